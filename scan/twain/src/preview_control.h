@@ -44,4 +44,8 @@ bool MapBedPoint(HWND preview, POINT& p, bool toClient);
 // false for a window that is no preview control.
 bool PreviewFrameRect(HWND preview, const RECT& bed, SHORT zoom, LONG source, RECT& frame, RECT& imageArea);
 
+// The four histograms counted again from the processed preview the control shows, so that they
+// show the image as displayed; false when it shows none.
+bool CountShownHistograms(ScanSettings& s);
+
 }  // namespace twainsource

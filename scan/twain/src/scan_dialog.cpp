@@ -65,22 +65,7 @@ std::string localized(UINT id) {
     return text;
 }
 
-// Until its own procedure takes it over, the Image Quality page only places itself and accepts.
-INT_PTR CALLBACK qualityPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_INITDIALOG: SetWindowLongPtrW(page, DWLP_USER, lParam); return FALSE;
-    case WM_SHOWWINDOW:
-        if (wParam) {
-            const auto* s = reinterpret_cast<const ScanSettings*>(GetWindowLongPtrW(page, DWLP_USER));
-            if (s) SetWindowPos(page, HWND_TOP, s->pageRect.left, s->pageRect.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-        }
-        return FALSE;
-    case SCM_VALIDATE: SetWindowLongPtrW(page, DWLP_MSGRESULT, 1); return TRUE;
-    default: return FALSE;
-    }
-}
-
-constexpr DLGPROC kPageProcs[kPageCount] = {BasicPageProc, qualityPageProc, OptionsPageProc};
+constexpr DLGPROC kPageProcs[kPageCount] = {BasicPageProc, QualityPageProc, OptionsPageProc};
 
 HWND currentPage(HWND dialog) {
     const LRESULT i = SendDlgItemMessageW(dialog, IDC_SCAN_TABS, TCM_GETCURSEL, 0, 0);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "registry_settings.h"
 #include "scan_dialog.h"
 #include "source_session.h"
+#include "tone_curves.h"
 #include "twainsource_ids.h"
 #include "wtext.h"
 
@@ -564,6 +566,386 @@ bool basicCommand(HWND page, ScanSettings& s, int id, UINT code) {
     }
 }
 
+// ---- Image Quality ----
+
+constexpr Row kChannels[] = {{0, IDS_CHANNEL_RGB, 0}, {1, IDS_CHANNEL_RED, 0}, {2, IDS_CHANNEL_GREEN, 0}, {3, IDS_CHANNEL_BLUE, 0}};
+constexpr COLORREF kChannelColours[4] = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+constexpr LONG kMinGamma = 10, kMaxGamma = 1000, kMinThreshold = 1, kMaxThreshold = 255;
+constexpr int kGammaDecimals = 2, kGammaLimit = 5, kLevelLimit = 3;
+constexpr int kQualityControls[] = {IDC_QUALITY_AUTO,          IDC_QUALITY_AUTO_NOTE,     IDC_QUALITY_USER,
+                                    IDC_QUALITY_CHANNEL_LABEL, IDC_QUALITY_CHANNEL,       IDC_QUALITY_THRESHOLD_LABEL,
+                                    IDC_QUALITY_THRESHOLD,     IDC_QUALITY_THRESHOLD_BAR, IDC_QUALITY_RAMP,
+                                    IDC_QUALITY_FRAME,         IDC_QUALITY_HISTOGRAM,     IDC_QUALITY_OUTPUT_MARKERS,
+                                    IDC_QUALITY_INPUT_MARKERS, IDC_QUALITY_INPUT_LABEL,   IDC_QUALITY_IN_SHADOW,
+                                    IDC_QUALITY_GAMMA,         IDC_QUALITY_IN_HIGHLIGHT,  IDC_QUALITY_OUTPUT_LABEL,
+                                    IDC_QUALITY_OUT_SHADOW,    IDC_QUALITY_OUT_HIGHLIGHT, IDC_QUALITY_RESET,
+                                    IDC_PAGE_DEFAULTS};
+constexpr int kQualityFields[] = {IDC_QUALITY_IN_HIGHLIGHT, IDC_QUALITY_IN_SHADOW, IDC_QUALITY_GAMMA,
+                                  IDC_QUALITY_OUT_SHADOW,   IDC_QUALITY_OUT_HIGHLIGHT, IDC_QUALITY_THRESHOLD};
+constexpr ControlText kQualityTexts[] = {
+    {IDC_QUALITY_AUTO, IDS_QUALITY_AUTO},           {IDC_QUALITY_AUTO_NOTE, IDS_QUALITY_AUTO_NOTE},
+    {IDC_QUALITY_USER, IDS_QUALITY_USER},           {IDC_QUALITY_CHANNEL_LABEL, IDS_QUALITY_CHANNEL},
+    {IDC_QUALITY_THRESHOLD_LABEL, IDS_QUALITY_THRESHOLD}, {IDC_QUALITY_INPUT_LABEL, IDS_QUALITY_INPUT},
+    {IDC_QUALITY_OUTPUT_LABEL, IDS_QUALITY_OUTPUT}, {IDC_QUALITY_RESET, IDS_QUALITY_RESET},
+    {IDC_PAGE_DEFAULTS, IDS_PAGE_DEFAULTS},
+};
+
+// The markers of the two sliders, by the field each one writes.
+enum Marker { kNoMarker, kInHighlight, kMidtone, kInShadow, kOutHighlight, kOutShadow };
+constexpr int kMarkerHalfWidth = 5, kInputMarkerHeight = 9, kOutputMarkerWidth = 11, kInputReach = 5, kOutputReach = 4;
+
+struct QualityState {
+    Marker captured = kNoMarker;
+};
+QualityState g_quality;
+
+bool among(int id, std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool levelField(int id) { return id >= IDC_QUALITY_IN_HIGHLIGHT && id <= IDC_QUALITY_OUT_HIGHLIGHT; }
+
+bool qualityHidden(int id, const ScanSettings& s) {
+    bool hidden = false;
+    switch (s.imageType) {
+    case kTypeLineArt:
+        hidden = levelField(id) || among(id, {IDC_QUALITY_HISTOGRAM, IDC_QUALITY_INPUT_MARKERS, IDC_QUALITY_OUTPUT_MARKERS,
+                                              IDC_QUALITY_RESET, IDC_QUALITY_OUTPUT_LABEL, IDC_QUALITY_CHANNEL_LABEL,
+                                              IDC_QUALITY_CHANNEL, IDC_QUALITY_INPUT_LABEL, IDC_QUALITY_FRAME});
+        break;
+    case kTypeColour48:
+        hidden = among(id, {IDC_QUALITY_THRESHOLD_BAR, IDC_QUALITY_THRESHOLD, IDC_QUALITY_INPUT_MARKERS,
+                            IDC_QUALITY_OUTPUT_MARKERS, IDC_QUALITY_RAMP, IDC_QUALITY_THRESHOLD_LABEL});
+        break;
+    default:
+        hidden = among(id, {IDC_QUALITY_THRESHOLD_BAR, IDC_QUALITY_THRESHOLD, IDC_QUALITY_RAMP, IDC_QUALITY_THRESHOLD_LABEL});
+        break;
+    }
+    return hidden || (s.autoCorrection && among(id, {IDC_QUALITY_INPUT_MARKERS, IDC_QUALITY_OUTPUT_MARKERS, IDC_QUALITY_RAMP}));
+}
+
+bool qualityDisabled(int id, const ScanSettings& s) {
+    bool disabled = false;
+    const std::initializer_list<int> threshold = {IDC_QUALITY_THRESHOLD_BAR, IDC_QUALITY_THRESHOLD, IDC_QUALITY_RAMP,
+                                                  IDC_QUALITY_THRESHOLD_LABEL};
+    switch (s.imageType) {
+    case kTypeLineArt: disabled = among(id, {IDC_QUALITY_AUTO, IDC_QUALITY_RAMP}) || qualityHidden(id, s); break;
+    case kTypeDiffusion:
+        disabled = id == IDC_QUALITY_AUTO ||
+                   (s.autoExposure && (levelField(id) || among(id, {IDC_QUALITY_THRESHOLD_BAR, IDC_QUALITY_THRESHOLD,
+                                                                    IDC_QUALITY_HISTOGRAM, IDC_QUALITY_INPUT_MARKERS,
+                                                                    IDC_QUALITY_OUTPUT_MARKERS, IDC_QUALITY_RESET,
+                                                                    IDC_QUALITY_USER, IDC_QUALITY_RAMP,
+                                                                    IDC_QUALITY_CHANNEL_LABEL, IDC_QUALITY_CHANNEL,
+                                                                    IDC_QUALITY_THRESHOLD_LABEL})));
+        break;
+    case kTypeGray: disabled = id == IDC_QUALITY_AUTO || among(id, threshold); break;
+    case kTypeColour48:
+        disabled = !among(id, {IDC_PAGE_DEFAULTS, IDC_QUALITY_OUTPUT_LABEL, IDC_QUALITY_INPUT_LABEL});
+        break;
+    default: disabled = among(id, threshold); break;
+    }
+    if (s.autoCorrection && (levelField(id) || among(id, {IDC_QUALITY_THRESHOLD_BAR, IDC_QUALITY_INPUT_MARKERS,
+                                                          IDC_QUALITY_OUTPUT_MARKERS, IDC_QUALITY_RESET,
+                                                          IDC_QUALITY_CHANNEL_LABEL, IDC_QUALITY_CHANNEL})))
+        disabled = true;
+    return disabled || (!s.histogramValid && among(id, {IDC_QUALITY_AUTO, IDC_QUALITY_AUTO_NOTE}));
+}
+
+void showLevels(HWND page, const ScanSettings& s) {
+    const LevelSet& l = s.levels[s.levelChannel];
+    SetFieldNumber(page, IDC_QUALITY_IN_HIGHLIGHT, l.inHighlight, 0, false);
+    SetFieldNumber(page, IDC_QUALITY_GAMMA, l.gamma, kGammaDecimals, false);
+    SetFieldNumber(page, IDC_QUALITY_IN_SHADOW, l.inShadow, 0, false);
+    SetFieldNumber(page, IDC_QUALITY_OUT_HIGHLIGHT, l.outHighlight, 0, false);
+    SetFieldNumber(page, IDC_QUALITY_OUT_SHADOW, l.outShadow, 0, false);
+}
+
+void repaintLevels(HWND page) {
+    for (int id : {IDC_QUALITY_HISTOGRAM, IDC_QUALITY_INPUT_MARKERS, IDC_QUALITY_OUTPUT_MARKERS}) repaint(page, id);
+}
+
+void refreshQuality(HWND page, ScanSettings& s) {
+    place(page, s);
+    if (qualityDisabled(IDC_QUALITY_AUTO, s)) s.autoCorrection = 0;
+    CheckRadioButton(page, IDC_QUALITY_AUTO, IDC_QUALITY_USER, s.autoCorrection ? IDC_QUALITY_AUTO : IDC_QUALITY_USER);
+    const bool rgbOnly = s.imageType == kTypeDiffusion || s.imageType == kTypeGray;
+    if (rgbOnly || s.levelChannel < 0 || s.levelChannel > 3) s.levelChannel = 0;
+    s.levelChannelShown = s.curveChannel = s.levelChannel;
+    HWND channels = GetDlgItem(page, IDC_QUALITY_CHANNEL);
+    SendMessageW(channels, CB_RESETCONTENT, 0, 0);
+    for (const Row& r : kChannels) {
+        if (rgbOnly && r.value != 0) break;
+        addItem(channels, localized(r.text), r.value);
+    }
+    SendMessageW(channels, CB_SETCURSEL, WPARAM(s.levelChannel), 0);
+    showLevels(page, s);
+    s.threshold = SHORT(std::clamp<LONG>(s.threshold, kMinThreshold, kMaxThreshold));
+    SetFieldNumber(page, IDC_QUALITY_THRESHOLD, s.threshold, 0, true);
+    HWND bar = GetDlgItem(page, IDC_QUALITY_THRESHOLD_BAR);
+    SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(kMinThreshold, kMaxThreshold));
+    SendMessageW(bar, TBM_SETPAGESIZE, 0, 1);
+    SendMessageW(bar, TBM_SETTICFREQ, 2, 0);
+    SendMessageW(bar, TBM_SETPOS, TRUE, s.threshold);
+    for (int id : kQualityControls) {
+        HWND control = GetDlgItem(page, id);
+        ShowWindow(control, qualityHidden(id, s) ? SW_HIDE : SW_SHOWNA);
+        EnableWindow(control, !qualityDisabled(id, s));
+    }
+    SetLabels(page, kQualityTexts);
+    repaintLevels(page);
+}
+
+// The value a field commits to and the range it is clamped into.
+struct FieldTarget {
+    SHORT* value;
+    LONG min, max;
+};
+FieldTarget targetOf(ScanSettings& s, int id) {
+    LevelSet& l = s.levels[s.levelChannel];
+    switch (id) {
+    case IDC_QUALITY_IN_HIGHLIGHT: return {&l.inHighlight, l.inShadow + 1, 255};
+    case IDC_QUALITY_IN_SHADOW: return {&l.inShadow, 0, l.inHighlight - 1};
+    case IDC_QUALITY_GAMMA: return {&l.gamma, kMinGamma, kMaxGamma};
+    case IDC_QUALITY_OUT_SHADOW: return {&l.outShadow, 0, l.outHighlight - 1};
+    case IDC_QUALITY_OUT_HIGHLIGHT: return {&l.outHighlight, l.outShadow + 1, 255};
+    default: return {&s.threshold, kMinThreshold, kMaxThreshold};
+    }
+}
+
+void setQualityValue(HWND page, ScanSettings& s, int id, LONG value) {
+    const FieldTarget t = targetOf(s, id);
+    *t.value = SHORT(std::clamp(value, t.min, t.max));
+    SetFieldNumber(page, id, *t.value, id == IDC_QUALITY_GAMMA ? kGammaDecimals : 0, id == IDC_QUALITY_THRESHOLD);
+    if (id == IDC_QUALITY_THRESHOLD) SendDlgItemMessageW(page, IDC_QUALITY_THRESHOLD_BAR, TBM_SETPOS, TRUE, s.threshold);
+}
+
+// A number field's text taken: empty keeps the value, the gamma reads its leading decimal
+// (nothing read is 0), the others a whole number; the value is clamped and shown again.
+void commitQualityField(HWND page, ScanSettings& s, int id, bool enter) {
+    char text[64] = {};
+    GetDlgItemTextA(page, id, text, sizeof text);
+    const FieldTarget t = targetOf(s, id);
+    LONG value = *t.value;
+    if (text[0]) value = id == IDC_QUALITY_GAMMA ? ParseFixed(text, kGammaDecimals) : GetFieldSigned(page, id, value);
+    setQualityValue(page, s, id, value);
+    if (enter) SendDlgItemMessageW(page, id, EM_SETSEL, 0, -1);
+    repaintLevels(page);
+    if (IsWindowEnabled(GetDlgItem(page, id))) renderPreview(s, false);
+}
+
+void thresholdScrolled(HWND page, ScanSettings& s, WORD code) {
+    if (code > TB_THUMBTRACK && code != TB_ENDTRACK) return;
+    const LONG position = LONG(SendDlgItemMessageW(page, IDC_QUALITY_THRESHOLD_BAR, TBM_GETPOS, 0, 0));
+    setQualityValue(page, s, IDC_QUALITY_THRESHOLD, position);
+    if (code == TB_ENDTRACK) renderPreview(s, false);
+}
+
+// ---- The marker sliders, their markers placed over the histogram's width or height ----
+
+RECT histogramIn(HWND slider) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(GetParent(slider), IDC_QUALITY_HISTOGRAM), &r);
+    MapWindowPoints(nullptr, slider, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LONG inputX(const RECT& h, LONG value) { return h.left + value * (h.right - h.left - 1) / 255; }
+LONG outputY(const RECT& h, LONG value) { return h.top + (255 - value) * (h.bottom - h.top - 1) / 255; }
+LONG midtoneX(const RECT& h, const LevelSet& l) {
+    const LONG shadow = inputX(h, l.inShadow), highlight = inputX(h, l.inHighlight);
+    return shadow + (highlight - shadow) * MidtonePosition(l.gamma) / 255;
+}
+
+LONG markerPlace(const RECT& h, const LevelSet& l, Marker m) {
+    switch (m) {
+    case kInHighlight: return inputX(h, l.inHighlight);
+    case kMidtone: return midtoneX(h, l);
+    case kInShadow: return inputX(h, l.inShadow);
+    case kOutHighlight: return outputY(h, l.outHighlight);
+    default: return outputY(h, l.outShadow);
+    }
+}
+
+Marker hitMarker(HWND slider, const ScanSettings& s, POINT at) {
+    const RECT h = histogramIn(slider);
+    const LevelSet& l = s.levels[s.levelChannel];
+    const bool input = GetDlgCtrlID(slider) == IDC_QUALITY_INPUT_MARKERS;
+    Marker order[3] = {};
+    if (input) {
+        const bool left = at.x < (h.left + h.right) / 2;
+        order[0] = left ? kInHighlight : kInShadow, order[1] = kMidtone, order[2] = left ? kInShadow : kInHighlight;
+    } else {
+        const bool lower = at.y > (h.top + h.bottom) / 2;
+        order[0] = lower ? kOutHighlight : kOutShadow, order[1] = lower ? kOutShadow : kOutHighlight;
+    }
+    for (Marker m : order) {
+        if (m == kNoMarker) continue;
+        if (std::abs((input ? at.x : at.y) - markerPlace(h, l, m)) <= (input ? kInputReach : kOutputReach)) return m;
+    }
+    return kNoMarker;
+}
+
+void dragMarker(HWND slider, HWND page, ScanSettings& s, POINT at) {
+    const RECT h = histogramIn(slider);
+    const LevelSet& l = s.levels[s.levelChannel];
+    const LONG width = std::max<LONG>(1, h.right - h.left - 1), height = std::max<LONG>(1, h.bottom - h.top - 1);
+    const LONG across = std::clamp<LONG>((at.x - h.left) * 255 / width, 0, 255);
+    const LONG down = 255 - std::clamp<LONG>((at.y - h.top) * 255 / height, 0, 255);
+    switch (g_quality.captured) {
+    case kInHighlight: setQualityValue(page, s, IDC_QUALITY_IN_HIGHLIGHT, across); break;
+    case kInShadow: setQualityValue(page, s, IDC_QUALITY_IN_SHADOW, across); break;
+    case kMidtone: {
+        const LONG shadow = inputX(h, l.inShadow), highlight = inputX(h, l.inHighlight);
+        const LONG position = highlight > shadow ? std::clamp<LONG>((at.x - shadow) * 255 / (highlight - shadow), 0, 255) : 0;
+        setQualityValue(page, s, IDC_QUALITY_GAMMA, MidtoneGamma(position));
+        break;
+    }
+    case kOutHighlight: setQualityValue(page, s, IDC_QUALITY_OUT_HIGHLIGHT, down); break;
+    case kOutShadow: setQualityValue(page, s, IDC_QUALITY_OUT_SHADOW, down); break;
+    default: return;
+    }
+    InvalidateRect(slider, nullptr, TRUE);
+}
+
+LRESULT CALLBACK markerSliderProc(HWND slider, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(slider, GWLP_USERDATA));
+    HWND page = GetParent(slider);
+    ScanSettings* s = settingsOf(page);
+    const POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+        if (!s) return 0;
+        g_quality.captured = hitMarker(slider, *s, at);
+        if (g_quality.captured != kNoMarker) SetCapture(slider);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s && g_quality.captured != kNoMarker && GetCapture() == slider) dragMarker(slider, page, *s, at);
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() == slider) ReleaseCapture();
+        if (s && g_quality.captured != kNoMarker) {
+            g_quality.captured = kNoMarker;
+            renderPreview(*s, true);
+            repaintLevels(page);
+        }
+        return 0;
+    case WM_LBUTTONDBLCLK: return 0;
+    case WM_KILLFOCUS:
+    case WM_CAPTURECHANGED: g_quality.captured = kNoMarker; break;
+    default: break;
+    }
+    return previous ? CallWindowProcW(previous, slider, msg, wParam, lParam) : DefWindowProcW(slider, msg, wParam, lParam);
+}
+
+void makeSlider(HWND page, int id) {
+    HWND slider = GetDlgItem(page, id);
+    const LONG_PTR own = SetWindowLongPtrW(slider, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(markerSliderProc));
+    SetWindowLongPtrW(slider, GWLP_USERDATA, own);
+}
+
+void unmakeSlider(HWND page, int id) {
+    HWND slider = GetDlgItem(page, id);
+    if (GetWindowLongPtrW(slider, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(markerSliderProc)) return;
+    SetWindowLongPtrW(slider, GWLP_WNDPROC, GetWindowLongPtrW(slider, GWLP_USERDATA));
+    SetWindowLongPtrW(slider, GWLP_USERDATA, 0);
+}
+
+void drawHistogram(const DRAWITEMSTRUCT& item, ScanSettings& s) {
+    (void)CountShownHistograms(s);  // without a preview shown the histograms stay as they are
+    const RECT& r = item.rcItem;
+    FillRect(item.hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
+    const LONG width = r.right - r.left, height = std::max<LONG>(1, r.bottom - r.top);
+    const int channel = std::clamp<int>(s.levelChannelShown, 0, 3);
+    const LONG* bins = s.histograms[channel].bins;
+    const LONG most = std::max<LONG>(1, *std::max_element(bins, bins + 256));
+    const LONG step = std::max<LONG>(1, most / height), top = std::max<LONG>(1, most / step);
+    HBRUSH ink = CreateSolidBrush(kChannelColours[channel]);
+    for (int i = 0; i < 256; ++i) {
+        const LONG bar = std::min<LONG>(top, bins[i] / step) * height / top;
+        const RECT column{r.left + i * width / 256, r.bottom - bar, r.left + (i + 1) * width / 256, r.bottom};
+        if (bar > 0 && column.right > column.left) FillRect(item.hDC, &column, ink);
+    }
+    DeleteObject(ink);
+    if (s.autoCorrection || s.imageType == kTypeColour48) return;
+    BYTE curve[256];
+    LevelCurve(s.levels[channel], curve);
+    POINT points[255];
+    for (int i = 0; i < 255; ++i)
+        points[i] = POINT{r.left + i * (width - 1) / 254, r.bottom - 1 - curve[i] * (height - 1) / 255};
+    HGDIOBJ pen = SelectObject(item.hDC, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    Polyline(item.hDC, points, 255);
+    DeleteObject(SelectObject(item.hDC, pen));
+}
+
+void drawMarkers(const DRAWITEMSTRUCT& item, const ScanSettings& s) {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    const RECT h = histogramIn(item.hwndItem);
+    const LevelSet& l = s.levels[std::clamp<int>(s.levelChannelShown, 0, 3)];
+    const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+    if (item.CtlID == IDC_QUALITY_INPUT_MARKERS) {
+        const LONG top = item.rcItem.top;
+        auto up = [&](LONG x, COLORREF fill) {
+            const POINT corners[3] = {{x, top}, {x - kMarkerHalfWidth, top + kInputMarkerHeight}, {x + kMarkerHalfWidth, top + kInputMarkerHeight}};
+            FillTriangle(item.hDC, corners, fill);
+        };
+        up(inputX(h, l.inShadow), black);
+        up(inputX(h, l.inHighlight), white);
+        up(midtoneX(h, l), GetSysColor(COLOR_BTNFACE));
+    } else {
+        const LONG left = item.rcItem.left;
+        auto leftward = [&](LONG y, COLORREF fill) {
+            const POINT corners[3] = {{left, y}, {left + kOutputMarkerWidth - 1, y - kMarkerHalfWidth}, {left + kOutputMarkerWidth - 1, y + kMarkerHalfWidth}};
+            FillTriangle(item.hDC, corners, fill);
+        };
+        leftward(outputY(h, l.outShadow), black);
+        leftward(outputY(h, l.outHighlight), white);
+    }
+}
+
+void qualityDefaultsOrReset(HWND page, ScanSettings& s, bool everything) {
+    if (everything) {
+        s.levelChannel = 0;
+        resetToDefaults(page, s);
+    } else {
+        ScanSettings fresh = s;
+        ResetScanSettings(fresh);
+        std::copy(std::begin(fresh.levels), std::end(fresh.levels), std::begin(s.levels));
+        std::copy(std::begin(fresh.toneCurves), std::end(fresh.toneCurves), std::begin(s.toneCurves));
+        renderPreview(s, true);
+    }
+    refreshQuality(page, s);
+}
+
+bool qualityCommand(HWND page, ScanSettings& s, int id, UINT code) {
+    if (std::find(std::begin(kQualityFields), std::end(kQualityFields), id) != std::end(kQualityFields)) {
+        switch (code) {
+        case EN_CHANGE: MarkFieldChanged(GetDlgItem(page, id)); return true;
+        case SCN_EDIT_ENTER:
+        case SCN_EDIT_LEFT: commitQualityField(page, s, id, code == SCN_EDIT_ENTER); return true;
+        case SCN_EDIT_VALIDATE:
+            commitQualityField(page, s, id, false);
+            answer(page, 1);
+            return true;
+        default: return false;
+        }
+    }
+    switch (id) {
+    case IDC_QUALITY_AUTO:
+    case IDC_QUALITY_USER:
+        if (IsDlgButtonChecked(page, id) != BST_CHECKED) return false;
+        s.autoCorrection = id == IDC_QUALITY_AUTO;
+        refreshQuality(page, s);
+        renderPreview(s, false);
+        return true;
+    case IDC_QUALITY_CHANNEL:
+        if (code != CBN_SELCHANGE) return false;
+        if (const LONG c = selectedData(GetDlgItem(page, id)); c >= 0) s.levelChannel = SHORT(c);
+        refreshQuality(page, s);
+        return true;
+    case IDC_QUALITY_RESET: qualityDefaultsOrReset(page, s, false); return true;
+    case IDC_PAGE_DEFAULTS: qualityDefaultsOrReset(page, s, true); return true;
+    default: return false;
+    }
+}
+
 // ---- Image Options ----
 
 int optionsPicture(int id, const ScanSettings& s) {
@@ -678,6 +1060,55 @@ INT_PTR CALLBACK BasicPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam
         return basicCommand(page, *s, LOWORD(wParam), HIWORD(wParam));
     case WM_DESTROY:
         for (int id : {IDC_BASIC_RESOLUTION, IDC_BASIC_SCALE}) UnmakeValidated(EditOf(GetDlgItem(page, id)));
+        return FALSE;
+    default: return FALSE;
+    }
+}
+
+INT_PTR CALLBACK QualityPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtrW(page, DWLP_USER, lParam);
+        g_quality = QualityState{};
+        for (int id : kQualityFields) {
+            (void)MakeValidated(page, GetDlgItem(page, id), id);  // an unvalidated field keeps its value
+            SendDlgItemMessageW(page, id, EM_LIMITTEXT, id == IDC_QUALITY_GAMMA ? kGammaLimit : kLevelLimit, 0);
+        }
+        makeSlider(page, IDC_QUALITY_INPUT_MARKERS);
+        makeSlider(page, IDC_QUALITY_OUTPUT_MARKERS);
+        return FALSE;
+    }
+    ScanSettings* s = settingsOf(page);
+    if (!s) return FALSE;
+    switch (msg) {
+    case WM_SHOWWINDOW:
+        if (wParam) refreshQuality(page, *s);
+        return FALSE;
+    case SCM_REFRESH: refreshQuality(page, *s); return TRUE;
+    case SCM_VALIDATE: {
+        bool valid = true;
+        for (int id : kQualityFields) valid = ValidateField(GetDlgItem(page, id)) && valid;
+        answer(page, valid);
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlID == IDC_QUALITY_HISTOGRAM)
+            drawHistogram(*item, *s);
+        else if (item->CtlID == IDC_QUALITY_RAMP)
+            drawPicture(*item, IDB_GRAY_RAMP);
+        else
+            drawMarkers(*item, *s);
+        return TRUE;
+    }
+    case WM_HSCROLL:
+        if (reinterpret_cast<HWND>(lParam) != GetDlgItem(page, IDC_QUALITY_THRESHOLD_BAR)) return FALSE;
+        thresholdScrolled(page, *s, LOWORD(wParam));
+        return TRUE;
+    case WM_COMMAND: return qualityCommand(page, *s, LOWORD(wParam), HIWORD(wParam));
+    case WM_DESTROY:
+        for (int id : kQualityFields) UnmakeValidated(GetDlgItem(page, id));
+        unmakeSlider(page, IDC_QUALITY_INPUT_MARKERS);
+        unmakeSlider(page, IDC_QUALITY_OUTPUT_MARKERS);
         return FALSE;
     default: return FALSE;
     }

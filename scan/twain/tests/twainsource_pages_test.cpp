@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "scan_pages.h"
 #include "scan_settings.h"
 #include "source_session.h"
+#include "tone_curves.h"
 #include "twainsource_ids.h"
 #include "win/plat.h"
 #include "wtext.h"
@@ -361,6 +364,183 @@ TEST_F(OptionsPageTest, MemoryTransferLocksRotationAndFlip) {
         EXPECT_FALSE(IsWindowEnabled(item(id))) << id;
     for (int id : {IDC_OPTIONS_SHARPNESS, IDC_OPTIONS_INVERSION, IDC_OPTIONS_NEGATIVE})
         EXPECT_TRUE(IsWindowEnabled(item(id))) << id;
+}
+
+// ---- The Image Quality page ----
+
+class QualityPageTest : public PageTest {
+protected:
+    void openQuality(void (*change)(ScanSettings&) = nullptr) {
+        open(change);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(ui::clickTab(GetDlgItem(dialog, IDC_SCAN_TABS), 1));
+        HWND gamma = ui::findById(dialog, IDC_QUALITY_GAMMA);
+        ASSERT_NE(gamma, nullptr);
+        page = GetParent(gamma);
+        ASSERT_TRUE(IsWindowVisible(page));
+    }
+    // The user types into a number field and leaves it for the Reset button's neighbour.
+    void typeAndLeave(int id, const WCHAR* text) {
+        SendMessageW(item(id), EM_SETSEL, 0, -1);
+        ASSERT_TRUE(ui::type(item(id), text));
+        SetFocus(item(IDC_QUALITY_CHANNEL));
+    }
+    bool shown(int id) { return IsWindowVisible(item(id)) != FALSE; }
+    // Black pixels in the control's place in a picture of the dialog.
+    size_t blackIn(int id) {
+        const plat::ui::WindowPicture p = plat::ui::renderWindow(dialog);
+        RECT r{}, window{};
+        GetWindowRect(item(id), &r);
+        GetWindowRect(dialog, &window);
+        size_t black = 0;
+        for (LONG y = r.top - window.top; y < r.bottom - window.top; ++y)
+            for (LONG x = r.left - window.left; x < r.right - window.left; ++x)
+                black += p.pixels[size_t(y) * size_t(p.width) + size_t(x)] == 0;
+        return black;
+    }
+};
+
+TEST_F(QualityPageTest, ImageAutoCorrectionWaitsForAPreview) {
+    openQuality([](ScanSettings& t) { t.autoCorrection = 1; });
+    EXPECT_FALSE(IsWindowEnabled(item(IDC_QUALITY_AUTO)));
+    EXPECT_FALSE(IsWindowEnabled(item(IDC_QUALITY_AUTO_NOTE)));
+    EXPECT_EQ(ui::checkOf(item(IDC_QUALITY_AUTO)), UINT(BST_UNCHECKED));
+    EXPECT_EQ(ui::checkOf(item(IDC_QUALITY_USER)), UINT(BST_CHECKED));
+    EXPECT_EQ(s().autoCorrection, 0);
+    // With histograms of a preview it can be chosen in colour, never in gray.
+    s().histogramValid = 1;
+    SendMessageW(page, SCM_REFRESH, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(item(IDC_QUALITY_AUTO)));
+    s().imageType = kTypeGray;
+    SendMessageW(page, SCM_REFRESH, 0, 0);
+    EXPECT_FALSE(IsWindowEnabled(item(IDC_QUALITY_AUTO)));
+}
+
+TEST_F(QualityPageTest, TypedLevelsAreClampedAndTheGammaReadToTwoDecimals) {
+    openQuality();
+    const struct {
+        int field;
+        const WCHAR* typed;
+        const WCHAR* shown;
+    } kCases[] = {{IDC_QUALITY_IN_HIGHLIGHT, WTEXT("0"), WTEXT("1")},    {IDC_QUALITY_IN_HIGHLIGHT, WTEXT("300"), WTEXT("255")},
+                  {IDC_QUALITY_IN_SHADOW, WTEXT("255"), WTEXT("254")},  {IDC_QUALITY_OUT_HIGHLIGHT, WTEXT("0"), WTEXT("1")},
+                  {IDC_QUALITY_OUT_SHADOW, WTEXT("999"), WTEXT("254")}, {IDC_QUALITY_GAMMA, WTEXT("2.5"), WTEXT("2.50")},
+                  {IDC_QUALITY_GAMMA, WTEXT("0.05"), WTEXT("0.10")},    {IDC_QUALITY_GAMMA, WTEXT("12"), WTEXT("10.00")},
+                  {IDC_QUALITY_GAMMA, WTEXT("1.239"), WTEXT("1.23")},   {IDC_QUALITY_GAMMA, WTEXT("x"), WTEXT("0.10")},
+                  {IDC_QUALITY_IN_SHADOW, WTEXT(""), WTEXT("0")}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(plat::toUtf8(c.typed));
+        ASSERT_TRUE(ui::click(item(IDC_QUALITY_RESET)));
+        typeAndLeave(c.field, c.typed);
+        EXPECT_EQ(ui::textOf(item(c.field)), c.shown);
+    }
+    // The values land in the channel's levels: 2.5 is 250 hundredths.
+    ASSERT_TRUE(ui::click(item(IDC_QUALITY_RESET)));
+    typeAndLeave(IDC_QUALITY_GAMMA, WTEXT("2.5"));
+    typeAndLeave(IDC_QUALITY_IN_HIGHLIGHT, WTEXT("200"));
+    EXPECT_EQ(s().levels[0].gamma, 250);
+    EXPECT_EQ(s().levels[0].inHighlight, 200);
+    // Each channel has its own levels.
+    ASSERT_TRUE(ui::choose(item(IDC_QUALITY_CHANNEL), 3));
+    EXPECT_EQ(ui::textOf(item(IDC_QUALITY_GAMMA)), WTEXT("1.00"));
+    EXPECT_EQ(s().levelChannel, 3);
+}
+
+TEST_F(QualityPageTest, GrayHasOnlyTheRgbChannel) {
+    openQuality();
+    EXPECT_EQ(SendMessageW(item(IDC_QUALITY_CHANNEL), CB_GETCOUNT, 0, 0), 4);
+    ASSERT_TRUE(ui::choose(item(IDC_QUALITY_CHANNEL), 3));
+    EXPECT_EQ(ui::textOf(item(IDC_QUALITY_CHANNEL)), WTEXT("Blue"));
+    s().imageType = kTypeGray;
+    SendMessageW(page, SCM_REFRESH, 0, 0);
+    EXPECT_EQ(SendMessageW(item(IDC_QUALITY_CHANNEL), CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(ui::textOf(item(IDC_QUALITY_CHANNEL)), WTEXT("RGB"));
+    EXPECT_EQ(s().levelChannel, 0);
+}
+
+TEST_F(QualityPageTest, LineArtShowsOnlyTheThreshold) {
+    openQuality([](ScanSettings& t) { t.imageType = kTypeLineArt; });
+    for (int id : {IDC_QUALITY_THRESHOLD, IDC_QUALITY_THRESHOLD_BAR, IDC_QUALITY_RAMP, IDC_QUALITY_THRESHOLD_LABEL})
+        EXPECT_TRUE(shown(id)) << id;
+    for (int id : {IDC_QUALITY_GAMMA, IDC_QUALITY_IN_SHADOW, IDC_QUALITY_HISTOGRAM, IDC_QUALITY_INPUT_MARKERS,
+                   IDC_QUALITY_CHANNEL, IDC_QUALITY_RESET, IDC_QUALITY_FRAME})
+        EXPECT_FALSE(shown(id)) << id;
+    EXPECT_EQ(ui::textOf(item(IDC_QUALITY_THRESHOLD)), plat::fromUtf8(std::to_string(s().threshold)));
+    const struct {
+        const WCHAR* typed;
+        const WCHAR* shown;
+        LONG position;
+    } kCases[] = {{WTEXT("0"), WTEXT("1"), 1}, {WTEXT("300"), WTEXT("255"), 255}, {WTEXT("77"), WTEXT("77"), 77}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(plat::toUtf8(c.typed));
+        SendMessageW(item(IDC_QUALITY_THRESHOLD), EM_SETSEL, 0, -1);
+        ASSERT_TRUE(ui::type(item(IDC_QUALITY_THRESHOLD), c.typed));
+        SetFocus(item(IDC_QUALITY_THRESHOLD_BAR));
+        EXPECT_EQ(ui::textOf(item(IDC_QUALITY_THRESHOLD)), c.shown);
+        EXPECT_EQ(SendMessageW(item(IDC_QUALITY_THRESHOLD_BAR), TBM_GETPOS, 0, 0), c.position) << "the bar follows";
+        EXPECT_EQ(s().threshold, c.position);
+    }
+    // In colour the threshold goes and the levels come.
+    s().imageType = kTypeColour;
+    SendMessageW(page, SCM_REFRESH, 0, 0);
+    EXPECT_FALSE(shown(IDC_QUALITY_THRESHOLD));
+    EXPECT_TRUE(shown(IDC_QUALITY_HISTOGRAM));
+}
+
+TEST_F(QualityPageTest, AutoCorrectionHidesTheCurveAndLocksTheLevels) {
+    openQuality();
+    s().histogramValid = 1;  // as a preview leaves it
+    SendMessageW(page, SCM_REFRESH, 0, 0);
+    EXPECT_GT(blackIn(IDC_QUALITY_HISTOGRAM), 100u) << "the level curve over the empty histogram";
+    ASSERT_TRUE(ui::click(item(IDC_QUALITY_AUTO)));
+    EXPECT_EQ(s().autoCorrection, 1);
+    EXPECT_EQ(blackIn(IDC_QUALITY_HISTOGRAM), 0u);
+    for (int id : {IDC_QUALITY_GAMMA, IDC_QUALITY_IN_SHADOW, IDC_QUALITY_IN_HIGHLIGHT, IDC_QUALITY_OUT_SHADOW,
+                   IDC_QUALITY_OUT_HIGHLIGHT, IDC_QUALITY_CHANNEL, IDC_QUALITY_RESET})
+        EXPECT_FALSE(IsWindowEnabled(item(id))) << id;
+    EXPECT_FALSE(shown(IDC_QUALITY_INPUT_MARKERS));
+    ASSERT_TRUE(ui::click(item(IDC_QUALITY_USER)));
+    EXPECT_EQ(s().autoCorrection, 0);
+    EXPECT_TRUE(IsWindowEnabled(item(IDC_QUALITY_GAMMA)));
+    EXPECT_TRUE(shown(IDC_QUALITY_INPUT_MARKERS));
+}
+
+TEST_F(QualityPageTest, DraggingTheMarkersSetsTheLevelsAndTheGammaFromTheMidtoneTable) {
+    openQuality();
+    HWND slider = item(IDC_QUALITY_INPUT_MARKERS);
+    RECT h{};
+    GetWindowRect(item(IDC_QUALITY_HISTOGRAM), &h);
+    MapWindowPoints(nullptr, slider, reinterpret_cast<POINT*>(&h), 2);
+    const LONG span = h.right - h.left - 1;
+    // At gamma 1.00 the midtone sits half-way; dragged to the place of 2.50 (T[250] = 209) it
+    // takes the first gamma the table gives there.
+    const LONG middle = h.left + span * MidtonePosition(100) / 255, target = h.left + span * 46 / 255;
+    ASSERT_TRUE(ui::drag(slider, POINT{middle, 4}, POINT{target, 4}));
+    const int expected = std::clamp(MidtoneGamma(int((target - h.left) * 255 / span)), 10, 1000);
+    EXPECT_EQ(s().levels[0].gamma, expected);
+    EXPECT_GE(expected, 240);
+    EXPECT_LE(expected, 260);
+    char shownGamma[16];
+    std::snprintf(shownGamma, sizeof shownGamma, "%d.%02d", expected / 100, expected % 100);
+    EXPECT_EQ(ui::textOf(item(IDC_QUALITY_GAMMA)), plat::fromUtf8(shownGamma));
+    // The shadow marker dragged a quarter in, the highlight marker a quarter back.
+    ASSERT_TRUE(ui::drag(slider, POINT{h.left, 4}, POINT{h.left + span / 4, 4}));
+    EXPECT_NEAR(s().levels[0].inShadow, 63, 1);
+    EXPECT_EQ(ui::textOf(item(IDC_QUALITY_IN_SHADOW)), plat::fromUtf8(std::to_string(s().levels[0].inShadow)));
+    ASSERT_TRUE(ui::drag(slider, POINT{h.left + span, 4}, POINT{h.left + span * 3 / 4, 4}));
+    EXPECT_NEAR(s().levels[0].inHighlight, 191, 1);
+    // The output highlight dragged down to the middle of the histogram's height.
+    HWND output = item(IDC_QUALITY_OUTPUT_MARKERS);
+    RECT v{};
+    GetWindowRect(item(IDC_QUALITY_HISTOGRAM), &v);
+    MapWindowPoints(nullptr, output, reinterpret_cast<POINT*>(&v), 2);
+    ASSERT_TRUE(ui::drag(output, POINT{2, v.top}, POINT{2, (v.top + v.bottom) / 2}));
+    EXPECT_NEAR(s().levels[0].outHighlight, 128, 2);
+    EXPECT_EQ(ui::textOf(item(IDC_QUALITY_OUT_HIGHLIGHT)), plat::fromUtf8(std::to_string(s().levels[0].outHighlight)));
+    // A press away from every marker moves none.
+    const LevelSet before = s().levels[0];
+    ASSERT_TRUE(ui::drag(slider, POINT{h.left + span / 2 + 20, 4}, POINT{h.left + 2, 4}));
+    EXPECT_EQ(std::memcmp(&before, &s().levels[0], sizeof before), 0);
 }
 
 }  // namespace

@@ -18,14 +18,17 @@
 #include <vector>
 
 #include "dialog_helpers.h"
+#include "image_filter_binding.h"
 #include "in_process_source.h"
 #include "plat_ui.h"
+#include "preview_control.h"
 #include "plat_ui_testing.h"
 #include "registry_settings.h"
 #include "scan_dialog.h"
 #include "scan_pages.h"
 #include "scan_settings.h"
 #include "source_session.h"
+#include "transfer_settings.h"
 #include "tone_curves.h"
 #include "twainsource_ids.h"
 #include "win/plat.h"
@@ -541,6 +544,94 @@ TEST_F(QualityPageTest, DraggingTheMarkersSetsTheLevelsAndTheGammaFromTheMidtone
     const LevelSet before = s().levels[0];
     ASSERT_TRUE(ui::drag(slider, POINT{h.left + span / 2 + 20, 4}, POINT{h.left + 2, 4}));
     EXPECT_EQ(std::memcmp(&before, &s().levels[0], sizeof before), 0);
+}
+
+// ---- A preview on the simulated device and what the Image Quality page makes of it ----
+
+class PreviewScanTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        if (HasFatalFailure()) return;
+        installModuleCopy("twain_devtunnel_recorder.so", scannerFolder() / "devtunnel.so");
+        device.start();
+        ASSERT_TRUE(BindImageFilter(source));
+        ResetTransferSettings(Session().settings, source);
+        Session().showProgress = false;
+    }
+    void TearDown() override {
+        plat::setDebugSink({});
+        PageTest::TearDown();
+    }
+    // The preview cut to the whole glass: its rows, and whether each holds any ink.
+    std::vector<bool> inkedRows() {
+        s().scanArea = s().previewArea;
+        HGLOBAL cut = reinterpret_cast<HGLOBAL>(SendMessageW(s().previewWindow, 0x900E, 0, 0));
+        std::vector<bool> rows;
+        if (!cut) return rows;
+        const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(cut));
+        const BYTE* bits = reinterpret_cast<const BYTE*>(h + 1);
+        const DWORD stride = DWORD(h->biWidth * 3 + 3) / 4 * 4;
+        for (LONG y = 0; y < -h->biHeight; ++y) {
+            bool ink = false;
+            for (LONG x = 0; x < h->biWidth * 3 && !ink; ++x) ink = bits[size_t(y) * stride + size_t(x)] < 128;
+            rows.push_back(ink);
+        }
+        GlobalUnlock(cut);
+        GlobalFree(cut);
+        return rows;
+    }
+    HWND qualityItem(int id) { return ui::findById(dialog, id); }
+};
+
+TEST_F(PreviewScanTest, ACompletePreviewFillsTheHistogramsAndOffersImageAutoCorrection) {
+    open();
+    ASSERT_TRUE(ui::clickTab(GetDlgItem(dialog, IDC_SCAN_TABS), 1));
+    page = GetParent(qualityItem(IDC_QUALITY_AUTO));
+    EXPECT_FALSE(IsWindowEnabled(item(IDC_QUALITY_AUTO)));
+    ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_PREVIEW)));
+    EXPECT_EQ(s().histogramValid, 1);
+    LONG counted = 0;
+    for (LONG b : s().histograms[0].bins) counted += b;
+    EXPECT_GT(counted, 0);
+    EXPECT_TRUE(IsWindowEnabled(item(IDC_QUALITY_AUTO)));
+    ASSERT_TRUE(ui::click(item(IDC_QUALITY_AUTO)));
+    EXPECT_EQ(s().autoCorrection, 1);
+    const std::vector<bool> rows = inkedRows();
+    ASSERT_FALSE(rows.empty());
+    size_t last = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]) last = i;
+    EXPECT_GT(last, rows.size() * 9 / 10) << "the chart down to the foot of the glass";
+}
+
+TEST_F(PreviewScanTest, ACancelledPreviewKeepsTheRowsItReceivedAndOffersNoCorrection) {
+    open();
+    int reads = 0;
+    bool clicked = false;
+    plat::setDebugSink([&](std::u16string_view text) {
+        const std::string line(text.begin(), text.end());
+        if (line.rfind("StiCommand 6 I", 0) != 0) return;
+        HWND window = Session().progressDialog;
+        if (++reads == 2 && window && !clicked) clicked = PostMessageW(GetDlgItem(window, IDC_PROGRESS_CANCEL), BM_CLICK, 0, 0);
+    });
+    ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_PREVIEW)));
+    plat::setDebugSink({});
+    ASSERT_TRUE(clicked) << "the progress window was there during the reads";
+    EXPECT_EQ(s().histogramValid, 0);
+    const std::vector<bool> rows = inkedRows();
+    ASSERT_FALSE(rows.empty()) << "the rows received stay in the control";
+    // Ink in the rows that came, white paper from where the preview stopped.
+    const auto firstWhiteRun = [&] {
+        size_t run = rows.size();
+        for (size_t i = rows.size(); i-- > 0 && !rows[i];) run = i;
+        return run;
+    }();
+    EXPECT_GT(std::count(rows.begin(), rows.begin() + LONG(firstWhiteRun), true), 0);
+    EXPECT_LT(firstWhiteRun, rows.size() * 3 / 4) << "the rows after the cancel are white";
+    ASSERT_TRUE(ui::clickTab(GetDlgItem(dialog, IDC_SCAN_TABS), 1));
+    page = GetParent(qualityItem(IDC_QUALITY_AUTO));
+    EXPECT_FALSE(IsWindowEnabled(item(IDC_QUALITY_AUTO)));
 }
 
 }  // namespace

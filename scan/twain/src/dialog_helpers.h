@@ -9,6 +9,7 @@
 #include <winuser.h>
 
 #include <cstddef>
+#include <string>
 
 #include "scan_settings.h"
 
@@ -62,6 +63,8 @@ double PercentFromLength(int unit, const char* text, LONG side, LONG dpi);
 // with 3 decimals, the others whole), the field taking digits only and at most 5 characters for
 // pixels, digits only and at most 3 for percent, any 6 characters for the others.
 void ShowUnitValue(HWND dialog, int id, const UnitValue& value);
+// The text ShowUnitValue shows for the value.
+std::string UnitValueText(const UnitValue& value);
 
 // Bitmap `id` of `module` stretched into the rectangle, without transparency.
 bool StretchBitmap(HDC dc, const RECT& rect, HMODULE module, int id);

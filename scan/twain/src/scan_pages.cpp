@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -21,6 +22,7 @@
 #include "preview_control.h"
 #include "registry_settings.h"
 #include "scan_dialog.h"
+#include "settings_dialogs.h"
 #include "source_session.h"
 #include "tone_curves.h"
 #include "twainsource_ids.h"
@@ -358,12 +360,15 @@ void chooseResolution(HWND page, ScanSettings& s) {
     if (data == -1) return;
     const LONG oldX = s.resolutionX, oldY = s.resolutionY;
     if (data == 0) {
-        // The user resolutions' own dialog is not offered here: the resolution stays.
-        refreshBasic(page, s);
-        return;
+        if (!EditUserResolutions(page, s)) {
+            refreshBasic(page, s);
+            return;
+        }
+        s.resolutionIsUserSet = 1;
+    } else {
+        s.resolutionX = s.resolutionY = data;
+        s.resolutionIsUserSet = !isBlack(s.imageType) && s.imageType != kTypeColour48 && item < kUserRows;
     }
-    s.resolutionX = s.resolutionY = data;
-    s.resolutionIsUserSet = !isBlack(s.imageType) && s.imageType != kTypeColour48 && item < kUserRows;
     if (!CheckScale(page, s, s.scalePercent)) {
         s.resolutionX = oldX;
         s.resolutionY = oldY;
@@ -375,14 +380,19 @@ void chooseResolution(HWND page, ScanSettings& s) {
 
 void chooseScale(HWND page, ScanSettings& s) {
     const LONG data = selectedData(GetDlgItem(page, IDC_BASIC_SCALE));
-    if (data <= 0) {
-        // The custom size's own dialog is not offered here: nothing changes.
-        refreshBasic(page, s);
-        return;
-    }
     const SHORT previous = g_basic.droppedScale ? g_basic.droppedScale : s.scalePercent;
-    s.scalePercent = SHORT(data);
-    s.scaleIsCustom = 0;
+    if (data < 0) return;
+    if (data == 0) {
+        if (!EditCustomScale(page, s)) {
+            refreshBasic(page, s);
+            return;
+        }
+        s.scaleIsCustom = 1;
+        s.scalePercent = SHORT(std::clamp(s.customWidth.percent, -32768.0, 32767.0));
+    } else {
+        s.scalePercent = SHORT(data);
+        s.scaleIsCustom = 0;
+    }
     (void)CheckScale(page, s, previous);  // a failed check has put the previous scale back
     refreshBasic(page, s);
     renderPreview(s, true);
@@ -459,6 +469,17 @@ void deleteFavourite(HWND page, ScanSettings& s) {
             basicDefaults(page, s);
         }
     }
+    repaint(page, IDC_BASIC_FAVOURITE_PICTURE);
+}
+
+void saveFavourite(HWND page, ScanSettings& s) {
+    char name[kFavouriteNameLength + 2] = {};
+    const int n = AskFavouriteName(page, name);
+    if (n < 1) return;
+    std::memcpy(s.favouriteName, name, sizeof s.favouriteName);
+    s.favouriteIndex = SHORT(n);
+    (void)SaveFavourite(s, n);  // a favourite that cannot be stored is not listed
+    refreshBasic(page, s);
     repaint(page, IDC_BASIC_FAVOURITE_PICTURE);
 }
 
@@ -562,6 +583,7 @@ bool basicCommand(HWND page, ScanSettings& s, int id, UINT code) {
         return true;
     case IDC_PAGE_DEFAULTS: basicDefaults(page, s); return true;
     case IDC_BASIC_DELETE: deleteFavourite(page, s); return true;
+    case IDC_BASIC_SAVE: saveFavourite(page, s); return true;
     default: return false;
     }
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@
 #include "scan_dialog.h"
 #include "scan_pages.h"
 #include "scan_settings.h"
+#include "settings_dialogs.h"
 #include "source_session.h"
+#include "test_command.h"
 #include "transfer_settings.h"
 #include "tone_curves.h"
 #include "twainsource_ids.h"
@@ -632,6 +635,199 @@ TEST_F(PreviewScanTest, ACancelledPreviewKeepsTheRowsItReceivedAndOffersNoCorrec
     ASSERT_TRUE(ui::clickTab(GetDlgItem(dialog, IDC_SCAN_TABS), 1));
     page = GetParent(qualityItem(IDC_QUALITY_AUTO));
     EXPECT_FALSE(IsWindowEnabled(item(IDC_QUALITY_AUTO)));
+}
+
+// ---- The favourite-name, user-resolution and Reduce / Enlarge dialogs ----
+
+// The dialog's picture checked by PIL.
+void checkPicture(HWND dialog, const std::string& name) {
+    const std::filesystem::path png = plat::hostRoot() / (name + ".png"), manifest = plat::hostRoot() / (name + ".json");
+    ASSERT_TRUE(ui::writePictureManifest(dialog, png.string(), manifest.string()));
+    EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " " + manifest.string() + " 2>&1").out, "ok\n");
+}
+
+class SettingsDialogTest : public BasicPageTest {
+protected:
+    void SetUp() override {
+        installDialogFonts();
+        BasicPageTest::SetUp();
+    }
+    static void storeFavourites(int count) {
+        for (int n = 1; n <= count; ++n) {
+            ScanSettings f{};
+            InitialiseScanSettings(f);
+            std::snprintf(f.favouriteName, sizeof f.favouriteName, "F%d", n);
+            ASSERT_TRUE(SaveFavourite(f, n));
+        }
+    }
+    static void typeInto(HWND field, const WCHAR* text) {
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        ASSERT_TRUE(ui::type(field, text));
+    }
+    int favourites() { return int(SendMessageW(item(IDC_BASIC_FAVOURITES), CB_GETCOUNT, 0, 0)) - 1; }
+};
+
+TEST_F(SettingsDialogTest, AFavouriteIsSavedUnderAFreeNumberOrOverAnEqualNameOnlyOnceAsked) {
+    storeFavourites(2);
+    close();
+    openBasic();
+    ASSERT_EQ(favourites(), 2);
+    plat::ui::ScriptedMessageBoxes boxes({IDCANCEL, IDOK});
+    bool pictured = false;
+    plat::ui::ScriptedModalSteps steps({
+        [&](HWND d) {
+            EXPECT_EQ(ui::textOf(d), WTEXT("Save as a Favorite"));
+            EXPECT_EQ(ui::textOf(GetDlgItem(d, IDC_FAVOURITE_NAME)), WTEXT("Setting Name"));
+            checkPicture(d, "favourite_name");
+            pictured = true;
+            typeInto(GetDlgItem(d, IDC_FAVOURITE_NAME), WTEXT("F2"));
+            ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK)));  // asked, and answered Cancel: the dialog stays
+        },
+        [&](HWND d) { ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK))); },  // asked again, and answered OK
+    });
+    s().resolutionX = s().resolutionY = 600;
+    ASSERT_TRUE(ui::click(item(IDC_BASIC_SAVE)));
+    EXPECT_TRUE(pictured);
+    const auto asked = plat::ui::messageBoxCalls();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, WTEXT("The specified name already exists.\nDo you want to overwrite?"));
+    EXPECT_EQ(asked[0].type & MB_TYPEMASK, UINT(MB_OKCANCEL));
+    EXPECT_EQ(favourites(), 2) << "overwritten, not added";
+    EXPECT_EQ(s().favouriteIndex, 2);
+    ScanSettings stored{};
+    ASSERT_TRUE(LoadFavourite(stored, 2));
+    EXPECT_EQ(stored.resolutionX, 600);
+    EXPECT_STREQ(stored.favouriteName, "F2");
+    // A new name goes to the first free number.
+    plat::ui::ScriptedModalSteps more({[&](HWND d) {
+        typeInto(GetDlgItem(d, IDC_FAVOURITE_NAME), WTEXT("Third"));
+        ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK)));
+    }});
+    ASSERT_TRUE(ui::click(item(IDC_BASIC_SAVE)));
+    EXPECT_EQ(favourites(), 3);
+    EXPECT_EQ(s().favouriteIndex, 3);
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_FAVOURITES)), WTEXT("Third"));
+}
+
+TEST_F(SettingsDialogTest, AnEleventhNewNameIsRefusedAndCancelSavesNothing) {
+    storeFavourites(10);
+    close();
+    openBasic();
+    ASSERT_EQ(favourites(), 10);
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    plat::ui::ScriptedModalSteps steps({
+        [&](HWND d) {
+            typeInto(GetDlgItem(d, IDC_FAVOURITE_NAME), WTEXT("Eleventh"));
+            ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK)));
+        },
+        [&](HWND d) { ASSERT_TRUE(ui::click(GetDlgItem(d, IDCANCEL))); },
+    });
+    ASSERT_TRUE(ui::click(item(IDC_BASIC_SAVE)));
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, WTEXT("Unable to save.\nMaximum number of Favorites has reached."));
+    EXPECT_EQ(favourites(), 10);
+    EXPECT_EQ(s().favouriteIndex, 0);
+}
+
+TEST_F(SettingsDialogTest, AUserResolutionIsTakenWhileTypedAndClampedOnOk) {
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    plat::ui::ScriptedModalSteps steps({
+        [&](HWND d) {
+            EXPECT_EQ(ui::textOf(GetDlgItem(d, IDC_USER_VALUE_2)), WTEXT("125"));
+            EXPECT_EQ(ui::checkOf(GetDlgItem(d, IDC_USER_CHOICE_1)), UINT(BST_CHECKED)) << "300 is none of them";
+            checkPicture(d, "user_resolutions");
+            typeInto(GetDlgItem(d, IDC_USER_VALUE_1), WTEXT("9999"));
+            EXPECT_EQ(ui::textOf(GetDlgItem(d, IDC_USER_VALUE_1)), WTEXT("9999")) << "taken while typing";
+            typeInto(GetDlgItem(d, IDC_USER_VALUE_3), WTEXT("20"));
+            ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK)));
+            EXPECT_EQ(ui::textOf(GetDlgItem(d, IDC_USER_VALUE_1)), WTEXT("9600"));
+            EXPECT_EQ(ui::textOf(GetDlgItem(d, IDC_USER_VALUE_3)), WTEXT("50"));
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_USER_VALUE_1)) << "the first field corrected";
+        },
+        [&](HWND d) { ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK))); },
+    });
+    choose(IDC_BASIC_RESOLUTION, WTEXT("Custom"));
+    EXPECT_EQ(warnings(), std::vector<WString>{kRangeMessage});
+    EXPECT_EQ(s().resolutionX, 9600);
+    EXPECT_EQ(s().resolutionIsUserSet, 1);
+    EXPECT_EQ(s().userResolutions[0][0], 9600);
+    EXPECT_EQ(s().userResolutions[2][0], 50);
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_RESOLUTION)), WTEXT("9600"));
+    EXPECT_EQ(SendMessageW(item(IDC_BASIC_RESOLUTION), CB_GETCURSEL, 0, 0), 0) << "the user's row, not the list's";
+}
+
+TEST_F(SettingsDialogTest, CancelPutsTheUserResolutionsBack) {
+    plat::ui::ScriptedModalSteps steps({[&](HWND d) {
+        typeInto(GetDlgItem(d, IDC_USER_VALUE_2), WTEXT("400"));
+        ASSERT_TRUE(ui::click(GetDlgItem(d, IDC_USER_CHOICE_2)));
+        ASSERT_TRUE(ui::click(GetDlgItem(d, IDCANCEL)));
+    }});
+    choose(IDC_BASIC_RESOLUTION, WTEXT("Custom"));
+    EXPECT_EQ(s().userResolutions[1][0], 125);
+    EXPECT_EQ(s().resolutionX, 300);
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_RESOLUTION)), WTEXT("300"));
+}
+
+TEST_F(SettingsDialogTest, AnOutputLengthBecomesThePercentageOfBothSides) {
+    s().scanArea = RECT{0, 0, 10200, 13200};  // 8.5 x 11 inches
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    HWND widthField = nullptr, heightField = nullptr;
+    plat::ui::ScriptedModalSteps steps({
+        [&](HWND d) {
+            widthField = GetDlgItem(d, IDC_CUSTOM_OUT_WIDTH);
+            heightField = GetDlgItem(d, IDC_CUSTOM_OUT_HEIGHT);
+            EXPECT_EQ(ui::textOf(widthField), WTEXT("100")) << "in percent as it starts";
+            EXPECT_EQ(ui::textOf(GetDlgItem(d, IDC_CUSTOM_WIDTH)), WTEXT("2550 Pixels"));
+            checkPicture(d, "custom_scale");
+            ASSERT_TRUE(ui::choose(GetDlgItem(d, IDC_CUSTOM_OUT_WIDTH_UNIT), kUnitInches));
+            ASSERT_TRUE(ui::choose(GetDlgItem(d, IDC_CUSTOM_OUT_HEIGHT_UNIT), kUnitInches));
+            EXPECT_EQ(ui::textOf(widthField), WTEXT("8.500"));
+            EXPECT_EQ(ui::textOf(heightField), WTEXT("11.000"));
+            typeInto(widthField, WTEXT("17.000"));
+            EXPECT_EQ(ui::textOf(heightField), WTEXT("22.000")) << "twice the height";
+            SetFocus(heightField);  // left: 200 percent of 300 dpi is accepted
+            // 200 percent of 10200 units at 300 dpi in each unit.
+            const struct {
+                int unit;
+                const WCHAR* shown;
+            } kUnits[] = {{kUnitInches, WTEXT("17.000")},
+                          {kUnitCentimetres, WTEXT("43.180")},
+                          {kUnitMillimetres, WTEXT("431.800")},
+                          {kUnitPixels, WTEXT("5100")},
+                          {kUnitPercent, WTEXT("200")}};
+            for (const auto& u : kUnits) {
+                ASSERT_TRUE(ui::choose(GetDlgItem(d, IDC_CUSTOM_OUT_WIDTH_UNIT), u.unit));
+                EXPECT_EQ(ui::textOf(widthField), u.shown) << u.unit;
+            }
+            // 500 percent is refused as the field is left, and the accepted values return.
+            typeInto(widthField, WTEXT("500"));
+            EXPECT_EQ(ui::textOf(heightField), WTEXT("55.000"));
+            SetFocus(heightField);
+            EXPECT_EQ(ui::textOf(widthField), WTEXT("200"));
+            EXPECT_EQ(ui::textOf(heightField), WTEXT("22.000"));
+            EXPECT_EQ(GetFocus(), widthField) << "the refused field keeps the focus";
+            ASSERT_TRUE(ui::click(GetDlgItem(d, IDCANCEL)));
+        },
+        [&](HWND d) {
+            // Opened again: typed and taken with OK.
+            ASSERT_TRUE(ui::choose(GetDlgItem(d, IDC_CUSTOM_OUT_HEIGHT_UNIT), kUnitInches));
+            typeInto(GetDlgItem(d, IDC_CUSTOM_OUT_HEIGHT), WTEXT("16.5"));
+            ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK)));
+        },
+    });
+    choose(IDC_BASIC_SCALE, WTEXT("User Settings(100)"));
+    EXPECT_EQ(warnings(), std::vector<WString>{kScaleMessage});
+    // Cancel after accepted changes: everything as it was before the dialog opened.
+    EXPECT_EQ(s().customWidth.percent, 100);
+    EXPECT_EQ(s().customHeight.percent, 100);
+    EXPECT_EQ(s().scalePercent, 100);
+    EXPECT_EQ(s().scaleIsCustom, 0);
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_SCALE)), WTEXT("100"));
+    choose(IDC_BASIC_SCALE, WTEXT("User Settings(100)"));
+    EXPECT_EQ(s().scaleIsCustom, 1);
+    EXPECT_EQ(s().scalePercent, 150);
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_SCALE)), WTEXT("User Settings(150)"));
 }
 
 }  // namespace

@@ -178,13 +178,15 @@ void resetToDefaults(HWND page, ScanSettings& s) {
 
 // ---- Basic Scanning ----
 
+// What an editable list remembers while it is dropped down.
+struct DroppedValues {
+    bool open = false, cancelled = false;
+    LONG first = 0, second = 0;
+};
+
 struct BasicState {
     bool busy = false;
-    LONG droppedX = 0, droppedY = 0;  // the resolution when its list was opened
-    bool resolutionCancelled = false;
-    SHORT droppedScale = 0;
-    LONG droppedCustom = 0;
-    bool scaleCancelled = false;
+    DroppedValues resolution, scale;
 };
 BasicState g_basic;
 
@@ -380,7 +382,7 @@ void chooseResolution(HWND page, ScanSettings& s) {
 
 void chooseScale(HWND page, ScanSettings& s) {
     const LONG data = selectedData(GetDlgItem(page, IDC_BASIC_SCALE));
-    const SHORT previous = g_basic.droppedScale ? g_basic.droppedScale : s.scalePercent;
+    const SHORT previous = g_basic.scale.open ? SHORT(g_basic.scale.first) : s.scalePercent;
     if (data < 0) return;
     if (data == 0) {
         if (!EditCustomScale(page, s)) {
@@ -496,65 +498,62 @@ int basicPicture(HWND page, int id, const ScanSettings& s) {
     }
 }
 
+// An editable list of the page: its typed text committed, a chosen row taken, its value shown
+// again in an emptied field, and the two values its dropped list remembers and a cancelled
+// choice puts back.
+struct EditableList {
+    bool (*commit)(HWND, ScanSettings&);
+    void (*choose)(HWND, ScanSettings&);
+    LONG (*shown)(const ScanSettings&);
+    DroppedValues (*remember)(const ScanSettings&);
+    void (*restore)(ScanSettings&, const DroppedValues&);
+};
+
+constexpr EditableList kResolutionField{
+    commitResolution, chooseResolution, [](const ScanSettings& s) { return s.resolutionX; },
+    [](const ScanSettings& s) { return DroppedValues{true, false, s.resolutionX, s.resolutionY}; },
+    [](ScanSettings& s, const DroppedValues& d) {
+        s.resolutionX = d.first;
+        s.resolutionY = d.second;
+    }};
+constexpr EditableList kScaleField{
+    commitScale, chooseScale, [](const ScanSettings& s) { return LONG(s.scalePercent); },
+    [](const ScanSettings& s) { return DroppedValues{true, false, s.scalePercent, s.scaleIsCustom}; },
+    [](ScanSettings& s, const DroppedValues& d) {
+        s.scalePercent = SHORT(d.first);
+        s.scaleIsCustom = d.second;
+    }};
+
+bool listFieldCommand(HWND page, ScanSettings& s, int id, UINT code, const EditableList& f, DroppedValues& d) {
+    HWND field = GetDlgItem(page, id);
+    switch (code) {
+    case CBN_EDITCHANGE: MarkFieldChanged(field); return true;
+    case SCN_EDIT_ENTER:
+    case SCN_EDIT_LEFT: (void)f.commit(page, s); return true;
+    case SCN_EDIT_VALIDATE: answer(page, f.commit(page, s)); return true;
+    case SCN_EDIT_PAINTED:
+        if (GetWindowTextLengthW(field) == 0) setText(field, std::to_string(f.shown(s)));
+        return true;
+    case CBN_DROPDOWN: d = f.remember(s); return true;
+    case CBN_SELENDCANCEL: d.cancelled = true; return true;
+    case CBN_CLOSEUP:
+        if (d.cancelled) {
+            f.restore(s, d);
+            refreshBasic(page, s);
+        } else {
+            (void)ValidateField(field);  // what was typed before the list opened
+        }
+        d = DroppedValues{};
+        return true;
+    case CBN_SELENDOK: f.choose(page, s); return true;
+    default: return false;
+    }
+}
+
 bool basicCommand(HWND page, ScanSettings& s, int id, UINT code) {
     switch (id) {
-    case IDC_BASIC_RESOLUTION:
-        switch (code) {
-        case CBN_EDITCHANGE: MarkFieldChanged(GetDlgItem(page, id)); return true;
-        case SCN_EDIT_ENTER:
-        case SCN_EDIT_LEFT: (void)commitResolution(page, s); return true;
-        case SCN_EDIT_VALIDATE: answer(page, commitResolution(page, s)); return true;
-        case SCN_EDIT_PAINTED:
-            if (GetWindowTextLengthW(GetDlgItem(page, id)) == 0) setText(GetDlgItem(page, id), std::to_string(s.resolutionX));
-            return true;
-        case CBN_DROPDOWN:
-            g_basic.droppedX = s.resolutionX;
-            g_basic.droppedY = s.resolutionY;
-            g_basic.resolutionCancelled = false;
-            return true;
-        case CBN_SELENDCANCEL: g_basic.resolutionCancelled = true; return true;
-        case CBN_CLOSEUP:
-            if (g_basic.resolutionCancelled) {
-                s.resolutionX = g_basic.droppedX;
-                s.resolutionY = g_basic.droppedY;
-                g_basic.resolutionCancelled = false;
-                refreshBasic(page, s);
-            } else {
-                (void)ValidateField(GetDlgItem(page, id));  // what was typed before the list opened
-            }
-            return true;
-        case CBN_SELENDOK: chooseResolution(page, s); return true;
-        default: return false;
-        }
-    case IDC_BASIC_SCALE:
-        switch (code) {
-        case CBN_EDITCHANGE: MarkFieldChanged(GetDlgItem(page, id)); return true;
-        case SCN_EDIT_ENTER:
-        case SCN_EDIT_LEFT: (void)commitScale(page, s); return true;
-        case SCN_EDIT_VALIDATE: answer(page, commitScale(page, s)); return true;
-        case SCN_EDIT_PAINTED:
-            if (GetWindowTextLengthW(GetDlgItem(page, id)) == 0) setText(GetDlgItem(page, id), std::to_string(s.scalePercent));
-            return true;
-        case CBN_DROPDOWN:
-            g_basic.droppedScale = s.scalePercent;
-            g_basic.droppedCustom = s.scaleIsCustom;
-            g_basic.scaleCancelled = false;
-            return true;
-        case CBN_SELENDCANCEL: g_basic.scaleCancelled = true; return true;
-        case CBN_CLOSEUP:
-            if (g_basic.scaleCancelled) {
-                s.scalePercent = g_basic.droppedScale;
-                s.scaleIsCustom = g_basic.droppedCustom;
-                g_basic.scaleCancelled = false;
-                refreshBasic(page, s);
-            } else {
-                (void)ValidateField(GetDlgItem(page, id));
-            }
-            g_basic.droppedScale = 0;
-            return true;
-        case CBN_SELENDOK: chooseScale(page, s); return true;
-        default: return false;
-        }
+    case IDC_BASIC_RESOLUTION: return listFieldCommand(page, s, id, code, kResolutionField, g_basic.resolution);
+    case IDC_BASIC_SCALE: return listFieldCommand(page, s, id, code, kScaleField, g_basic.scale);
     case IDC_BASIC_TYPE:
         if (code != CBN_SELENDOK) return false;
         chooseImageType(page, s);

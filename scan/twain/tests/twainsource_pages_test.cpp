@@ -60,9 +60,31 @@ protected:
         dialog = CreateScanDialog(Session(), nullptr);
         ASSERT_NE(dialog, nullptr);
     }
+    // The dialog open on page `tab`, the page found by one of its controls.
+    void openPage(int tab, int control, void (*change)(ScanSettings&) = nullptr) {
+        open(change);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(ui::clickTab(GetDlgItem(dialog, IDC_SCAN_TABS), tab));
+        HWND found = ui::findById(dialog, control);
+        ASSERT_NE(found, nullptr);
+        page = GetParent(found);
+        ASSERT_TRUE(IsWindowVisible(page));
+    }
     void close() {
         DestroyScanDialog(Session());
         dialog = page = nullptr;
+    }
+    // The pixels of the control's place in a picture of the dialog.
+    std::vector<uint32_t> pixelsOf(int id) {
+        const plat::ui::WindowPicture p = plat::ui::renderWindow(dialog);
+        RECT r{}, window{};
+        GetWindowRect(item(id), &r);
+        GetWindowRect(dialog, &window);
+        std::vector<uint32_t> out;
+        for (LONG y = r.top - window.top; y < r.bottom - window.top; ++y)
+            for (LONG x = r.left - window.left; x < r.right - window.left; ++x)
+                out.push_back(p.pixels[size_t(y) * size_t(p.width) + size_t(x)]);
+        return out;
     }
     HWND item(int id) { return GetDlgItem(page, id); }
     WString dialogText(int id) { return ui::textOf(GetDlgItem(dialog, id)); }
@@ -78,14 +100,7 @@ protected:
         PageTest::SetUp();
         if (!HasFatalFailure()) openBasic();
     }
-    void openBasic(void (*change)(ScanSettings&) = nullptr) {
-        open(change);
-        if (HasFatalFailure()) return;
-        HWND resolution = ui::findById(dialog, IDC_BASIC_RESOLUTION);
-        ASSERT_NE(resolution, nullptr);
-        page = GetParent(resolution);
-        ASSERT_TRUE(IsWindowVisible(page));
-    }
+    void openBasic() { openPage(0, IDC_BASIC_RESOLUTION); }
     // The row of a list showing `shown`.
     int rowOf(int id, const WCHAR* shown) {
         return int(SendMessageW(item(id), CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(shown)));
@@ -302,27 +317,7 @@ TEST_F(BasicPageTest, DefaultsResetsEverySettingAndDeletingAFavouriteToo) {
 
 class OptionsPageTest : public PageTest {
 protected:
-    void openOptions(void (*change)(ScanSettings&) = nullptr) {
-        open(change);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(ui::clickTab(GetDlgItem(dialog, IDC_SCAN_TABS), 2));
-        HWND rotation = ui::findById(dialog, IDC_OPTIONS_ROTATION);
-        ASSERT_NE(rotation, nullptr);
-        page = GetParent(rotation);
-        ASSERT_TRUE(IsWindowVisible(page));
-    }
-    // The pixels of the control's place in a picture of the dialog.
-    std::vector<uint32_t> pictureOf(int id) {
-        const plat::ui::WindowPicture p = plat::ui::renderWindow(dialog);
-        RECT r{}, window{};
-        GetWindowRect(item(id), &r);
-        GetWindowRect(dialog, &window);
-        std::vector<uint32_t> out;
-        for (LONG y = r.top - window.top; y < r.bottom - window.top; ++y)
-            for (LONG x = r.left - window.left; x < r.right - window.left; ++x)
-                out.push_back(p.pixels[size_t(y) * size_t(p.width) + size_t(x)]);
-        return out;
-    }
+    void openOptions(void (*change)(ScanSettings&) = nullptr) { openPage(2, IDC_OPTIONS_ROTATION, change); }
 };
 
 TEST_F(OptionsPageTest, LineArtLeavesOnlyNegativeAndShowsNoInversionOrFlip) {
@@ -334,15 +329,15 @@ TEST_F(OptionsPageTest, LineArtLeavesOnlyNegativeAndShowsNoInversionOrFlip) {
         EXPECT_FALSE(IsWindowEnabled(item(id))) << id;
     EXPECT_TRUE(IsWindowEnabled(item(IDC_OPTIONS_NEGATIVE)));
     EXPECT_EQ(ui::checkOf(item(IDC_OPTIONS_INVERSION)), UINT(BST_CHECKED)) << "kept, only not applied";
-    const std::vector<uint32_t> lineArt = pictureOf(IDC_OPTIONS_FLIP_PICTURE);
+    const std::vector<uint32_t> lineArt = pixelsOf(IDC_OPTIONS_FLIP_PICTURE);
     // In colour the same stored inversion has its own picture; without it the picture is "none" again.
     s().imageType = kTypeColour;
     SendMessageW(page, SCM_REFRESH, 0, 0);
     EXPECT_TRUE(IsWindowEnabled(item(IDC_OPTIONS_INVERSION)));
-    EXPECT_NE(pictureOf(IDC_OPTIONS_FLIP_PICTURE), lineArt);
+    EXPECT_NE(pixelsOf(IDC_OPTIONS_FLIP_PICTURE), lineArt);
     ASSERT_TRUE(ui::click(item(IDC_OPTIONS_INVERSION)));
     EXPECT_EQ(s().inversion, 0);
-    EXPECT_EQ(pictureOf(IDC_OPTIONS_FLIP_PICTURE), lineArt);
+    EXPECT_EQ(pixelsOf(IDC_OPTIONS_FLIP_PICTURE), lineArt);
     ASSERT_TRUE(ui::click(item(IDC_OPTIONS_NEGATIVE)));
     EXPECT_EQ(s().negative, 1);
 }
@@ -376,15 +371,7 @@ TEST_F(OptionsPageTest, MemoryTransferLocksRotationAndFlip) {
 
 class QualityPageTest : public PageTest {
 protected:
-    void openQuality(void (*change)(ScanSettings&) = nullptr) {
-        open(change);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(ui::clickTab(GetDlgItem(dialog, IDC_SCAN_TABS), 1));
-        HWND gamma = ui::findById(dialog, IDC_QUALITY_GAMMA);
-        ASSERT_NE(gamma, nullptr);
-        page = GetParent(gamma);
-        ASSERT_TRUE(IsWindowVisible(page));
-    }
+    void openQuality(void (*change)(ScanSettings&) = nullptr) { openPage(1, IDC_QUALITY_GAMMA, change); }
     // The user types into a number field and leaves it for the Reset button's neighbour.
     void typeAndLeave(int id, const WCHAR* text) {
         SendMessageW(item(id), EM_SETSEL, 0, -1);
@@ -394,15 +381,8 @@ protected:
     bool shown(int id) { return IsWindowVisible(item(id)) != FALSE; }
     // Black pixels in the control's place in a picture of the dialog.
     size_t blackIn(int id) {
-        const plat::ui::WindowPicture p = plat::ui::renderWindow(dialog);
-        RECT r{}, window{};
-        GetWindowRect(item(id), &r);
-        GetWindowRect(dialog, &window);
-        size_t black = 0;
-        for (LONG y = r.top - window.top; y < r.bottom - window.top; ++y)
-            for (LONG x = r.left - window.left; x < r.right - window.left; ++x)
-                black += p.pixels[size_t(y) * size_t(p.width) + size_t(x)] == 0;
-        return black;
+        const std::vector<uint32_t> p = pixelsOf(id);
+        return size_t(std::count(p.begin(), p.end(), 0u));
     }
 };
 

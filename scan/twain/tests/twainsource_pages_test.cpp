@@ -8,6 +8,7 @@
 #include <wingdi.h>
 #include <winuser.h>
 #include <commctrl.h>
+#include <htmlhelp.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "dialog_helpers.h"
 #include "image_filter_binding.h"
 #include "in_process_source.h"
+#include "plat_shell.h"
 #include "plat_ui.h"
 #include "preview_control.h"
 #include "plat_ui_testing.h"
@@ -708,6 +710,22 @@ TEST_F(SettingsDialogTest, AnEleventhNewNameIsRefusedAndCancelSavesNothing) {
     EXPECT_EQ(shown[0].text, WTEXT("Unable to save.\nMaximum number of Favorites has reached."));
     EXPECT_EQ(favourites(), 10);
     EXPECT_EQ(s().favouriteIndex, 0);
+}
+
+TEST_F(SettingsDialogTest, TheNameDialogsHelpAsksItsTopic) {
+    plat::shell::clearHelpCalls();
+    plat::ui::ScriptedModalSteps steps({[&](HWND d) {
+        ASSERT_TRUE(ui::click(GetDlgItem(d, IDC_FAVOURITE_HELP)));
+        ASSERT_TRUE(ui::click(GetDlgItem(d, IDCANCEL)));
+    }});
+    ASSERT_TRUE(ui::click(item(IDC_BASIC_SAVE)));
+    const auto calls = plat::shell::helpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].command, UINT(HH_HELP_CONTEXT));
+    EXPECT_EQ(calls[0].data, 4000u);
+    EXPECT_EQ(calls[0].file, plat::windowsPath(scannerFolder()) + WTEXT("\\LOCALE\\twainsourceENU.chm"));
+    EXPECT_EQ(favourites(), 0) << "cancelled: nothing saved";
+    plat::shell::clearHelpCalls();
 }
 
 TEST_F(SettingsDialogTest, AUserResolutionIsTakenWhileTypedAndClampedOnOk) {

@@ -168,6 +168,20 @@ void drawPicture(const DRAWITEMSTRUCT& item, int bitmap) {
     (void)StretchBitmap(item.hDC, inside, Session().instance, bitmap);  // a missing picture leaves the face plain
 }
 
+// A cursor of the source's own for the pointer over a control (WM_SETCURSOR's answer).
+INT_PTR showCursor(HWND page, LPARAM hit, int cursor) {
+    if (LOWORD(hit) != HTCLIENT) return FALSE;
+    (void)SetCursor(LoadCursorW(Session().instance, MAKEINTRESOURCEW(cursor)));  // the one before is no matter
+    answer(page, TRUE);
+    return TRUE;
+}
+
+bool isClass(HWND window, const WCHAR* name) {
+    WCHAR own[32] = {};
+    GetClassNameW(window, own, 32);
+    return lstrcmpiW(own, name) == 0;
+}
+
 // Every page's Defaults: the glass again and every setting reset, the dialog and the preview told.
 void resetToDefaults(HWND page, ScanSettings& s) {
     SwitchScanSource(s, 0);
@@ -849,6 +863,15 @@ LRESULT CALLBACK markerSliderProc(HWND slider, UINT msg, WPARAM wParam, LPARAM l
         }
         return 0;
     case WM_LBUTTONDBLCLK: return 0;
+    case WM_SETCURSOR: {
+        if (!s || LOWORD(lParam) != HTCLIENT) break;
+        POINT pointer{};
+        GetCursorPos(&pointer);
+        ScreenToClient(slider, &pointer);
+        const bool over = g_quality.captured != kNoMarker || hitMarker(slider, *s, pointer) != kNoMarker;
+        (void)SetCursor(LoadCursorW(Session().instance, MAKEINTRESOURCEW(over ? IDC_CURSOR_MARKER : IDC_CURSOR_DIALOG)));
+        return TRUE;
+    }
     case WM_KILLFOCUS:
     case WM_CAPTURECHANGED: g_quality.captured = kNoMarker; break;
     default: break;
@@ -1076,6 +1099,13 @@ INT_PTR CALLBACK BasicPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam
         drawPicture(*item, basicPicture(page, int(item->CtlID), *s));
         return TRUE;
     }
+    case WM_SETCURSOR: {
+        // The page's lists show the source's pointer, not every list of the process.
+        HWND over = reinterpret_cast<HWND>(wParam);
+        if (!isClass(over, WTEXT("ComboBox"))) over = GetParent(over);
+        return over && GetParent(over) == page && isClass(over, WTEXT("ComboBox")) ? showCursor(page, lParam, IDC_CURSOR_BUSY)
+                                                                                   : FALSE;
+    }
     case WM_COMMAND:
         if (g_basic.busy) return FALSE;
         return basicCommand(page, *s, LOWORD(wParam), HIWORD(wParam));
@@ -1121,6 +1151,10 @@ INT_PTR CALLBACK QualityPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lPar
             drawMarkers(*item, *s);
         return TRUE;
     }
+    case WM_SETCURSOR:
+        return reinterpret_cast<HWND>(wParam) == GetDlgItem(page, IDC_QUALITY_THRESHOLD_BAR)
+                   ? showCursor(page, lParam, IDC_CURSOR_MARKER)
+                   : FALSE;
     case WM_HSCROLL:
         if (reinterpret_cast<HWND>(lParam) != GetDlgItem(page, IDC_QUALITY_THRESHOLD_BAR)) return FALSE;
         thresholdScrolled(page, *s, LOWORD(wParam));

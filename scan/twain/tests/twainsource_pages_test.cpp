@@ -202,6 +202,19 @@ TEST_F(BasicPageTest, TheScaledResolutionMustStayWithinTheRangeOrBothValuesComeB
     EXPECT_EQ(GetWindowLongPtrW(page, DWLP_MSGRESULT), 1);
 }
 
+TEST_F(BasicPageTest, ThePagesListsShowTheSourcesPointerAndNoOtherListDoes) {
+    const HCURSOR own = LoadCursorW(source, MAKEINTRESOURCEW(IDC_CURSOR_BUSY));
+    ASSERT_NE(own, nullptr);
+    for (int id : {IDC_BASIC_RESOLUTION, IDC_BASIC_SCALE, IDC_BASIC_TYPE}) {
+        SetCursor(nullptr);
+        ASSERT_TRUE(ui::moveMouse(item(id), 4, 4));
+        EXPECT_EQ(GetCursor(), own) << id;
+    }
+    SetCursor(nullptr);
+    ASSERT_TRUE(ui::moveMouse(GetDlgItem(dialog, IDC_SCAN_UNITS), 4, 4));
+    EXPECT_NE(GetCursor(), own) << "the dialog's own unit list keeps its class's pointer";
+}
+
 TEST_F(BasicPageTest, AResolutionBelow100ForcesOneHundredPercentAndLocksTheScale) {
     plat::ui::ScriptedMessageBoxes boxes({});
     choose(IDC_BASIC_SCALE, WTEXT("200"));
@@ -491,6 +504,27 @@ TEST_F(QualityPageTest, AutoCorrectionHidesTheCurveAndLocksTheLevels) {
     EXPECT_EQ(s().autoCorrection, 0);
     EXPECT_TRUE(IsWindowEnabled(item(IDC_QUALITY_GAMMA)));
     EXPECT_TRUE(shown(IDC_QUALITY_INPUT_MARKERS));
+}
+
+TEST_F(QualityPageTest, TheMarkersAndTheThresholdBarShowTheDragPointer) {
+    openQuality();
+    const HCURSOR drag = LoadCursorW(source, MAKEINTRESOURCEW(IDC_CURSOR_MARKER)),
+                  plain = LoadCursorW(source, MAKEINTRESOURCEW(IDC_CURSOR_DIALOG));
+    ASSERT_NE(drag, nullptr);
+    ASSERT_NE(plain, nullptr);
+    HWND slider = item(IDC_QUALITY_INPUT_MARKERS);
+    RECT h{};
+    GetWindowRect(item(IDC_QUALITY_HISTOGRAM), &h);
+    MapWindowPoints(nullptr, slider, reinterpret_cast<POINT*>(&h), 2);
+    ASSERT_TRUE(ui::moveMouse(slider, h.left, 4));
+    EXPECT_EQ(GetCursor(), drag) << "over the shadow marker";
+    ASSERT_TRUE(ui::moveMouse(slider, h.left + (h.right - h.left) / 4, 4));
+    EXPECT_EQ(GetCursor(), plain) << "between the markers";
+    s().imageType = kTypeLineArt;
+    SendMessageW(page, SCM_REFRESH, 0, 0);
+    SetCursor(nullptr);
+    ASSERT_TRUE(ui::moveMouse(item(IDC_QUALITY_THRESHOLD_BAR), 4, 4));
+    EXPECT_EQ(GetCursor(), drag);
 }
 
 TEST_F(QualityPageTest, DraggingTheMarkersSetsTheLevelsAndTheGammaFromTheMidtoneTable) {

@@ -268,7 +268,7 @@ void SwitchScanSource(ScanSettings& s, LONG source) {
     s.scanArea = source >= 1 ? s.feederScanArea : s.glassScanArea;
     s.previewArea = source >= 1 ? s.feederPreviewArea : s.glassPreviewArea;
     if (!s.previewWindow) return;
-    InvalidateRect(s.previewWindow, nullptr, TRUE);
+    (void)LayOutPreview(s.previewWindow);  // a window that is no preview control has nothing to lay out
     PostMessageW(s.previewWindow, SCM_PREVIEW_RENDER, 0, 0);
 }
 

@@ -70,7 +70,8 @@ ModuleVersion GetModuleVersion(HMODULE module);
 int ShowWarning(HWND owner, UINT textId);
 
 // The scan source changed: the current frames kept as the old source's, the new source's frames
-// taken back, and the preview control (if any) drawn again for the new bed and asked to render.
+// taken back, and the preview control (if any) laid out and drawn again for the new bed and
+// asked to render.
 void SwitchScanSource(ScanSettings& s, LONG source);
 
 }  // namespace twainsource

@@ -490,6 +490,14 @@ RECT placeOf(HWND dialog, int id) {
 
 LONG BedHeight(LONG source) { return source >= 1 ? kFeederHeight : kGlassHeight; }
 
+bool LayOutPreview(HWND preview) {
+    PreviewState* st = stateOf(preview);
+    if (!st) return false;
+    setUpScrollBars(preview, *st);
+    InvalidateRect(preview, nullptr, TRUE);
+    return true;
+}
+
 bool CountShownHistograms(ScanSettings& s) {
     const auto* shown = static_cast<const PreviewImage*>(s.previewImage);
     return shown && shown->block && FillHistograms(shown->block, shown->rows, s);

@@ -230,9 +230,13 @@ TEST_F(BasicPageTest, AResolutionBelow100ForcesOneHundredPercentAndLocksTheScale
 }
 
 TEST_F(BasicPageTest, FortyEightBitColourHasOnlyTheGlass) {
+    SCROLLINFO glass{sizeof glass, SIF_RANGE, 0, 0, 0, 0, 0}, feeder = glass;
+    ASSERT_TRUE(GetScrollInfo(s().previewWindow, SB_VERT, &glass));
     choose(IDC_BASIC_SOURCE, WTEXT("Document Feeder"));
     EXPECT_EQ(s().scanSource, 2);
     EXPECT_EQ(s().scanArea.bottom - s().scanArea.top, 13200);
+    ASSERT_TRUE(GetScrollInfo(s().previewWindow, SB_VERT, &feeder));
+    EXPECT_GT(feeder.nMax, glass.nMax) << "the preview laid out for the feeder's longer bed";
     choose(IDC_BASIC_TYPE, WTEXT("48-bit Full Color"));
     EXPECT_EQ(s().scanSource, 0);
     EXPECT_EQ(SendMessageW(item(IDC_BASIC_SOURCE), CB_GETCOUNT, 0, 0), 1);

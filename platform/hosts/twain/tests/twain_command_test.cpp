@@ -248,7 +248,7 @@ TEST(TwainScan, TheDialogPreviewsScansAndClosesAsAUserPressesIt) {
     EXPECT_EQ(got[2], got[3]);
 }
 
-// A person scanning part of the glass: Preview, the selection dragged down on the preview, Scan
+// A person scanning an area of the glass: Preview, the selection dragged down on the preview, Scan
 // and its page, Scan again between transfers and its page, then Close and the application's
 // MSG_DISABLEDS and MSG_CLOSEDS. The preview's picture shows the chart's corner marks where the
 // bed puts them (found by python3-pil), and both pages are the model of the selected area.
@@ -259,7 +259,7 @@ TEST(TwainScan, APreviewADragAndTwoScansGiveTheSelectedAreaTwice) {
     installDialogFont();
     std::filesystem::create_directories(root + "/ui");
     const Outcome scanned =
-        run("scan --ui --native --ui-png " + root + "/ui --ui-drag 50,40,50,46 --ui-scans 2 " + root + "/part.bmp");
+        run("scan --ui --native --ui-png " + root + "/ui --ui-drag 50,40,50,46 --ui-scans 2 " + root + "/area.bmp");
     ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
     std::vector<std::string> steps;
     long cw = 0, ch = 0, px = 0, py = 0, rw = 0, rh = 0;
@@ -329,18 +329,18 @@ TEST(TwainScan, APreviewADragAndTwoScansGiveTheSelectedAreaTwice) {
 
     // The pages: the chart from the selection's corner, at 300 dpi, matched between the installed
     // profiles and through the scan highlight table.
-    const std::string part = root + "/part_chart.png";
+    const std::string areaChart = root + "/area_chart.png";
     const Outcome cut = run_python(
         "import sys\nfrom PIL import Image\n"
         "im = Image.open(sys.argv[1]); l, t = round(float(sys.argv[3]) * 600), round(float(sys.argv[4]) * 600)\n"
         "im.crop((l, t, im.size[0], im.size[1])).save(sys.argv[2])\n",
-        " " + chart + " " + part + " " + std::to_string(left) + " " + std::to_string(top));
+        " " + chart + " " + areaChart + " " + std::to_string(left) + " " + std::to_string(top));
     ASSERT_EQ(cut.status, 0) << cut.err;
     const std::string colour = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\color").string();
     std::string model;
-    for (const char* file : {"/part.bmp", "/part-2.bmp"})
+    for (const char* file : {"/area.bmp", "/area-2.bmp"})
         model += " " + root + file + " 300 " + std::to_string(width) + " " + std::to_string(height) + " 1 0 0 0 0";
-    const Outcome modelled = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " + part +
+    const Outcome modelled = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " + areaChart +
                                                      " '" + colour + "/Corvane M714e.icm' '" + colour +
                                                      "/sRGB Color Space Profile.icm'" + model);
     ASSERT_EQ(modelled.status, 0) << modelled.err;

@@ -9,7 +9,7 @@
 //                                  triplet with its return and condition codes
 //   m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb]
 //                    [--dpi N] [--count N] [--progress PNG] [--answer A,B...]
-//                    [--ui [--ui-png DIR]] OUT
+//                    [--ui [--ui-png DIR] [--ui-drag X1,Y1,X2,Y2] [--ui-scans N]] OUT
 //                                  pages through the transfer without the source's dialog, each
 //                                  as a BMP file: OUT for the first, OUT's name with -2, -3...
 //                                  before its extension for the next; every state change, each
@@ -23,7 +23,12 @@
 //                                  memory transfers); --ui shows the source's dialog and presses
 //                                  Preview, then Scan, as a user would, and Close after the last
 //                                  page, with --ui-png DIR leaving the dialog's pictures there
-//                                  (dialog.png, preview.png, scanned.png) for a person to see
+//                                  (dialog.png, preview.png, scanned.png) for a person to see;
+//                                  --ui-drag drags on the preview after Preview from one point to
+//                                  another, each in percent of its client area (dragged.png), and
+//                                  --ui-scans N presses Scan again after each transfer, N in all,
+//                                  the pages numbered on; the preview's place in the pictures and
+//                                  its ruler's size are printed
 // Exit status: 0 done, 1 a protocol failure (the triplet and its condition code on standard
 // error), 2 a command line it does not know. The scanner's source is laid out on the host root
 // ($M714E_HOST_ROOT) first, as its installer would.
@@ -59,7 +64,8 @@ constexpr const char kUsage[] =
     "       m714e-twain caps [source]\n"
     "       m714e-twain states [source]\n"
     "       m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb] [--dpi N]"
-    " [--count N] [--progress PNG] [--answer A,B...] [--ui [--ui-png DIR]] OUT\n"
+    " [--count N] [--progress PNG] [--answer A,B...]\n"
+    "                    [--ui [--ui-png DIR] [--ui-drag X1,Y1,X2,Y2] [--ui-scans N]] OUT\n"
     "       m714e-twain menu-settings NAME=VALUE...\n"
     "       m714e-twain --help\n"
     "menu-settings writes the scan button's choices as a user's settings would: \"Scan type\",\n"
@@ -417,8 +423,25 @@ struct ScanOptions {
     std::vector<int> answers{IDOK, IDOK, IDOK};
     bool ui = false;     // the source's dialog, pressed as a user would
     std::string uiPng;   // where the dialog's pictures go, or nothing
+    std::vector<int> uiDrag;  // from and to on the preview, percent of its client area
+    int uiScans = 1;          // Scan presses, one per transfer
     std::string out;
 };
+
+// The --ui-drag list: four whole percentages from 0 to 100 separated by commas.
+bool parseDrag(const std::string& list, std::vector<int>& drag) {
+    drag.clear();
+    size_t at = 0;
+    while (at <= list.size() && drag.size() < 4) {
+        char* end = nullptr;
+        const long v = std::strtol(list.c_str() + at, &end, 10);
+        const size_t used = size_t(end - list.c_str());
+        if (used == at || v < 0 || v > 100 || (used < list.size() && list[used] != ',')) return false;
+        drag.push_back(int(v));
+        at = used + 1;
+    }
+    return drag.size() == 4 && at == list.size() + 1;
+}
 
 // The --answer list: button names separated by commas; false for a name it does not know.
 bool parseAnswers(const std::string& list, std::vector<int>& answers) {
@@ -468,13 +491,20 @@ bool parseScan(int argc, char** argv, ScanOptions& o) {
             o.ui = true;
         } else if (a == "--ui-png" && hasValue) {
             o.uiPng = argv[++i];
+        } else if (a == "--ui-drag" && hasValue) {
+            if (!parseDrag(argv[++i], o.uiDrag)) return false;
+        } else if (a == "--ui-scans" && hasValue) {
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || v < 1 || v > 100) return false;
+            o.uiScans = int(v);
         } else if (a.rfind("--", 0) != 0 && o.out.empty()) {
             o.out = a;
         } else {
             return false;
         }
     }
-    return mechanism && !o.out.empty() && (o.ui || o.uiPng.empty());
+    return mechanism && !o.out.empty() && (o.ui || (o.uiPng.empty() && o.uiDrag.empty() && o.uiScans == 1));
 }
 
 // Page n's file: OUT itself for the first, OUT's name with -n before its extension after it.
@@ -599,7 +629,7 @@ void printImage(const TW_IMAGEINFO& info, const TW_IMAGELAYOUT& layout) {
 
 // The source's dialog, its buttons as a user presses them, and its pictures.
 constexpr const WCHAR* kDialogTitle = WTEXT("Corvane M714e Scan Driver");
-constexpr int kPreviewButton = 1033, kScanButton = 1034, kCloseButton = 1174;
+constexpr int kPreviewButton = 1033, kScanButton = 1034, kCloseButton = 1174, kRulerPlace = 1139;
 
 bool press(HWND dialog, int button, const char* name) {
     if (!plat::ui::testing::click(GetDlgItem(dialog, button))) {
@@ -616,6 +646,65 @@ void picture(HWND dialog, const std::string& folder, const char* name) {
     const std::string path = (std::filesystem::path(folder) / name).string();
     if (plat::ui::renderWindowPng(dialog, path)) std::printf("dialog picture: %s\n", path.c_str());
     else std::fprintf(stderr, "m714e-twain: %s could not be written\n", path.c_str());
+}
+
+// The preview's client area in the dialog's pictures and its ruler's size, and the drag a user
+// makes on it; false when the dialog shows no preview.
+bool dragOnPreview(HWND dialog, const std::vector<int>& drag) {
+    HWND preview = plat::ui::testing::findByClass(dialog, WTEXT("PrevCtl"));
+    if (!preview) {
+        std::fprintf(stderr, "m714e-twain: the dialog shows no preview\n");
+        return false;
+    }
+    RECT window{}, client{}, ruler{};
+    GetWindowRect(dialog, &window);
+    GetClientRect(preview, &client);
+    GetClientRect(GetDlgItem(dialog, kRulerPlace), &ruler);
+    POINT origin{0, 0};
+    ClientToScreen(preview, &origin);
+    std::printf("preview: client %ld x %ld at %ld %ld, ruler %ld x %ld\n", long(client.right), long(client.bottom),
+                long(origin.x - window.left), long(origin.y - window.top), long(ruler.right), long(ruler.bottom));
+    if (drag.empty()) return true;
+    const POINT from{client.right * drag[0] / 100, client.bottom * drag[1] / 100};
+    const POINT to{client.right * drag[2] / 100, client.bottom * drag[3] / 100};
+    if (!plat::ui::testing::drag(preview, from, to)) {
+        std::fprintf(stderr, "m714e-twain: the preview cannot be dragged\n");
+        return false;
+    }
+    std::printf("dragged %ld %ld to %ld %ld\n", long(from.x), long(from.y), long(to.x), long(to.y));
+    return true;
+}
+
+// One MSG_XFERREADY's pages, numbered on from `page`; false on a protocol failure.
+bool transferPages(Application& app, const ScanOptions& o, int& page) {
+    if (app.waitForNotification() != MSG_XFERREADY) {
+        std::fprintf(stderr, "m714e-twain: no MSG_XFERREADY from the source\n");
+        return false;
+    }
+    std::printf("5 -> 6 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_XFERREADY\n");
+    for (;; ++page) {
+        const std::string path = pageFile(o.out, page);
+        TW_IMAGEINFO info{};
+        TW_IMAGELAYOUT layout{};
+        if (!app.step(true, DAT_IMAGEINFO, MSG_GET, &info) || !app.step(true, DAT_IMAGELAYOUT, MSG_GET, &layout))
+            return false;
+        printImage(info, layout);
+        const bool ok = o.mechanism == TWSX_NATIVE   ? nativePage(app, path)
+                        : o.mechanism == TWSX_MEMORY ? memoryPage(app, path, info, page == 1 ? o.progress : "")
+                                                     : filePage(app, path);
+        printMessageBoxes();
+        if (!ok) return false;
+        std::printf("page %d: %s\n", page, path.c_str());
+        TW_PENDINGXFERS pending{};
+        const TW_UINT16 rc = app.call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+        if (rc != TWRC_SUCCESS) return app.step(true, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), false;
+        std::printf("%s DG_CONTROL/DAT_PENDINGXFERS/MSG_ENDXFER TWRC_SUCCESS count %d\n",
+                    pending.Count ? "7 -> 6" : "7 -> 5", int(TW_INT16(pending.Count)));
+        if (pending.Count == 0) {
+            ++page;
+            return true;
+        }
+    }
 }
 
 int scan(Application& app, const ScanOptions& o) {
@@ -648,32 +737,13 @@ int scan(Application& app, const ScanOptions& o) {
         picture(dialog, o.uiPng, "dialog.png");
         if (!press(dialog, kPreviewButton, "Preview")) return fail();
         picture(dialog, o.uiPng, "preview.png");
-        if (!press(dialog, kScanButton, "Scan")) return fail();
+        if (!dragOnPreview(dialog, o.uiDrag)) return fail();
+        if (!o.uiDrag.empty()) picture(dialog, o.uiPng, "dragged.png");
     }
-    if (app.waitForNotification() != MSG_XFERREADY) {
-        std::fprintf(stderr, "m714e-twain: no MSG_XFERREADY from the source\n");
-        return fail();
-    }
-    std::printf("5 -> 6 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_XFERREADY\n");
-    for (int page = 1;; ++page) {
-        const std::string path = pageFile(o.out, page);
-        TW_IMAGEINFO info{};
-        TW_IMAGELAYOUT layout{};
-        if (!app.step(true, DAT_IMAGEINFO, MSG_GET, &info) || !app.step(true, DAT_IMAGELAYOUT, MSG_GET, &layout))
-            return fail();
-        printImage(info, layout);
-        const bool ok = o.mechanism == TWSX_NATIVE   ? nativePage(app, path)
-                        : o.mechanism == TWSX_MEMORY ? memoryPage(app, path, info, page == 1 ? o.progress : "")
-                                                     : filePage(app, path);
-        printMessageBoxes();
-        if (!ok) return fail();
-        std::printf("page %d: %s\n", page, path.c_str());
-        TW_PENDINGXFERS pending{};
-        const TW_UINT16 rc = app.call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-        if (rc != TWRC_SUCCESS) return app.step(true, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), fail();
-        std::printf("%s DG_CONTROL/DAT_PENDINGXFERS/MSG_ENDXFER TWRC_SUCCESS count %d\n",
-                    pending.Count ? "7 -> 6" : "7 -> 5", int(TW_INT16(pending.Count)));
-        if (pending.Count == 0) break;
+    int page = 1;
+    for (int pressed = 0; pressed < (o.ui ? o.uiScans : 1); ++pressed) {
+        if (o.ui && !press(dialog, kScanButton, "Scan")) return fail();
+        if (!transferPages(app, o, page)) return fail();
     }
     if (o.ui) {
         picture(dialog, o.uiPng, "scanned.png");

@@ -410,6 +410,7 @@ struct ComboState : WindowState {
     size_t limit = 0x7FFFFFFE;
     size_t selStart = 0, selEnd = 0;
     int minVisible = 30;  // the entries the dropped list shows at least
+    int droppedHeight = 0;  // the height asked for: the closed box and its dropped list
 };
 
 ComboState* comboState(HWND h) {
@@ -466,13 +467,32 @@ bool comboUserSelect(HWND h, int index) {
     return true;
 }
 
+// As on Windows, a drop-down combo box's window is its closed box, whatever height it is given:
+// that height is its dropped list's, and the box follows the font.
+void fitClosedHeight(HWND h, const ComboState& st) {
+    RECT r{};
+    if (comboKind(h) == CBS_SIMPLE || !GetWindowRect(h, &r)) return;
+    (void)SetWindowPos(h, nullptr, 0, 0, r.right - r.left, st.droppedHeight ? st.droppedHeight : r.bottom - r.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);  // alive: its own message
+}
+
 LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     ComboState* st = comboState(h);
     if (!st) return DefWindowProcW(h, msg, wParam, lParam);
     const INT_PTR index = INT_PTR(wParam);
     const bool strings = comboHasStrings(h);
-    if (LRESULT answer; coreMessage(kComboItems, h, st->core, strings, msg, wParam, lParam, answer))
+    if (msg == WM_WINDOWPOSCHANGING && comboKind(h) != CBS_SIMPLE) {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (wp && !(wp->flags & SWP_NOSIZE)) {
+            st->droppedHeight = wp->cy;
+            wp->cy = std::min(wp->cy, st->core.itemHeight + 6);
+        }
+        return 0;
+    }
+    if (LRESULT answer; coreMessage(kComboItems, h, st->core, strings, msg, wParam, lParam, answer)) {
+        if (msg == WM_SETFONT) fitClosedHeight(h, *st);
         return answer;
+    }
     switch (msg) {
     case WM_NCCREATE: {
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -480,6 +500,7 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             st->text = cs->lpszName;
         break;
     }
+    case WM_CREATE: fitClosedHeight(h, *st); return 0;
     case CB_RESETCONTENT:
         st->core.list.items.clear();
         st->core.current = -1;

@@ -457,6 +457,35 @@ TEST(ListControls, AComboShowsAtLeastTheEntriesItIsToldTo) {
     EXPECT_TRUE(DestroyWindow(h));
 }
 
+// The height a drop-down combo box is given is its dropped list's: its window is the closed box,
+// one line of its font with the edges, also after a font or a new size; a simple one keeps it.
+TEST(ListControls, ADropDownComboIsItsClosedBoxWhateverHeightItIsGiven) {
+    const struct {
+        DWORD kind;
+        bool closed;
+    } kKinds[] = {{CBS_DROPDOWNLIST, true}, {CBS_DROPDOWN, true}, {CBS_SIMPLE, false}};
+    for (const auto& k : kKinds) {
+        SCOPED_TRACE(k.kind);
+        HWND h = CreateWindowExW(0, u"ComboBox", u"", WS_POPUP | k.kind, 0, 0, 80, 120, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(h, nullptr);
+        auto height = [&] {
+            RECT r{};
+            GetWindowRect(h, &r);
+            return r.bottom - r.top;
+        };
+        const LONG line = LONG(SendMessageW(h, CB_GETITEMHEIGHT, 0, 0));
+        EXPECT_EQ(height(), k.closed ? line + 6 : 120);
+        HFONT big = CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+        const LONG bigLine = LONG(SendMessageW(h, CB_GETITEMHEIGHT, 0, 0));
+        EXPECT_EQ(height(), k.closed ? bigLine + 6 : 120);
+        ASSERT_TRUE(SetWindowPos(h, nullptr, 0, 0, 90, 200, SWP_NOMOVE | SWP_NOZORDER));
+        EXPECT_EQ(height(), k.closed ? bigLine + 6 : 200);
+        EXPECT_TRUE(DestroyWindow(h));
+        DeleteObject(big);
+    }
+}
+
 TEST(ListControls, SortedListsInsertInOrderWithoutRegardToCase) {
     for (const char16_t* cls : {u"ListBox", u"ComboBox"}) {
         SCOPED_TRACE(std::u16string(cls).size());

@@ -91,14 +91,19 @@ LRESULT CALLBACK validatedProc(HWND control, UINT msg, WPARAM wParam, LPARAM lPa
     return CallWindowProcW(previous, control, msg, wParam, lParam);
 }
 
-// The edit control a combo box holds, or the control itself.
-HWND editOf(HWND control) {
+}  // namespace
+
+HWND EditOf(HWND control) {
     WCHAR name[16] = {};
     GetClassNameW(control, name, 16);
-    return lstrcmpiW(name, WTEXT("ComboBox")) == 0 ? GetWindow(control, GW_CHILD) : control;
+    if (lstrcmpiW(name, WTEXT("ComboBox")) != 0) return control;
+    HWND edit = GetWindow(control, GW_CHILD);
+    return edit ? edit : control;
 }
 
-}  // namespace
+void MarkFieldChanged(HWND control) {
+    if (HWND edit = EditOf(control)) SendMessageW(edit, SCM_EDIT_CHANGED, 0, 0);
+}
 
 bool MakeValidated(HWND page, HWND control, int id) {
     if (!IsWindow(control) || GetWindowLongPtrW(control, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(validatedProc))
@@ -121,8 +126,9 @@ void UnmakeValidated(HWND control) {
 }
 
 LRESULT ValidateField(HWND control) {
-    HWND edit = editOf(control);
-    return edit ? SendMessageW(edit, SCM_VALIDATE, 0, 0) : 1;
+    HWND edit = EditOf(control);
+    if (!edit || GetWindowLongPtrW(edit, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(validatedProc)) return 1;
+    return SendMessageW(edit, SCM_VALIDATE, 0, 0);
 }
 
 double PercentFromLength(int unit, const char* text, LONG side, LONG dpi) {
@@ -131,25 +137,39 @@ double PercentFromLength(int unit, const char* text, LONG side, LONG dpi) {
     return value / BedToUnits(side, unit, dpi) * 100;
 }
 
+namespace {
+
+struct ShownUnit {
+    double UnitValue::*length;
+    int decimals;
+    bool digitsOnly;
+    int limit;
+};
+constexpr ShownUnit kShownUnits[] = {
+    {&UnitValue::inches, 3, false, 6},      {&UnitValue::centimetres, 3, false, 6},
+    {&UnitValue::millimetres, 3, false, 6}, {&UnitValue::pixels, 0, true, 5},
+    {&UnitValue::picas, 0, false, 6},       {&UnitValue::points, 0, false, 6},
+    {&UnitValue::percent, 0, true, 3},
+};
+
+const ShownUnit& shownUnit(const UnitValue& value) {
+    return kShownUnits[value.unit >= 0 && value.unit <= kUnitPercent ? int(value.unit) : int(kUnitInches)];
+}
+
+}  // namespace
+
+std::string UnitValueText(const UnitValue& value) {
+    const ShownUnit& s = shownUnit(value);
+    return FormatDouble(value.*s.length, s.decimals);
+}
+
 void ShowUnitValue(HWND dialog, int id, const UnitValue& value) {
-    struct Shown {
-        double UnitValue::*length;
-        int decimals;
-        bool digitsOnly;
-        int limit;
-    };
-    static const Shown kShown[] = {
-        {&UnitValue::inches, 3, false, 6},      {&UnitValue::centimetres, 3, false, 6},
-        {&UnitValue::millimetres, 3, false, 6}, {&UnitValue::pixels, 0, true, 5},
-        {&UnitValue::picas, 0, false, 6},       {&UnitValue::points, 0, false, 6},
-        {&UnitValue::percent, 0, true, 3},
-    };
-    const Shown& s = kShown[value.unit >= 0 && value.unit <= kUnitPercent ? int(value.unit) : int(kUnitInches)];
+    const ShownUnit& s = shownUnit(value);
     HWND field = GetDlgItem(dialog, id);
     const LONG_PTR style = GetWindowLongPtrW(field, GWL_STYLE);
     SetWindowLongPtrW(field, GWL_STYLE, s.digitsOnly ? style | ES_NUMBER : style & ~LONG_PTR(ES_NUMBER));
     SendMessageW(field, EM_LIMITTEXT, WPARAM(s.limit), 0);
-    SetControlText(field, FormatDouble(value.*s.length, s.decimals).c_str());
+    SetControlText(field, UnitValueText(value).c_str());
 }
 
 bool StretchBitmap(HDC dc, const RECT& rect, HMODULE module, int id) {

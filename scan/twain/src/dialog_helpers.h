@@ -9,6 +9,7 @@
 #include <winuser.h>
 
 #include <cstddef>
+#include <string>
 
 #include "scan_settings.h"
 
@@ -47,8 +48,13 @@ void RegisterWhiteClass(const WCHAR* name, WNDPROC proc);
 // back; a destroyed field lets go of its record itself.
 bool MakeValidated(HWND page, HWND control, int id);
 void UnmakeValidated(HWND control);
-// SCM_VALIDATE to the field, or to a combo box's child edit (none counts as valid).
+// The edit field of a control: a combo box's child edit, or the combo box itself where it edits
+// its own text; any other control is its own field.
+HWND EditOf(HWND control);
+// SCM_VALIDATE to the control's field; a field that is not validated counts as valid.
 LRESULT ValidateField(HWND control);
+// Tells the control's validated field that its text changed (the page's EN_CHANGE or CBN_EDITCHANGE).
+void MarkFieldChanged(HWND control);
 
 // The percentage a length typed in `unit` gives for a side of `side` bed units at `dpi` (pixels);
 // in the percent unit the typed number itself.
@@ -57,6 +63,8 @@ double PercentFromLength(int unit, const char* text, LONG side, LONG dpi);
 // with 3 decimals, the others whole), the field taking digits only and at most 5 characters for
 // pixels, digits only and at most 3 for percent, any 6 characters for the others.
 void ShowUnitValue(HWND dialog, int id, const UnitValue& value);
+// The text ShowUnitValue shows for the value.
+std::string UnitValueText(const UnitValue& value);
 
 // Bitmap `id` of `module` stretched into the rectangle, without transparency.
 bool StretchBitmap(HDC dc, const RECT& rect, HMODULE module, int id);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "localisation.h"
+#include "preview_control.h"
 #include "source_session.h"
 #include "twainsource_ids.h"
 
@@ -257,6 +258,18 @@ int ShowWarning(HWND owner, UINT textId) {
     LoadLocalizedString(module, textId, text, sizeof text);
     LoadLocalizedString(module, IDS_WARNING, caption, sizeof caption);
     return MessageBoxA(owner, text, caption, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+}
+
+void SwitchScanSource(ScanSettings& s, LONG source) {
+    const bool feeder = s.scanSource >= 1;
+    (feeder ? s.feederScanArea : s.glassScanArea) = s.scanArea;
+    (feeder ? s.feederPreviewArea : s.glassPreviewArea) = s.previewArea;
+    s.scanSource = source;
+    s.scanArea = source >= 1 ? s.feederScanArea : s.glassScanArea;
+    s.previewArea = source >= 1 ? s.feederPreviewArea : s.glassPreviewArea;
+    if (!s.previewWindow) return;
+    (void)LayOutPreview(s.previewWindow);  // a window that is no preview control has nothing to lay out
+    PostMessageW(s.previewWindow, SCM_PREVIEW_RENDER, 0, 0);
 }
 
 }  // namespace twainsource

@@ -69,4 +69,9 @@ ModuleVersion GetModuleVersion(HMODULE module);
 // A system-modal warning box with the caption "Warning" (string 1041) and the text of `textId`.
 int ShowWarning(HWND owner, UINT textId);
 
+// The scan source changed: the current frames kept as the old source's, the new source's frames
+// taken back, and the preview control (if any) laid out and drawn again for the new bed and
+// asked to render.
+void SwitchScanSource(ScanSettings& s, LONG source);
+
 }  // namespace twainsource

@@ -1,6 +1,7 @@
 // The pending timer's id is read and written only under the semaphore, Start's test included, so
-// that a Start and a tick that reschedules cannot both leave a timer; a wait that times out is
-// a failure like any other: nothing drawn, no timer left.
+// that a Start and a tick that reschedules cannot both leave a timer, and a tick draws only as
+// the pending timer's; a wait that times out is a failure like any other: nothing drawn, no
+// timer left.
 #include "frame_animation.h"
 
 #include <mmsystem.h>
@@ -85,10 +86,12 @@ bool StopFrameAnimation() {
         g_pending = 0;
         return false;
     }
-    const bool cancelled = !g_pending || timeKillEvent(g_pending) == TIMERR_NOERROR;
-    if (cancelled) g_pending = 0;
+    // A timer that has fired can no longer be cancelled, but its tick, waiting for the
+    // semaphore, finds its timer no longer pending and gives up: forgetting it stops it as well.
+    if (g_pending) (void)timeKillEvent(g_pending);
+    g_pending = 0;
     give();
-    return cancelled;
+    return true;
 }
 
 LONG FrameAnimationCounter() {
@@ -98,10 +101,12 @@ LONG FrameAnimationCounter() {
     return n;
 }
 
-void CALLBACK MovieDashedLineTimer(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+void CALLBACK MovieDashedLineTimer(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     if (!take()) return;
     auto* a = reinterpret_cast<Animation*>(user);
-    if (!g_pending || !a || !IsWindow(a->window)) {
+    // Only the pending timer's tick draws: one that Stop forgot, or that a Start after it
+    // replaced, ends here.
+    if (!g_pending || g_pending != id || !a || !IsWindow(a->window)) {
         give();
         return;
     }

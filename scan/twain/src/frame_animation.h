@@ -16,7 +16,8 @@ HANDLE& AnimationSemaphore();
 // Starts the ticks for the preview window and its settings; false when a timer is pending
 // already (nothing changes) or none could be set.
 bool StartFrameAnimation(HWND preview, ScanSettings& s);
-// Cancels the pending timer; false when the semaphore cannot be had or the timer has fired.
+// Cancels the pending timer, or forgets one that has fired so that its tick draws nothing; false
+// when the semaphore cannot be had.
 bool StopFrameAnimation();
 // The counter the next tick draws with.
 LONG FrameAnimationCounter();

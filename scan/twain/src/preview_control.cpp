@@ -14,6 +14,7 @@
 #include "frame_animation.h"
 #include "scan_dialog.h"
 #include "source_session.h"
+#include "tone_curves.h"
 #include "twainsource_ids.h"
 #include "wtext.h"
 
@@ -488,6 +489,19 @@ RECT placeOf(HWND dialog, int id) {
 }  // namespace
 
 LONG BedHeight(LONG source) { return source >= 1 ? kFeederHeight : kGlassHeight; }
+
+bool LayOutPreview(HWND preview) {
+    PreviewState* st = stateOf(preview);
+    if (!st) return false;
+    setUpScrollBars(preview, *st);
+    InvalidateRect(preview, nullptr, TRUE);
+    return true;
+}
+
+bool CountShownHistograms(ScanSettings& s) {
+    const auto* shown = static_cast<const PreviewImage*>(s.previewImage);
+    return shown && shown->block && FillHistograms(shown->block, shown->rows, s);
+}
 
 RECT BedRectangle(const RECT& client, SIZE ruler, SHORT zoom, LONG source) {
     const LONG width = client.right - ruler.cx - 6, height = client.bottom - ruler.cy - 6;

@@ -44,4 +44,12 @@ bool MapBedPoint(HWND preview, POINT& p, bool toClient);
 // false for a window that is no preview control.
 bool PreviewFrameRect(HWND preview, const RECT& bed, SHORT zoom, LONG source, RECT& frame, RECT& imageArea);
 
+// The control's scroll ranges set again for the bed of the settings' source, and the control
+// drawn again; false for a window that is no preview control.
+bool LayOutPreview(HWND preview);
+
+// The four histograms counted again from the processed preview the control shows, so that they
+// show the image as displayed; false when it shows none.
+bool CountShownHistograms(ScanSettings& s);
+
 }  // namespace twainsource

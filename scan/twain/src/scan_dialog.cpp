@@ -23,6 +23,7 @@
 #include "preview_control.h"
 #include "registry_settings.h"
 #include "scan_bands.h"
+#include "scan_pages.h"
 #include "tone_curves.h"
 #include "transfer_ready.h"
 #include "twainsource_ids.h"
@@ -64,20 +65,7 @@ std::string localized(UINT id) {
     return text;
 }
 
-// Until their own procedures take them over, the pages only place themselves and accept.
-INT_PTR CALLBACK pageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_INITDIALOG: SetWindowLongPtrW(page, DWLP_USER, lParam); return FALSE;
-    case WM_SHOWWINDOW:
-        if (wParam) {
-            const auto* s = reinterpret_cast<const ScanSettings*>(GetWindowLongPtrW(page, DWLP_USER));
-            if (s) SetWindowPos(page, nullptr, s->pageRect.left, s->pageRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return FALSE;
-    case SCM_VALIDATE: SetWindowLongPtrW(page, DWLP_MSGRESULT, 1); return TRUE;
-    default: return FALSE;
-    }
-}
+constexpr DLGPROC kPageProcs[kPageCount] = {BasicPageProc, QualityPageProc, OptionsPageProc};
 
 HWND currentPage(HWND dialog) {
     const LRESULT i = SendDlgItemMessageW(dialog, IDC_SCAN_TABS, TCM_GETCURSEL, 0, 0);
@@ -220,7 +208,7 @@ BOOL initDialog(HWND dialog, ScanSettings* s) {
     }
     HWND tabs = GetDlgItem(dialog, IDC_SCAN_TABS);
     for (int i = 0; i < kPageCount; ++i) {
-        g_dialog.pages[i] = CreateDialogParamW(Session().instance, MAKEINTRESOURCEW(kPageTemplates[i]), dialog, pageProc,
+        g_dialog.pages[i] = CreateDialogParamW(Session().instance, MAKEINTRESOURCEW(kPageTemplates[i]), dialog, kPageProcs[i],
                                                reinterpret_cast<LPARAM>(s));
         if (!g_dialog.pages[i]) return FALSE;
         WCHAR title[128] = {};

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame_animation.h"
@@ -228,6 +229,73 @@ TEST_F(PreviewTest, StopThenStartTicksAfter100MsWithCounterZeroThenEvery500) {
     clock->advance(5000);
     ::usleep(20000);
     EXPECT_EQ(FrameAnimationCounter(), 5);
+}
+
+// The animation's semaphore held by the test as a drawing tick holds it.
+struct HeldSemaphore {
+    HeldSemaphore() { held = WaitForSingleObject(AnimationSemaphore(), 0) == WAIT_OBJECT_0; }
+    ~HeldSemaphore() { release(); }
+    void release() {
+        if (held) ReleaseSemaphore(AnimationSemaphore(), 1, nullptr);
+        held = false;
+    }
+    bool held = false;
+};
+
+// Lets the timer thread run on into the tick it was woken for.
+void letTheTickRun() { ::usleep(50000); }
+
+TEST_F(PreviewTest, StopDuringATickWaitsForItAndLeavesNoTimer) {
+    // Whichever of the two gets the semaphore first, once Stop has returned no tick draws again:
+    // after the tick Stop cancels the timer it set; before it, the tick finds its timer forgotten.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(StopFrameAnimation());
+        ASSERT_TRUE(StartFrameAnimation(preview, s()));
+        bool stopped = false;
+        {
+            HeldSemaphore tick;
+            ASSERT_TRUE(tick.held);
+            advance(kFirstTickMs);
+            letTheTickRun();
+            std::thread stop([&] { stopped = StopFrameAnimation(); });
+            ASSERT_TRUE(plat::waitForBlockedTimedWaits(2)) << "the tick and Stop both wait";
+            EXPECT_FALSE(stopped);
+            tick.release();
+            stop.join();
+        }
+        EXPECT_TRUE(stopped);
+        const LONG drawn = FrameAnimationCounter();
+        EXPECT_GE(drawn, 0);
+        EXPECT_LE(drawn, 1);
+        for (int i = 0; i < 4; ++i) clock->advance(kTickMs);
+        letTheTickRun();
+        EXPECT_EQ(FrameAnimationCounter(), drawn) << "no timer left to draw";
+        EXPECT_TRUE(StartFrameAnimation(preview, s())) << "nothing pending any more";
+    }
+}
+
+TEST_F(PreviewTest, ATickThatWaitsTenSecondsForTheSemaphoreDrawsNothingAndSetsNoTimer) {
+    ASSERT_TRUE(StopFrameAnimation());
+    ASSERT_TRUE(StartFrameAnimation(preview, s()));
+    {
+        HeldSemaphore held;
+        ASSERT_TRUE(held.held);
+        advance(kFirstTickMs);
+        letTheTickRun();
+        ASSERT_TRUE(plat::waitForBlockedTimedWaits(1)) << "the tick waits for the semaphore";
+        clock->advance(kAnimationWaitMs);
+        letTheTickRun();
+    }
+    EXPECT_EQ(FrameAnimationCounter(), 0);
+    for (int i = 0; i < 4; ++i) clock->advance(kTickMs);
+    letTheTickRun();
+    EXPECT_EQ(FrameAnimationCounter(), 0) << "no next tick was set";
+    // Stop forgets the fired timer, and the animation starts again.
+    ASSERT_TRUE(StopFrameAnimation());
+    ASSERT_TRUE(StartFrameAnimation(preview, s()));
+    advance(kFirstTickMs);
+    ASSERT_TRUE(counterReaches(1));
 }
 
 // The dashes of one edge as the rule gives them: with p = n mod 5 + 1, a first dash of p pixels

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -245,6 +246,105 @@ TEST(TwainScan, TheDialogPreviewsScansAndClosesAsAUserPressesIt) {
     EXPECT_EQ(got[0], "(2549, 3300) RGB");
     EXPECT_EQ(got[1], got[2]);
     EXPECT_EQ(got[2], got[3]);
+}
+
+// A person scanning an area of the glass: Preview, the selection dragged down on the preview, Scan
+// and its page, Scan again between transfers and its page, then Close and the application's
+// MSG_DISABLEDS and MSG_CLOSEDS. The preview's picture shows the chart's corner marks where the
+// bed puts them (found by python3-pil), and both pages are the model of the selected area.
+TEST(TwainScan, APreviewADragAndTwoScansGiveTheSelectedAreaTwice) {
+    m714e::test::SimDevice dev;
+    dev.start();
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    installDialogFont();
+    std::filesystem::create_directories(root + "/ui");
+    const Outcome scanned =
+        run("scan --ui --native --ui-png " + root + "/ui --ui-drag 50,40,50,46 --ui-scans 2 " + root + "/area.bmp");
+    ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+    std::vector<std::string> steps;
+    long cw = 0, ch = 0, px = 0, py = 0, rw = 0, rh = 0;
+    std::vector<std::string> frames;
+    for (const std::string& line : lines(scanned.out)) {
+        if (line.rfind("dragged ", 0) == 0)
+            steps.push_back("dragged");
+        else if (line.rfind("pressed ", 0) == 0 || line.rfind("page ", 0) == 0)
+            steps.push_back(line.substr(0, line.find(' ', line.find(' ') + 1)));
+        else if (line.size() > 6 && line[2] == '-' && line[3] == '>')
+            steps.push_back(line.substr(0, 6));
+        std::sscanf(line.c_str(), "preview: client %ld x %ld at %ld %ld, ruler %ld x %ld", &cw, &ch, &px, &py, &rw, &rh);
+        if (line.rfind("image ", 0) == 0) frames.push_back(line);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"1 -> 2", "2 -> 3", "3 -> 4", "4 -> 5", "pressed Preview", "dragged",
+                                               "pressed Scan", "5 -> 6", "6 -> 7", "page 1:", "7 -> 5", "pressed Scan",
+                                               "5 -> 6", "6 -> 7", "page 2:", "7 -> 5", "pressed Close", "5 -> 4",
+                                               "4 -> 3", "3 -> 2", "2 -> 1"}))
+        << scanned.out;
+    ASSERT_GT(cw, 0) << scanned.out;
+    ASSERT_EQ(frames.size(), 2u) << scanned.out;
+    EXPECT_EQ(frames[0], frames[1]) << "the second Scan takes the same area";
+    double left = 0, top = 0, right = 0, bottom = 0;
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(frames[0].c_str(), "image %d x %d, 24 bits, 300 dpi, frame %lf %lf %lf %lf inches", &width,
+                          &height, &left, &top, &right, &bottom),
+              6)
+        << frames[0];
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(top, 0) << "dragged down";
+
+    // The marks' centres (1/600 inch on the chart at the glass's corner) where the bed's drawing
+    // puts them: the bed 98 percent of the client beside the rulers, its height by the glass's
+    // aspect, each point rounded as MulDiv rounds.
+    const std::string chart = root + "/chart.png";
+    ASSERT_EQ(m714e::test::runCommand((m714e::test::binDir() / "m714e-device").string() + " chart A4 600 " + chart).status, 0);
+    const Outcome marks = run_python(
+        "import sys\n"
+        "from PIL import Image\n"
+        "im = Image.open(sys.argv[1]).convert('RGB'); px = im.load()\n"
+        "cw, ch, x0, y0, rw, rh = map(int, sys.argv[2:8])\n"
+        "x = 0.98 * (cw - rw - 6); bw = int(x); bh = int(x * 293.18 * 9.8 * 0.00047262999688064196)\n"
+        "md = lambda a, b, c: (a * b + c // 2) // c\n"
+        "kinds = {'red': lambda p: p[0] > 150 and p[1] < 100 and p[2] < 100,\n"
+        "         'green': lambda p: p[1] > 150 and p[0] < 100 and p[2] < 100,\n"
+        "         'blue': lambda p: p[2] > 150 and p[0] < 100 and p[1] < 100,\n"
+        "         'black': lambda p: max(p) < 80}\n"
+        "found = 0\n"
+        "for name, cx, cy in (('red', 250, 250), ('green', 4710, 250), ('blue', 250, 6766), ('black', 4710, 6766)):\n"
+        "    ex = x0 + rw + md(cx * 2, bw, 10199); ey = y0 + rh + md(cy * 2, bh, 14030)\n"
+        "    if ex + 20 >= x0 + cw or ey + 20 >= y0 + ch: continue\n"
+        "    ink = kinds[name]\n"
+        "    pts = [(i, j) for j in range(ey - 20, ey + 21) for i in range(ex - 20, ex + 21)\n"
+        "           if all(ink(px[i + di, j + dj]) for di in (-1, 0, 1) for dj in (-1, 0, 1))]\n"
+        "    if not pts: print(name, 'missing'); continue\n"
+        "    mx = sum(p[0] for p in pts) / len(pts); my = sum(p[1] for p in pts) / len(pts)\n"
+        "    found += 1\n"
+        "    if abs(mx - ex) > 2 or abs(my - ey) > 2: print(name, 'at', mx, my, 'not', ex, ey)\n"
+        "print('found', found)\n",
+        " " + root + "/ui/preview.png " + std::to_string(cw) + " " + std::to_string(ch) + " " + std::to_string(px) + " " +
+            std::to_string(py) + " " + std::to_string(rw) + " " + std::to_string(rh));
+    ASSERT_EQ(marks.status, 0) << marks.err;
+    const std::vector<std::string> said = lines(marks.out);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.size(), 1u) << marks.out;
+    EXPECT_TRUE(said.back() == "found 2" || said.back() == "found 4") << marks.out;
+
+    // The pages: the chart from the selection's corner, at 300 dpi, matched between the installed
+    // profiles and through the scan highlight table.
+    const std::string areaChart = root + "/area_chart.png";
+    const Outcome cut = run_python(
+        "import sys\nfrom PIL import Image\n"
+        "im = Image.open(sys.argv[1]); l, t = round(float(sys.argv[3]) * 600), round(float(sys.argv[4]) * 600)\n"
+        "im.crop((l, t, im.size[0], im.size[1])).save(sys.argv[2])\n",
+        " " + chart + " " + areaChart + " " + std::to_string(left) + " " + std::to_string(top));
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    const std::string colour = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\color").string();
+    std::string model;
+    for (const char* file : {"/area.bmp", "/area-2.bmp"})
+        model += " " + root + file + " 300 " + std::to_string(width) + " " + std::to_string(height) + " 1 0 0 0 0";
+    const Outcome modelled = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " + areaChart +
+                                                     " '" + colour + "/Corvane M714e.icm' '" + colour +
+                                                     "/sRGB Color Space Profile.icm'" + model);
+    ASSERT_EQ(modelled.status, 0) << modelled.err;
+    EXPECT_EQ(modelled.out, "0\n0\n") << "within lcms2's rounding of pil's: at most 1";
 }
 
 // Message boxes take the --answer list in turn: an empty feeder asks once and the Cancel ends

@@ -39,7 +39,7 @@ constexpr int kStrCaption = 265, kStrRangeWarning = 700, kStrMarginRefusal = 728
               kStrHeightLabel = 373, kStrLabelLabel = 374, kStrCharWarning = 425, kStrMmLine = 9254,
               kStrInchLine = 9255, kStrWidthFormat = 9214, kStrHeightFormat = 9213, kStrRangeJoin = 466;
 constexpr int kRangeWidth = 1275, kRangeHeight = 1276;
-constexpr INT32 kUnitNames[] = {1278, 1279, kNoControl};
+constexpr INT32 kUnitNames[] = {1278, 1279, 0};  // ended by 0
 constexpr int kTabStops[] = {70, 120};
 constexpr int kEditChars = 20, kTextChars = 64;
 // The characters a label may hold: printable single-byte ones and the double-byte classes.

@@ -137,7 +137,11 @@ TEST_F(UserPapers, TheListShowsTheTwentySizesWithTheirLabels) {
 
 TEST_F(UserPapers, InchesShowTwoDecimals) {
     open();
+    const WString millimetres = itemText(paper, 1278);
+    EXPECT_FALSE(millimetres.empty());
     click(kPaperInches);
+    EXPECT_NE(itemText(paper, 1278), millimetres) << "the unit names follow the unit";
+    EXPECT_EQ(itemText(paper, 1279), itemText(paper, 1278));
     EXPECT_EQ(itemText(paper, kPaperWidth), WString(WTEXT("8.27")));
     EXPECT_EQ(itemText(paper, kPaperHeight), WString(WTEXT("11.69")));
     EXPECT_EQ(listLine(paper, 0), WString(WTEXT("Custom1\t 8.27 x 11.69 in\tCustom1")));

@@ -17,3 +17,5 @@ extern const ButtonAction kOwnDialogCancel;
 // The first page's favourites buttons: the add dialog (929) and the edit dialog (930).
 extern const ButtonAction kFavoriteAddAction;
 extern const ButtonAction kFavoriteEditAction;
+// The user-defined paper sizes dialog (514) of the first page's paper group.
+extern const ButtonAction kUserPaperSizesAction;

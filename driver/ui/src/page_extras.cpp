@@ -5,6 +5,7 @@
 #include "page_items.h"
 #include "setting_pictures.h"
 #include "tray_list.h"
+#include "user_papers.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ const SubPage kFavoriteEditPage[] = {{kFavoriteEditDialog, DlgProc_Page36, 36}};
 const SubDialogDesc kFavoriteAddDesc{kFavoriteAddPage, 1, kFavoriteAddDialog, kNoControl, 0, 0, 0};
 const SubDialogDesc kFavoriteEditDesc{kFavoriteEditPage, 1, kFavoriteEditDialog, kNoControl, 0, 0, 0};
 
+const SubPage kUserPaperPage[] = {{kPaperDialogId, PaperDlg_Proc, kPaperPageIndex}};
+const SubDialogDesc kUserPaperDesc{kUserPaperPage, 1, kPaperDialogId, kNoControl, 0, 0, 0};
+
 ListDescriptor trayLists() {
     ListDescriptor d{};
     d.mode = kListModeValues;
@@ -40,6 +44,7 @@ const ButtonAction kOwnDialogOk{kActionOk, nullptr};
 const ButtonAction kOwnDialogCancel{kActionCancel, nullptr};
 const ButtonAction kFavoriteAddAction{kActionSubDialog, &kFavoriteAddDesc};
 const ButtonAction kFavoriteEditAction{kActionSubDialog, &kFavoriteEditDesc};
+const ButtonAction kUserPaperSizesAction{kActionSubDialog, &kUserPaperDesc};
 
 const PageItemInfo* PageItems_Find(INT32 pageIndex, INT32 dialogId) {
     for (int i = 0; i < kPageItemTableCount; ++i)

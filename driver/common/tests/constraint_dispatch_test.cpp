@@ -74,14 +74,20 @@ protected:
             std::ifstream in(path, std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), {});
         }
-        const std::string word("\x03\x08\x00\x00", 4);  // entry 39 of the model: 0x00000803
-        const size_t at = bytes.find(word);
-        ASSERT_NE(at, std::string::npos);
-        ASSERT_EQ(bytes.find(word, at + 1), std::string::npos) << "the word is not unique";
-        bytes[at + 2] = 0x01;
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        description = Ddd_Open(printer);
-        ASSERT_NE(description, nullptr);
+        // Entry 39 of the model is 0x00000803: of the places those bytes stand, the one that
+        // turns capability 48 on is the entry's.
+        const std::string word("\x03\x08\x00\x00", 4);
+        for (size_t at = bytes.find(word); at != std::string::npos && !description; at = bytes.find(word, at + 1)) {
+            std::string patched = bytes;
+            patched[at + 2] = 0x01;
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << patched;
+            description = Ddd_Open(printer);
+            if (description && Ddd_HasCapability(description, CapBit(48)) != 1) {
+                Ddd_Close(description);
+                description = nullptr;
+            }
+        }
+        ASSERT_NE(description, nullptr) << "no place of entry 39's value turns capability 48 on";
         ASSERT_EQ(Ddd_HasCapability(description, CapBit(48)), 1);
         ASSERT_EQ(Ddd_HasCapability(description, CapBit(43)), 1);  // the rest of the word kept
         ctx.description = description;

@@ -632,7 +632,7 @@ TEST_F(PreviewScanTest, ACancelledPreviewKeepsTheRowsItReceivedAndOffersNoCorrec
     open();
     int reads = 0;
     bool clicked = false;
-    plat::setDebugSink([&](std::u16string_view text) {
+    plat::setDebugSink([&](WStringView text) {
         const std::string line(text.begin(), text.end());
         if (line.rfind("StiCommand 6 I", 0) != 0) return;
         HWND window = Session().progressDialog;

@@ -194,6 +194,21 @@ TEST_F(ColorBalance, TheGridLightsOneCellPerStepOfEachLevel) {
     }
 }
 
+TEST_F(ColorBalance, AGridUnderADisabledSwitchIsBlank) {
+    set(kFidOn, 1);
+    set(kFidColour, kCyan);
+    set(392, 1 << 6);
+    open();
+    (void)EnableWindow(GetDlgItem(balance, kBalanceOnCheck), FALSE);
+    const plat::ui::WindowPicture picture = plat::ui::renderWindow(balance);
+    for (int tone = 0; tone < 3; ++tone) {
+        bool bordered = true;
+        EXPECT_EQ(row(picture, tone, &bordered), std::vector<uint32_t>(kGridCells, kWhitePixel)) << tone;
+        EXPECT_TRUE(bordered) << tone;
+    }
+    EXPECT_EQ(get(392), UINT64(1 << 6));
+}
+
 TEST_F(ColorBalance, TheLitLengthCountsToTheLowestBitOfTheRow) {
     const struct {
         UINT64 value;

@@ -92,6 +92,7 @@ def main():
         '#include "page_items.h"',
         "",
         '#include "description_pictures.h"',
+        '#include "font_sub_dialog.h"',
         '#include "page_extras.h"',
         '#include "page_handlers.h"',
         '#include "page_one.h"',

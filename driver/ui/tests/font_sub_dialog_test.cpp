@@ -241,7 +241,7 @@ TEST_F(FontSubstitution, OkThatCannotStoreWarnsAndKeepsTheChanges) {
     state.printer = kept;
     const auto shown = plat::ui::messageBoxCalls();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, u"Corvane M714e");
+    EXPECT_EQ(shown[0].caption, WString(WTEXT("Corvane M714e")));
     EXPECT_FALSE(shown[0].text.empty());
     EXPECT_EQ(shown[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
     ASSERT_NE(state.fontSub, nullptr) << "the dialog stays open";
@@ -282,6 +282,19 @@ TEST_F(FontSubstitution, ThePicturePassesTheCheck) {
     const std::string manifest = (root / "font-substitution.json").string();
     ASSERT_TRUE(plat::ui::testing::writePictureManifest(box, image, manifest));
     EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out, "ok\n");
+    // The substitutes' column begins under its heading, which the template puts 145 dialog units
+    // right of the list's left edge.
+    RECT row{};
+    ASSERT_NE(SendDlgItemMessageW(box, kFontSubList, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)), LB_ERR);
+    POINT corner{row.left, row.top}, end{row.right, row.bottom};
+    (void)ClientToScreen(GetDlgItem(box, kFontSubList), &corner);
+    (void)ClientToScreen(GetDlgItem(box, kFontSubList), &end);
+    RECT frame{};
+    ASSERT_TRUE(GetWindowRect(box, &frame));
+    EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_TAB_CHECK + " " + manifest + " 1223 1225 " +
+                                   std::to_string(corner.y - frame.top) + " " + std::to_string(end.y - frame.top))
+                  .out,
+              "ok\n");
     click(kFontSubCancel);
 }
 

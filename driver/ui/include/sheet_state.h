@@ -57,6 +57,7 @@ struct SheetState {
     LRESULT(CALLBACK* picturePrevious)(HWND, UINT, WPARAM, LPARAM);  // the picture controls' procedure before
                                                                     // they were subclassed
     struct UserPaperEntry* userPapers;  // the user paper sizes while their dialog is open (user_papers.h)
+    struct FontSubRecord* fontSub;      // the font substitutions while their dialog is open (font_sub_dialog.h)
     HFONT headingFonts[2];             // the pages' two bold heading fonts, or null (page_handlers.h)
     const struct FontFaceTable* faceTable;  // the faces the font pages enumerated, not owned, or null
     const LOGFONTW* defaultFont;       // the font written where a set's face is found nowhere, or null
@@ -97,6 +98,9 @@ SheetState* Dlg_GetSheetState(HWND window);
 // A new copy of the help file path of the printer's driver, or null; the caller frees it.
 WCHAR* Printer_GetHelpFile(HANDLE printer);
 WCHAR* SheetState_GetHelpFile(HWND dialog);
+// The sheet's printer opened again by its name with all access, to administer it; null with the
+// system's error as the last error when it cannot be.
+HANDLE SheetState_OpenPrinterAdmin(const SheetState* state);
 // Keeps a copy of the printer's port name. 1 only when a copy was already kept (the printer is
 // not asked again), else 0, also after making the copy.
 [[nodiscard]] int SheetState_CachePortName(SheetState* state);

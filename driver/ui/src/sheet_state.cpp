@@ -313,3 +313,21 @@ int Font_IsLargeScale(INT32 controlId) {
         if (id == controlId) return 1;
     return 0;
 }
+
+HANDLE SheetState_OpenPrinterAdmin(const SheetState* state) {
+    auto* info = state ? reinterpret_cast<PRINTER_INFO_2W*>(Printer_GetInfo(state->printer, 2)) : nullptr;
+    if (!info) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return nullptr;
+    }
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    DWORD error = ERROR_SUCCESS;
+    if (!OpenPrinterW(info->pPrinterName, &printer, &defaults)) {
+        printer = nullptr;
+        error = GetLastError();
+    }
+    Mem_Free(info);
+    SetLastError(error);
+    return printer;
+}

@@ -179,17 +179,6 @@ bool writeLabel(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, const 
     return DrvDmaSetValue(id, devmode, settings, 6, kLabelBytes, &p) == 0;
 }
 
-// The printer of the sheet opened to administer it, by its name; null when it cannot be.
-HANDLE adminHandle(SheetState* sheet) {
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(Printer_GetInfo(sheet->printer, 2));
-    if (!info) return nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(info->pPrinterName, &printer, &defaults)) printer = nullptr;
-    Mem_Free(info);
-    return printer;
-}
-
 // The stored settings block with each entry's values written into it and the session's: sizes
 // or labels. A failed write stores nothing.
 template <class Write>
@@ -515,7 +504,7 @@ void PaperDlg_ShowUnitTexts(HWND dialog, const UserPaperEntry* first) {
 int PaperList_SaveSizes(HWND, SheetState* sheet, DrvDevmode* devmode, PrinterDataBlock* printerSettings) {
     if (!sheet || !sheet->userPapers) return 0;
     if (!sheet->userPapers->sizesWritable) return 1;
-    HANDLE printer = adminHandle(sheet);
+    HANDLE printer = SheetState_OpenPrinterAdmin(sheet);
     if (!printer) return 0;
     bool fine = true;
     for (UserPaperEntry* e = sheet->userPapers; fine && e; e = e->next) {

@@ -4,6 +4,7 @@
 // displays as the stored one keeps the stored device value.
 #include "devopts_fixture.h"
 
+#include "constraint_resolve.h"
 #include "ctl_edit.h"
 #include "ctl_steps.h"
 #include "drvhelpers.h"
@@ -72,6 +73,26 @@ protected:
         WCHAR s[256] = {};
         LoadStringW(ResModule_Get(), id, s, 256);
         return s;
+    }
+    // The model with the two lengths, copied where the spooler keeps drivers and opened.
+    static DddHandle* openPairModel() {
+        namespace fs = std::filesystem;
+        fs::copy_file(M714E_PAIR_MODEL, model_fixture::hostDriverDir() / "M714EPAIR.DDD",
+                      fs::copy_options::overwrite_existing);
+        return Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714EPAIR.DDD")).c_str());
+    }
+    // The sheet over the pair model, the two lengths in order, for the dialog run whole.
+    DddHandle* sheetOverPairModel() {
+        DddHandle* model = openPairModel();
+        if (!model) return nullptr;
+        state.description = model;
+        state.permission = 1;
+        set(kIdShorter, 500);
+        set(kIdLonger, 900);
+        return model;
+    }
+    INT_PTR runDialog() {
+        return DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(kDialog), nullptr, DlgProc_Page55, LPARAM(session));
     }
     const PageItemInfo* info = nullptr;
     HWND page = nullptr;
@@ -148,12 +169,9 @@ TEST_F(PairDialog, InInchesADisplayOfTheStoredValueKeepsIt) {
 // While the up-down steps an edit in inches (its kept text busy), the lower limit becomes the
 // lower limit as inches show it and any other value stays; otherwise the limits clamp as before.
 TEST_F(PairDialog, WhileItsUpDownStepsTheLowerLimitIsTheOneInchesShow) {
-    namespace fs = std::filesystem;
     ASSERT_EQ(PageItems_Release(&event, info->items, info->count), 1);
     attached = false;
-    fs::copy_file(M714E_PAIR_MODEL, model_fixture::hostDriverDir() / "M714EPAIR.DDD",
-                  fs::copy_options::overwrite_existing);
-    DddHandle* model = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714EPAIR.DDD")).c_str());
+    DddHandle* model = openPairModel();
     ASSERT_NE(model, nullptr);
     state.description = model;
     event.description = model;
@@ -202,15 +220,8 @@ TEST_F(PairDialog, WhileItsUpDownStepsTheLowerLimitIsTheOneInchesShow) {
 // shorter passes the longer (the dialog stays, its warning once), then closed once they are in
 // order and the paper size has no conflict.
 TEST_F(PairDialog, OkClosesOnlyOverAcceptedValues) {
-    namespace fs = std::filesystem;
-    fs::copy_file(M714E_PAIR_MODEL, model_fixture::hostDriverDir() / "M714EPAIR.DDD",
-                  fs::copy_options::overwrite_existing);
-    DddHandle* model = Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714EPAIR.DDD").c_str());
+    DddHandle* model = sheetOverPairModel();
     ASSERT_NE(model, nullptr);
-    state.description = model;
-    state.permission = 1;
-    set(kIdShorter, 500);
-    set(kIdLonger, 900);
     bool stayed = false, enabled = false;
     std::vector<std::u16string> shown;
     plat::ui::ScriptedModalSteps steps({[&](HWND own) {
@@ -225,8 +236,7 @@ TEST_F(PairDialog, OkClosesOnlyOverAcceptedValues) {
         (void)SetDlgItemTextW(own, kShorter, u"600");
         (void)plat::ui::testing::click(GetDlgItem(own, 1092));
     }});
-    const INT_PTR result =
-        DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(kDialog), nullptr, DlgProc_Page55, LPARAM(session));
+    const INT_PTR result = runDialog();
     EXPECT_TRUE(enabled);
     EXPECT_TRUE(stayed) << "refused: the dialog stays";
     EXPECT_EQ(shown, std::vector<std::u16string>{text(379)});
@@ -236,6 +246,69 @@ TEST_F(PairDialog, OkClosesOnlyOverAcceptedValues) {
     UINT64 value = 0;
     ASSERT_EQ(DrvDmaGetValue(kIdShorter, event.devmode, event.printerSettings, &type, &size, &value), 0);
     EXPECT_EQ(value, 600u);
+    state.description = description;
+    Ddd_Close(model);
+}
+
+// OK over a paper size the description's rules put in conflict (an envelope from the second
+// tray): the dialog stays, with nothing asked or told and nothing written, since the paper is
+// the one already chosen; with the conflict gone the same OK ends it.
+TEST_F(PairDialog, OkStaysOpenWhileThePaperSizeIsInConflict) {
+    constexpr WORD kIdPaperSize = 8, kIdSource = 13;
+    constexpr UINT64 kEnvelope = 20, kSecondTray = 2, kMultipurposeTray = 4;
+    constexpr WORD kNotJudged = 0xFFFF;
+    DddHandle* model = sheetOverPairModel();
+    ASSERT_NE(model, nullptr);
+    set(kIdPaperSize, kEnvelope);
+    set(kIdSource, kSecondTray);
+    const auto conflictKind = [&] {
+        WORD type = 0;
+        INT32 size = 0;
+        UINT64 paper = 0;
+        EXPECT_EQ(DrvDmaGetValue(kIdPaperSize, event.devmode, event.printerSettings, &type, &size, &paper), 0);
+        ConflictText record{};
+        const WORD r = Constraint_Resolve(0, state.printer, model, event.devmode, event.printerSettings, nullptr,
+                                          kIdPaperSize, type, &paper, &record, nullptr, 0);
+        const WORD kind = r == 0 ? record.kind : kNotJudged;
+        (void)ConflictText_Free(&record);
+        return kind;
+    };
+    const WORD before = conflictKind();
+    ASSERT_NE(before, kNotJudged);
+    EXPECT_NE(before, 0) << "the rules put the envelope from the second tray in conflict";
+    bool stayed = false, nestedOpened = false;
+    WORD afterRefusal = 0;
+    std::vector<WString> shown;
+    UINT64 sourceAfterRefusal = 0;
+    plat::ui::ScriptedModalSteps steps({
+        [&](HWND own) {
+            {
+                plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+                (void)plat::ui::testing::click(GetDlgItem(own, 1092));
+                stayed = IsWindowVisible(own) != FALSE;
+                for (const auto& call : plat::ui::messageBoxCalls()) shown.push_back(call.text);
+            }
+            afterRefusal = conflictKind();
+            WORD type = 0;
+            INT32 size = 0;
+            (void)DrvDmaGetValue(kIdSource, event.devmode, event.printerSettings, &type, &size, &sourceAfterRefusal);
+            set(kIdSource, kMultipurposeTray);
+            (void)plat::ui::testing::click(GetDlgItem(own, 1092));
+        },
+        // Any dialog the refused OK would open takes this step.
+        [&](HWND other) {
+            nestedOpened = true;
+            (void)EndDialog(other, IDCANCEL);
+        },
+    });
+    const INT_PTR result = runDialog();
+    EXPECT_TRUE(stayed) << "refused while the paper size is in conflict: the dialog stays";
+    EXPECT_TRUE(shown.empty()) << "the conflict is the sheet's to show, not this OK's";
+    EXPECT_FALSE(nestedOpened);
+    EXPECT_EQ(afterRefusal, before) << "the refused OK resolved nothing";
+    EXPECT_EQ(sourceAfterRefusal, kSecondTray) << "and changed no setting";
+    EXPECT_EQ(conflictKind(), 0) << "the multipurpose tray takes envelopes";
+    EXPECT_EQ(result, 1) << "with the conflict gone OK ended the dialog";
     state.description = description;
     Ddd_Close(model);
 }

@@ -66,6 +66,11 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
                                       LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
 // STILL_ACTIVE while the process runs; after a signal ended it, 128 plus the signal's number.
 WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
+// Ends the process at once with the given exit code (killed: it runs no more of its own code);
+// the handle is signalled when it has gone, as on Windows after the call returns. FALSE with
+// ERROR_ACCESS_DENIED for a process that has already ended. The current process's pseudo handle
+// ends this process with the code's low byte.
+WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 WINBASEAPI DWORD WINAPI GetProcessId(HANDLE Process);
 // A handle on a running process of this machine by its id (every process here runs as the one
 // user, so the access asked is granted): a process this one started is its own object, with its

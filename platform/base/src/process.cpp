@@ -20,6 +20,7 @@
 
 #include <windows.h>
 
+#include "files_internal.h"
 #include "sync_internal.h"
 
 extern char** environ;
@@ -250,6 +251,18 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (lpStartupInfo->dwFlags & STARTF_USESTDHANDLES) {
+        const HANDLE standard[3] = {lpStartupInfo->hStdInput, lpStartupInfo->hStdOutput, lpStartupInfo->hStdError};
+        for (int n = 0; n < 3; ++n) {
+            if (standard[n] == nullptr || standard[n] == INVALID_HANDLE_VALUE) continue;
+            const int fd = plat::files::fileFd(standard[n]);
+            if (fd < 0) {
+                posix_spawn_file_actions_destroy(&actions);
+                return FALSE;
+            }
+            posix_spawn_file_actions_adddup2(&actions, fd, n);
+        }
+    }
     char16_t folder[MAX_PATH];
     const DWORD n = lpCurrentDirectory != nullptr ? 0 : GetCurrentDirectoryW(MAX_PATH, folder);
     const std::filesystem::path cwd =

@@ -65,6 +65,33 @@ TEST(ProcessStart, EnvironmentBlocksAndMissingPrograms) {
     EXPECT_FALSE(GetExitCodeProcess(nullptr, &code));
 }
 
+// The standard handles a caller gives as files are the program's output and error; a handle of
+// another kind starts nothing.
+TEST(ProcessStart, StandardHandlesGivenAsFilesTakeTheProgramsOutput) {
+    std::filesystem::create_directories(plat::hostPath(u"C:\\"));
+    HANDLE log = CreateFileW(u"C:\\output.log", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(log, INVALID_HANDLE_VALUE);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = log;
+    PROCESS_INFORMATION pi{};
+    std::u16string line = uR"(Z:\bin\sh -c "echo out; echo err >&2")";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CloseHandle(log);
+    EXPECT_EQ(lines(plat::hostPath(u"C:\\output.log")), (std::vector<std::string>{"out", "err"}));
+    std::filesystem::remove(plat::hostPath(u"C:\\output.log"));
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    si.hStdOutput = si.hStdError = event;
+    SetLastError(0);
+    EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    CloseHandle(event);
+}
+
 TEST(ProcessStart, ARunningProcessIsStillActive) {
     STARTUPINFOW si{};
     si.cb = sizeof si;

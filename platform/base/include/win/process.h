@@ -58,7 +58,10 @@ typedef struct _PROCESS_INFORMATION {
 extern "C" {
 // FALSE with ERROR_FILE_NOT_FOUND when the program is not found, ERROR_ACCESS_DENIED when it
 // cannot be run. The thread handle stands for the program's main thread and is signalled with
-// the process. Creation flags other than CREATE_UNICODE_ENVIRONMENT change nothing here.
+// the process. Creation flags other than CREATE_UNICODE_ENVIRONMENT change nothing here. With
+// STARTF_USESTDHANDLES the standard handles given as open file handles become the program's
+// standard input, output and error (a null one keeps this process's); another kind of handle
+// fails with ERROR_INVALID_HANDLE.
 WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
                                       LPSECURITY_ATTRIBUTES lpProcessAttributes,
                                       LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,

@@ -8,7 +8,9 @@
 // reported as the main job reports its own; the files each button wrote are named.
 //
 // Every process is started through CreateProcessW and ended by its own handle; their output goes
-// to <host root>/m714e-scan.log, so the report stays the steps alone.
+// to <host root>/m714e-scan.log, so the report stays the steps alone. The machine has one scanner:
+// a second road on the same machine waits for the first (a named mutex, which a killed road
+// cannot leave held).
 #include <windows.h>
 
 #include <algorithm>
@@ -47,6 +49,8 @@ constexpr WCHAR kMenuSettings[] = WTEXT("Software\\Corvane\\M714e\\TwainDriver\\
 constexpr WCHAR kRegisteredApplications[] =
     WTEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\StillImage\\Registered Applications");
 constexpr int kResolutions[] = {75, 100, 150, 200, 300, 400, 600};
+constexpr WCHAR kRoadMutex[] = WTEXT("M714e scan-button road");
+constexpr DWORD kRoadWaitMs = 1800000;
 
 // What a button writes: its kind, the extension of its files and whether each page is a file.
 struct Destination {
@@ -280,8 +284,16 @@ int main(int argc, char** argv) {
     const fs::path root = plat::hostRoot();
     const fs::path folder = root / "scans" / "button";
     const fs::path logFile = root / "m714e-scan.log";
+    const HANDLE road = CreateMutexW(nullptr, FALSE, kRoadMutex);
+    const DWORD turn = road ? WaitForSingleObject(road, kRoadWaitMs) : WAIT_FAILED;
+    if (turn != WAIT_OBJECT_0 && turn != WAIT_ABANDONED) {
+        std::fprintf(stderr, "m714e-scan: another road on this machine did not end within %lu s\n",
+                     static_cast<unsigned long>(kRoadWaitMs / 1000));
+        return kStepFailed;
+    }
     std::error_code ec;
     plat::createOwnerDirectories(folder, ec);
+    const bool folderMade = fs::is_directory(folder, ec);
     Processes processes(logFile);
     std::printf("m714e-scan: the scan-button road (the started programs' output in %s)\n", logFile.c_str());
 
@@ -299,7 +311,8 @@ int main(int argc, char** argv) {
                         : registration < 0 ? "scandock could not be run" + (why.empty() ? "" : ": " + why)
                                            : "scandock ended with " + std::to_string(registration));
     const std::u16string windowsFolder = plat::windowsPath(folder);
-    const bool seeded = seedSettings(o, windowsFolder, why);
+    const bool seeded = folderMade ? seedSettings(o, windowsFolder, why)
+                                   : ((why = "the output folder " + plat::toUtf8(windowsFolder) + " could not be made"), false);
     report(seeded, "menu settings", seeded ? "output folder " + plat::toUtf8(windowsFolder) + ", A4" +
                                                  (o.dpi ? ", " + std::to_string(o.dpi) + " dpi" : "") +
                                                  (o.colour >= 0 ? ", colour mode " + std::to_string(o.colour) : "")
@@ -328,5 +341,7 @@ int main(int argc, char** argv) {
         report(stopped, "simulated device stopped", "");
     }
     std::printf("m714e-scan: %s\n", failures ? "a step failed" : "every step passed");
+    ReleaseMutex(road);
+    CloseHandle(road);
     return failures ? kStepFailed : kDone;
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -277,6 +280,75 @@ TEST_F(RoadEvents, AJamOnTheSecondSheetLeavesTheFirstPageComplete) {
                                    " " + bmp[0].string());
         EXPECT_EQ(c.out, "ok\n") << files[0];
     }
+}
+
+// A disk that fills while pages are written (each file held under a size the first page fits
+// in, the second not): the write fails, the user is told with 4103 under the display name and
+// the transfers stop; the JPEG files written before stay, and a document broken off part way
+// is no file at all; nothing is left under a temporary name.
+TEST_F(RoadEvents, AWriteFailureStopsTheEventWith4103AndKeepsWhatWasComplete) {
+    setting("Color mode", 0);
+    setting("Resolution", 150);
+    setting("Paper size", 0);
+    folderSetting("C:\\Scans");
+    std::vector<fs::path> seen;
+    // The pages of the sheets, for the document kept.
+    ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+    {
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        ASSERT_EQ(event(eventText(scandock::ScanButtonEventGuid(2))), 2);
+    }
+    const std::vector<fs::path> bmp = newFiles(seen);
+    ASSERT_EQ(bmp.size(), 3u);
+    rlimit kept{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    // A write past the limit fails instead of raising the signal.
+    const auto signalKept = std::signal(SIGXFSZ, SIG_IGN);
+    const struct {
+        int button;
+        rlim_t limit;
+        size_t files;
+        const char* feeder;
+    } kCases[] = {{2, 4 << 20, 0, "chart:A4x3"}, {3, 10 << 20, 0, "chart:A4x3"}, {1, 60 << 10, 1, nullptr}};
+    // A white sheet first, whose JPEG file is small, then a chart, whose file is not.
+    const fs::path white = plat::hostRoot() / "white.pbm";
+    {
+        std::string pbm = "P4\n4960 7016\n";
+        pbm.append(size_t(4960 / 8) * 7016, '\0');
+        put(white, pbm);
+    }
+    const fs::path chart = plat::hostRoot() / "chart.png";
+    ASSERT_EQ(capture((binDir() / "m714e-device").string() + " chart A4 600 " + chart.string()).status, 0);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE("button " + std::to_string(c.button));
+        ASSERT_EQ(deviceCtl(std::string("feeder ") + (c.feeder ? c.feeder : white.string() + "," + chart.string())).substr(0, 2),
+                  "ok");
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        rlimit limited = kept;
+        limited.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const int status = event(eventText(scandock::ScanButtonEventGuid(c.button)));
+        setrlimit(RLIMIT_FSIZE, &kept);
+        EXPECT_EQ(status, 2);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, u"Failed to export the file.");
+        EXPECT_EQ(calls[0].caption, u"Halcrest");
+        EXPECT_EQ(calls[0].type & MB_ICONMASK, UINT(MB_ICONHAND));
+        const auto files = newFiles(seen);
+        EXPECT_EQ(files.size(), c.files) << ::testing::PrintToString(files);
+        for (size_t n = 0; c.feeder && n < files.size(); ++n)
+            EXPECT_EQ(capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " 150 " + files[n].string() + " " +
+                              bmp[n].string() + " 2>&1")
+                          .out,
+                      "ok\n")
+                << files[n];
+    }
+    std::signal(SIGXFSZ, signalKept);
+    // The white page's JPEG file as the outside readers take it.
+    const Captured verdicts = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " " +
+                                      (plat::hostRoot() / "drive_c" / "Scans").string());
+    EXPECT_EQ(WEXITSTATUS(verdicts.status), 0) << verdicts.out;
 }
 
 // A source that asks to be closed instead of giving its pages ends the event: the program

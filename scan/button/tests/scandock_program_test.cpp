@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -348,6 +351,64 @@ TEST_F(RoadEvents, AWriteFailureStopsTheEventWith4103AndKeepsWhatWasComplete) {
     // The white page's JPEG file as the outside readers take it.
     const Captured verdicts = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " " +
                                       (plat::hostRoot() / "drive_c" / "Scans").string());
+    EXPECT_EQ(WEXITSTATUS(verdicts.status), 0) << verdicts.out;
+}
+
+// A file under a name GetTempFileNameA gave scandock.
+bool temporary(const fs::path& p) { return p.filename().string().rfind("BTN", 0) == 0; }
+
+// scandock as the event host starts it, a process of its own: killed mid-scan, it leaves no
+// file under a final name, and the next press scans normally, since the single instance ends
+// with the process that held it; a press while one scans starts a process that ends with 255.
+TEST_F(RoadEvents, AKilledScanBlocksNoLaterPress) {
+    setting("Color mode", 0);
+    setting("Paper size", 0);
+    folderSetting("C:\\Scans");
+    const fs::path scans = plat::hostRoot() / "drive_c" / "Scans";
+    setting("Resolution", 300);
+    const std::string program = "LD_LIBRARY_PATH=" + binDir().string() + " " + (binDir() / "scandock").string() +
+                                " '/StiDevice:{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000' /StiEvent:" +
+                                eventText(scandock::ScanButtonEventGuid(3));
+    ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+    // The scan in the background, its process named in a file before it starts.
+    const fs::path pidFile = plat::hostRoot() / "scandock.pid";
+    auto scan = std::async(std::launch::async, [&] {
+        return capture(program.substr(0, program.find(' ')) + " sh -c 'echo $$ > " + pidFile.string() + ".part && mv " + pidFile.string() + ".part " +
+                       pidFile.string() + " && exec \"$0\" \"$@\"' " + program.substr(program.find(' ') + 1) +
+                       " >/dev/null 2>&1");
+    });
+    // Mid-scan: the document under its temporary name, the device held still there.
+    bool underWay = false;
+    for (int i = 0; i < 30000 && !underWay; ++i) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(scans, ec)) underWay = underWay || temporary(e.path());
+        if (!underWay) ::usleep(1000);
+    }
+    device.pause(true);
+    const pid_t scanning = pid_t(std::atol(slurp(pidFile).c_str()));
+    if (!underWay) {
+        device.pause(false);
+        if (scanning > 0) ::kill(scanning, SIGKILL);
+        scan.wait();
+        FAIL() << "the scan did not start";
+    }
+    EXPECT_EQ(capture(program + " >/dev/null 2>&1").status >> 8, 255) << "a press during the scan";
+    ASSERT_GT(scanning, 0);
+    ASSERT_EQ(::kill(scanning, SIGKILL), 0);
+    const Captured killed = scan.get();
+    device.pause(false);
+    EXPECT_EQ(WEXITSTATUS(killed.status), 128 + SIGKILL) << "the shell tells of the kill";
+    for (const auto& e : fs::directory_iterator(scans)) {
+        EXPECT_TRUE(temporary(e.path())) << "no file under a final name: " << e.path();
+        fs::remove(e.path());
+    }
+    ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+    EXPECT_EQ(capture(program + " >/dev/null 2>&1").status >> 8, 2) << "the next press";
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(scans)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".tif");
+    const Captured verdicts = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " " + scans.string());
     EXPECT_EQ(WEXITSTATUS(verdicts.status), 0) << verdicts.out;
 }
 

@@ -116,6 +116,27 @@ TEST_F(ProgramRuns, ASecondProcessEndsAtOnceWith255) {
     EXPECT_FALSE(extractedLeft());
 }
 
+// The built program outside the build's folder reads a language cabinet through the system's
+// cabinet library: the cabinet's name is registered, and the file it extracted is gone when the
+// program ends, whether it registered or ended with 255.
+TEST_F(ProgramRuns, ALanguageCabinetIsReadAndItsExtractedFileDeleted) {
+    const std::string ini = "[Resource]\r\n1000=Aus dem Kabinett\r\n";
+    const std::string cabinet = gcabCabinet({{"scandock.ini", ini}}, "2021-06-15 10:20");
+    ASSERT_FALSE(cabinet.empty());
+    put(folder / "LOCALE" / "scandock.deu", cabinet);
+    setenv("M714E_LOCALE", "0407", 1);
+    const Outcome registering = run("");
+    EXPECT_EQ(registering.status, 0) << registering.err;
+    EXPECT_EQ(registeredCommand("Aus dem Kabinett"), "C:\\Scan\\scandock.exe");
+    EXPECT_FALSE(extractedLeft());
+    HANDLE held = CreateMutexA(nullptr, FALSE, scandock::kSingleInstanceName);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(run("").status, 255);
+    EXPECT_FALSE(extractedLeft());
+    CloseHandle(held);
+    unsetenv("M714E_LOCALE");
+}
+
 // The event dialog in this process, the program's resources from the texts module; the menu
 // settings seeded as a user's choice.
 class EventDialog : public LanguageFiles {

@@ -233,6 +233,11 @@ struct ReadGuard {
 
 }  // namespace
 
+int fileFd(HANDLE h) {
+    auto f = fileFor(h);
+    return f ? f->fd : -1;
+}
+
 int readableFd(HANDLE h) {
     auto f = fileFor(h);
     if (!f) return -1;

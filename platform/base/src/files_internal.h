@@ -15,6 +15,8 @@ namespace plat::files {
 // The descriptor of an open file handle that may be read, or -1 with the last error set. It
 // belongs to the handle.
 int readableFd(HANDLE h);
+// The descriptor of any open file handle, or -1 with ERROR_INVALID_HANDLE. It belongs to the handle.
+int fileFd(HANDLE h);
 
 // Which kinds of access an open holds or denies, as share modes count them.
 enum ShareKind : unsigned { kShareRead = 0, kShareWrite = 1, kShareDelete = 2 };

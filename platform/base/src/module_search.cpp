@@ -50,7 +50,8 @@ std::filesystem::path folderOfModuleAt(const void* address) {
 // The modules this platform itself provides as Windows' own, found in the system folder (and by
 // a bare name, after the caller's and the program's folders, as Windows searches its system
 // folder): their .so files sit beside the platform's base library, some under the name of the
-// platform library that answers them. Only these names: a suite module of the same folder is
+// platform library that answers them (cabinet.dll too, which a program anywhere loads from the
+// system folder to read its cabinets). Only these names: a suite module of the same folder is
 // never reached through the system folder.
 struct SystemModule {
     const char16_t* name;
@@ -60,7 +61,7 @@ const SystemModule kSystemModules[] = {
     {u"ws2_32.dll", u"ws2_32.so"},     {u"inetmib1.dll", u"inetmib1.so"}, {u"snmpapi.dll", u"snmpapi.so"},
     {u"iphlpapi.dll", u"iphlpapi.so"}, {u"kernel32.dll", u"plat_base.so"}, {u"userenv.dll", u"plat_base.so"},
     {u"shfolder.dll", u"plat_shell.so"}, {u"netapi32.dll", u"netapi32.so"}, {u"winspool.drv", u"plat_spooler.so"},
-    {u"setupapi.dll", u"plat_setupapi.so"},
+    {u"setupapi.dll", u"plat_setupapi.so"}, {u"cabinet.dll", u"cabinet.so"},
 };
 
 // The platform's file for a system module's bare (folded) file name.

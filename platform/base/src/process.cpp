@@ -1,6 +1,10 @@
 // Processes: CreateProcessW starts the program with posix_spawn, and a reaper thread per child
-// signals its handle and keeps its exit code when it ends.
+// signals its handle and keeps its exit code when it ends. Each object holds a process file
+// descriptor, so TerminateProcess ends the process it was made for even after its id has been
+// given to another.
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
@@ -18,6 +22,7 @@
 
 #include <windows.h>
 
+#include "files_internal.h"
 #include "sync_internal.h"
 
 extern char** environ;
@@ -29,9 +34,20 @@ namespace {
 class ProcessObject final : public SyncObject {
 public:
     ProcessObject() : SyncObject(Kind::Thread) {}
+    ~ProcessObject() override {
+        if (pidfd >= 0) ::close(pidfd);
+    }
     pid_t pid = 0;
+    int pidfd = -1;
     DWORD exitCode = STILL_ACTIVE;
+    // Set by TerminateProcess: the exit code the process is given when the kill ends it.
+    bool terminating = false;
+    DWORD terminateCode = 0;
 };
+
+int pidfdOpen(pid_t pid) {
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
 
 std::string utf8(std::u16string_view s) {
     std::string out;
@@ -206,10 +222,11 @@ std::shared_ptr<ProcessObject> childObject(pid_t pid) {
 // descriptor; its exit code is not this process's to read and stays STILL_ACTIVE until then, 0
 // after.
 std::shared_ptr<ProcessObject> watchedProcess(pid_t pid) {
-    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    const int fd = pidfdOpen(pid);
     if (fd < 0) return nullptr;
     auto object = std::make_shared<ProcessObject>();
     object->pid = pid;
+    object->pidfd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     std::weak_ptr<ProcessObject> weak = object;
     std::thread([fd, weak] {
         for (;;) {
@@ -220,7 +237,7 @@ std::shared_ptr<ProcessObject> watchedProcess(pid_t pid) {
             if (!object) break;
             if (n > 0) {
                 std::lock_guard g(dispatchMutex());
-                object->exitCode = 0;
+                object->exitCode = object->terminating ? object->terminateCode : 0;
                 object->state().signalled = 1;
                 dispatchCond().notify_all();
                 break;
@@ -284,6 +301,18 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
     char** childEnv = envp.data();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (lpStartupInfo->dwFlags & STARTF_USESTDHANDLES) {
+        const HANDLE standard[3] = {lpStartupInfo->hStdInput, lpStartupInfo->hStdOutput, lpStartupInfo->hStdError};
+        for (int n = 0; n < 3; ++n) {
+            if (standard[n] == nullptr || standard[n] == INVALID_HANDLE_VALUE) continue;
+            const int fd = plat::files::fileFd(standard[n]);
+            if (fd < 0) {
+                posix_spawn_file_actions_destroy(&actions);
+                return FALSE;
+            }
+            posix_spawn_file_actions_adddup2(&actions, fd, n);
+        }
+    }
     char16_t folder[MAX_PATH];
     const DWORD n = lpCurrentDirectory != nullptr ? 0 : GetCurrentDirectoryW(MAX_PATH, folder);
     const std::filesystem::path cwd =
@@ -299,14 +328,18 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
     }
     auto object = std::make_shared<ProcessObject>();
     object->pid = pid;
+    object->pidfd = pidfdOpen(pid);  // the child stays unreaped until its reaper, so the id is still its own
     // The reaper holds the object, so it is signalled even after every handle has gone.
     std::thread([object] {
         int status = 0;
         while (::waitpid(object->pid, &status, 0) < 0 && errno == EINTR) {
         }
         std::lock_guard g(dispatchMutex());
-        object->exitCode = WIFEXITED(status) ? DWORD(WEXITSTATUS(status))
-                                             : WIFSIGNALED(status) ? DWORD(128 + WTERMSIG(status)) : DWORD(1);
+        if (object->terminating && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            object->exitCode = object->terminateCode;
+        else
+            object->exitCode = WIFEXITED(status) ? DWORD(WEXITSTATUS(status))
+                                                 : WIFSIGNALED(status) ? DWORD(128 + WTERMSIG(status)) : DWORD(1);
         object->state().signalled = 1;
         dispatchCond().notify_all();
     }).detach();
@@ -351,6 +384,28 @@ extern "C" LPWSTR WINAPI GetCommandLineW(void) {
         return composedCommandLine();
     }();
     return line.data();
+}
+
+extern "C" BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
+    if (hProcess == GetCurrentProcess()) {
+        ::_exit(int(uExitCode & 0xFF));
+    }
+    auto p = processFor(hProcess);
+    if (!p) return FALSE;
+    std::lock_guard g(dispatchMutex());
+    if (p->state().signalled) {
+        SetLastError(ERROR_ACCESS_DENIED);  // as Windows answers for a process that has ended
+        return FALSE;
+    }
+    if (p->pidfd < 0 || ::syscall(SYS_pidfd_send_signal, p->pidfd, SIGKILL, nullptr, 0) != 0) {
+        SetLastError(errno == ESRCH ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!p->terminating) {
+        p->terminating = true;
+        p->terminateCode = uExitCode;
+    }
+    return TRUE;
 }
 
 extern "C" DWORD WINAPI GetProcessId(HANDLE Process) {

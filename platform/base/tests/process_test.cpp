@@ -18,6 +18,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::vector<std::string> lines(const std::filesystem::path& p) {
     std::vector<std::string> out;
     std::ifstream in(p);
@@ -63,6 +65,33 @@ TEST(ProcessStart, EnvironmentBlocksAndMissingPrograms) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     DWORD code = 0;
     EXPECT_FALSE(GetExitCodeProcess(nullptr, &code));
+}
+
+// The standard handles a caller gives as files are the program's output and error; a handle of
+// another kind starts nothing.
+TEST(ProcessStart, StandardHandlesGivenAsFilesTakeTheProgramsOutput) {
+    std::filesystem::create_directories(plat::hostPath(u"C:\\"));
+    HANDLE log = CreateFileW(u"C:\\output.log", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(log, INVALID_HANDLE_VALUE);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = log;
+    PROCESS_INFORMATION pi{};
+    std::u16string line = uR"(Z:\bin\sh -c "echo out; echo err >&2")";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CloseHandle(log);
+    EXPECT_EQ(lines(plat::hostPath(u"C:\\output.log")), (std::vector<std::string>{"out", "err"}));
+    std::filesystem::remove(plat::hostPath(u"C:\\output.log"));
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    si.hStdOutput = si.hStdError = event;
+    SetLastError(0);
+    EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    CloseHandle(event);
 }
 
 TEST(ProcessStart, ARunningProcessIsStillActive) {
@@ -140,6 +169,71 @@ TEST(ProcessOpen, AChildByIdIsItsOwnObjectAndAnotherProcessIsWatched) {
     CloseHandle(parent);
     EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 0), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+// Whether the process has gone or is left only for its parent to reap.
+bool ended(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return true;
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// The process a handle stands for ends with the code given, whether this process started it or
+// opened it by id; a process that has ended cannot be ended again.
+TEST(ProcessTerminate, EndsTheProcessItsHandleStandsForWithTheCodeGiven) {
+    const fs::path folder = plat::hostRoot() / "terminate";
+    std::filesystem::create_directories(folder);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // A child that starts a grandchild this process did not start, naming it in a file.
+    std::u16string line = u"Z:\\bin\\sh -c \"sleep 60 & echo $! > " + plat::fromUtf8(folder.string()) +
+                          u"/pid.part && mv " + plat::fromUtf8(folder.string()) + u"/pid.part " +
+                          plat::fromUtf8(folder.string()) + u"/pid; wait\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    std::string grandchild;
+    for (int i = 0; i < 200 && grandchild.empty(); ++i) {
+        std::ifstream in(folder / "pid");
+        std::getline(in, grandchild);
+        if (grandchild.empty()) Sleep(25);
+    }
+    ASSERT_FALSE(grandchild.empty());
+    HANDLE other = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, DWORD(std::stoul(grandchild)));
+    ASSERT_NE(other, nullptr);
+    HANDLE byId = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pi.dwProcessId);
+    ASSERT_NE(byId, nullptr);
+    const struct {
+        const char* what;
+        HANDLE handle;
+        HANDLE waited;
+        UINT code;
+    } cases[] = {{"a child by its id", byId, pi.hProcess, 0x2A}, {"another process by its id", other, other, 7}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WaitForSingleObject(c.handle, 0), DWORD(WAIT_TIMEOUT)) << c.what;
+        EXPECT_TRUE(TerminateProcess(c.handle, c.code)) << c.what;
+        EXPECT_EQ(WaitForSingleObject(c.waited, 10000), WAIT_OBJECT_0) << c.what;
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeProcess(c.waited, &code)) << c.what;
+        EXPECT_EQ(code, DWORD(c.code)) << c.what;
+        SetLastError(0);
+        EXPECT_FALSE(TerminateProcess(c.handle, 1)) << c.what << " has ended";
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << c.what;
+    }
+    EXPECT_TRUE(ended(pid_t(std::stoul(grandchild))));
+    EXPECT_FALSE(TerminateProcess(nullptr, 1));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    CloseHandle(other);
+    CloseHandle(byId);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::filesystem::remove_all(folder);
+}
+
+// The current process's pseudo handle ends this process with the code given.
+TEST(ProcessTerminate, ThePseudoHandleEndsThisProcess) {
+    EXPECT_EXIT(TerminateProcess(GetCurrentProcess(), 9), ::testing::ExitedWithCode(9), "");
 }
 
 TEST(ProcessSnapshot, ListsThisProcessWithItsParentAndProgram) {

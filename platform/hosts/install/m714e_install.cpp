@@ -90,7 +90,7 @@ bool stageColourProfiles() {
     if (!GetColorDirectoryW(nullptr, directory, &size)) return false;
     const std::filesystem::path folder = plat::hostPath(directory);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    plat::createOwnerDirectories(folder, ec);
     if (ec) return false;
     for (const char* name : {"sRGB Color Space Profile.icm", "Corvane M714e.icm"}) {
         const std::filesystem::path file = folder / name;

@@ -4,8 +4,8 @@
 // device-mode setting goes through modeaccess, the printer's data and the user's settings are
 // stored and read back, an application's device mode comes through DocumentPropertiesW, the
 // papers are matched to the spooler's forms, and a two-page document is printed through the
-// engine into drvrender — then starts the scan sample, which writes a built-in sample page to
-// scan files and probes them. Each step is reported; any failure makes the exit status 1.
+// engine into drvrender — then runs the scan road, m714e-scan, whose buttons write their scan
+// files through scandock. Each step is reported; any failure makes the exit status 1.
 #include <windows.h>
 #include <wingdi.h>
 #include <winspool.h>
@@ -446,28 +446,34 @@ void graphicsDriverStep(const std::vector<BYTE>& devmode) {
                               " dpi, both disabled again"));
 }
 
-// The scan road is an application of the raster family's own, as the scan program will be: it
-// is started as a process with the machine's scan folder (under the host root, which the
-// machine sees as its Z: drive), writes its own report lines to the same output, and its exit
-// code tells whether each of its steps passed.
-void scanSampleStep() {
-    std::u16string folder = u"Z:" + plat::fromUtf8((std::filesystem::path(plat::hostRoot()) / "scans").string());
+// The scan road as a person walks it is a command of its own, m714e-scan: it installs the scan
+// side, starts the simulated scanner and presses its buttons, and scandock writes each button's
+// files to the machine's scan folder (<host root>/scans/button). Its report lines go to the same
+// output; its exit code tells whether each of its steps passed. It has a bounded time, after
+// which it is ended.
+void scanRoadStep() {
+    constexpr DWORD kRoadBoundMs = 2400000;
+    std::u16string folder = u"Z:" + plat::fromUtf8((std::filesystem::path(plat::hostRoot()) / "scans" / "button").string());
     std::replace(folder.begin(), folder.end(), u'/', u'\\');
-    std::u16string line = u"m714e-scan-sample \"" + folder + u"\"";
+    std::u16string line = u"m714e-scan";
     STARTUPINFOW start{};
     start.cb = sizeof start;
     PROCESS_INFORMATION process{};
-    std::fflush(stdout);  // the sample's lines come after the job's so far
+    std::fflush(stdout);  // the road's lines come after the job's so far
     Why why;
     bool ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process) ||
-              why.fail("CreateProcessW of m714e-scan-sample");
+              why.fail("CreateProcessW of m714e-scan");
     DWORD code = 0;
-    ok = ok && (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 || why.fail("waiting for it"));
+    if (ok && WaitForSingleObject(process.hProcess, kRoadBoundMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 10000);
+        ok = why.fail("the road", "it still ran after " + std::to_string(kRoadBoundMs / 1000) + " s and was ended");
+    }
     ok = ok && (GetExitCodeProcess(process.hProcess, &code) || why.fail("GetExitCodeProcess"));
-    ok = ok && (code == 0 || why.fail("the sample", "its exit code is " + std::to_string(code)));
+    ok = ok && (code == 0 || why.fail("the road", "its exit code is " + std::to_string(code)));
     if (process.hThread) CloseHandle(process.hThread);
     if (process.hProcess) CloseHandle(process.hProcess);
-    report(ok, "scan sample run as an application of its own", why.detail(ok, plat::toUtf8(folder)));
+    report(ok, "scan road run as a command of its own", why.detail(ok, plat::toUtf8(folder)));
 }
 
 // The sample page's images: a photograph-like colour field of 160 x 120 pixels stretched into a
@@ -649,7 +655,7 @@ int main(int argc, char** argv) {
         }
         ClosePrinter(printer);
     }
-    scanSampleStep();
+    scanRoadStep();
     std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");
     return failures ? 1 : 0;
 }

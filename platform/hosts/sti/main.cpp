@@ -5,8 +5,12 @@
 //   <registered command line> /StiDevice:<device> /StiEvent:{GUID}
 // The device key's Events subkeys tie an event (value "GUID") to the registered applications
 // (value "LaunchApplications": names of the Registered Applications key, comma-separated, or
-// "*" for any); the first of them that is registered is started and not waited for. Both the
-// host and raise install the device as the scan-side install leaves it, its event ties with it.
+// "*" for any); the first of them that is registered is started, and the host serves on while
+// it runs. When the host stops serving, what it started has the rest of the host's time bound to
+// end; each process still running then is ended by its own handle and reported, never waited for
+// beyond the bound (without a bound the host waits for them). raise starts the application and
+// leaves it running. Both the host and raise install the device as the scan-side install leaves
+// it, its event ties with it.
 #include <windows.h>
 
 #include <cstdio>
@@ -33,12 +37,13 @@ enum Status { kDone = 0, kNotDone = 1, kFailed = 2 };
 const char kUsage[] =
     "usage: m714e-sti [--timeout MS] [--events N]\n"
     "         serve the device's events: each starts the application registered for it; ends\n"
-    "         after N events or when MS milliseconds have passed (neither: runs until stopped)\n"
+    "         after N events or when MS milliseconds have passed (neither: runs until stopped),\n"
+    "         ending what it started that still runs when the MS have passed\n"
     "       m714e-sti raise {GUID}\n"
     "         start the application registered for the event, as a press would\n"
     "       m714e-sti --help\n"
     "exit status: 0 done; 1 no application is registered for a raised event, or the time\n"
-    "passed before N events; 2 bad arguments, or the device or a program could not be started\n";
+    "passed before N events or before a started application ended; 2 bad arguments, or the device or a program could not be started\n";
 
 int usage(FILE* to, int status) {
     std::fputs(kUsage, to);
@@ -109,8 +114,16 @@ std::u16string registeredCommand(const std::u16string& name) {
     return command;
 }
 
-// Starts the event's application; kNotDone when none is registered for it.
-Status launch(const GUID& event) {
+// A started application, kept until the host has seen it end or ended it.
+struct Started {
+    HANDLE process;
+    DWORD id;
+    std::string name;
+};
+
+// Starts the event's application, keeping its process in `started` when given, else leaving it
+// to run; kNotDone when none is registered for it.
+Status launch(const GUID& event, std::vector<Started>* started = nullptr) {
     const std::string eventText = guidText(event);
     for (const std::u16string& name : applicationsFor(event)) {
         const std::u16string registered = registeredCommand(name);
@@ -126,7 +139,10 @@ Status launch(const GUID& event) {
             return kFailed;
         }
         CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        if (started)
+            started->push_back({process.hProcess, process.dwProcessId, plat::toUtf8(name)});
+        else
+            CloseHandle(process.hProcess);
         std::printf("%s: started %s (process %lu): %s\n", eventText.c_str(), plat::toUtf8(name).c_str(),
                     static_cast<unsigned long>(process.dwProcessId), plat::toUtf8(line).c_str());
         std::fflush(stdout);
@@ -134,6 +150,32 @@ Status launch(const GUID& event) {
     }
     std::fprintf(stderr, "m714e-sti: no application is registered for %s\n", eventText.c_str());
     return kNotDone;
+}
+
+// Reports how each started application ended: waited for until `end` (0: no bound), those still
+// running then ended by their own handles. false when one had to be ended.
+bool finish(std::vector<Started>& started, ULONGLONG end) {
+    bool allEnded = true;
+    for (Started& p : started) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD wait = end == 0 ? INFINITE : now >= end ? 0 : DWORD(end - now);
+        if (WaitForSingleObject(p.process, wait) != WAIT_OBJECT_0) {
+            allEnded = false;
+            const bool ended = TerminateProcess(p.process, 1) && WaitForSingleObject(p.process, 5000) == WAIT_OBJECT_0;
+            std::fprintf(stderr, "m714e-sti: %s (process %lu) still ran when the time bound passed%s\n",
+                         p.name.c_str(), static_cast<unsigned long>(p.id),
+                         ended ? " and was ended" : "; it could not be ended");
+        } else {
+            DWORD code = 0;
+            GetExitCodeProcess(p.process, &code);
+            std::printf("process %lu ended with exit code %lu\n", static_cast<unsigned long>(p.id),
+                        static_cast<unsigned long>(code));
+        }
+        CloseHandle(p.process);
+    }
+    std::fflush(stdout);
+    started.clear();
+    return allEnded;
 }
 
 // The events of the device until N have started their applications or the time has passed (0: none).
@@ -150,6 +192,7 @@ int serve(DWORD timeoutMs, long events) {
     }
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     long handled = 0;
+    std::vector<Started> started;
     while (events == 0 || handled < events) {
         const ULONGLONG now = GetTickCount64();
         if (timeoutMs && now >= end) break;
@@ -159,16 +202,17 @@ int serve(DWORD timeoutMs, long events) {
         // A packet that names no event leaves the wait armed.
         if (d.usd->GetNotificationData(&notify) != S_OK) continue;
         // An event without an application is reported and the service goes on, as for any press.
-        if (launch(notify.guidNotificationCode) == kDone) ++handled;
+        if (launch(notify.guidNotificationCode, &started) == kDone) ++handled;
     }
     (void)d.usd->SetNotificationHandle(nullptr);
     CloseHandle(ready);
+    const bool allEnded = finish(started, timeoutMs ? end : 0);
     if (events && handled < events) {
         std::fprintf(stderr, "m714e-sti: %lu ms passed after %ld of %ld events\n", static_cast<unsigned long>(timeoutMs),
                      handled, events);
         return kNotDone;
     }
-    return kDone;
+    return allEnded ? kDone : kNotDone;
 }
 
 bool number(const char* text, unsigned long max, unsigned long* out) {

@@ -298,11 +298,11 @@ bool DocumentOutputFile::finishManager() {
     return true;
 }
 
-bool DocumentOutputFile::completeDocument() {
-    bool complete = true;
+bool DocumentOutputFile::completeDocument(bool damaged) {
+    bool complete = !damaged;
     if (manager_) {
         try {
-            complete = finishManager();
+            complete = finishManager() && complete;
         } catch (const RstStatus&) {
             complete = false;
         }
@@ -360,8 +360,9 @@ bool DocumentOutputFile::AddPage(HGLOBAL dib, const TW_IMAGEINFO& imageInfo) {
     } catch (const RstStatus&) {
         if (writer) releaseQuietly(writer);
         else releaseQuietly(page);
-        // The document keeps the pages written before this one.
-        (void)completeDocument();
+        // Part of the page is in the document's stream already (a full disk stops it part way), so
+        // the file holds no whole document and no file is made of it.
+        (void)completeDocument(true);
         return false;
     }
     ++pageNumber_;

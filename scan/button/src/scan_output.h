@@ -120,8 +120,9 @@ protected:
     virtual RstWrite* createWriter(RstRead* stage, const TW_IMAGEINFO& imageInfo) = 0;
     // Ends the document through its manager: false when it could not be completed.
     virtual bool finishManager();
-    // Completes the document with the pages written so far and gives it its name.
-    bool completeDocument();
+    // Completes the document with the pages written so far and gives it its name; a damaged one
+    // (a page broke off inside its stream) is deleted instead.
+    bool completeDocument(bool damaged = false);
 
     RstWriteMultiPageManager* manager_ = nullptr;
     BufferedFileOutputStorage* storage_ = nullptr;

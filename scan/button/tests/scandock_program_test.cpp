@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -108,6 +114,27 @@ TEST_F(ProgramRuns, ASecondProcessEndsAtOnceWith255) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(registeredCommand("Other Name"), "C:\\Scan\\scandock.exe") << "the language file names it";
     EXPECT_FALSE(extractedLeft());
+}
+
+// The built program outside the build's folder reads a language cabinet through the system's
+// cabinet library: the cabinet's name is registered, and the file it extracted is gone when the
+// program ends, whether it registered or ended with 255.
+TEST_F(ProgramRuns, ALanguageCabinetIsReadAndItsExtractedFileDeleted) {
+    const std::string ini = "[Resource]\r\n1000=Aus dem Kabinett\r\n";
+    const std::string cabinet = gcabCabinet({{"scandock.ini", ini}}, "2021-06-15 10:20");
+    ASSERT_FALSE(cabinet.empty());
+    put(folder / "LOCALE" / "scandock.deu", cabinet);
+    setenv("M714E_LOCALE", "0407", 1);
+    const Outcome registering = run("");
+    EXPECT_EQ(registering.status, 0) << registering.err;
+    EXPECT_EQ(registeredCommand("Aus dem Kabinett"), "C:\\Scan\\scandock.exe");
+    EXPECT_FALSE(extractedLeft());
+    HANDLE held = CreateMutexA(nullptr, FALSE, scandock::kSingleInstanceName);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(run("").status, 255);
+    EXPECT_FALSE(extractedLeft());
+    CloseHandle(held);
+    unsetenv("M714E_LOCALE");
 }
 
 // The event dialog in this process, the program's resources from the texts module; the menu
@@ -277,6 +304,133 @@ TEST_F(RoadEvents, AJamOnTheSecondSheetLeavesTheFirstPageComplete) {
                                    " " + bmp[0].string());
         EXPECT_EQ(c.out, "ok\n") << files[0];
     }
+}
+
+// A disk that fills while pages are written (each file held under a size the first page fits
+// in, the second not): the write fails, the user is told with 4103 under the display name and
+// the transfers stop; the JPEG files written before stay, and a document broken off part way
+// is no file at all; nothing is left under a temporary name.
+TEST_F(RoadEvents, AWriteFailureStopsTheEventWith4103AndKeepsWhatWasComplete) {
+    setting("Color mode", 0);
+    setting("Resolution", 150);
+    setting("Paper size", 0);
+    folderSetting("C:\\Scans");
+    std::vector<fs::path> seen;
+    // The pages of the sheets, for the document kept.
+    ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+    {
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        ASSERT_EQ(event(eventText(scandock::ScanButtonEventGuid(2))), 2);
+    }
+    const std::vector<fs::path> bmp = newFiles(seen);
+    ASSERT_EQ(bmp.size(), 3u);
+    rlimit kept{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    // A write past the limit fails instead of raising the signal.
+    const auto signalKept = std::signal(SIGXFSZ, SIG_IGN);
+    const struct {
+        int button;
+        rlim_t limit;
+        size_t files;
+        const char* feeder;
+    } kCases[] = {{2, 4 << 20, 0, "chart:A4x3"}, {3, 10 << 20, 0, "chart:A4x3"}, {1, 60 << 10, 1, nullptr}};
+    // A white sheet first, whose JPEG file is small, then a chart, whose file is not.
+    const fs::path white = plat::hostRoot() / "white.pbm";
+    {
+        std::string pbm = "P4\n4960 7016\n";
+        pbm.append(size_t(4960 / 8) * 7016, '\0');
+        put(white, pbm);
+    }
+    const fs::path chart = plat::hostRoot() / "chart.png";
+    ASSERT_EQ(capture((binDir() / "m714e-device").string() + " chart A4 600 " + chart.string()).status, 0);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE("button " + std::to_string(c.button));
+        ASSERT_EQ(deviceCtl(std::string("feeder ") + (c.feeder ? c.feeder : white.string() + "," + chart.string())).substr(0, 2),
+                  "ok");
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        rlimit limited = kept;
+        limited.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const int status = event(eventText(scandock::ScanButtonEventGuid(c.button)));
+        setrlimit(RLIMIT_FSIZE, &kept);
+        EXPECT_EQ(status, 2);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, u"Failed to export the file.");
+        EXPECT_EQ(calls[0].caption, u"Halcrest");
+        EXPECT_EQ(calls[0].type & MB_ICONMASK, UINT(MB_ICONHAND));
+        const auto files = newFiles(seen);
+        EXPECT_EQ(files.size(), c.files) << ::testing::PrintToString(files);
+        for (size_t n = 0; c.feeder && n < files.size(); ++n)
+            EXPECT_EQ(capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " 150 " + files[n].string() + " " +
+                              bmp[n].string() + " 2>&1")
+                          .out,
+                      "ok\n")
+                << files[n];
+    }
+    std::signal(SIGXFSZ, signalKept);
+    // The white page's JPEG file as the outside readers take it.
+    const Captured verdicts = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " " +
+                                      (plat::hostRoot() / "drive_c" / "Scans").string());
+    EXPECT_EQ(WEXITSTATUS(verdicts.status), 0) << verdicts.out;
+}
+
+// A file under a name GetTempFileNameA gave scandock.
+bool temporary(const fs::path& p) { return p.filename().string().rfind("BTN", 0) == 0; }
+
+// scandock as the event host starts it, a process of its own: killed mid-scan, it leaves no
+// file under a final name, and the next press scans normally, since the single instance ends
+// with the process that held it; a press while one scans starts a process that ends with 255.
+TEST_F(RoadEvents, AKilledScanBlocksNoLaterPress) {
+    setting("Color mode", 0);
+    setting("Paper size", 0);
+    folderSetting("C:\\Scans");
+    const fs::path scans = plat::hostRoot() / "drive_c" / "Scans";
+    setting("Resolution", 300);
+    const std::string program = "LD_LIBRARY_PATH=" + binDir().string() + " " + (binDir() / "scandock").string() +
+                                " '/StiDevice:{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000' /StiEvent:" +
+                                eventText(scandock::ScanButtonEventGuid(3));
+    ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+    // The scan in the background, its process named in a file before it starts.
+    const fs::path pidFile = plat::hostRoot() / "scandock.pid";
+    auto scan = std::async(std::launch::async, [&] {
+        return capture(program.substr(0, program.find(' ')) + " sh -c 'echo $$ > " + pidFile.string() + ".part && mv " + pidFile.string() + ".part " +
+                       pidFile.string() + " && exec \"$0\" \"$@\"' " + program.substr(program.find(' ') + 1) +
+                       " >/dev/null 2>&1");
+    });
+    // Mid-scan: the document under its temporary name, the device held still there.
+    bool underWay = false;
+    for (int i = 0; i < 30000 && !underWay; ++i) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(scans, ec)) underWay = underWay || temporary(e.path());
+        if (!underWay) ::usleep(1000);
+    }
+    device.pause(true);
+    const pid_t scanning = pid_t(std::atol(slurp(pidFile).c_str()));
+    if (!underWay) {
+        device.pause(false);
+        if (scanning > 0) ::kill(scanning, SIGKILL);
+        scan.wait();
+        FAIL() << "the scan did not start";
+    }
+    EXPECT_EQ(capture(program + " >/dev/null 2>&1").status >> 8, 255) << "a press during the scan";
+    ASSERT_GT(scanning, 0);
+    ASSERT_EQ(::kill(scanning, SIGKILL), 0);
+    const Captured killed = scan.get();
+    device.pause(false);
+    EXPECT_EQ(WEXITSTATUS(killed.status), 128 + SIGKILL) << "the shell tells of the kill";
+    for (const auto& e : fs::directory_iterator(scans)) {
+        EXPECT_TRUE(temporary(e.path())) << "no file under a final name: " << e.path();
+        fs::remove(e.path());
+    }
+    ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+    EXPECT_EQ(capture(program + " >/dev/null 2>&1").status >> 8, 2) << "the next press";
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(scans)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".tif");
+    const Captured verdicts = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " " + scans.string());
+    EXPECT_EQ(WEXITSTATUS(verdicts.status), 0) << verdicts.out;
 }
 
 // A source that asks to be closed instead of giving its pages ends the event: the program

@@ -58,7 +58,10 @@ typedef struct _PROCESS_INFORMATION {
 extern "C" {
 // FALSE with ERROR_FILE_NOT_FOUND when the program is not found, ERROR_ACCESS_DENIED when it
 // cannot be run. The thread handle stands for the program's main thread and is signalled with
-// the process. Creation flags other than CREATE_UNICODE_ENVIRONMENT change nothing here.
+// the process. Creation flags other than CREATE_UNICODE_ENVIRONMENT change nothing here. With
+// STARTF_USESTDHANDLES the standard handles given as open file handles become the program's
+// standard input, output and error (a null one keeps this process's); another kind of handle
+// fails with ERROR_INVALID_HANDLE.
 WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
                                       LPSECURITY_ATTRIBUTES lpProcessAttributes,
                                       LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
@@ -70,6 +73,11 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
 WINBASEAPI LPWSTR WINAPI GetCommandLineW(void);
 // STILL_ACTIVE while the process runs; after a signal ended it, 128 plus the signal's number.
 WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
+// Ends the process at once with the given exit code (killed: it runs no more of its own code);
+// the handle is signalled when it has gone, as on Windows after the call returns. FALSE with
+// ERROR_ACCESS_DENIED for a process that has already ended. The current process's pseudo handle
+// ends this process with the code's low byte.
+WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 WINBASEAPI DWORD WINAPI GetProcessId(HANDLE Process);
 // A handle on a running process of this machine by its id (every process here runs as the one
 // user, so the access asked is granted): a process this one started is its own object, with its

@@ -1,7 +1,7 @@
 // The main job on a fresh simulated machine: every step passes, the document it prints through
 // the engine is taken whole by the strict independent reader (the job-control header line by
-// line, the PCL XL pages operator by operator, the trailer), and the scan sample it starts as a
-// process of its own reports its steps in the same output.
+// line, the PCL XL pages operator by operator, the trailer), and the scan road it runs as a
+// command of its own reports its steps in the same output, its files proven by the outside readers.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -117,13 +117,16 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
               std::string::npos)
         << job.out;
     EXPECT_NE(job.out.find("pixels at 600 x 600 dpi, both disabled again"), std::string::npos) << job.out;
-    // The scan sample's own steps, then the main job's step that started it.
-    EXPECT_NE(job.out.find("[ ok ] TIFF sample pages read back through the probe"), std::string::npos) << job.out;
-    EXPECT_NE(job.out.find("[ ok ] sample pages scanned to one PDF file"), std::string::npos) << job.out;
-    EXPECT_NE(job.out.find("[ ok ] sample pages scanned to one Pagefolio document"), std::string::npos) << job.out;
-    EXPECT_LT(job.out.find("[ ok ] image format probe"),
-              job.out.find("[ ok ] scan sample run as an application of its own: " + windowsPath(root / "scans")))
+    // The scan road's own steps, a button's each, then the main job's step that ran it; its
+    // files as the outside readers take them.
+    for (int button = 1; button <= 5; ++button)
+        EXPECT_NE(job.out.find("  [ ok ] button " + std::to_string(button) + " ("), std::string::npos) << job.out;
+    EXPECT_LT(job.out.find("  [ ok ] button 5 (Pagefolio): "),
+              job.out.find("[ ok ] scan road run as a command of its own: " + windowsPath(root / "scans" / "button")))
         << job.out;
+    const Outcome verdicts = run("/usr/bin/python3 " + std::string(SCAN_FILE_CHECK) + " " + (root / "scans" / "button").string());
+    EXPECT_EQ(verdicts.status, 0) << verdicts.out;
+    EXPECT_EQ(std::count(verdicts.out.begin(), verdicts.out.end(), '\n'), 9) << verdicts.out;
 
     std::vector<fs::path> spooled;
     for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))
@@ -335,20 +338,19 @@ TEST(MainJob, AFailingStepSaysWhy) {
     EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos) << job.out;
 }
 
-// A step of the scan sample that fails fails the main job: a file size limit, as a full disk
-// would, stops the colour sample page's BMP part way (the shell ignores the signal a write past
-// the limit raises, so the write fails instead); the sample says why in the raster library's
-// words and exits 1, and the main job's step tells that exit code.
-TEST(MainJob, AFailingScanSampleFailsTheJob) {
+// A step of the scan road that fails fails the main job: the machine's scan folder cannot be
+// made where a file has its name, the road says so and exits 1, and the main job's step tells
+// that exit code.
+TEST(MainJob, AFailingScanRoadFailsTheJob) {
     const fs::path root = freshRoot();
-    const Outcome job = run("M714E_HOST_ROOT='" + root.string() + "' sh -c \"trap '' XFSZ; ulimit -f 80; exec " +
-                            M714E_MAIN_JOB_EXE + "\"");
+    fs::create_directories(root / "scans");
+    m714e::test::put(root / "scans" / "button", "a file, not a folder");
+    const Outcome job = run(mainJob(root));
     EXPECT_EQ(job.status, 1) << job.out;
-    const size_t failed = job.out.find("[FAIL] sample page scanned to BMP: " + windowsPath(root / "scans") + "\\sample_rgb-");
+    const size_t failed = job.out.find("[FAIL] menu settings: the output folder " + windowsPath(root / "scans" / "button") +
+                                       " could not be made");
     ASSERT_NE(failed, std::string::npos) << job.out;
-    EXPECT_NE(job.out.find(": RstWriteRaw::write() - can't ", failed), std::string::npos) << job.out;
-    EXPECT_NE(job.out.find("[FAIL] scan sample run as an application of its own: the sample failed: its exit code is 1\n",
-                           failed),
+    EXPECT_NE(job.out.find("[FAIL] scan road run as a command of its own: the road failed: its exit code is 1\n", failed),
               std::string::npos)
         << job.out;
     EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos) << job.out;
@@ -421,16 +423,14 @@ TEST(MainJob, TwoRunsAtOnceBothSucceed) {
         EXPECT_NE(one, other) << p << " holds one run's document";
         EXPECT_NE((one ? a : b).out.find(p.string()), std::string::npos) << "each run reports its own job";
     }
-    // Each run's scan sample names its files by its own process.
-    int scans = 0, jfif = 0;
-    for (const auto& entry : fs::directory_iterator(root / "scans")) {
-        scans += entry.path().extension() == ".bmp";
-        jfif += entry.path().extension() == ".jpg";
+    // The machine's one scanner serves one road at a time: both runs' files, none overwritten.
+    int bmp = 0, jpeg = 0;
+    for (const auto& entry : fs::directory_iterator(root / "scans" / "button")) {
+        bmp += entry.path().extension() == ".bmp";
+        jpeg += entry.path().extension() == ".jpg";
     }
-    EXPECT_EQ(scans, 6);
-    EXPECT_EQ(jfif, 4);
-    // The probe knows the JFIF pages and the JPEG reader reads them back.
-    EXPECT_NE(a.out.find(" (JFIF), "), std::string::npos) << a.out;
+    EXPECT_EQ(bmp, 6);
+    EXPECT_EQ(jpeg, 6);
 }
 
 // The printer's capabilities as an application asks for them: the description's papers without

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <signal.h>
+
 #include "m714e_install.h"
 #include "sim_device.h"
 #include "test_command.h"
@@ -54,6 +56,14 @@ void setText(HKEY root, const std::u16string& path, const char16_t* name, const 
     RegCloseKey(key);
 }
 
+// A host file's path as Windows programs name it.
+std::string windowsPath(const fs::path& p) {
+    std::string windows = "Z:" + p.string();
+    for (char& c : windows)
+        if (c == '/') c = '\\';
+    return windows;
+}
+
 // A stand-in application in the case's host root that records its arguments, one a line, in a
 // file named by its process once they are whole; registered under "Recorder".
 class StiHost : public ::testing::Test {
@@ -69,10 +79,7 @@ protected:
             std::fclose(f);
         }
         fs::permissions(recorder, fs::perms::owner_all);
-        std::string windows = "Z:" + recorder.string();
-        for (char& c : windows)
-            if (c == '/') c = '\\';
-        ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, kRegistered, u"Recorder", windows));
+        ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, kRegistered, u"Recorder", windowsPath(recorder)));
     }
     void TearDown() override {
         std::error_code ec;
@@ -128,6 +135,41 @@ TEST_F(StiHost, EachPressStartsTheProgramRegisteredForItsEvent) {
         }
         EXPECT_EQ(recorded(), std::string(kDevice) + "\n/StiEvent:" + event + "\n") << c.pressed;
     }
+}
+
+// What the host started has the rest of its time bound: one that ends is reported with its exit
+// code, one that still runs then is ended by its own handle and reported, and the host says the
+// bound passed.
+TEST_F(StiHost, WhatTheHostStartedEndsWithinItsTimeBound) {
+    m714e::test::SimDevice device;
+    ASSERT_NO_FATAL_FAILURE(device.start());
+    const fs::path sleeper = folder / "sleeper";
+    {
+        std::FILE* f = std::fopen(sleeper.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/sleeper.pid\"\nexec sleep 600\n", f);
+        std::fclose(f);
+    }
+    fs::permissions(sleeper, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, kRegistered, u"Sleeper", windowsPath(sleeper)));
+    ASSERT_NO_FATAL_FAILURE(tie(u"Button1", buttonEvent(1), "Recorder"));
+    ASSERT_NO_FATAL_FAILURE(tie(u"Button2", buttonEvent(2), "Sleeper"));
+    const struct {
+        int pressed;
+        int status;
+        const char* said;
+    } cases[] = {{1, 0, "ended with exit code 0"}, {2, 1, "still ran when the time bound passed and was ended"}};
+    for (const auto& c : cases) {
+        auto serving = std::async(std::launch::async, [] { return runCommand(kSti + " --events 1 --timeout 4000"); });
+        ASSERT_EQ(m714e::test::deviceCtl("press " + std::to_string(c.pressed)).substr(0, 2), "ok");
+        const Outcome out = serving.get();
+        EXPECT_EQ(out.status, c.status) << c.pressed << ": " << out.err;
+        EXPECT_NE((out.out + out.err).find(c.said), std::string::npos) << out.out << out.err;
+    }
+    const std::string pid = m714e::test::slurp(folder / "sleeper.pid");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_NE(::kill(pid_t(std::stol(pid)), 0), 0) << "the sleeper has gone";
+    EXPECT_NE(recorded(), "");
 }
 
 TEST_F(StiHost, RaiseStartsTheProgramForAnyEventByCommand) {

@@ -1,0 +1,102 @@
+// m714e-scan as a person runs it: on a fresh host root every button's step passes and the
+// outside readers prove the folder; run again on the same root, the new files get new names and
+// nothing is overwritten; without the device program the step naming it fails; the usage.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "test_command.h"
+#include "test_files.h"
+#include "win/plat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using m714e::test::Outcome;
+using m714e::test::runCommand;
+
+const fs::path kScan = M714E_SCAN_EXE;
+
+fs::path scanFolder() { return plat::hostRoot() / "scans" / "button"; }
+
+// Every file of the folder by name, with its bytes.
+std::map<std::string, std::string> folderContents() {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(scanFolder(), ec))
+        out[e.path().filename().string()] = m714e::test::slurp(e.path());
+    return out;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+}
+
+TEST(ScanCommand, TheRoadPassesOnAFreshRootAndAgainWithoutOverwriting) {
+    std::map<std::string, std::string> first;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Outcome out = runCommand(kScan.string());
+        EXPECT_EQ(out.status, 0) << out.out << out.err;
+        for (int button = 1; button <= 5; ++button)
+            EXPECT_NE(out.out.find("  [ ok ] button " + std::to_string(button) + " ("), std::string::npos) << out.out;
+        EXPECT_EQ(count(out.out, "[FAIL]"), 0u) << out.out;
+        const Outcome verdicts = runCommand("/usr/bin/python3 " + std::string(SCAN_FILE_CHECK) + " " + scanFolder().string());
+        EXPECT_EQ(verdicts.status, 0) << verdicts.out << verdicts.err;
+        const std::map<std::string, std::string> now = folderContents();
+        // Three JPEG and three BMP files, one TIFF, PDF and Pagefolio document a run.
+        EXPECT_EQ(now.size(), 9u * run);
+        EXPECT_EQ(count(verdicts.out, ": ok\n"), now.size()) << verdicts.out;
+        for (const auto& [name, bytes] : first) {
+            ASSERT_TRUE(now.count(name)) << name << " is gone";
+            EXPECT_TRUE(now.at(name) == bytes) << name << " was overwritten";
+        }
+        first = now;
+    }
+}
+
+// The programs beside a copy of the command are those of the build but the device's.
+TEST(ScanCommand, WithoutTheDeviceProgramTheDeviceStepFails) {
+    const fs::path bin = plat::hostRoot() / "bin";
+    fs::create_directories(bin);
+    for (const auto& e : fs::directory_iterator(kScan.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name != "m714e-device" && name != kScan.filename()) fs::create_symlink(fs::absolute(e.path()), bin / name);
+    }
+    fs::copy_file(kScan, bin / kScan.filename());
+    const Outcome out = runCommand((bin / kScan.filename()).string());
+    EXPECT_EQ(out.status, 1) << out.out << out.err;
+    EXPECT_NE(out.out.find("  [FAIL] simulated device m714e-device started: m714e-device could not be started"),
+              std::string::npos)
+        << out.out;
+    EXPECT_EQ(count(out.out, "] button "), 0u) << "no press without the device: " << out.out;
+    fs::remove_all(bin);
+}
+
+TEST(ScanCommand, UsageAndItsExitCodes) {
+    const Outcome help = runCommand(kScan.string() + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: m714e-scan [--button N] [--paper FILE...] [--dpi N] [--colour 0-3]"),
+              std::string::npos)
+        << help.out;
+    const struct {
+        const char* args;
+        const char* reason;
+    } bad[] = {{" --button 6", "--button is no option"},   {" --button", "--button is no option"},
+               {" --dpi 123", "--dpi is no option"},       {" --colour 4", "--colour is no option"},
+               {" --paper", "--paper is no option"},       {" --paper /nowhere/sheet.png", "/nowhere/sheet.png cannot be read"},
+               {" --color 1", "--color is no option"}};
+    for (const auto& b : bad) {
+        const Outcome out = runCommand(kScan.string() + b.args);
+        EXPECT_EQ(out.status, 2) << b.args;
+        EXPECT_NE(out.err.find(b.reason), std::string::npos) << b.args << ": " << out.err;
+        EXPECT_NE(out.err.find("usage:"), std::string::npos) << b.args;
+        EXPECT_FALSE(fs::exists(scanFolder())) << b.args << " touched nothing";
+    }
+}
+
+}  // namespace

@@ -55,6 +55,8 @@ struct SheetState {
     struct ColorPictureData* colorPicture;  // the colour sample while its page is active, or null
     LRESULT(CALLBACK* picturePrevious)(HWND, UINT, WPARAM, LPARAM);  // the picture controls' procedure before
                                                                     // they were subclassed
+    LRESULT(CALLBACK* stampPrevious)(HWND, UINT, WPARAM, LPARAM);   // the stamp previews' procedure before
+    LRESULT(CALLBACK* stampProcedure)(HWND, UINT, WPARAM, LPARAM);  // and the one that replaced it
 };
 
 struct CtlEvent;

@@ -93,6 +93,7 @@ def main():
         "",
         '#include "page_extras.h"',
         '#include "setting_pictures.h"',
+        '#include "stamp_editors.h"',
         '#include "stamp_preview.h"',
         "",
         "namespace {",

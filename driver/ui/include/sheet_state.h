@@ -64,6 +64,8 @@ struct SheetState {
     struct TabInfo* tabs;              // the first page's tab record, or null (page_one.h)
     DWORD jobDialogOffered;            // 1 once the job dialog opened by itself in this activation, 2 while
                                        // the job dialog runs
+    LRESULT(CALLBACK* stampPrevious)(HWND, UINT, WPARAM, LPARAM);   // the stamp previews' procedure before
+    LRESULT(CALLBACK* stampProcedure)(HWND, UINT, WPARAM, LPARAM);  // and the one that replaced it
 };
 
 struct CtlEvent;

@@ -103,6 +103,8 @@ def main():
         '#include "page_handlers.h"',
         '#include "page_one.h"',
         '#include "setting_pictures.h"',
+        '#include "stamp_editors.h"',
+        '#include "stamp_preview.h"',
         '#include "user_papers.h"',
         "",
         "namespace {",

@@ -235,6 +235,12 @@ typedef struct tagLOGBRUSH {
     ULONG_PTR lbHatch;
 } LOGBRUSH, *PLOGBRUSH, *LPLOGBRUSH;
 
+typedef struct tagLOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
+} LOGPEN, *PLOGPEN, *LPLOGPEN;
+
 #define BI_RGB 0L
 #define BI_RLE8 1L
 #define BI_RLE4 2L
@@ -468,7 +474,9 @@ WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index);
 WINBASEAPI HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);
 WINBASEAPI HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle,
                                     const DWORD* pstyle);
+WINBASEAPI HPEN WINAPI CreatePenIndirect(const LOGPEN* plpen);
 WINBASEAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color);
+WINBASEAPI HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush);
 WINBASEAPI HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
 WINBASEAPI HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm);
 WINBASEAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
@@ -558,6 +566,8 @@ WINBASEAPI int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, c
 WINBASEAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
 WINBASEAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 WINBASEAPI UINT WINAPI RealizePalette(HDC hdc);
+// The entries from iStart (at most cEntries); the palette's size when pPalEntries is null.
+WINBASEAPI UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries);
 // The entry of the logical palette nearest the colour (its flag byte, as PALETTERGB sets it, is
 // not part of the colour); CLR_INVALID for a handle that is no palette.
 WINBASEAPI UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color);

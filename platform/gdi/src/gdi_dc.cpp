@@ -797,6 +797,11 @@ WINBASEAPI HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
     return reinterpret_cast<HPEN>(plat::registerHandle(p));
 }
 
+WINBASEAPI HPEN WINAPI CreatePenIndirect(const LOGPEN* plpen) {
+    if (!plpen) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    return CreatePen(int(plpen->lopnStyle), int(plpen->lopnWidth.x), plpen->lopnColor);
+}
+
 WINBASEAPI HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle,
                                     const DWORD* pstyle) {
     if (!plbrush) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
@@ -812,6 +817,21 @@ WINBASEAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
     auto b = std::make_shared<BrushObject>();
     b->color = color;
     return reinterpret_cast<HBRUSH>(plat::registerHandle(b));
+}
+
+// Solid, hollow and hatched brushes; a pattern brush needs its bitmap through CreatePatternBrush.
+WINBASEAPI HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
+    if (!plbrush) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    switch (plbrush->lbStyle) {
+        case BS_SOLID: return CreateSolidBrush(plbrush->lbColor);
+        case BS_HATCHED: return CreateHatchBrush(int(plbrush->lbHatch), plbrush->lbColor);
+        case BS_NULL: {
+            auto b = std::make_shared<BrushObject>();
+            b->style = BS_NULL;
+            return reinterpret_cast<HBRUSH>(plat::registerHandle(b));
+        }
+        default: return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    }
 }
 
 WINBASEAPI HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color) {

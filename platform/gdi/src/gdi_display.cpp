@@ -290,6 +290,16 @@ WINBASEAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal) {
     return reinterpret_cast<HPALETTE>(plat::registerHandle(p));
 }
 
+WINBASEAPI UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries) {
+    auto p = objectOf<PaletteObject>(hpal);
+    if (!p) return SetLastError(ERROR_INVALID_HANDLE), 0;
+    if (!pPalEntries) return UINT(p->entries.size());
+    if (iStart >= p->entries.size()) return 0;
+    const UINT n = std::min<UINT>(cEntries, UINT(p->entries.size()) - iStart);
+    std::copy_n(p->entries.begin() + iStart, n, pPalEntries);
+    return n;
+}
+
 WINBASEAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL) {
     auto dc = dcOf(hdc);
     if (!dc || !objectOf<PaletteObject>(hPal)) return SetLastError(ERROR_INVALID_HANDLE), nullptr;

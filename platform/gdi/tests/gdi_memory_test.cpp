@@ -240,6 +240,56 @@ TEST(MemoryDcDrawing, EllipseAndPolygonFillTheirInsides) {
     EXPECT_EQ(c.at(22, 22), kWhite);
 }
 
+// A pen and a brush described by their logical records: a hollow brush leaves the inside, the
+// pen's width and colour come from the record.
+TEST(MemoryDcDrawing, IndirectPensAndHollowBrushesDrawOnlyTheOutline) {
+    Canvas c(40, 40, 32);
+    ASSERT_TRUE(c.ready());
+    c.clear(kWhite);
+    const LOGPEN pen{PS_SOLID, POINT{3, 0}, kRed};
+    const LOGBRUSH hollow{BS_NULL, kBlue, 0};
+    {
+        Selected s(c.dc, CreatePenIndirect(&pen), CreateBrushIndirect(&hollow));
+        ASSERT_NE(s.pen, nullptr);
+        ASSERT_NE(s.brush, nullptr);
+        ASSERT_TRUE(Ellipse(c.dc, 2, 2, 38, 38));
+    }
+    EXPECT_EQ(c.at(20, 20), kWhite) << "nothing filled";
+    EXPECT_EQ(c.count(kBlue, RECT{0, 0, 40, 40}), 0);
+    EXPECT_EQ(c.at(20, 3), kRed) << "the outline 3 pixels wide";
+    EXPECT_EQ(c.at(20, 5), kWhite);
+    const LOGBRUSH solid{BS_SOLID, kBlue, 0};
+    {
+        Selected s(c.dc, GetStockObject(NULL_PEN), CreateBrushIndirect(&solid));
+        const POINT square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+        ASSERT_TRUE(Polygon(c.dc, square, 4));
+    }
+    EXPECT_EQ(c.at(15, 15), kBlue);
+    const LOGBRUSH pattern{BS_PATTERN, 0, 0};
+    EXPECT_EQ(CreateBrushIndirect(&pattern), nullptr) << "a pattern needs its bitmap";
+    EXPECT_EQ(CreatePenIndirect(nullptr), nullptr);
+    EXPECT_EQ(CreateBrushIndirect(nullptr), nullptr);
+}
+
+TEST(Palettes, EntriesReadBackFromTheirStart) {
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[3];
+    } table{0x300, 3, {{1, 2, 3, PC_NOCOLLAPSE}, {4, 5, 6, 0}, {7, 8, 9, 0}}};
+    HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&table));
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 3u);
+    PALETTEENTRY out[3]{};
+    ASSERT_EQ(GetPaletteEntries(palette, 1, 5, out), 2u);
+    EXPECT_EQ(out[0].peRed, 4);
+    EXPECT_EQ(out[1].peBlue, 9);
+    EXPECT_EQ(GetPaletteEntries(palette, 3, 1, out), 0u);
+    ASSERT_EQ(GetPaletteEntries(palette, 0, 1, out), 1u);
+    EXPECT_EQ(out[0].peFlags, PC_NOCOLLAPSE);
+    EXPECT_TRUE(DeleteObject(palette));
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 1, out), 0u);
+}
+
 TEST(MemoryDcDrawing, BitBltCopiesBetweenMemoryDcsWithItsRop) {
     Canvas from(8, 8, 24), to(16, 16, 32);
     ASSERT_TRUE(from.ready() && to.ready());

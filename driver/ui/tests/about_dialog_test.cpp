@@ -50,17 +50,9 @@ protected:
     }
     // Dialog 510 over the session as a dialog of its own, painted once.
     void open() {
-        const PageItemInfo* info = PageItems_Find(kAboutPageIndex, -1);
-        ASSERT_NE(info, nullptr);
-        const PageDesc pages[] = {{kAboutDialogId, nullptr, kAboutPageIndex, *info}};
-        state.pageTable = PageTable_Create(pages, 1);
-        ASSERT_NE(state.pageTable, nullptr);
-        about = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kAboutDialogId), nullptr, AboutDlg_Proc,
-                                   LPARAM(session));
+        about = openOwnDialog(kAboutDialogId, kAboutPageIndex, AboutDlg_Proc);
         ASSERT_NE(about, nullptr);
-        (void)ShowWindow(about, SW_SHOW);
-        (void)UpdateWindow(about);
-        (void)plat::ui::testing::pump(about);
+        showPainted(about);
     }
     HWND about = nullptr;
 };

@@ -64,16 +64,10 @@ protected:
         if (model) (void)Ddd_Close(model);
     }
     void open() {
-        const PageItemInfo* info = PageItems_Find(kColorBalancePageIndex, -1);
-        ASSERT_NE(info, nullptr);
-        const PageDesc pages[] = {{kColorBalanceDialogId, nullptr, kColorBalancePageIndex, *info}};
-        state.pageTable = PageTable_Create(pages, 1);
-        ASSERT_NE(state.pageTable, nullptr);
         PROPSHEETPAGEW page{};
         page.dwSize = sizeof page;
         page.lParam = LPARAM(session);
-        balance = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kColorBalanceDialogId), nullptr,
-                                     ColorBalanceDlg_Proc, LPARAM(&page));
+        balance = openOwnDialog(kColorBalanceDialogId, kColorBalancePageIndex, ColorBalanceDlg_Proc, LPARAM(&page));
         ASSERT_NE(balance, nullptr);
         notify(PSN_SETACTIVE);
         (void)ShowWindow(balance, SW_SHOW);

@@ -19,6 +19,9 @@
 #include "drvmem.h"
 #include "install_options.h"
 #include "model_fixture.h"
+#include "module_paths.h"
+#include "page_items.h"
+#include "plat_ui_testing.h"
 #include "sheet_state.h"
 #include "tray_printer_data.h"
 #include "ui_session.h"
@@ -113,6 +116,27 @@ protected:
         fs::copy_file(M714E_CAPS_MODEL, model_fixture::hostDriverDir() / "M714ECAPS.DDD",
                       fs::copy_options::overwrite_existing);
         return Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714ECAPS.DDD").c_str());
+    }
+
+    // The resource module's dialog as a dialog of its own over the session, with its page's
+    // table, shown and painted once (the handed lParam, or the session); null on a failure, which
+    // the case reports. The table goes in TearDown.
+    HWND openOwnDialog(INT32 dialogId, INT32 pageIndex, DLGPROC procedure, LPARAM lParam = 0) {
+        const PageItemInfo* info = PageItems_Find(pageIndex, -1);
+        EXPECT_NE(info, nullptr);
+        if (!info) return nullptr;
+        const PageDesc pages[] = {{dialogId, nullptr, pageIndex, *info}};
+        state.pageTable = PageTable_Create(pages, 1);
+        EXPECT_NE(state.pageTable, nullptr);
+        HWND made = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), nullptr, procedure,
+                                       lParam ? lParam : LPARAM(session));
+        EXPECT_NE(made, nullptr);
+        return made;
+    }
+    static void showPainted(HWND made) {
+        (void)ShowWindow(made, SW_SHOW);
+        (void)UpdateWindow(made);
+        (void)plat::ui::testing::pump(made);
     }
 
     SettingsSet source{};

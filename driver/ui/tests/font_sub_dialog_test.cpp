@@ -93,17 +93,10 @@ protected:
         return pairs;
     }
     void open() {
-        const PageItemInfo* info = PageItems_Find(kFontSubPageIndex, -1);
-        ASSERT_NE(info, nullptr);
-        const PageDesc pages[] = {{kFontSubDialogId, nullptr, kFontSubPageIndex, *info}};
-        state.pageTable = PageTable_Create(pages, 1);
-        ASSERT_NE(state.pageTable, nullptr);
-        box = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kFontSubDialogId), nullptr, FontSubDlg_Proc,
-                                 LPARAM(session));
+        box = openOwnDialog(kFontSubDialogId, kFontSubPageIndex, FontSubDlg_Proc);
         ASSERT_NE(box, nullptr);
         ASSERT_NE(state.fontSub, nullptr);
-        (void)ShowWindow(box, SW_SHOW);
-        (void)plat::ui::testing::pump(box);
+        showPainted(box);
     }
     void click(int control) {
         (void)SendMessageW(box, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED), LPARAM(GetDlgItem(box, control)));

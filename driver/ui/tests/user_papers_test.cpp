@@ -63,17 +63,10 @@ protected:
         if (model) (void)Ddd_Close(model);
     }
     void open() {
-        const PageItemInfo* info = PageItems_Find(kPaperPageIndex, -1);
-        ASSERT_NE(info, nullptr);
-        const PageDesc pages[] = {{kPaperDialogId, nullptr, kPaperPageIndex, *info}};
-        state.pageTable = PageTable_Create(pages, 1);
-        ASSERT_NE(state.pageTable, nullptr);
-        paper = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kPaperDialogId), nullptr, PaperDlg_Proc,
-                                   LPARAM(session));
+        paper = openOwnDialog(kPaperDialogId, kPaperPageIndex, PaperDlg_Proc);
         ASSERT_NE(paper, nullptr);
         ASSERT_NE(state.userPapers, nullptr);
-        (void)ShowWindow(paper, SW_SHOW);
-        (void)plat::ui::testing::pump(paper);
+        showPainted(paper);
     }
     void click(int control) {
         (void)SendMessageW(paper, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED), LPARAM(GetDlgItem(paper, control)));

@@ -94,15 +94,9 @@ TEST_F(AboutDialog, AShellHostedSheetEndsTheVersionWithAFullStop) {
 
 // The dialog's picture passes the picture check: every text inside its control.
 TEST_F(AboutDialog, ThePicturePassesTheCheck) {
-    namespace fs = std::filesystem;
-    const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts";
-    fs::create_directories(fonts);
-    fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
-                  fs::copy_options::overwrite_existing);
+    (void)installScreenFont();
     open();
-    const std::string image = (root / "about.png").string(), manifest = (root / "about.json").string();
-    ASSERT_TRUE(plat::ui::testing::writePictureManifest(about, image, manifest));
-    EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out, "ok\n");
+    EXPECT_EQ(pictureVerdict(about, "about"), "ok\n");
 }
 
 // The dialog's own character set goes into the template, a double-byte one does not.

@@ -249,10 +249,7 @@ TEST_F(ColorBalance, TheLevelFieldsFollowTheChosenColour) {
 
 TEST_F(ColorBalance, ThePicturesPassTheChecks) {
     namespace fs = std::filesystem;
-    const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts";
-    fs::create_directories(fonts);
-    fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
-                  fs::copy_options::overwrite_existing);
+    const fs::path root = installScreenFont();
     set(kFidOn, 1);
     set(kFidColour, kCyan);
     set(392, 1 << 3);

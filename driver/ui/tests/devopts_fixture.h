@@ -25,6 +25,9 @@
 #include "sheet_state.h"
 #include "tray_printer_data.h"
 #include "ui_session.h"
+#ifdef M714E_PNG_CHECK
+#include "test_python.h"
+#endif
 
 namespace devopts_fixture {
 
@@ -133,6 +136,25 @@ protected:
         EXPECT_NE(made, nullptr);
         return made;
     }
+#if defined(M714E_PNG_CHECK) && defined(M714E_FONT_DIR)
+    // The screen's face in the machine's font folder, so that pictures of texts have their ink;
+    // the host root, where the pictures go.
+    static std::filesystem::path installScreenFont() {
+        namespace fs = std::filesystem;
+        const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts";
+        fs::create_directories(fonts);
+        fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
+                      fs::copy_options::overwrite_existing);
+        return root;
+    }
+    // The picture check's verdict ("ok\n" when it passes) on the window drawn to `name`.png.
+    static std::string pictureVerdict(HWND window, const std::string& name) {
+        const std::filesystem::path root = std::getenv("M714E_HOST_ROOT");
+        const std::string image = (root / (name + ".png")).string(), manifest = (root / (name + ".json")).string();
+        if (!plat::ui::testing::writePictureManifest(window, image, manifest)) return "no picture";
+        return m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out;
+    }
+#endif
     static void showPainted(HWND made) {
         (void)ShowWindow(made, SW_SHOW);
         (void)UpdateWindow(made);

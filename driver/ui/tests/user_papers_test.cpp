@@ -280,19 +280,11 @@ TEST_F(UserPapers, DefaultsPutEverySizeAndLabelBack) {
 }
 
 TEST_F(UserPapers, ThePicturesPassTheCheck) {
-    namespace fs = std::filesystem;
-    const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts";
-    fs::create_directories(fonts);
-    fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
-                  fs::copy_options::overwrite_existing);
+    (void)installScreenFont();
     open();
     for (const char* name : {"millimetres", "inches"}) {
         if (std::string(name) == "inches") click(kPaperInches);
-        const std::string image = (root / (std::string(name) + ".png")).string();
-        const std::string manifest = (root / (std::string(name) + ".json")).string();
-        ASSERT_TRUE(plat::ui::testing::writePictureManifest(paper, image, manifest));
-        EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out, "ok\n")
-            << name;
+        EXPECT_EQ(pictureVerdict(paper, name), "ok\n") << name;
     }
     click(kPaperClose);
 }

@@ -269,6 +269,22 @@ const FORM_INFO_1W* formArgument(DWORD level, LPBYTE form) {
     return f;
 }
 
+// The user form of that name: a built-in form is refused with ERROR_INVALID_PARAMETER, a bad or
+// missing name with ERROR_INVALID_FORM_NAME.
+std::optional<Form> userForm(LPCWSTR name) {
+    if (!validFormName(name)) {
+        SetLastError(ERROR_INVALID_FORM_NAME);
+        return std::nullopt;
+    }
+    if (builtinName(name)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    std::optional<Form> form = findForm(name);
+    if (!form) SetLastError(ERROR_INVALID_FORM_NAME);
+    return form;
+}
+
 }  // namespace
 
 }  // namespace plat::spool
@@ -346,19 +362,8 @@ WINBASEAPI BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, 
     if (!administers(hPrinter)) return FALSE;
     const FORM_INFO_1W* f = formArgument(Level, pForm);
     if (!f) return FALSE;
-    if (!validFormName(pFormName)) {
-        SetLastError(ERROR_INVALID_FORM_NAME);
-        return FALSE;
-    }
-    if (builtinName(pFormName)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::optional<Form> form = findForm(pFormName);
-    if (!form) {
-        SetLastError(ERROR_INVALID_FORM_NAME);
-        return FALSE;
-    }
+    std::optional<Form> form = userForm(pFormName);
+    if (!form) return FALSE;
     // Stored under the name it has, whatever the record calls it.
     FORM_INFO_1W changed = *f;
     changed.pName = const_cast<LPWSTR>(form->name.c_str());
@@ -369,16 +374,9 @@ WINBASEAPI BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, 
 
 WINBASEAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
     if (!administers(hPrinter)) return FALSE;
-    if (!validFormName(pFormName)) {
-        SetLastError(ERROR_INVALID_FORM_NAME);
-        return FALSE;
-    }
-    if (builtinName(pFormName)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::optional<Form> form = findForm(pFormName);
-    HKEY key = form ? openForms(false) : nullptr;
+    std::optional<Form> form = userForm(pFormName);
+    if (!form) return FALSE;
+    HKEY key = openForms(false);
     if (!key) {
         SetLastError(ERROR_INVALID_FORM_NAME);
         return FALSE;

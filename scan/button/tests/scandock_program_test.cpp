@@ -21,6 +21,7 @@
 
 #include "plat_shell.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "scan_events.h"
 #include "scandock_dialog.h"
 #include "scandock_fixture.h"
@@ -29,6 +30,7 @@
 #include "test_command.h"
 #include "test_python.h"
 #include "twain_fixture.h"
+#include "wtext.h"
 
 namespace m714e::test {
 namespace {
@@ -276,6 +278,120 @@ TEST_F(RoadEvents, ButtonsOneToFiveWriteTheirFilesFromTheFeeder) {
         size_t lines = 0;
         for (size_t at = 0; (at = verdicts.out.find(": ok\n", at)) != std::string::npos; ++at) ++lines;
         EXPECT_EQ(lines, seen.size()) << verdicts.out;
+    }
+}
+
+// The source's progress window, a window of this thread while a page is read; null before.
+HWND progressWindow() { return FindWindowW(nullptr, WTEXT("Corvane M714e Scan Driver")); }
+
+// The window's one push button, as a user finds it.
+HWND buttonOf(HWND window) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR name[16] = {};
+        if (GetClassNameW(child, name, 16) && WString(name) == WTEXT("Button")) return child;
+    }
+    return nullptr;
+}
+
+WString itemText(HWND dialog, int control) {
+    WCHAR text[MAX_PATH] = {};
+    const int n = GetDlgItemTextW(dialog, control, text, MAX_PATH);
+    return WString(text, size_t(n > 0 ? n : 0));
+}
+
+// What a window tool sees mid-scan: the monitor, never shown, with the device, the event, the
+// source found and the folder in its fields, and the source's progress window; both pictures
+// pass the picture check.
+TEST_F(RoadEvents, TheMonitorAndTheProgressWindowMidScanPassThePictureCheck) {
+    installDialogFonts();
+    installModuleCopy("twain_devtunnel_recorder.so", scannerFolder() / "devtunnel.so");
+    setting("Color mode", 0);
+    setting("Resolution", 150);
+    setting("Paper size", 0);
+    folderSetting("C:\\Scans");
+    ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+    const fs::path monitorManifest = plat::hostRoot() / "monitor.json", progressManifest = plat::hostRoot() / "progress.json";
+    WString fields[4];
+    bool taken = false, monitorShown = true, progressShown = false, drawn = false;
+    plat::setDebugSink([&](WStringView text) {
+        if (taken || text.substr(0, 14) != WStringView(WTEXT("StiCommand 6 I"))) return;
+        taken = true;  // the pictures' own output comes here too
+        HWND monitor = FindWindowW(nullptr, WTEXT("Scanner push button event debug monitor"));
+        HWND progress = progressWindow();
+        if (!monitor || !progress) return;
+        monitorShown = IsWindowVisible(monitor);
+        progressShown = IsWindowVisible(progress);
+        for (int n = 0; n < 4; ++n) fields[n] = itemText(monitor, IDC_STI_DEVICE + n);
+        drawn = plat::ui::testing::writePictureManifest(monitor, (plat::hostRoot() / "monitor.png").string(),
+                                                        monitorManifest.string()) &&
+                plat::ui::testing::writePictureManifest(progress, (plat::hostRoot() / "progress.png").string(),
+                                                        progressManifest.string());
+    });
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    const std::string event = eventText(scandock::ScanButtonEventGuid(3));
+    EXPECT_EQ(this->event(event), 2);
+    plat::setDebugSink({});
+    EXPECT_EQ(plat::ui::messageBoxCalls().size(), 0u);
+    ASSERT_TRUE(taken) << "no page was read";
+    ASSERT_TRUE(drawn) << "the monitor and the progress window were there while the page was read";
+    EXPECT_FALSE(monitorShown);
+    EXPECT_TRUE(progressShown);
+    const auto wide = [](const std::string& s) { return WString(s.begin(), s.end()); };
+    EXPECT_EQ(fields[0], wide("{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000"));
+    EXPECT_EQ(fields[1], wide(event));
+    EXPECT_EQ(fields[2], wide(kSourceName));
+    EXPECT_EQ(fields[3], wide("C:\\Scans"));
+    EXPECT_EQ(capture("/usr/bin/python3 " M714E_PNG_CHECK " " + monitorManifest.string() + " " +
+                      progressManifest.string() + " 2>&1")
+                  .out,
+              "ok\n");
+}
+
+// The progress window's Cancel while the second sheet is read ends the event with the first
+// page: its file for the kinds of a file a page, a complete document of one page for the
+// others, opened as the settings ask; no message, nothing under a temporary name.
+TEST_F(RoadEvents, TheProgressWindowsCancelEndsTheEventWithThePagesSoFar) {
+    installModuleCopy("twain_devtunnel_recorder.so", scannerFolder() / "devtunnel.so");
+    setting("Color mode", 0);
+    setting("Resolution", 150);
+    setting("Paper size", 0);
+    setting("Open application", 1);
+    folderSetting("C:\\Scans");
+    std::vector<fs::path> seen, bmp;
+    for (int button : {2, 1, 3, 4, 5}) {
+        SCOPED_TRACE("button " + std::to_string(button));
+        ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+        int pages = 0;
+        bool clicked = false;
+        plat::setDebugSink([&](WStringView text) {
+            // The manager's trace of a page's image information, then the reads of that page.
+            if (text.substr(0, 26) == WStringView(WTEXT("TWAIN_32 DS 0002 0101 0001"))) ++pages;
+            if (clicked || pages != 2 || text.substr(0, 14) != WStringView(WTEXT("StiCommand 6 I"))) return;
+            HWND progress = progressWindow();
+            HWND cancel = progress ? buttonOf(progress) : nullptr;
+            clicked = cancel && PostMessageW(cancel, BM_CLICK, 0, 0);
+        });
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        plat::shell::clearExecuteCalls();
+        EXPECT_EQ(event(eventText(scandock::ScanButtonEventGuid(button))), 2);
+        plat::setDebugSink({});
+        ASSERT_TRUE(clicked) << "the second sheet was read with the progress window there";
+        for (const auto& box : plat::ui::messageBoxCalls())
+            ADD_FAILURE() << "message: " << std::string(box.text.begin(), box.text.end());
+        const auto files = newFiles(seen);
+        ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(files);
+        EXPECT_FALSE(files[0].filename().string().rfind("BTN", 0) == 0) << files[0];
+        if (button == 2) bmp = files;
+        EXPECT_EQ(capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " 150 " + files[0].string() + " " +
+                          bmp[0].string() + " 2>&1")
+                      .out,
+                  "ok\n")
+            << files[0];
+        const auto calls = plat::shell::executeCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        const std::string name = "C:\\Scans\\" + files[0].filename().string();
+        EXPECT_EQ(calls[0].file, WString(name.begin(), name.end()));
+        EXPECT_TRUE(calls[0].parameters.empty());
     }
 }
 

@@ -1,0 +1,99 @@
+// The main job's tests' commands: a run of a command with its output, the main job on a host
+// root of the case's own, and the folders and lines of what it leaves.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace main_job_fixture {
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+// Standard error goes with standard output unless the command sends it elsewhere.
+inline Outcome run(const std::string& command, bool mergeErrors = true) {
+    Outcome r{-1, {}};
+    FILE* p = popen((mergeErrors ? command + " 2>&1" : command).c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof(buf), p)) r.out += buf;
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// The program's standard output and standard error apart.
+struct Split {
+    int status;
+    std::string out, err;
+};
+
+inline Split runSplit(const std::string& command) {
+    const fs::path errFile = fs::path(std::getenv("M714E_HOST_ROOT")) / "stderr.txt";
+    const Outcome r = run(command + " 2>'" + errFile.string() + "'", false);
+    Split s{r.status, r.out, fs::exists(errFile) ? m714e::test::slurp(errFile) : std::string()};
+    fs::remove(errFile);
+    return s;
+}
+
+inline bool anyJobSpooled() {
+    const fs::path folder = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/Windows/System32/spool/PRINTERS";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".SPL") return true;
+    return false;
+}
+
+// A host root of the test's own below the process's, so that the cases of one process keep
+// apart; the commands to run there.
+inline fs::path freshRoot() {
+    const fs::path root = fs::path(std::getenv("M714E_HOST_ROOT")) /
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(root);
+    fs::create_directories(root);
+    return root;
+}
+
+inline std::string mainJob(const fs::path& root, const std::string& arguments = "") {
+    return "M714E_HOST_ROOT='" + root.string() + "' " + M714E_MAIN_JOB_EXE + (arguments.empty() ? "" : " " + arguments);
+}
+
+// A host folder as the machine names it: its Z: drive is the host's root.
+inline std::string windowsPath(const fs::path& host) {
+    std::string out = "Z:" + host.string();
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(at, end - at));
+    }
+    return out;
+}
+
+inline std::vector<fs::path> spoolFiles(const fs::path& root) {
+    std::vector<fs::path> out;
+    const fs::path folder = root / "drive_c/Windows/System32/spool/PRINTERS";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) out.push_back(entry.path());
+    return out;
+}
+
+}  // namespace main_job_fixture

@@ -472,8 +472,8 @@ TEST_F(RoadEvents, AWriteFailureStopsTheEventWith4103AndKeepsWhatWasComplete) {
         EXPECT_EQ(status, 2);
         const auto calls = plat::ui::messageBoxCalls();
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].text, u"Failed to export the file.");
-        EXPECT_EQ(calls[0].caption, u"Halcrest");
+        EXPECT_EQ(calls[0].text, WTEXT("Failed to export the file."));
+        EXPECT_EQ(calls[0].caption, WTEXT("Halcrest"));
         EXPECT_EQ(calls[0].type & MB_ICONMASK, UINT(MB_ICONHAND));
         const auto files = newFiles(seen);
         EXPECT_EQ(files.size(), c.files) << ::testing::PrintToString(files);

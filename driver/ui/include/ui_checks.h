@@ -10,3 +10,5 @@
 // 1 when a value can be written into HKEY_LOCAL_MACHINE (the probe value "WriteCheck" is
 // written and deleted again), else 0.
 [[nodiscard]] int Reg_CanWriteLocalMachine();
+// The same probe in the machine's key `subkey` (made where it is missing); null: the root.
+[[nodiscard]] int Reg_CanWriteLocalMachineKey(LPCWSTR subkey);

@@ -102,6 +102,7 @@ def main():
         '#include "page_extras.h"',
         '#include "page_handlers.h"',
         '#include "page_one.h"',
+        '#include "print_items_page.h"',
         '#include "setting_pictures.h"',
         '#include "stamp_editors.h"',
         '#include "stamp_preview.h"',

@@ -1,0 +1,38 @@
+#!/usr/bin/python3
+"""The M714e description with the six print items: each item on or off (1296-1301: user, computer,
+document, page, date, time), each item's place on the page (351-356, six places) and the
+administrator's lock of the items (5138). Usage: print_items_model.py <m714e.toml> <out.toml>"""
+import sys
+
+MARKER = "# ---- size ranges (kind 17)"
+ITEMS = ["User Name", "Computer Name", "Document Name", "Page Number", "Date", "Time"]
+PLACES = ["Top left", "Top centre", "Top right", "Bottom left", "Bottom centre", "Bottom right"]
+
+
+# A switch as a check box shows it: its first entry ticks the box.
+def switch(id, name):
+    return (f'[[setting]]\nid = {id}\nname = "{name}"\ncontrol = 1\ndefault = 1\n'
+            f'options = [{{name = "On", value = {{kind = 8, value = 1}}}}, '
+            f'{{name = "Off", value = {{kind = 8, value = 0}}}}]\n')
+
+
+def place(id, name):
+    options = ", ".join(f'{{name = "{p}", value = {{kind = 3, value = {n + 1}}}}}' for n, p in enumerate(PLACES))
+    return f'[[setting]]\nid = {id}\nname = "{name} Place"\ncontrol = 2\ndefault = 1\noptions = [{options}]\n'
+
+
+SETTINGS = ("".join(switch(1296 + n, name) for n, name in enumerate(ITEMS)) +
+            "".join(place(351 + n, name) for n, name in enumerate(ITEMS)) +
+            '[[setting]]\nid = 5138\nname = "Lock Print Items"\ncontrol = 1\ndefault = 1\n'
+            'options = [{name = "On", value = {kind = 8, value = 1}}, {name = "Off", value = {kind = 8, value = 0}}]\n')
+
+
+def main(source, target):
+    text = open(source, encoding="utf-8").read()
+    if text.count(MARKER) != 1:
+        sys.exit("print_items_model.py: the model no longer holds " + MARKER + " once")
+    open(target, "w", encoding="utf-8").write(text.replace(MARKER, SETTINGS + MARKER))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])

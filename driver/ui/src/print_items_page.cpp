@@ -15,6 +15,7 @@
 #include "drvmem.h"
 #include "module_paths.h"
 #include "option_cache.h"
+#include "page_controls.h"
 #include "page_handlers.h"
 #include "page_procs.h"
 #include "sheet_state.h"
@@ -102,14 +103,8 @@ int SettingLock_IsLocked(const CtlEvent* event) {
         writable = Reg_CanWriteLocalMachineKey(WTEXT("SOFTWARE"));
         if (writable) return -1;
     }
-    DrvDevmode* devmode = nullptr;
-    PrinterDataBlock* settings = nullptr;
-    WORD kind = 0;
-    INT32 size = 0;
     UINT64 value = 0;
-    if (CtlEvent_GetDevmodePair(event, &devmode, &settings) &&
-        DrvDmaGetValue(kFidLock, devmode, settings, &kind, &size, &value) == 0 && kind != 6 && kind != 9)
-        return (value & 0xFF) == 1 ? 1 : 0;
+    if (PageSetting_Read(event, kFidLock, &value)) return value == 1 ? 1 : 0;
     // A lock that cannot be read keeps its settings from a user who may not write the machine's.
     if (writable < 0) writable = Reg_CanWriteLocalMachineKey(WTEXT("SOFTWARE"));
     return writable ? -1 : 1;

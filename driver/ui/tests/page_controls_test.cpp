@@ -1,0 +1,326 @@
+// The single controls of the paper, colour, layout, finishing and edge pages over a sheet of the
+// M714e with a job type list: the controls a setting shows, the choices a setting or the
+// description's capability picks, the size text, the papers the description's list keeps, the
+// paper direction note by paper, orientation and edges, the edge icons and the job type buttons
+// that ask before they switch.
+#include "devopts_fixture.h"
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ctl_walk.h"
+#include "ddd_facts.h"
+#include "drvdma.h"
+#include "drvmem.h"
+#include "model_fixture.h"
+#include "module_paths.h"
+#include "option_cache.h"
+#include "page_controls.h"
+#include "page_items.h"
+#include "page_procs.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "wtext.h"
+
+using namespace devopts_fixture;
+
+namespace {
+
+constexpr WORD kFidJobType = 265;
+
+class PageControls : public SheetOverPrinter {
+protected:
+    void SetUp() override {
+        SheetOverPrinter::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        fs::copy_file(M714E_PAGE_CONTROLS_MODEL, model_fixture::hostDriverDir() / "M714ECTLS.DDD",
+                      fs::copy_options::overwrite_existing);
+        model = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714ECTLS.DDD")).c_str());
+        ASSERT_NE(model, nullptr);
+        state.description = model;
+        state.permission = 1;
+    }
+    void TearDown() override {
+        detach();
+        SheetOverPrinter::TearDown();
+        if (model) (void)Ddd_Close(model);
+    }
+    // The page's items, controls and table gone again.
+    void detach() {
+        if (attached) EXPECT_EQ(PageItems_Release(&event, attached->items, attached->count), 1);
+        attached = nullptr;
+        for (HWND c : children) DestroyWindow(c);
+        children.clear();
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+    }
+    // The page's table in the sheet and its items' states attached; the event of the page.
+    void attach(INT32 page) {
+        const PageItemInfo* info = PageItems_Find(page, -1);
+        ASSERT_NE(info, nullptr);
+        const PageDesc pages[] = {{0, nullptr, page, *info}};
+        state.pageTable = PageTable_Create(pages, 1);
+        ASSERT_NE(state.pageTable, nullptr);
+        ASSERT_EQ(CtlEvent_Init(&event, dialog, nullptr, page, WM_NOTIFY, kHostChild), 1);
+        ASSERT_EQ(PageItems_Attach(dialog, &event, session, info->items, info->count), 1);
+        attached = info;
+    }
+    HWND child(INT32 id, const WCHAR* windowClass = WTEXT("Static")) {
+        HWND made = CreateWindowExW(0, windowClass, WTEXT(""), WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 40, 40,
+                                    dialog, reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr);
+        EXPECT_NE(made, nullptr) << id;
+        children.push_back(made);
+        return made;
+    }
+    const CtlItem* item(INT32 control) {
+        for (WORD i = 0; attached && i < attached->count; ++i)
+            if (attached->items[i].controlId == control) return &attached->items[i];
+        ADD_FAILURE() << control;
+        return nullptr;
+    }
+    void set(WORD id, UINT64 value) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &old), 0)
+            << id;
+        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, kind, size, &value), 0)
+            << id;
+    }
+    UINT64 get(WORD id) {
+        UINT64 value = 0;
+        EXPECT_TRUE(PageSetting_Read(&event, id, &value)) << id;
+        return value;
+    }
+    // The handler's answer to activation, or to a refresh after a change of the IDs.
+    int activate(ItemKindHandler handler, const CtlItem* it) {
+        NMHDR header{};
+        header.hwndFrom = dialog;
+        header.code = UINT(PSN_SETACTIVE);
+        event.kindHandler = it ? ItemKind_GetHandler(it->kind) : nullptr;
+        return handler(&event, WM_NOTIFY, 0, LPARAM(&header), const_cast<CtlItem*>(it), it ? it->extra : nullptr);
+    }
+    int refresh(ItemKindHandler handler, const CtlItem* it, std::vector<WORD> ids) {
+        ids.push_back(0);
+        auto* list = static_cast<WORD*>(Mem_Alloc(ids.size() * sizeof(WORD)));
+        std::copy(ids.begin(), ids.end(), list);
+        (void)CtlEvent_SetChange(&event, 1, list, nullptr);
+        event.kindHandler = it ? ItemKind_GetHandler(it->kind) : nullptr;
+        const int r = handler(&event, kMsgRefresh, 0, 0, const_cast<CtlItem*>(it), it ? it->extra : nullptr);
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+        return r;
+    }
+    bool shown(INT32 id) {
+        HWND c = GetDlgItem(dialog, id);
+        return c && (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(c);
+    }
+    bool hidden(INT32 id) {
+        HWND c = GetDlgItem(dialog, id);
+        return c && !(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) && !IsWindowEnabled(c);
+    }
+    WString text(INT32 id) {
+        WCHAR t[256] = {};
+        const int n = GetDlgItemTextW(dialog, id, t, 256);
+        return WString(t, size_t(n > 0 ? n : 0));
+    }
+    static WString loaded(int id) {
+        WCHAR t[256] = {};
+        const int n = LoadStringW(ResModule_Get(), UINT(id), t, 256);
+        return WString(t, size_t(n > 0 ? n : 0));
+    }
+
+    DddHandle* model = nullptr;
+    CtlEvent event{};
+    const PageItemInfo* attached = nullptr;
+    std::vector<HWND> children;
+};
+
+TEST_F(PageControls, ControlsFollowTheSettingThatShowsThem) {
+    struct Case {
+        INT32 page;
+        ItemKindHandler handler;
+        WORD id;
+        std::vector<INT32> controls;
+        UINT64 showing, other;
+    };
+    const Case cases[] = {
+        {16, ShowBy321_Handler, 321, {std::begin(kShownBy321), std::end(kShownBy321)}, 2, 1},
+        {29, ShowBy459_Handler, 459, {std::begin(kShownBy459), std::end(kShownBy459)}, 1, 0},
+        {14, ShowBy267_Handler, 267, {1205}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        attach(c.page);
+        for (INT32 id : c.controls) child(id);
+        const CtlItem* it = c.page == 14 ? item(1205) : item(kNoControl);
+        set(c.id, c.other);
+        EXPECT_EQ(activate(c.handler, it), 0);
+        for (INT32 id : c.controls) EXPECT_TRUE(hidden(id)) << c.page << " " << id;
+        set(c.id, c.showing);
+        EXPECT_EQ(activate(c.handler, it), 0);
+        for (INT32 id : c.controls) EXPECT_TRUE(shown(id)) << c.page << " " << id;
+        set(c.id, c.other);
+        if (c.page != 14) {
+            // A refresh that changed another setting leaves them; one that changed this one hides them.
+            (void)refresh(c.handler, it, {8});
+            for (INT32 id : c.controls) EXPECT_TRUE(shown(id)) << c.page << " " << id;
+        }
+        (void)refresh(c.handler, it, {c.id});
+        for (INT32 id : c.controls) EXPECT_TRUE(hidden(id)) << c.page << " " << id;
+        detach();
+    }
+}
+
+TEST_F(PageControls, TheCapabilityPicksTheChoiceAndTheSizeTextShowsItsBaseAndFourTimesIt) {
+    attach(16);
+    child(1765);
+    child(1777);
+    set(5158, 25);
+    struct Case {
+        bool capability;
+        WORD choice;
+    };
+    for (const Case& c : {Case{false, 1328}, Case{true, 465}}) {
+        state.capabilities[1] = c.capability ? state.capabilities[1] | (1u << (45 - 32))
+                                             : state.capabilities[1] & ~(1u << (45 - 32));
+        ASSERT_EQ(CapBits_Test(state.capabilities, CapBit(45)) != 0, c.capability);
+        for (auto [control, handler] : {std::pair{1765, &ChoiceByCapability_Handler}, std::pair{1777, &SizeText_Handler}}) {
+            (void)activate(handler, item(control));
+            EXPECT_EQ(CtlItem_GetSelectedValue(dialog, item(control)), c.choice) << control;
+        }
+    }
+    WCHAR expected[256] = {};
+    (void)wsprintfW(expected, loaded(1814).c_str(), 25, 100);
+    EXPECT_TRUE(text(1777) == expected);
+    EXPECT_NE(text(1777).find(WTEXT("100")), WString::npos);
+}
+
+TEST_F(PageControls, TheColourLevelsTakeTheLevelListsChoiceWhileAdjustmentIsOn) {
+    attach(11);
+    struct Case {
+        UINT64 on, level;
+        INT32 selected;
+    };
+    const Case cases[] = {{1, 0, 0}, {1, 2, 2}, {0, 1, 3}, {1, 3, 3}};
+    for (INT32 control : {1094, 1099, 1103, 3531, 1097, 1104}) {
+        const CtlItem* it = item(control);
+        for (const Case& c : cases) {
+            set(1314, c.on);
+            set(272, c.level);
+            (void)activate(ColourAdjust_Handler, it);
+            EXPECT_EQ(CtlItem_GetSelection(dialog, it), c.selected) << control << " " << c.on << " " << c.level;
+        }
+        // A level past the choices leaves the selection.
+        set(1314, 1);
+        set(272, 4);
+        (void)activate(ColourAdjust_Handler, it);
+        EXPECT_EQ(CtlItem_GetSelection(dialog, it), 3) << control;
+    }
+}
+
+TEST_F(PageControls, OnlyThePapersOfTheDescriptionsListStaySelectable) {
+    attach(20);
+    HWND combo = child(1529, WTEXT("ComboBox"));
+    set(8, 1);
+    (void)activate(PaperFilterCombo_Handler, item(1529));
+    OptionItemList* list = OptionListCache_Find(&event, 8);
+    ASSERT_GT(ItemList_GetCount(list), 2);
+    for (INT32 k = 0; k < ItemList_GetCount(list); ++k) {
+        WORD entryState = 0, word = 0;
+        ASSERT_EQ(OptionSlot_GetItemValue(dialog, 8, k, &entryState, &word), 1);
+        // Entry 34 lists 1, 2, 4 and 8: of the M714e's papers only Letter (1).
+        EXPECT_EQ(entryState == 1, ItemList_GetItemValue(list, k) != 1) << k;
+    }
+    // Dropping the list down refills nothing.
+    EXPECT_EQ(PaperFilterCombo_Handler(&event, WM_COMMAND, MAKEWPARAM(1529, CBN_DROPDOWN), LPARAM(combo),
+                                       const_cast<CtlItem*>(item(1529)), nullptr),
+              0);
+}
+
+TEST_F(PageControls, ThePaperDirectionNoteFollowsPaperOrientationSideAndEdge) {
+    attach(20);
+    child(1524);
+    struct Case {
+        UINT64 paper, orientation, side, edge;
+        int note;  // 0 none, 1 the short-edge note, 2 the long-edge note
+    };
+    const Case cases[] = {
+        {1, 1, 1, 0, 1},  {1, 1, 2, 0, 2},  {1, 2, 1, 3, 1},  {1, 1, 2, 1, 1},  {1, 1, 1, 2, 2},
+        {9, 2, 2, 0, 1},  {258, 1, 2, 4, 1}, {3, 2, 1, 0, 2}, {3, 1, 2, 0, 1},  {8, 2, 1, 1, 1},
+        {282, 2, 2, 2, 2}, {5, 1, 1, 0, 0}, {1, 3, 1, 0, 0},
+    };
+    for (bool alternative : {false, true}) {
+        state.capabilities[0] = alternative ? state.capabilities[0] | 0x20 : state.capabilities[0] & ~0x20u;
+        for (const Case& c : cases) {
+            set(8, c.paper);
+            set(7, c.orientation);
+            set(328, c.side);
+            set(437, c.edge);
+            (void)activate(PaperDirectionText_Handler, item(1524));
+            const int id = c.note == 0 ? 0 : (alternative ? 747 : 440) + c.note;
+            EXPECT_TRUE(text(1524) == (id ? loaded(id) : WString())) << c.paper << " " << c.orientation << " "
+                                                                    << c.side << " " << c.edge << " " << alternative;
+        }
+    }
+}
+
+TEST_F(PageControls, TheEdgeIconsComeByTheirValueAndTheEdgeSetting) {
+    struct Case {
+        UINT64 value;
+        INT32 left[2], right[2];  // 1645 at edges 2 or 3 / otherwise; 1646 at edges 1 or 3 / otherwise
+    };
+    const Case cases[] = {{0, {1003, 893}, {892, 891}}, {1, {1001, 875}, {898, 897}}, {2, {1004, 896}, {895, 894}},
+                          {3, {1002, 890}, {889, 888}}, {4, {1005, 887}, {886, 885}}};
+    for (const Case& c : cases)
+        for (UINT64 edge : {0, 1, 2, 3}) {
+            EXPECT_EQ(EdgeText_PickId(1645, edge, c.value), c.left[edge == 2 || edge == 3 ? 0 : 1]) << c.value;
+            EXPECT_EQ(EdgeText_PickId(1646, edge, c.value), c.right[edge == 1 || edge == 3 ? 0 : 1]) << c.value;
+        }
+    EXPECT_EQ(EdgeText_PickId(1645, 0, 5), 0);
+    EXPECT_EQ(EdgeText_PickId(1648, 0, 0), 0);
+}
+
+TEST_F(PageControls, TheJobTypeButtonsAskBeforeTheySwitch) {
+    attach(53);
+    HWND list = child(1016, WTEXT("ComboBox"));
+    for (const WCHAR* entry : {WTEXT("Normal"), WTEXT("Hold"), WTEXT("Store")})
+        (void)SendMessageW(list, CB_ADDSTRING, 0, LPARAM(entry));
+    struct Case {
+        INT32 button;
+        ItemKindHandler handler;
+        int answer;
+        UINT64 expected;
+        LRESULT selected;
+        int stringId;
+    };
+    const Case cases[] = {{2832, JobTypeButton4_Handler, IDNO, 0, -1, 5189},
+                          {2832, JobTypeButton4_Handler, IDYES, 4, 1, 5189},
+                          {1008, JobTypeButton7_Handler, IDYES, 7, 2, 5190}};
+    for (const Case& c : cases) {
+        set(kFidJobType, 0);
+        (void)SendMessageW(list, CB_SETCURSEL, WPARAM(-1), 0);
+        plat::ui::ScriptedMessageBoxes boxes({c.answer});
+        (void)c.handler(&event, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0, const_cast<CtlItem*>(item(c.button)),
+                        nullptr);
+        EXPECT_EQ(get(kFidJobType), c.expected) << c.button;
+        EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), c.selected) << c.button;
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].type, UINT(MB_YESNO | MB_ICONINFORMATION));
+        EXPECT_NE(calls[0].text.find(c.stringId == 5189 ? WTEXT("Hold") : WTEXT("Store")), std::u16string::npos);
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+    }
+    // The job type it already has: nothing asked.
+    set(kFidJobType, 4);
+    plat::ui::ScriptedMessageBoxes boxes({IDNO});
+    EXPECT_EQ(JobTypeSwitch_Confirm(&event, const_cast<CtlItem*>(item(2832)), 4, 5189), 1);
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    EXPECT_EQ(JobTypeSwitch_Confirm(&event, const_cast<CtlItem*>(item(2832)), 9, 5189), 0);  // no entry of 9
+}
+
+}  // namespace

@@ -7,7 +7,10 @@
 
 #include <iterator>
 
+#include "constraint_dispatch.h"
+#include "ctl_edit.h"
 #include "ctl_label.h"
+#include "ctl_steps.h"
 #include "ctl_walk.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
@@ -17,6 +20,7 @@
 #include "option_cache.h"
 #include "page_one.h"
 #include "picture_controls.h"
+#include "setting_context.h"
 #include "sheet_state.h"
 #include "summary_texts.h"
 #include "ui_units.h"
@@ -26,7 +30,11 @@ namespace {
 
 constexpr WORD kFidJobType = 265, kFidColourOn = 1314, kFidColourLevel = 272, kFidShow267 = 267, kFidShow321 = 321,
                kFidShow459 = 459, kFidSizeBase = 5158, kFidPaper = 8, kFidOrientation = 7, kFidSide = 328,
-               kFidEdge = 437, kFidEdges = 382;
+               kFidEdge = 437, kFidEdges = 382,
+               kFidZoom = 263, kFidZoomOn = 1281;
+constexpr UINT64 kZoomWhole = 100;
+constexpr WORD kZoomKeepsPage = 4;
+constexpr INT32 kZoomEdit = 1010, kZoomSwitch = 1184;
 constexpr WORD kChoiceByCapability = 465, kChoiceOtherwise = 1328;
 constexpr DWORD kCapSecondChoice = CapBit(45), kCapAlternativeNote = 0x20;
 constexpr WORD kEntryPapers = 34;
@@ -281,5 +289,61 @@ int EdgeText_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam
     if (HWND control = GetDlgItem(dialog, item->controlId); control && icon)
         if (HICON handle = LoadIconW(ResModule_Get(), MAKEINTRESOURCEW(icon)))
             (void)SendMessageW(control, STM_SETICON, WPARAM(handle), 0);
+    return result;
+}
+
+int ZoomEdit_Sync(CtlEvent* event, UINT message, CtlItem* item) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (!dialog || !item) return 0;
+    WORD state = kUiStateNormal;
+    (void)CtlItem_ApplyState(dialog, item, &state);
+    UINT64 on = 0;
+    if (!PageSetting_Read(event, kFidZoomOn, &on)) return 0;
+    if (on) {
+        if (message != kMsgRefresh || !changed(event, kFidZoomOn)) return 1;
+        (void)SetFocus(GetDlgItem(dialog, item->controlId));
+        if (!writeNumber(event, kFidZoom, kZoomWhole)) return 0;
+        if (CtlValue* value = CtlItem_GetSelectedEntry(dialog, item)) value->value = kZoomWhole;
+        return 1;
+    }
+    if (state != kUiStateNormal && state != kUiStateReadOnly) return 1;
+    const auto* extra = static_cast<const EditItemExtra*>(item->extra);
+    EditDescriptor* descriptor = extra ? CtlEdit_WorkingDescriptor(dialog, item, extra->edit) : nullptr;
+    return descriptor ? CtlEdit_ShowValue(event, item, descriptor) : 1;
+}
+
+int ZoomEdit_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    SheetState* sheet = Dlg_GetSheetState(dialog);
+    if (isRefresh(message, lParam) && !ZoomEdit_Sync(event, message, item)) return 0;
+    HWND focus = GetFocus();
+    const bool byKillActive = notifyCode(message, lParam) == UINT(PSN_KILLACTIVE) && focus &&
+                              focus == GetDlgItem(dialog, kZoomEdit);
+    bool byFocus = false;
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS && focus) {
+        const int to = GetDlgCtrlID(focus);
+        byFocus = to > 0 && to != kZoomSwitch;
+    }
+    const bool left = (byKillActive || byFocus) && sheet && !sheet->busy;
+    const int result = kindHandler(event, message, wParam, lParam, item, extra);
+    if (!left) return result;
+    DrvDevmode* devmode = nullptr;
+    PrinterDataBlock* settings = nullptr;
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 zoom = 0;
+    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) ||
+        DrvDmaGetValue(kFidZoom, devmode, settings, &kind, &size, &zoom) != 0)
+        return result;
+    sheet->busy = 1;
+    const SettingContext context{event->description, devmode, settings};
+    const SettingChange change{kFidZoom, kind, &zoom};
+    const WORD answer = Constraint_ResolveOne(dialog, &context, &change);
+    sheet->busy = 0;
+    if (byKillActive && answer == kZoomKeepsPage) {
+        // The value stays in conflict: the page stays, the sheet's OK button holds the focus.
+        (void)SetFocus(GetDlgItem(GetParent(dialog), IDOK));
+        return 1;
+    }
     return result;
 }

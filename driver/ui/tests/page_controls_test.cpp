@@ -61,8 +61,8 @@ protected:
         (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
     }
     // The page's table in the sheet and its items' states attached; the event of the page.
-    void attach(INT32 page) {
-        const PageItemInfo* info = PageItems_Find(page, -1);
+    void attach(INT32 page, INT32 dialogId = -1) {
+        const PageItemInfo* info = PageItems_Find(page, dialogId);
         ASSERT_NE(info, nullptr);
         const PageDesc pages[] = {{0, nullptr, page, *info}};
         state.pageTable = PageTable_Create(pages, 1);
@@ -266,6 +266,23 @@ TEST_F(PageControls, ThePaperDirectionNoteFollowsPaperOrientationSideAndEdge) {
             EXPECT_TRUE(text(1524) == (id ? loaded(id) : WString())) << c.paper << " " << c.orientation << " "
                                                                     << c.side << " " << c.edge << " " << alternative;
         }
+    }
+}
+
+TEST_F(PageControls, TheZoomSwitchTurnedOnSetsTheZoomToAWholePage) {
+    attach(2, 566);
+    child(1010, WTEXT("Edit"));
+    struct Case {
+        UINT64 on;
+        WORD changedId;
+        UINT64 zoom;
+    };
+    const Case cases[] = {{1, 1281, 100}, {1, 8, 50}, {0, 1281, 50}};
+    for (const Case& c : cases) {
+        set(1281, c.on);
+        set(263, 50);
+        (void)refresh(ZoomEdit_Handler, item(1010), {c.changedId});
+        EXPECT_EQ(get(263), c.zoom) << c.on << " " << c.changedId;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "ddd_facts.h"
 #include "drvdma.h"
 #include "drvmem.h"
+#include "file_choices.h"
 #include "model_fixture.h"
 #include "module_paths.h"
 #include "option_cache.h"
@@ -338,6 +339,132 @@ TEST_F(PageControls, TheJobTypeButtonsAskBeforeTheySwitch) {
     EXPECT_EQ(JobTypeSwitch_Confirm(&event, const_cast<CtlItem*>(item(2832)), 4, 5189), 1);
     EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
     EXPECT_EQ(JobTypeSwitch_Confirm(&event, const_cast<CtlItem*>(item(2832)), 9, 5189), 0);  // no entry of 9
+}
+
+// A file of the machine with a few bytes, or none.
+void makeFile(const WCHAR* path) {
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    EXPECT_TRUE(WriteFile(file, "form", 4, &wrote, nullptr));
+    CloseHandle(file);
+}
+
+constexpr const WCHAR* kForm = WTEXT("C:\\form one.ovl");
+
+class OverlayFiles : public PageControls {
+protected:
+    void SetUp() override {
+        PageControls::SetUp();
+        if (HasFatalFailure()) return;
+        attach(27);
+        first = child(kFileChoiceFirst, WTEXT("ComboBox"));
+        second = child(kFileChoiceSecond, WTEXT("ComboBox"));
+    }
+    void TearDown() override {
+        (void)DeleteFileW(kForm);
+        PageControls::TearDown();
+    }
+    void setText(WORD id, const WCHAR* text) {
+        const INT32 bytes = INT32((std::char_traits<WCHAR>::length(text) + 1) * sizeof(WCHAR));
+        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, 6, bytes, &text), 0);
+    }
+    WString getText(WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 value = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &value), 0);
+        return WString(reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value)));
+    }
+    void init(ItemKindHandler handler, INT32 control) {
+        (void)handler(&event, WM_INITDIALOG, 0, 0, const_cast<CtlItem*>(item(control)), nullptr);
+    }
+    WString entry(HWND list, int k) {
+        WCHAR t[256] = {};
+        const LRESULT n = SendMessageW(list, CB_GETLBTEXT, WPARAM(k), LPARAM(t));
+        return WString(t, size_t(n > 0 ? n : 0));
+    }
+    HWND first = nullptr, second = nullptr;
+};
+
+TEST_F(OverlayFiles, AChosenFileThatWentMissingIsDroppedAtTheNextStartWithItsName) {
+    struct Case {
+        bool present;
+        LRESULT entries, selected;
+        UINT64 on;
+    };
+    for (const Case& c : {Case{true, 2, 1, 1}, Case{false, 1, 0, 0}}) {
+        if (c.present) makeFile(kForm);
+        else (void)DeleteFileW(kForm);
+        set(1303, 1);
+        setText(1832, kForm);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        init(FileChoiceCombo1_Handler, kFileChoiceFirst);
+        EXPECT_EQ(SendMessageW(first, CB_GETCOUNT, 0, 0), c.entries) << c.present;
+        EXPECT_EQ(SendMessageW(first, CB_GETCURSEL, 0, 0), c.selected) << c.present;
+        EXPECT_TRUE(entry(first, 0) == loaded(79));
+        EXPECT_EQ(get(1303), c.on) << c.present;
+        EXPECT_TRUE(getText(1832) == (c.present ? WString(kForm) : WString())) << c.present;
+        const auto calls = plat::ui::messageBoxCalls();
+        if (c.present) {
+            EXPECT_TRUE(entry(first, 1) == WTEXT("form one.ovl"));
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_TRUE(calls[0].text == loaded(381) + WTEXT("\nform one.ovl"));
+            EXPECT_TRUE(calls[0].caption == loaded(265));
+            EXPECT_EQ(calls[0].type, UINT(MB_OK | MB_ICONWARNING));
+        }
+    }
+}
+
+TEST_F(OverlayFiles, TheSecondListsEntriesStandForItsTwoFlags) {
+    makeFile(kForm);
+    set(1304, 0);
+    set(1305, 0);
+    setText(1833, kForm);
+    init(FileChoiceCombo2_Handler, kFileChoiceSecond);
+    ASSERT_EQ(SendMessageW(second, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_TRUE(entry(second, 0) == loaded(80));
+    EXPECT_TRUE(entry(second, 1) == loaded(79));
+    EXPECT_EQ(SendMessageW(second, CB_GETCURSEL, 0, 0), 1);  // neither flag: no file
+    struct Case {
+        int chosen;
+        UINT64 on, any;
+    };
+    for (const Case& c : {Case{0, 1, 1}, Case{2, 1, 0}, Case{1, 0, 0}}) {
+        (void)SendMessageW(second, CB_SETCURSEL, WPARAM(c.chosen), 0);
+        (void)FileChoiceCombo2_Handler(&event, WM_COMMAND, MAKEWPARAM(kFileChoiceSecond, CBN_SELCHANGE), LPARAM(second),
+                                       const_cast<CtlItem*>(item(kFileChoiceSecond)), nullptr);
+        EXPECT_EQ(get(1304), c.on) << c.chosen;
+        EXPECT_EQ(get(1305), c.any) << c.chosen;
+    }
+}
+
+TEST_F(OverlayFiles, APickedFileIsTakenOnlyWhenItCanBeReadWhole) {
+    struct Case {
+        const WCHAR* path;
+        bool made;
+        int result, textId;
+    };
+    const Case cases[] = {{kForm, true, 1, 0}, {kForm, false, 0, 381}, {WTEXT("\\\\.\\pipe\\form"), false, 0, 388}};
+    for (const Case& c : cases) {
+        if (c.made) makeFile(c.path);
+        else (void)DeleteFileW(kForm);
+        set(1304, 0);
+        set(1305, 1);
+        setText(1833, WTEXT(""));
+        event.changeCode = 0;
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(FileChoiceCombo2_Set(&event, c.path), c.result);
+        EXPECT_EQ(event.changeCode, DWORD(c.result));
+        EXPECT_EQ(get(1304), c.result ? 1u : 0u);
+        EXPECT_EQ(get(1305), c.result ? 0u : 1u);
+        EXPECT_TRUE(getText(1833) == (c.result ? WString(c.path) : WString()));
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), c.textId ? 1u : 0u);
+        if (c.textId) EXPECT_EQ(calls[0].text.rfind(loaded(c.textId), 0), 0u) << c.textId;
+    }
 }
 
 }  // namespace

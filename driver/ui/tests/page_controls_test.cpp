@@ -341,6 +341,25 @@ TEST_F(PageControls, TheJobTypeButtonsAskBeforeTheySwitch) {
     EXPECT_EQ(JobTypeSwitch_Confirm(&event, const_cast<CtlItem*>(item(2832)), 9, 5189), 0);  // no entry of 9
 }
 
+#if defined(M714E_PNG_CHECK) && defined(M714E_FONT_DIR)
+// The templates as the resource module gives them, drawn without the driver's procedures.
+INT_PTR CALLBACK templateOnly(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+TEST_F(PageControls, ThePagesTemplatesPassThePictureCheck) {
+    (void)installScreenFont();
+    (void)SetWindowPos(dialog, nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOMOVE);
+    showPainted(dialog);
+    for (INT32 id : {566, 506, 2590, 529, 532, 507, 2770}) {
+        // A sheet's page: a child of the window that holds it.
+        HWND page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(id), dialog, templateOnly, 0);
+        ASSERT_NE(page, nullptr) << id;
+        showPainted(page);
+        EXPECT_EQ(pictureVerdict(page, "page_" + std::to_string(id)), "ok\n") << id;
+        EXPECT_TRUE(DestroyWindow(page));
+    }
+}
+#endif
+
 // A file of the machine with a few bytes, or none.
 void makeFile(const WCHAR* path) {
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -333,6 +333,17 @@ TEST_F(PageControls, TheJobTypeButtonsAskBeforeTheySwitch) {
         EXPECT_NE(calls[0].text.find(c.stringId == 5189 ? WTEXT("Hold") : WTEXT("Store")), std::u16string::npos);
         (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
     }
+    // The list holds only the entries not hidden: with the first hidden, Store is its second.
+    ASSERT_EQ(OptionSlot_SetItemValue(dialog, kFidJobType, 0, 6), 1);
+    {
+        set(kFidJobType, 0);
+        plat::ui::ScriptedMessageBoxes boxes({IDYES});
+        (void)JobTypeButton7_Handler(&event, WM_COMMAND, MAKEWPARAM(1008, BN_CLICKED), 0, const_cast<CtlItem*>(item(1008)),
+                                     nullptr);
+        EXPECT_EQ(get(kFidJobType), 7u);
+        EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 1);
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+    }
     // The job type it already has: nothing asked.
     set(kFidJobType, 4);
     plat::ui::ScriptedMessageBoxes boxes({IDNO});

@@ -272,6 +272,39 @@ TEST_F(PrintItems, TheLockDisablesTheControlsAndDropsDoubleClicks) {
     }
 }
 
+TEST_F(PrintItems, AChosenFaceRewritesTheItemsFont) {
+    open();
+    LOGFONTW font{};
+    font.lfWeight = 700;
+    font.lfCharSet = 128;
+    font.lfPitchAndFamily = 34;
+    lstrcpynW(font.lfFaceName, WTEXT("Chosen Face"), LF_FACESIZE);
+    state.defaultFont = &font;
+    const CtlItem* face = PageTable_FindItem(box, kPrintItemsPageIndex, kPrintItemsFace);
+    ASSERT_NE(face, nullptr);
+    struct Case {
+        DWORD changeCode;  // 1: the user chose a face
+        bool rewritten;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}}) {
+        set(372, 400);
+        set(367, 0);
+        CtlEvent event{};
+        ASSERT_EQ(CtlEvent_Init(&event, box, nullptr, kPrintItemsPageIndex, WM_COMMAND, kHostOwnDialog), 1);
+        event.kindHandler = [](CtlEvent* e, UINT, WPARAM, LPARAM, CtlItem*, void*) { return int(e->changeCode = e->mode); };
+        event.mode = c.changeCode;
+        (void)FontFaceCombo_Handler(&event, WM_COMMAND, MAKEWPARAM(kPrintItemsFace, CBN_SELCHANGE), 0,
+                                    const_cast<CtlItem*>(face), nullptr);
+        EXPECT_EQ(get(372), c.rewritten ? 700u : 400u) << c.changeCode;
+        EXPECT_EQ(get(367), c.rewritten ? 128u : 0u) << c.changeCode;
+        bool named = false;
+        for (const WORD* id = event.idList; id && *id; ++id) named = named || *id == 372;
+        EXPECT_EQ(named, c.rewritten) << c.changeCode;
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+    }
+    state.defaultFont = nullptr;
+}
+
 #if defined(M714E_PNG_CHECK) && defined(M714E_FONT_DIR)
 // The template as the resource module gives it, drawn without the driver's procedure.
 INT_PTR CALLBACK templateOnly(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }

@@ -1,0 +1,248 @@
+// The fax page over the M714e: the second text broken at forty bytes into at most two lines,
+// the two-digit fields and their spins going round at their bounds, the list rebuilt as the page
+// becomes active, the typed recipient asked about as the page is left or added twice, and the
+// page's picture with a filled list whose lines, in the fixed-pitch face, fit inside the list.
+#include "fax_fixture.h"
+
+#include <commctrl.h>
+#include <prsht.h>
+#include <wingdi.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fax_page.h"
+#include "page_items.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+
+using namespace fax_fixture;
+
+namespace {
+
+constexpr WORD kFidNumber = 1795, kFidName = 1797, kFidCount = 380, kFidModeTwo = 4112, kFidHighestEntry = 8207;
+constexpr WORD kFidFirstDigits = 1801;
+constexpr INT32 kNumberBytes = 258, kNameBytes = 82;
+
+class FaxPage : public FaxSheet {
+protected:
+    void SetUp() override {
+        FaxSheet::SetUp();
+        if (HasFatalFailure()) return;
+        state.permission = 1;
+        setNumber(kFidHighestEntry, 200);
+    }
+    void TearDown() override {
+        if (page) {
+            EXPECT_TRUE(DestroyWindow(page));
+        }
+        page = nullptr;
+        if (host) {
+            EXPECT_TRUE(DestroyWindow(host));
+        }
+        host = nullptr;
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
+        state.pageTable = nullptr;
+        FaxSheet::TearDown();
+    }
+    // The page inside a sheet-like window of its own, activated as the sheet would.
+    void open() {
+        host = CreateWindowExW(0, WC_DIALOG, WTEXT("Fax"), WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 620, 460, nullptr,
+                               nullptr, nullptr, nullptr);
+        ASSERT_NE(host, nullptr);
+        const PageItemInfo* info = PageItems_Find(kFaxPageIndex, kFaxPageDialogId);
+        ASSERT_NE(info, nullptr);
+        const PageDesc pages[] = {{kFaxPageDialogId, nullptr, kFaxPageIndex, *info}};
+        state.pageTable = PageTable_Create(pages, 1);
+        ASSERT_NE(state.pageTable, nullptr);
+        PROPSHEETPAGEW sheetPage{};
+        sheetPage.dwSize = sizeof sheetPage;
+        sheetPage.lParam = LPARAM(session);
+        page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kFaxPageDialogId), host, FaxPageDlg_Proc,
+                                  LPARAM(&sheetPage));
+        ASSERT_NE(page, nullptr);
+        notify(PSN_SETACTIVE);
+        showPainted(page);
+    }
+    LRESULT notify(int code) {
+        PSHNOTIFY header{};
+        header.hdr.hwndFrom = host;
+        header.hdr.code = UINT(code);
+        (void)SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+        const LRESULT handled = SendMessageW(page, WM_NOTIFY, 0, LPARAM(&header));
+        (void)plat::ui::testing::pump(page);
+        return handled ? GetWindowLongPtrW(page, DWLP_MSGRESULT) : 0;
+    }
+    HWND control(int id) { return GetDlgItem(page, id); }
+    WString text(int id) {
+        WCHAR t[512] = {};
+        const int n = GetDlgItemTextW(page, id, t, 512);
+        return WString(t, size_t(n > 0 ? n : 0));
+    }
+    std::vector<WString> lines() {
+        std::vector<WString> out;
+        HWND list = control(kFaxList);
+        for (LRESULT k = 0; k < SendMessageW(list, LB_GETCOUNT, 0, 0); ++k) {
+            WCHAR t[256] = {};
+            (void)SendMessageW(list, LB_GETTEXT, WPARAM(k), LPARAM(t));
+            out.push_back(t);
+        }
+        return out;
+    }
+    std::vector<std::u16string> boxTexts() {
+        std::vector<std::u16string> out;
+        for (const auto& call : plat::ui::messageBoxCalls()) out.push_back(call.text);
+        return out;
+    }
+    UINT64 numberOf(WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 v = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, workingDevmode(), workingSettings(), &kind, &size, &v), 0) << id;
+        return v;
+    }
+    static std::u16string loaded(UINT id) {
+        WCHAR t[512] = {};
+        const int n = LoadStringW(ResModule_Get(), id, t, 512);
+        return std::u16string(reinterpret_cast<const char16_t*>(t), size_t(n > 0 ? n : 0));
+    }
+    HWND host = nullptr;
+    HWND page = nullptr;
+};
+
+TEST_F(FaxPage, TheSecondTextBreaksAfterFortyBytesAndKeepsToTwoLines) {
+    open();
+    HWND edit = control(kFaxSecondText);
+    EXPECT_NE(SendMessageW(edit, EM_GETWORDBREAKPROC, 0, 0), 0) << "a break at the exact character";
+    const WString forty(40, WCHAR('a'));
+    ASSERT_TRUE(plat::ui::testing::type(edit, forty + WTEXT("b")));
+    EXPECT_EQ(text(kFaxSecondText), forty + WTEXT("\r\nb")) << "the 41st byte begins the second line";
+    DWORD start = 0, end = 0;
+    (void)SendMessageW(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(end, 43u) << "the caret stays after what was typed";
+    ASSERT_TRUE(plat::ui::testing::type(edit, WString(39, WCHAR('c')) + WTEXT("d")));
+    const WString full = forty + WTEXT("\r\nb") + WString(39, WCHAR('c'));
+    EXPECT_EQ(text(kFaxSecondText), full) << "a third line is undone";
+    EXPECT_EQ(SendMessageW(edit, EM_CANUNDO, 0, 0), FALSE) << "nothing left to undo after the check";
+}
+
+TEST_F(FaxPage, ATwoDigitSpinGoesRoundAtItsBoundsAndShowsALeadingZero) {
+    open();
+    HWND spin = control(kFaxFirstSpin);
+    (void)SendMessageW(spin, UDM_SETRANGE32, 0, 23);
+    (void)SendMessageW(spin, UDM_SETPOS32, 0, 0);
+    (void)SetDlgItemTextW(page, kFaxFirstDigits, WTEXT("0"));
+    RECT r{};
+    (void)GetClientRect(spin, &r);
+    ASSERT_TRUE(plat::ui::testing::clickAt(spin, r.right / 2, r.bottom - 2));  // the lower arrow
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(text(kFaxFirstDigits), WTEXT("23")) << "down at the lower bound shows the upper one";
+    EXPECT_EQ(numberOf(kFidFirstDigits), 23u);
+    ASSERT_TRUE(plat::ui::testing::clickAt(spin, r.right / 2, 2));  // the upper arrow
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(text(kFaxFirstDigits), WTEXT("00"));
+    (void)SendMessageW(spin, UDM_SETPOS32, 0, 4);
+    (void)SetDlgItemTextW(page, kFaxFirstDigits, WTEXT("4"));
+    notify(PSN_SETACTIVE);
+    EXPECT_EQ(text(kFaxFirstDigits), WTEXT("04"));
+}
+
+TEST_F(FaxPage, TheRebuildDropsModeTwoAndRefusedSpeedDialEntries) {
+    FaxRecipient superfine = recipient(WTEXT("111"), WTEXT("A"));
+    superfine.item3Selector = 2;
+    ASSERT_TRUE(push(fax()->recipients, superfine));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("250"), WTEXT("beyond"), 1)));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("12*"), WTEXT("group"), 1)));
+    setNumber(kFidModeTwo, 1);
+    open();
+    EXPECT_EQ(static_cast<const FaxRecipient*>(UiList_At(fax()->recipients, 0))->item3Selector, 2) << "4112 at 1";
+    EXPECT_EQ(numbers(fax()->recipients), WTEXT("111,12*")) << "an entry number above the device's range goes";
+    EXPECT_EQ(lines().size(), 2u);
+    setNumber(kFidModeTwo, 0);
+    notify(PSN_SETACTIVE);
+    for (INT32 k = 0; k < UiList_Count(fax()->recipients); ++k)
+        EXPECT_NE(static_cast<const FaxRecipient*>(UiList_At(fax()->recipients, k))->item3Selector, 2) << k;
+}
+
+TEST_F(FaxPage, LeavingWithATypedNumberAsksAndOkAddsIt) {
+    open();
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxName), WTEXT("Ada")));
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDCANCEL});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1) << "Cancel keeps the page";
+        EXPECT_EQ(boxTexts(), std::vector<std::u16string>{loaded(5005)});
+        EXPECT_EQ(UiList_Count(fax()->recipients), 0);
+    }
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+        EXPECT_EQ(boxTexts(), std::vector<std::u16string>{loaded(5005)});
+    }
+    ASSERT_EQ(numbers(fax()->recipients), WTEXT("0123"));
+    EXPECT_EQ(WString(FaxRecipient_Name(static_cast<const FaxRecipient*>(UiList_At(fax()->recipients, 0)))), WTEXT("Ada"));
+    EXPECT_EQ(numberOf(kFidCount), 1u);
+    EXPECT_EQ(lines().size(), 1u);
+}
+
+TEST_F(FaxPage, TheSameRecipientAddedTwiceIsAskedAboutAndOkListsItTwice) {
+    open();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+        ASSERT_TRUE(plat::ui::testing::type(control(kFaxName), WTEXT("Ada")));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        ASSERT_TRUE(plat::ui::testing::click(control(kFaxAdd)));
+        (void)plat::ui::testing::pump(page);
+        EXPECT_EQ(boxTexts().size(), size_t(round)) << "only the second add is a duplicate";
+    }
+    EXPECT_EQ(numbers(fax()->recipients), WTEXT("0123,0123"));
+    EXPECT_EQ(text(kFaxNumber), WTEXT("")) << "the entry is reset after an add";
+}
+
+// The page with a filled list drawn to a picture that passes the picture check; the lines, in
+// the fixed-pitch face, lie inside the list and end where their text ends.
+TEST_F(FaxPage, APictureOfAFilledList) {
+    namespace fs = std::filesystem;
+    const fs::path root = installScreenFont();
+    fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSansMono.ttf", root / "drive_c/Windows/Fonts/DejaVuSansMono.ttf",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("0123-4567"), WTEXT("Ada Lovelace"))));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("+44 20 7946 0958 1234"), WTEXT("Analytical Engine Society"))));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("12"), WTEXT("Speed dial"), 1)));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("555"), WTEXT("Grace"))));
+    open();
+    HWND list = control(kFaxList);
+    LOGFONTW face{};
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(GetObjectW(font, sizeof face, &face), int(sizeof face));
+    EXPECT_EQ(WString(face.lfFaceName), WTEXT("Courier New"));
+    EXPECT_EQ(face.lfPitchAndFamily & 3, FIXED_PITCH);
+    const std::vector<WString> shown = lines();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_NE(shown[1].find(WTEXT("...")), WString::npos) << "a long number ends in periods";
+    EXPECT_EQ(shown[2].substr(0, 3), WTEXT("012")) << "an entry number in three digits";
+    RECT client{};
+    (void)GetClientRect(list, &client);
+    HDC dc = GetDC(list);
+    HGDIOBJ before = SelectObject(dc, font);
+    for (size_t k = 0; k < shown.size(); ++k) {
+        RECT item{};
+        ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, WPARAM(k), LPARAM(&item)), LB_ERR);
+        EXPECT_EQ(item.bottom - item.top, kFaxLineHeight);
+        EXPECT_LE(item.bottom, client.bottom) << k;
+        SIZE extent{};
+        (void)GetTextExtentPoint32W(dc, shown[k].c_str(), int(shown[k].size()), &extent);
+        EXPECT_LE(16 + extent.cx, item.right - item.left) << "line " << k << " is whole inside its list";
+    }
+    (void)SelectObject(dc, before);
+    (void)ReleaseDC(list, dc);
+    (void)plat::ui::testing::choose(list, 0);
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(pictureVerdict(host, "fax_page"), "ok\n");
+}
+
+}  // namespace

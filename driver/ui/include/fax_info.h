@@ -38,6 +38,15 @@ int DirectFaxInfo_Clear(DirectFaxInfo* info);
 // The fax record of the window's session (its working set), or null.
 DirectFaxInfo* Dlg_GetDirectFaxInfo(HWND dialog);
 
+// The entry settings are the device mode's own fields, which a description need not name: a text
+// setting into a field of `units` code units (cut there, always terminated), a field's text
+// written as a setting of that many units, and a setting as a number. 1, or 0 when it cannot be
+// read or written.
+[[nodiscard]] int FaxSetting_ReadText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, WCHAR* field, DWORD units);
+[[nodiscard]] int FaxSetting_WriteText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, const WCHAR* field,
+                                       DWORD units);
+[[nodiscard]] int FaxSetting_ReadNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, UINT64* value);
+
 // A zero-filled recipient from the entry settings: the number (1795), the name (1797) into the
 // name and again into the second text, the transmission mode (1810). 1, or 0 at the first
 // setting that cannot be read.

@@ -24,32 +24,6 @@ void freeRecipients(UiList* recipients) {
     }
 }
 
-// A text setting into a field of `units` code units, cut there and always terminated.
-bool readText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, WCHAR* field, DWORD units) {
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 value = 0;
-    if (DrvDmaGetValue(id, devmode, settings, &kind, &size, &value) != 0 || kind != kKindText) return false;
-    const auto* text = reinterpret_cast<const WCHAR*>(UINT_PTR(value));
-    DWORD n = 0;
-    const DWORD room = size > 0 ? DWORD(size) / sizeof(WCHAR) : 0;  // a setting's text need not be terminated
-    while (text && n + 1 < units && n < room && text[n]) {
-        field[n] = text[n];
-        ++n;
-    }
-    field[n] = 0;
-    return true;
-}
-
-bool writeText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, const WCHAR* field, DWORD units) {
-    WCHAR copy[kRecipientNumberUnits] = {};
-    DWORD n = 0;
-    while (n + 1 < units && field[n]) ++n;
-    std::memcpy(copy, field, n * sizeof(WCHAR));
-    const WCHAR* value = copy;
-    return DrvDmaSetValue(id, devmode, settings, kKindText, INT32(units * sizeof(WCHAR)), &value) == 0;
-}
-
 }  // namespace
 
 DirectFaxInfo* DirectFaxInfo_Create() {
@@ -113,6 +87,39 @@ int DirectFaxInfo_ToBlock(HANDLE printer, DWORD, LPCWSTR path, const DirectFaxIn
     return written;
 }
 
+int FaxSetting_ReadText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, WCHAR* field, DWORD units) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    if (DrvDmaGetValue(id, devmode, settings, &kind, &size, &value) != 0 || kind != kKindText) return 0;
+    const auto* text = reinterpret_cast<const WCHAR*>(UINT_PTR(value));
+    DWORD n = 0;
+    const DWORD room = size > 0 ? DWORD(size) / sizeof(WCHAR) : 0;  // a setting's text need not be terminated
+    while (text && n + 1 < units && n < room && text[n]) {
+        field[n] = text[n];
+        ++n;
+    }
+    field[n] = 0;
+    return 1;
+}
+
+int FaxSetting_WriteText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, const WCHAR* field, DWORD units) {
+    WCHAR copy[kRecipientNumberUnits] = {};
+    if (!field || units > kRecipientNumberUnits) return 0;
+    DWORD n = 0;
+    while (n + 1 < units && field[n]) ++n;
+    std::memcpy(copy, field, n * sizeof(WCHAR));
+    const WCHAR* value = copy;
+    return DrvDmaSetValue(id, devmode, settings, kKindText, INT32(units * sizeof(WCHAR)), &value) == 0 ? 1 : 0;
+}
+
+int FaxSetting_ReadNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, UINT64* value) {
+    WORD kind = 0;
+    INT32 size = 0;
+    *value = 0;
+    return DrvDmaGetValue(id, devmode, settings, &kind, &size, value) == 0 ? 1 : 0;
+}
+
 DirectFaxInfo* Dlg_GetDirectFaxInfo(HWND dialog) {
     UiSession* session = Dlg_GetUserData(dialog);
     return session ? session->working.fax : nullptr;
@@ -121,14 +128,12 @@ DirectFaxInfo* Dlg_GetDirectFaxInfo(HWND dialog) {
 int FaxRecipient_FromDevmode(DrvDevmode* devmode, PrinterDataBlock* settings, FaxRecipient* recipient) {
     if (!devmode || !recipient) return 0;
     std::memset(recipient, 0, sizeof *recipient);
-    if (!readText(devmode, settings, kFidNumber, recipient->number, kRecipientNumberUnits)) return 0;
-    if (!readText(devmode, settings, kFidName, FaxRecipient_Name(recipient), kRecipientNameUnits)) return 0;
+    if (!FaxSetting_ReadText(devmode, settings, kFidNumber, recipient->number, kRecipientNumberUnits)) return 0;
+    if (!FaxSetting_ReadText(devmode, settings, kFidName, FaxRecipient_Name(recipient), kRecipientNameUnits)) return 0;
     // The second text of a typed recipient is its name, not the entry's own second text.
     std::memcpy(FaxRecipient_SecondText(recipient), FaxRecipient_Name(recipient), kRecipientNameUnits * sizeof(WCHAR));
-    WORD kind = 0;
-    INT32 size = 0;
     UINT64 mode = 0;
-    if (DrvDmaGetValue(kFidMode, devmode, settings, &kind, &size, &mode) != 0) return 0;
+    if (!FaxSetting_ReadNumber(devmode, settings, kFidMode, &mode)) return 0;
     recipient->item3Selector = WORD(mode);
     return 1;
 }
@@ -138,8 +143,8 @@ int FaxRecipient_ToDevmode(CtlEvent* event, const FaxRecipient* recipient) {
     PrinterDataBlock* settings = nullptr;
     if (!recipient || !CtlEvent_GetDevmodePair(event, &devmode, &settings)) return 0;
     const UINT64 mode = recipient->item3Selector;
-    return writeText(devmode, settings, kFidNumber, recipient->number, kRecipientNumberUnits) &&
-                   writeText(devmode, settings, kFidName, FaxRecipient_Name(recipient), kRecipientNameUnits) &&
+    return FaxSetting_WriteText(devmode, settings, kFidNumber, recipient->number, kRecipientNumberUnits) &&
+                   FaxSetting_WriteText(devmode, settings, kFidName, FaxRecipient_Name(recipient), kRecipientNameUnits) &&
                    DrvDmaSetValue(kFidMode, devmode, settings, kKindWord, 2, &mode) == 0
                ? 1
                : 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "ctl_event.h"
@@ -48,7 +49,6 @@ constexpr int kIconDialled = 4521, kIconSpeedDial = 4522;
 constexpr DWORD kCapDialledLimit = CapBit(41);
 constexpr int kScreenDpi = 96, kJapanese = 1041, kLabelLong = 18, kShiftShort = 30, kShiftLong = 60;
 constexpr int kTextIndent = 16, kNumberLimitSpeedDial = 3, kNumberLimitCap = 59, kNumberLimit = 50;
-constexpr WORD kKindText = 6;
 constexpr size_t kNumberBytes = 258, kNameBytes = 82, kSecondBytes = 166;
 constexpr INT32 kDialledMost = 12;
 // The page substitutes the message table's procedures of these rows.
@@ -68,11 +68,8 @@ int message(HWND dialog, UINT textId, UINT style) {
 bool readNumber(HWND dialog, WORD id, UINT64* value) {
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
-    WORD kind = 0;
-    INT32 size = 0;
     *value = 0;
-    return Dlg_GetDevmodePair(dialog, &devmode, &settings) &&
-           DrvDmaGetValue(id, devmode, settings, &kind, &size, value) == 0;
+    return Dlg_GetDevmodePair(dialog, &devmode, &settings) && FaxSetting_ReadNumber(devmode, settings, id, value);
 }
 
 bool writeNumber(HWND dialog, WORD id, UINT64 value) {
@@ -92,16 +89,11 @@ WString readText(HWND dialog, WORD id) {
     return reinterpret_cast<const WCHAR*>(UINT_PTR(value));
 }
 
-// An entry field's text into its setting: the entry settings are the device mode's own fields,
-// which a description need not name, so the page writes them as they are typed.
 bool writeText(HWND dialog, WORD id, const WString& text, size_t bytes) {
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
-    if (!Dlg_GetDevmodePair(dialog, &devmode, &settings)) return false;
-    WString room(bytes / sizeof(WCHAR), 0);
-    std::copy_n(text.begin(), std::min(text.size(), room.size() - 1), room.begin());
-    const WCHAR* value = room.c_str();
-    return DrvDmaSetValue(id, devmode, settings, kKindText, INT32(bytes), &value) == 0;
+    return Dlg_GetDevmodePair(dialog, &devmode, &settings) &&
+           FaxSetting_WriteText(devmode, settings, id, text.c_str(), DWORD(bytes / sizeof(WCHAR)));
 }
 
 bool capability(HWND dialog, DWORD code) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "ddd_access.h"
@@ -26,26 +27,6 @@ constexpr INT32 kListCeiling = 30;
 constexpr INT32 kDialledMost = 12;
 constexpr UINT kMsgEntryInvalid = 5042, kMsgEntryInvalidCap = 5101, kMsgEntryAbove = 5035, kMsgEntryAboveCap = 5100;
 constexpr size_t kLineBytes = 40, kLinesMost = 2;
-constexpr WORD kKindText = 6;
-
-bool readNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, UINT64* value) {
-    WORD kind = 0;
-    INT32 size = 0;
-    *value = 0;
-    return DrvDmaGetValue(id, devmode, settings, &kind, &size, value) == 0;
-}
-
-bool readPrefix(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, WCHAR (&field)[6]) {
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 value = 0;
-    std::memset(field, 0, sizeof field);
-    if (DrvDmaGetValue(id, devmode, settings, &kind, &size, &value) != 0 || kind != kKindText) return false;
-    const auto* text = reinterpret_cast<const WCHAR*>(UINT_PTR(value));
-    const size_t room = size > 0 ? size_t(size) / sizeof(WCHAR) : 0;
-    for (size_t n = 0; text && n + 1 < std::size(field) && n < room && text[n]; ++n) field[n] = text[n];
-    return true;
-}
 
 bool capability(HWND dialog, DWORD code) {
     const SheetState* state = Dlg_GetSheetState(dialog);
@@ -55,7 +36,7 @@ bool capability(HWND dialog, DWORD code) {
 // The limit of twelve directly dialled recipients applies unless setting 376 is 1 and 379 is 0.
 bool dialledLimitApplies(DrvDevmode* devmode, PrinterDataBlock* settings, bool* applies) {
     UINT64 only = 0, off = 0;
-    if (!readNumber(devmode, settings, kFidDirectOnly, &only) || !readNumber(devmode, settings, kFidDirectLimitOff, &off))
+    if (!FaxSetting_ReadNumber(devmode, settings, kFidDirectOnly, &only) || !FaxSetting_ReadNumber(devmode, settings, kFidDirectLimitOff, &off))
         return false;
     *applies = !(WORD(only) == 1 && WORD(off) == 0);
     return true;
@@ -101,9 +82,9 @@ int FaxDialPrefix_Read(HWND dialog, FaxDialSettings* prefix) {
     if (!prefix || !Dlg_GetDevmodePair(dialog, &devmode, &settings)) return 0;
     *prefix = FaxDialSettings{};
     UINT64 mode = 0, a = 0, b = 0, none = 0;
-    if (!readNumber(devmode, settings, kFidPrefixMode, &mode) || !readPrefix(devmode, settings, kFidPrefixA, prefix->prefixA) ||
-        !readNumber(devmode, settings, kFidFlagA, &a) || !readPrefix(devmode, settings, kFidPrefixB, prefix->prefixB) ||
-        !readNumber(devmode, settings, kFidFlagB, &b) || !readNumber(devmode, settings, kFidFlagNone, &none))
+    if (!FaxSetting_ReadNumber(devmode, settings, kFidPrefixMode, &mode) || !FaxSetting_ReadText(devmode, settings, kFidPrefixA, prefix->prefixA, DWORD(std::size(prefix->prefixA))) ||
+        !FaxSetting_ReadNumber(devmode, settings, kFidFlagA, &a) || !FaxSetting_ReadText(devmode, settings, kFidPrefixB, prefix->prefixB, DWORD(std::size(prefix->prefixB))) ||
+        !FaxSetting_ReadNumber(devmode, settings, kFidFlagB, &b) || !FaxSetting_ReadNumber(devmode, settings, kFidFlagNone, &none))
         return 0;
     prefix->setting4111 = WORD(mode);
     prefix->flagA = WORD(a);
@@ -162,7 +143,7 @@ UINT SpeedDial_Check(HWND dialog, LPCSTR number, UINT* message) {
     PrinterDataBlock* settings = nullptr;
     UINT64 highestValue = 0;
     const std::string text = number ? number : "";
-    if (!Dlg_GetDevmodePair(dialog, &devmode, &settings) || !readNumber(devmode, settings, kFidHighestEntry, &highestValue)) {
+    if (!Dlg_GetDevmodePair(dialog, &devmode, &settings) || !FaxSetting_ReadNumber(devmode, settings, kFidHighestEntry, &highestValue)) {
         refused = cap ? kMsgEntryInvalidCap : kMsgEntryInvalid;
     } else if (allDigits(text)) {
         const WORD highest = WORD(highestValue);

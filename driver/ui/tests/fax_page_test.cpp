@@ -92,9 +92,9 @@ protected:
         }
         return out;
     }
-    std::vector<std::u16string> boxTexts() {
-        std::vector<std::u16string> out;
-        for (const auto& call : plat::ui::messageBoxCalls()) out.push_back(call.text);
+    std::vector<WString> boxTexts() {
+        std::vector<WString> out;
+        for (const auto& call : plat::ui::messageBoxCalls()) out.emplace_back(call.text.begin(), call.text.end());
         return out;
     }
     UINT64 numberOf(WORD id) {
@@ -104,10 +104,10 @@ protected:
         EXPECT_EQ(DrvDmaGetValue(id, workingDevmode(), workingSettings(), &kind, &size, &v), 0) << id;
         return v;
     }
-    static std::u16string loaded(UINT id) {
+    static WString loaded(UINT id) {
         WCHAR t[512] = {};
         const int n = LoadStringW(ResModule_Get(), id, t, 512);
-        return std::u16string(reinterpret_cast<const char16_t*>(t), size_t(n > 0 ? n : 0));
+        return WString(t, size_t(n > 0 ? n : 0));
     }
     HWND host = nullptr;
     HWND page = nullptr;
@@ -174,13 +174,13 @@ TEST_F(FaxPage, LeavingWithATypedNumberAsksAndOkAddsIt) {
     {
         plat::ui::ScriptedMessageBoxes boxes({IDCANCEL});
         EXPECT_EQ(notify(PSN_KILLACTIVE), 1) << "Cancel keeps the page";
-        EXPECT_EQ(boxTexts(), std::vector<std::u16string>{loaded(5005)});
+        EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5005)});
         EXPECT_EQ(UiList_Count(fax()->recipients), 0);
     }
     {
         plat::ui::ScriptedMessageBoxes boxes({IDOK});
         EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
-        EXPECT_EQ(boxTexts(), std::vector<std::u16string>{loaded(5005)});
+        EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5005)});
     }
     ASSERT_EQ(numbers(fax()->recipients), WTEXT("0123"));
     EXPECT_EQ(WString(FaxRecipient_Name(static_cast<const FaxRecipient*>(UiList_At(fax()->recipients, 0)))), WTEXT("Ada"));

@@ -26,6 +26,7 @@ struct FaxPageState {
     HFONT editFont;
     DWORD skipLeave;            // the next leave step skips the typed entry's check
     DWORD busy;                 // the second text is being replaced by the page itself
+    WCHAR acceptedNumber[kRecipientNumberUnits];  // put back when a typed entry number is refused
 };
 
 // The entry fields' texts: the number (at most 128 characters), the name (32) and the second

@@ -355,6 +355,24 @@ void editSelected(HWND dialog, PageInvocation* inv) {
     updateButtons(dialog);
 }
 
+// Leaving the number field while an entry number is typed: one the device does not take is told
+// and the number accepted before is put back into the field and its setting.
+void checkEntryNumber(HWND dialog) {
+    FaxPageState* page = pageState(dialog);
+    UINT64 mode = 0;
+    if (!page || !readNumber(dialog, kFidNumberMode, &mode) || WORD(mode) != 1) return;
+    const WString typed = controlText(dialog, kFaxNumber);
+    const UINT refused = typed.empty() ? 0 : SpeedDial_CheckTyped(dialog, typed.c_str());
+    if (!refused) {
+        std::fill(std::begin(page->acceptedNumber), std::end(page->acceptedNumber), WCHAR(0));
+        std::copy_n(typed.begin(), std::min<size_t>(typed.size(), kRecipientNumberUnits - 1), page->acceptedNumber);
+        return;
+    }
+    (void)message(dialog, refused, MB_OK | MB_ICONWARNING);
+    (void)SetDlgItemTextW(dialog, kFaxNumber, page->acceptedNumber);
+    (void)writeText(dialog, kFidNumber, page->acceptedNumber, kNumberBytes);
+}
+
 LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     DirectFaxInfo* fax = Dlg_GetDirectFaxInfo(dialog);
@@ -396,6 +414,7 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
     }
     const LRESULT result = PageProc_CommandOrCancel(dialog, msg, wParam, lParam, pageIndex, inv);
     if (id == kFaxSecondText && code == EN_CHANGE) secondTextChanged(dialog);
+    if (id == kFaxNumber && code == EN_KILLFOCUS) checkEntryNumber(dialog);
     if (code == EN_CHANGE && (id == kFaxNumber || id == kFaxName || id == kFaxSecondText)) {
         const WORD setting = id == kFaxNumber ? kFidNumber : id == kFaxName ? kFidName : kFidSecond;
         const size_t bytes = id == kFaxNumber ? kNumberBytes : id == kFaxName ? kNameBytes : kSecondBytes;

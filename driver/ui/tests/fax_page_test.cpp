@@ -21,9 +21,8 @@ using namespace fax_fixture;
 
 namespace {
 
-constexpr WORD kFidNumber = 1795, kFidName = 1797, kFidCount = 380, kFidModeTwo = 4112, kFidHighestEntry = 8207;
+constexpr WORD kFidNumberMode = 1794, kFidCount = 380, kFidModeTwo = 4112, kFidHighestEntry = 8207;
 constexpr WORD kFidFirstDigits = 1801;
-constexpr INT32 kNumberBytes = 258, kNameBytes = 82;
 
 class FaxPage : public FaxSheet {
 protected:
@@ -200,6 +199,73 @@ TEST_F(FaxPage, TheSameRecipientAddedTwiceIsAskedAboutAndOkListsItTwice) {
     }
     EXPECT_EQ(numbers(fax()->recipients), WTEXT("0123,0123"));
     EXPECT_EQ(text(kFaxNumber), WTEXT("")) << "the entry is reset after an add";
+}
+
+TEST_F(FaxPage, AnEntryNumberTheDeviceRefusesIsPutBackAsTheFieldIsLeft) {
+    setNumber(kFidNumberMode, 1);
+    open();
+    HWND number = control(kFaxNumber);
+    EXPECT_EQ(SendMessageW(number, EM_GETLIMITTEXT, 0, 0), 3) << "an entry number has three characters";
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    ASSERT_TRUE(plat::ui::testing::type(number, WTEXT("12*")));
+    (void)SetFocus(control(kFaxName));
+    EXPECT_TRUE(boxTexts().empty());
+    (void)SetDlgItemTextW(page, kFaxNumber, WTEXT(""));
+    ASSERT_TRUE(plat::ui::testing::type(number, WTEXT("2500")));
+    EXPECT_EQ(text(kFaxNumber), WTEXT("250"));
+    (void)SetFocus(control(kFaxName));
+    EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5035)});
+    EXPECT_EQ(text(kFaxNumber), WTEXT("12*")) << "the number accepted before";
+    FaxRecipient entry{};
+    ASSERT_EQ(FaxRecipient_FromDevmode(workingDevmode(), workingSettings(), &entry), 1);
+    EXPECT_EQ(WString(entry.number), WTEXT("12*"));
+}
+
+// In the job-time dialog a fax needs a recipient, and sending options that concern one
+// recipient among several are asked about, or refused under the directly dialled limit.
+TEST_F(FaxPage, TheJobTimeDialogNeedsARecipientAndTellsOfOptionsOfOne) {
+    state.sheetFlags = 4;
+    open();
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1);
+        EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5015)});
+    }
+    FaxRecipient withSubAddress = recipient(WTEXT("1"), WTEXT("a"));
+    std::memcpy(withSubAddress.item5Text, WTEXT("12"), sizeof WTEXT("12"));
+    ASSERT_TRUE(push(fax()->recipients, withSubAddress));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("2"), WTEXT("b"))));
+    const WString notice = loaded(4631) + loaded(4634);
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDCANCEL});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1) << "Cancel keeps the page";
+        EXPECT_EQ(boxTexts(), std::vector<WString>{notice + loaded(4632)});
+    }
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+    }
+    setDialledCapability(true);
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1) << "refused under the capability";
+        EXPECT_EQ(boxTexts(), std::vector<WString>{notice + loaded(5199)});
+        ASSERT_EQ(plat::ui::messageBoxCalls().size(), 1u);
+        EXPECT_EQ(plat::ui::messageBoxCalls()[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
+    }
+}
+
+TEST_F(FaxPage, TheThirteenthDirectlyDialledRecipientIsNotAdded) {
+    setDialledCapability(true);
+    for (int k = 0; k < 12; ++k) ASSERT_TRUE(push(fax()->recipients, recipient(WString(1, WCHAR('a' + k)), WTEXT("n"))));
+    open();
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    ASSERT_TRUE(plat::ui::testing::click(control(kFaxAdd)));
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5195)});
+    EXPECT_EQ(UiList_Count(fax()->recipients), 12);
+    EXPECT_EQ(text(kFaxNumber), WTEXT("0123")) << "the typed number stays to be changed";
 }
 
 // The page with a filled list drawn to a picture that passes the picture check; the lines, in

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "ctl_edit.h"
+#include "ctl_walk.h"
 #include "fax_info.h"
 #include "wtext.h"
 
@@ -34,6 +35,16 @@ struct FaxPageState {
 extern const EditItemExtra kFaxNumberExtra, kFaxNameExtra, kFaxSecondTextExtra;
 
 INT_PTR CALLBACK FaxPageDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The dial-prefix page (dialog 4800, page 45): the flags of the first and the second prefix and
+// of dialling without one.
+inline constexpr INT32 kDialPrefixDialogId = 4800, kDialPrefixPageIndex = 45;
+INT_PTR CALLBACK DialPrefixDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The defaults button of both pages: the settings' defaults.
+extern const ButtonAction kFaxDefaultsAction;
+// The dial-prefix page's defaults button: the shared action, then with printer setting 4111 at
+// 1 the second prefix's flag (5144) on again, reported as changed.
+int DialPrefix_OnDefaults(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 
 // The line of a recipient: its number column (the prefix text of its prefix choice and its
 // number, or a speed-dial entry number of three digits and string 4650) and its name column,

@@ -32,7 +32,9 @@ namespace {
 constexpr WORD kFidNumberMode = 1794, kFidNumber = 1795, kFidPrefixChoice = 1796, kFidName = 1797, kFidSecond = 1798,
                kFidMode = 1810, kFidScheduleKind = 1811, kFidScheduleNumber = 1812, kFidSubAddress = 1817,
                kFidPassword = 1818, kFidDirectOnly = 376, kFidDirectLimitOff = 379, kFidCount = 380,
-               kFidModeTwo = 4112, kFidFirstDigits = 1801, kFidSecondDigits = 1802;
+               kFidModeTwo = 4112, kFidFirstDigits = 1801, kFidSecondDigits = 1802, kFidPrefixMode = 4111,
+               kFidSecondPrefixFlag = 5144;
+constexpr WORD kKindButton = 6;
 constexpr int kDefaults = 1090;
 constexpr UINT kStrCaption = 265, kStrFace = 5096, kStrHeight96 = 4646, kStrHeightOther = 4647,
                kStrEditWidth = 4648, kStrLanguage = 5146, kStrSpeedDialMark = 4650, kStrOk = 5075,
@@ -659,6 +661,7 @@ constexpr EditDescriptor kSecondTextEdit{kEditKeptText, 82, nullptr, nullptr, kE
 
 }  // namespace
 
+const ButtonAction kFaxDefaultsAction{kActionDefaults, nullptr};
 const EditItemExtra kFaxNumberExtra{&kNumberEdit};
 const EditItemExtra kFaxNameExtra{&kNameEdit};
 const EditItemExtra kFaxSecondTextExtra{&kSecondTextEdit};
@@ -672,6 +675,27 @@ INT_PTR CALLBACK FaxPageDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARA
     const INT_PTR result = PageDialog_Dispatch(dialog, message, wParam, lParam, kFaxPageIndex, kHostPage, kSubstitutes,
                                                int(std::size(kSubstitutes)));
     if (message == WM_VSCROLL) showTwoDigitFields(dialog);
+    return result;
+}
+
+INT_PTR CALLBACK DialPrefixDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PageDialog_Dispatch(dialog, message, wParam, lParam, kDialPrefixPageIndex, kHostPage, nullptr, 0);
+}
+
+int DialPrefix_OnDefaults(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    ItemKindHandler shared = ItemKind_GetHandler(kKindButton);
+    const int result = shared ? shared(event, message, wParam, lParam, item, extra) : 0;
+    HWND dialog = CtlEvent_GetDialog(event);
+    UINT64 mode = 0;
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !readNumber(dialog, kFidPrefixMode, &mode) ||
+        WORD(mode) != 1)
+        return result;
+    if (!writeNumber(dialog, kFidSecondPrefixFlag, 1)) return result;
+    static constexpr WORD kChanged[] = {kFidSecondPrefixFlag, 0};
+    auto* ids = static_cast<WORD*>(Mem_Alloc(sizeof kChanged));
+    if (!ids) return result;
+    std::memcpy(ids, kChanged, sizeof kChanged);
+    (void)CtlEvent_SetChange(event, 1, ids, item);
     return result;
 }
 

@@ -21,7 +21,7 @@ using namespace fax_fixture;
 
 namespace {
 
-constexpr WORD kFidNumberMode = 1794, kFidCount = 380, kFidModeTwo = 4112, kFidHighestEntry = 8207;
+constexpr WORD kFidNumberMode = 1794, kFidCount = 380, kFidPrefixMode = 4111, kFidSecondPrefixFlag = 5144, kFidModeTwo = 4112, kFidHighestEntry = 8207;
 constexpr WORD kFidFirstDigits = 1801;
 
 class FaxPage : public FaxSheet {
@@ -48,20 +48,19 @@ protected:
         FaxSheet::TearDown();
     }
     // The page inside a sheet-like window of its own, activated as the sheet would.
-    void open() {
+    void open(INT32 dialogId = kFaxPageDialogId, INT32 pageIndex = kFaxPageIndex, DLGPROC procedure = FaxPageDlg_Proc) {
         host = CreateWindowExW(0, WC_DIALOG, WTEXT("Fax"), WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 620, 460, nullptr,
                                nullptr, nullptr, nullptr);
         ASSERT_NE(host, nullptr);
-        const PageItemInfo* info = PageItems_Find(kFaxPageIndex, kFaxPageDialogId);
+        const PageItemInfo* info = PageItems_Find(pageIndex, dialogId);
         ASSERT_NE(info, nullptr);
-        const PageDesc pages[] = {{kFaxPageDialogId, nullptr, kFaxPageIndex, *info}};
+        const PageDesc pages[] = {{dialogId, nullptr, pageIndex, *info}};
         state.pageTable = PageTable_Create(pages, 1);
         ASSERT_NE(state.pageTable, nullptr);
         PROPSHEETPAGEW sheetPage{};
         sheetPage.dwSize = sizeof sheetPage;
         sheetPage.lParam = LPARAM(session);
-        page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kFaxPageDialogId), host, FaxPageDlg_Proc,
-                                  LPARAM(&sheetPage));
+        page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), host, procedure, LPARAM(&sheetPage));
         ASSERT_NE(page, nullptr);
         notify(PSN_SETACTIVE);
         showPainted(page);
@@ -266,6 +265,31 @@ TEST_F(FaxPage, TheThirteenthDirectlyDialledRecipientIsNotAdded) {
     EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5195)});
     EXPECT_EQ(UiList_Count(fax()->recipients), 12);
     EXPECT_EQ(text(kFaxNumber), WTEXT("0123")) << "the typed number stays to be changed";
+}
+
+TEST_F(FaxPage, TheDefaultsEmptyTheListAndTheDialPrefixPageTurnsTheSecondPrefixOnAgain) {
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("1"), WTEXT("a"))));
+    open();
+    ASSERT_EQ(lines().size(), 1u);
+    ASSERT_TRUE(plat::ui::testing::click(control(1090)));
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(UiList_Count(fax()->recipients), 0);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(DestroyWindow(page));
+    page = nullptr;
+    EXPECT_TRUE(DestroyWindow(host));
+    host = nullptr;
+    EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+    state.pageTable = nullptr;
+
+    open(kDialPrefixDialogId, kDialPrefixPageIndex, DialPrefixDlg_Proc);
+    for (const UINT64 mode : {UINT64(0), UINT64(1)}) {
+        setNumber(kFidPrefixMode, mode);
+        setNumber(kFidSecondPrefixFlag, 0);
+        ASSERT_TRUE(plat::ui::testing::click(control(1090)));
+        (void)plat::ui::testing::pump(page);
+        EXPECT_EQ(numberOf(kFidSecondPrefixFlag), mode) << "on again only with printer setting 4111 at 1";
+    }
 }
 
 // The page with a filled list drawn to a picture that passes the picture check; the lines, in

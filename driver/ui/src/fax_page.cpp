@@ -675,6 +675,7 @@ INT_PTR CALLBACK FaxPageDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARA
     const INT_PTR result = PageDialog_Dispatch(dialog, message, wParam, lParam, kFaxPageIndex, kHostPage, kSubstitutes,
                                                int(std::size(kSubstitutes)));
     if (message == WM_VSCROLL) showTwoDigitFields(dialog);
+    if (message == kMsgRefresh) entrySummary(dialog);
     return result;
 }
 

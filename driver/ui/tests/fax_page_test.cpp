@@ -292,6 +292,92 @@ TEST_F(FaxPage, TheDefaultsEmptyTheListAndTheDialPrefixPageTurnsTheSecondPrefixO
     }
 }
 
+// The summary of the one selected recipient: its mode, schedule, sub-address, password and
+// prefix, line by line; a single space for none, several or a speed-dial recipient.
+TEST_F(FaxPage, TheSelectedRecipientsSummary) {
+    FaxRecipient delayed = recipient(WTEXT("1"), WTEXT("a"));
+    delayed.item3Selector = 2;
+    delayed.itemChoice = 1;
+    delayed.item4Number = 5;
+    std::memcpy(delayed.item6Text, WTEXT("pw"), sizeof WTEXT("pw"));
+    delayed.prefixSelector = 2;
+    FaxRecipient polled = recipient(WTEXT("2"), WTEXT("b"));
+    polled.item3Selector = 1;
+    polled.itemChoice = 2;
+    std::memcpy(polled.item5Text, WTEXT("9"), sizeof WTEXT("9"));
+    polled.prefixSelector = 1;
+    ASSERT_TRUE(push(fax()->recipients, delayed));
+    ASSERT_TRUE(push(fax()->recipients, polled));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("003"), WTEXT("c"), 1)));
+    setNumber(kFidModeTwo, 1);
+    open();
+    HWND list = control(kFaxList);
+    const WString crlf = WTEXT("\r\n");
+    const struct {
+        int selected;
+        WString summary;
+    } cases[] = {
+        {0, loaded(5067) + crlf + WTEXT("Delayed 5") + crlf + loaded(5071) + crlf + loaded(5074)},
+        {1, loaded(5066) + crlf + loaded(5069) + crlf + loaded(5070) + crlf + loaded(5073)},
+        {2, WTEXT(" ")},
+        {-1, WTEXT(" ")},
+    };
+    for (const auto& c : cases) {
+        (void)SendMessageW(list, LB_SETSEL, FALSE, -1);
+        if (c.selected >= 0) (void)SendMessageW(list, LB_SETSEL, TRUE, c.selected);
+        RecipientSummary_Show(page, list, kFaxSelectedSummary, WTEXT("\r\n"), fax()->recipients);
+        EXPECT_EQ(text(kFaxSelectedSummary), c.summary) << c.selected;
+    }
+    (void)SendMessageW(list, LB_SETSEL, TRUE, 0);
+    (void)SendMessageW(list, LB_SETSEL, TRUE, 1);
+    RecipientSummary_Show(page, list, kFaxSelectedSummary, WTEXT("\r\n"), fax()->recipients);
+    EXPECT_EQ(text(kFaxSelectedSummary), WTEXT(" ")) << "several";
+    EXPECT_FALSE(IsWindowVisible(control(kFaxSelectedSummary)));
+    EXPECT_FALSE(IsWindowEnabled(control(kFaxSelectedSummary)));
+}
+
+// In the job-time dialog the sheet's OK and Cancel say what they do to the fax and grow to the
+// left by 30 pixels, Cancel keeping its right edge and OK moving by twice the amount.
+TEST_F(FaxPage, TheJobTimeDialogsButtonsAreRelabelledAndGrowLeftwards) {
+    state.sheetFlags = 4;
+    HWND sheet = CreateWindowExW(0, WC_DIALOG, WTEXT("Job"), WS_POPUP | WS_VISIBLE, 0, 0, 700, 520, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    HWND ok = CreateWindowExW(0, WTEXT("BUTTON"), WTEXT("OK"), WS_CHILD | WS_VISIBLE, 400, 480, 80, 24, sheet,
+                              reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+    HWND cancel = CreateWindowExW(0, WTEXT("BUTTON"), WTEXT("Cancel"), WS_CHILD | WS_VISIBLE, 490, 480, 80, 24, sheet,
+                                  reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    const PageItemInfo* info = PageItems_Find(kFaxPageIndex, kFaxPageDialogId);
+    ASSERT_NE(info, nullptr);
+    const PageDesc pages[] = {{kFaxPageDialogId, nullptr, kFaxPageIndex, *info}};
+    state.pageTable = PageTable_Create(pages, 1);
+    PROPSHEETPAGEW sheetPage{};
+    sheetPage.dwSize = sizeof sheetPage;
+    sheetPage.lParam = LPARAM(session);
+    page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kFaxPageDialogId), sheet, FaxPageDlg_Proc,
+                              LPARAM(&sheetPage));
+    ASSERT_NE(page, nullptr);
+    host = sheet;
+    const auto placeOf = [&](HWND button) {
+        RECT r{};
+        (void)GetWindowRect(button, &r);
+        POINT at{r.left, r.top};
+        (void)ScreenToClient(sheet, &at);
+        return std::pair<LONG, LONG>{at.x, r.right - r.left};
+    };
+    const auto caption = [](HWND button) {
+        WCHAR t[64] = {};
+        const int n = GetWindowTextW(button, t, 64);
+        return WString(t, size_t(n > 0 ? n : 0));
+    };
+    EXPECT_EQ(caption(ok), loaded(5075));
+    EXPECT_EQ(caption(cancel), loaded(5076));
+    EXPECT_EQ(placeOf(cancel), (std::pair<LONG, LONG>{460, 110}));
+    EXPECT_EQ(placeOf(ok), (std::pair<LONG, LONG>{340, 110}));
+}
+
 // The page with a filled list drawn to a picture that passes the picture check; the lines, in
 // the fixed-pitch face, lie inside the list and end where their text ends.
 TEST_F(FaxPage, APictureOfAFilledList) {

@@ -24,6 +24,15 @@ namespace {
 constexpr WORD kFidNumberMode = 1794, kFidCount = 380, kFidPrefixMode = 4111, kFidSecondPrefixFlag = 5144, kFidModeTwo = 4112, kFidHighestEntry = 8207;
 constexpr WORD kFidFirstDigits = 1801;
 
+// The screen's resolution the host reports for a while, and the default back afterwards.
+class ScreenDpi {
+public:
+    explicit ScreenDpi(const char* dpi) { (void)setenv("M714E_SCREEN_DPI", dpi, 1); }
+    ~ScreenDpi() { (void)unsetenv("M714E_SCREEN_DPI"); }
+    ScreenDpi(const ScreenDpi&) = delete;
+    ScreenDpi& operator=(const ScreenDpi&) = delete;
+};
+
 class FaxPage : public FaxSheet {
 protected:
     void SetUp() override {
@@ -376,6 +385,39 @@ TEST_F(FaxPage, TheJobTimeDialogsButtonsAreRelabelledAndGrowLeftwards) {
     EXPECT_EQ(caption(cancel), loaded(5076));
     EXPECT_EQ(placeOf(cancel), (std::pair<LONG, LONG>{460, 110}));
     EXPECT_EQ(placeOf(ok), (std::pair<LONG, LONG>{340, 110}));
+}
+
+// Off 96 dots per inch the second text is formatted to the width the resource module gives, and
+// the fixed-pitch face takes its other height.
+TEST_F(FaxPage, TheScreensResolutionPicksTheFaceHeightAndTheSecondTextsWidth) {
+    const struct {
+        const char* dpi;
+        LONG height;
+        bool ownWidth;
+    } cases[] = {{"96", -12, false}, {"120", -16, true}};
+    for (const auto& c : cases) {
+        {
+            ScreenDpi screen(c.dpi);
+            open();
+        }
+        for (int id : {kFaxList, kFaxSecondText}) {
+            LOGFONTW face{};
+            ASSERT_EQ(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control(id), WM_GETFONT, 0, 0)), sizeof face, &face),
+                      int(sizeof face));
+            EXPECT_EQ(face.lfHeight, c.height) << c.dpi << " " << id;
+        }
+        RECT client{}, format{};
+        (void)GetClientRect(control(kFaxSecondText), &client);
+        (void)SendMessageW(control(kFaxSecondText), EM_GETRECT, 0, LPARAM(&format));
+        EXPECT_EQ(format.right, c.ownWidth ? 300 : client.right) << c.dpi;
+        EXPECT_EQ(format.bottom, client.bottom) << c.dpi;
+        EXPECT_TRUE(DestroyWindow(page));
+        page = nullptr;
+        EXPECT_TRUE(DestroyWindow(host));
+        host = nullptr;
+        EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+    }
 }
 
 // The page with a filled list drawn to a picture that passes the picture check; the lines, in

@@ -18,7 +18,7 @@ inline constexpr INT32 kFaxPageDialogId = 4000, kFaxPageIndex = 0;
 inline constexpr int kFaxList = 4002, kFaxDelete = 4006, kFaxEdit = 4004, kFaxAdd = 4003, kFaxNumber = 4018,
                      kFaxName = 4019, kFaxSecondText = 4021, kFaxEntrySummary = 4020, kFaxBook = 4005,
                      kFaxImport = 4427, kFaxToBook = 4425, kFaxSelectedSummary = 4007, kFaxFirstDigits = 4011,
-                     kFaxFirstSpin = 4012, kFaxSecondDigits = 4015, kFaxSecondSpin = 4014;
+                     kFaxFirstSpin = 4012, kFaxSecondDigits = 4015, kFaxSecondSpin = 4014, kFaxOptions = 4024;
 inline constexpr int kFaxLineHeight = 15;
 
 struct FaxPageState {

@@ -403,6 +403,10 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
         case kFaxBook:
         case kFaxToBook:
             return 0;  // the address books are not bound yet: their buttons stay disabled
+        case kFaxOptions:
+            // The options dialog takes the focus from the page: its leave step is no user's.
+            if (code == BN_CLICKED && page) page->skipLeave = 1;
+            break;
         case kDefaults:
             if (code == BN_CLICKED && fax) {
                 deleteAll(dialog, fax->recipients);

@@ -195,6 +195,18 @@ TEST_F(FaxPage, LeavingWithATypedNumberAsksAndOkAddsIt) {
     EXPECT_EQ(lines().size(), 1u);
 }
 
+TEST_F(FaxPage, TheOptionsButtonLetsTheNextLeaveStepPassTheTypedNumber) {
+    open();
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFaxOptions, BN_CLICKED), LPARAM(control(kFaxOptions)));
+    plat::ui::clearMessageBoxCalls();
+    EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+    EXPECT_TRUE(boxTexts().empty()) << "skipped once";
+    EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+    EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5005)}) << "and asked again the next time";
+}
+
 TEST_F(FaxPage, TheSameRecipientAddedTwiceIsAskedAboutAndOkListsItTwice) {
     open();
     for (int round = 0; round < 2; ++round) {

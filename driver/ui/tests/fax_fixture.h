@@ -4,6 +4,7 @@
 
 #include "devopts_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -45,6 +46,18 @@ inline WString numbers(UiList* list) {
     }
     return out;
 }
+
+// A host setting (M714E_ACP, M714E_SCREEN_DPI...) for a while, and the default back afterwards.
+class HostSetting {
+public:
+    HostSetting(const char* name, const char* value) : name_(name) { (void)setenv(name, value, 1); }
+    ~HostSetting() { (void)unsetenv(name_); }
+    HostSetting(const HostSetting&) = delete;
+    HostSetting& operator=(const HostSetting&) = delete;
+
+private:
+    const char* name_;
+};
 
 class FaxSheet : public devopts_fixture::SheetOverPrinter {
 protected:

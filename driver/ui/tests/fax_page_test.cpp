@@ -24,15 +24,6 @@ namespace {
 constexpr WORD kFidNumberMode = 1794, kFidCount = 380, kFidPrefixMode = 4111, kFidSecondPrefixFlag = 5144, kFidModeTwo = 4112, kFidHighestEntry = 8207;
 constexpr WORD kFidFirstDigits = 1801;
 
-// The screen's resolution the host reports for a while, and the default back afterwards.
-class ScreenDpi {
-public:
-    explicit ScreenDpi(const char* dpi) { (void)setenv("M714E_SCREEN_DPI", dpi, 1); }
-    ~ScreenDpi() { (void)unsetenv("M714E_SCREEN_DPI"); }
-    ScreenDpi(const ScreenDpi&) = delete;
-    ScreenDpi& operator=(const ScreenDpi&) = delete;
-};
-
 class FaxPage : public FaxSheet {
 protected:
     void SetUp() override {
@@ -42,6 +33,11 @@ protected:
         setNumber(kFidHighestEntry, 200);
     }
     void TearDown() override {
+        close();
+        FaxSheet::TearDown();
+    }
+    // The page, its window and its table gone, for the case's next page or its end.
+    void close() {
         if (page) {
             EXPECT_TRUE(DestroyWindow(page));
         }
@@ -54,7 +50,6 @@ protected:
             EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
         }
         state.pageTable = nullptr;
-        FaxSheet::TearDown();
     }
     // The page inside a sheet-like window of its own, activated as the sheet would.
     void open(INT32 dialogId = kFaxPageDialogId, INT32 pageIndex = kFaxPageIndex, DLGPROC procedure = FaxPageDlg_Proc) {
@@ -296,12 +291,7 @@ TEST_F(FaxPage, TheDefaultsEmptyTheListAndTheDialPrefixPageTurnsTheSecondPrefixO
     (void)plat::ui::testing::pump(page);
     EXPECT_EQ(UiList_Count(fax()->recipients), 0);
     EXPECT_TRUE(lines().empty());
-    EXPECT_TRUE(DestroyWindow(page));
-    page = nullptr;
-    EXPECT_TRUE(DestroyWindow(host));
-    host = nullptr;
-    EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-    state.pageTable = nullptr;
+    close();
 
     open(kDialPrefixDialogId, kDialPrefixPageIndex, DialPrefixDlg_Proc);
     for (const UINT64 mode : {UINT64(0), UINT64(1)}) {
@@ -409,7 +399,7 @@ TEST_F(FaxPage, TheScreensResolutionPicksTheFaceHeightAndTheSecondTextsWidth) {
     } cases[] = {{"96", -12, false}, {"120", -16, true}};
     for (const auto& c : cases) {
         {
-            ScreenDpi screen(c.dpi);
+            HostSetting screen("M714E_SCREEN_DPI", c.dpi);
             open();
         }
         for (int id : {kFaxList, kFaxSecondText}) {
@@ -423,12 +413,7 @@ TEST_F(FaxPage, TheScreensResolutionPicksTheFaceHeightAndTheSecondTextsWidth) {
         (void)SendMessageW(control(kFaxSecondText), EM_GETRECT, 0, LPARAM(&format));
         EXPECT_EQ(format.right, c.ownWidth ? 300 : client.right) << c.dpi;
         EXPECT_EQ(format.bottom, client.bottom) << c.dpi;
-        EXPECT_TRUE(DestroyWindow(page));
-        page = nullptr;
-        EXPECT_TRUE(DestroyWindow(host));
-        host = nullptr;
-        EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
+        close();
     }
 }
 

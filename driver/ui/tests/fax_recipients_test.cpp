@@ -18,13 +18,9 @@ namespace {
 
 constexpr WORD kFidDirectOnly = 376, kFidDirectLimitOff = 379, kFidHighestEntry = 8207;
 
-// The host's ANSI code page for a case, and the default back afterwards.
-class CodePage {
-public:
-    explicit CodePage(const char* page) { (void)setenv("M714E_ACP", page, 1); }
-    ~CodePage() { (void)unsetenv("M714E_ACP"); }
-    CodePage(const CodePage&) = delete;
-    CodePage& operator=(const CodePage&) = delete;
+// The host's ANSI code page for a case.
+struct CodePage : HostSetting {
+    explicit CodePage(const char* page) : HostSetting("M714E_ACP", page) {}
 };
 
 class FaxChecks : public FaxSheet {

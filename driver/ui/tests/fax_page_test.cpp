@@ -260,6 +260,14 @@ TEST_F(FaxPage, TheJobTimeDialogNeedsARecipientAndTellsOfOptionsOfOne) {
         plat::ui::ScriptedMessageBoxes boxes({IDOK});
         EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
     }
+    {
+        // A typed number is added first and the fax then goes only where the notice agrees.
+        ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("3")));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK, IDCANCEL});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1);
+        EXPECT_EQ(boxTexts(), (std::vector<WString>{loaded(5005), notice + loaded(4632)}));
+        EXPECT_EQ(numbers(fax()->recipients), WTEXT("1,2,3"));
+    }
     setDialledCapability(true);
     {
         plat::ui::ScriptedMessageBoxes boxes({IDOK});

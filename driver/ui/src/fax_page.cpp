@@ -305,9 +305,36 @@ void resetEntry(CtlEvent* event, HWND dialog, bool report) {
     if (report && event && event->changeCode == 1) (void)CtlEvent_ApplyPage(event, event->idList);
 }
 
+// While an entry number is typed, one the device does not take is refused and the number
+// accepted before is put back into the field and its setting: told when the user leaves the
+// field, quietly with the focus on the entry summary when the page checks its items.
+bool entryNumberPasses(HWND dialog, bool tell) {
+    FaxPageState* page = pageState(dialog);
+    UINT64 mode = 0;
+    if (!page || !readNumber(dialog, kFidNumberMode, &mode) || WORD(mode) != 1) return true;
+    const WString typed = controlText(dialog, kFaxNumber);
+    const UINT refused = typed.empty() ? 0 : SpeedDial_CheckTyped(dialog, typed.c_str());
+    if (!refused) {
+        std::fill(std::begin(page->acceptedNumber), std::end(page->acceptedNumber), WCHAR(0));
+        std::copy_n(typed.begin(), std::min<size_t>(typed.size(), kRecipientNumberUnits - 1), page->acceptedNumber);
+        return true;
+    }
+    if (tell) (void)message(dialog, refused, MB_OK | MB_ICONWARNING);
+    else (void)SetFocus(GetDlgItem(dialog, kFaxEntrySummary));
+    (void)SetDlgItemTextW(dialog, kFaxNumber, page->acceptedNumber);
+    (void)writeText(dialog, kFidNumber, page->acceptedNumber, kNumberBytes);
+    return false;
+}
+
+// The check step of the page's items and of the typed entry number; false when one refuses.
+bool itemsPass(HWND dialog, PageInvocation* inv) {
+    return CtlEvent_CallItemHandlers(inv->event, kMsgValidate, 0, 0, inv->items, inv->count, 0) == 0 &&
+           entryNumberPasses(dialog, false);
+}
+
 // Button 4003: the typed recipient checked and added.
 void addTyped(HWND dialog, PageInvocation* inv) {
-    if (CtlEvent_CallItemHandlers(inv->event, kMsgValidate, 0, 0, inv->items, inv->count, 0) != 0) return;
+    if (!itemsPass(dialog, inv)) return;
     DirectFaxInfo* fax = Dlg_GetDirectFaxInfo(dialog);
     FaxRecipient typed{};
     if (!fax || !FaxRecipient_FromEntry(inv->event, &typed)) return;
@@ -357,24 +384,6 @@ void editSelected(HWND dialog, PageInvocation* inv) {
     updateButtons(dialog);
 }
 
-// Leaving the number field while an entry number is typed: one the device does not take is told
-// and the number accepted before is put back into the field and its setting.
-void checkEntryNumber(HWND dialog) {
-    FaxPageState* page = pageState(dialog);
-    UINT64 mode = 0;
-    if (!page || !readNumber(dialog, kFidNumberMode, &mode) || WORD(mode) != 1) return;
-    const WString typed = controlText(dialog, kFaxNumber);
-    const UINT refused = typed.empty() ? 0 : SpeedDial_CheckTyped(dialog, typed.c_str());
-    if (!refused) {
-        std::fill(std::begin(page->acceptedNumber), std::end(page->acceptedNumber), WCHAR(0));
-        std::copy_n(typed.begin(), std::min<size_t>(typed.size(), kRecipientNumberUnits - 1), page->acceptedNumber);
-        return;
-    }
-    (void)message(dialog, refused, MB_OK | MB_ICONWARNING);
-    (void)SetDlgItemTextW(dialog, kFaxNumber, page->acceptedNumber);
-    (void)writeText(dialog, kFidNumber, page->acceptedNumber, kNumberBytes);
-}
-
 LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     DirectFaxInfo* fax = Dlg_GetDirectFaxInfo(dialog);
@@ -420,7 +429,7 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
     }
     const LRESULT result = PageProc_CommandOrCancel(dialog, msg, wParam, lParam, pageIndex, inv);
     if (id == kFaxSecondText && code == EN_CHANGE) secondTextChanged(dialog);
-    if (id == kFaxNumber && code == EN_KILLFOCUS) checkEntryNumber(dialog);
+    if (id == kFaxNumber && code == EN_KILLFOCUS) (void)entryNumberPasses(dialog, true);
     if (code == EN_CHANGE && (id == kFaxNumber || id == kFaxName || id == kFaxSecondText)) {
         const WORD setting = id == kFaxNumber ? kFidNumber : id == kFaxName ? kFidName : kFidSecond;
         const size_t bytes = id == kFaxNumber ? kNumberBytes : id == kFaxName ? kNameBytes : kSecondBytes;
@@ -601,7 +610,7 @@ bool keepPage(HWND dialog, PageInvocation* inv) {
 
 LRESULT onKillActive(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
     if (PageProc_KillActive(dialog, msg, wParam, lParam, pageIndex, inv)) return 1;
-    const bool keep = keepPage(dialog, inv);
+    const bool keep = !entryNumberPasses(dialog, false) || keepPage(dialog, inv);
     (void)SetWindowLongPtrW(dialog, DWLP_MSGRESULT, keep ? 1 : 0);
     return keep ? 1 : 0;
 }

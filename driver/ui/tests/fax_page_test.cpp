@@ -234,6 +234,13 @@ TEST_F(FaxPage, AnEntryNumberTheDeviceRefusesIsPutBackAsTheFieldIsLeft) {
     FaxRecipient entry{};
     ASSERT_EQ(FaxRecipient_FromDevmode(workingDevmode(), workingSettings(), &entry), 1);
     EXPECT_EQ(WString(entry.number), WTEXT("12*"));
+    // The page's own check tells nothing, keeps the page and moves the focus to the summary.
+    plat::ui::clearMessageBoxCalls();
+    (void)SetDlgItemTextW(page, kFaxNumber, WTEXT("000"));
+    EXPECT_EQ(notify(PSN_KILLACTIVE), 1);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(GetFocus(), control(kFaxEntrySummary));
+    EXPECT_EQ(text(kFaxNumber), WTEXT("12*"));
 }
 
 // In the job-time dialog a fax needs a recipient, and sending options that concern one

@@ -66,6 +66,9 @@ struct SheetState {
                                        // the job dialog runs
     LRESULT(CALLBACK* stampPrevious)(HWND, UINT, WPARAM, LPARAM);   // the stamp previews' procedure before
     LRESULT(CALLBACK* stampProcedure)(HWND, UINT, WPARAM, LPARAM);  // and the one that replaced it
+    // The fax page's own state from its start to its destroy step: the default entry, the fonts of
+    // its recipient list and second text, the skip flag of the next leave step (fax_page.h).
+    struct FaxPageState* faxPage;
 };
 
 struct CtlEvent;

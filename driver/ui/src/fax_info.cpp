@@ -3,11 +3,18 @@
 
 #include <cstring>
 
+#include "ctl_event.h"
+#include "drvdma.h"
 #include "drvmem.h"
 #include "faxlines.h"
 #include "priv_blocks.h"
+#include "sheet_state.h"
+#include "ui_session.h"
 
 namespace {
+
+constexpr WORD kFidNumber = 1795, kFidName = 1797, kFidMode = 1810;
+constexpr WORD kKindWord = 3, kKindText = 6;
 
 // Frees every recipient from the last list index down to the first, each record then its node.
 void freeRecipients(UiList* recipients) {
@@ -68,12 +75,90 @@ int DirectFaxInfo_Copy(DirectFaxInfo* target, const DirectFaxInfo* source) {
 int DirectFaxInfo_ToBlock(HANDLE printer, DWORD, LPCWSTR path, const DirectFaxInfo* info) {
     if (!info || !info->recipients) return 0;
     const INT32 count = UiList_Count(info->recipients);
-    // The block's length travels in 16 bits: a longer list would wrap it (FaxList_ToBlock refuses).
-    if (count < 0 || count > INT32(kDfaxMaxEntries)) return 0;
+    if (count < 0) return 0;
+    // The writer refuses a list its 16-bit block size cannot hold; a count beyond 16 bits is
+    // handed on as one it refuses, so that it cannot wrap to a small one.
+    const WORD n = count > 0xFFFF ? WORD(0xFFFF) : WORD(count);
     BYTE* block = nullptr;
     WORD length = 0;
-    if (!FaxList_ToBlock(WORD(count), info, &block, &length)) return 0;
-    (void)FaxSendList_Write(printer, path, block, length);  // the write's outcome is the reader's to find
+    if (!FaxList_ToBlock(n, info, &block, &length)) return 0;
+    const int written = FaxSendList_Write(printer, path, block, length);
     Mem_Free(block);
+    return written;
+}
+
+int FaxSetting_ReadText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, WCHAR* field, DWORD units) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    if (DrvDmaGetValue(id, devmode, settings, &kind, &size, &value) != 0 || kind != kKindText) return 0;
+    const auto* text = reinterpret_cast<const WCHAR*>(UINT_PTR(value));
+    DWORD n = 0;
+    const DWORD room = size > 0 ? DWORD(size) / sizeof(WCHAR) : 0;  // a setting's text need not be terminated
+    while (text && n + 1 < units && n < room && text[n]) {
+        field[n] = text[n];
+        ++n;
+    }
+    field[n] = 0;
     return 1;
+}
+
+int FaxSetting_WriteText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, const WCHAR* field, DWORD units) {
+    WCHAR copy[kRecipientNumberUnits] = {};
+    if (!field || units > kRecipientNumberUnits) return 0;
+    DWORD n = 0;
+    while (n + 1 < units && field[n]) ++n;
+    std::memcpy(copy, field, n * sizeof(WCHAR));
+    const WCHAR* value = copy;
+    return DrvDmaSetValue(id, devmode, settings, kKindText, INT32(units * sizeof(WCHAR)), &value) == 0 ? 1 : 0;
+}
+
+int FaxSetting_ReadNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, UINT64* value) {
+    WORD kind = 0;
+    INT32 size = 0;
+    *value = 0;
+    return DrvDmaGetValue(id, devmode, settings, &kind, &size, value) == 0 ? 1 : 0;
+}
+
+DirectFaxInfo* Dlg_GetDirectFaxInfo(HWND dialog) {
+    UiSession* session = Dlg_GetUserData(dialog);
+    return session ? session->working.fax : nullptr;
+}
+
+int FaxRecipient_FromDevmode(DrvDevmode* devmode, PrinterDataBlock* settings, FaxRecipient* recipient) {
+    if (!devmode || !recipient) return 0;
+    std::memset(recipient, 0, sizeof *recipient);
+    if (!FaxSetting_ReadText(devmode, settings, kFidNumber, recipient->number, kRecipientNumberUnits)) return 0;
+    if (!FaxSetting_ReadText(devmode, settings, kFidName, FaxRecipient_Name(recipient), kRecipientNameUnits)) return 0;
+    // The second text of a typed recipient is its name, not the entry's own second text.
+    std::memcpy(FaxRecipient_SecondText(recipient), FaxRecipient_Name(recipient), kRecipientNameUnits * sizeof(WCHAR));
+    UINT64 mode = 0;
+    if (!FaxSetting_ReadNumber(devmode, settings, kFidMode, &mode)) return 0;
+    recipient->item3Selector = WORD(mode);
+    return 1;
+}
+
+int FaxRecipient_ToDevmode(CtlEvent* event, const FaxRecipient* recipient) {
+    DrvDevmode* devmode = nullptr;
+    PrinterDataBlock* settings = nullptr;
+    if (!recipient || !CtlEvent_GetDevmodePair(event, &devmode, &settings)) return 0;
+    const UINT64 mode = recipient->item3Selector;
+    return FaxSetting_WriteText(devmode, settings, kFidNumber, recipient->number, kRecipientNumberUnits) &&
+                   FaxSetting_WriteText(devmode, settings, kFidName, FaxRecipient_Name(recipient), kRecipientNameUnits) &&
+                   DrvDmaSetValue(kFidMode, devmode, settings, kKindWord, 2, &mode) == 0
+               ? 1
+               : 0;
+}
+
+bool FaxRecipient_IsSame(const FaxRecipient* a, const FaxRecipient* b) {
+    if (!a || !b) return false;
+    const auto equal = [](const WCHAR* x, const WCHAR* y, DWORD units) {
+        for (DWORD k = 0; k < units; ++k) {
+            if (x[k] != y[k]) return false;
+            if (!x[k]) return true;
+        }
+        return true;
+    };
+    return equal(a->number, b->number, kRecipientNumberUnits) &&
+           equal(FaxRecipient_Name(a), FaxRecipient_Name(b), kRecipientNameUnits);
 }

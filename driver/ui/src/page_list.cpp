@@ -8,6 +8,7 @@
 #include "ddd_facts.h"
 #include "ddd_settings.h"
 #include "drvmem.h"
+#include "fax_page.h"
 #include "page_items.h"
 #include "page_one.h"
 #include "page_procs.h"
@@ -54,7 +55,7 @@ constexpr INT32 countOf(const PageDescriptor (&)[n]) {
     return INT32(n);
 }
 
-const PageDialogDesc kFaxDialog{4000, groupPageProc<0>, 0, kNoTitle, 0, kFaxSubs, countOf(kFaxSubs)};
+const PageDialogDesc kFaxDialog{4000, FaxPageDlg_Proc, 0, kNoTitle, 0, kFaxSubs, countOf(kFaxSubs)};
 const PageDialogDesc kLayoutDialog{518, Page1Dlg_Proc, 1, kNoTitle, 0, kLayoutSubs, countOf(kLayoutSubs)};
 const PageDialogDesc kLayoutStapledDialog{3856, Page1Dlg_Proc, 1, kNoTitle, 0, kLayoutStapledSubs,
                                           countOf(kLayoutStapledSubs)};

@@ -255,7 +255,7 @@ TEST_F(PageLists, EveryTableRowHasItsControlInThePageTemplate) {
         ASSERT_NE(info, nullptr) << c.page;
         EXPECT_EQ(info->count, c.items) << c.page;
     }
-    EXPECT_EQ(kPageItemTableCount, 49);
+    EXPECT_EQ(kPageItemTableCount, 50);
     EXPECT_EQ(PageItems_Find(18, -1)->items, PageItems_Find(19, -1)->items) << "one item array";
     EXPECT_EQ(PageItems_Find(50, -1)->items, PageItems_Find(51, -1)->items);
 

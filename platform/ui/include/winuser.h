@@ -546,6 +546,7 @@ typedef struct tagHIGHCONTRASTW {
 #define EM_SETSEL 0x00B1
 #define EM_GETRECT 0x00B2
 #define EM_SETRECT 0x00B3
+#define EM_SETRECTNP 0x00B4
 #define EM_SCROLLCARET 0x00B7
 #define EM_GETMODIFY 0x00B8
 #define EM_SETMODIFY 0x00B9
@@ -563,6 +564,8 @@ typedef struct tagHIGHCONTRASTW {
 #define EM_EMPTYUNDOBUFFER 0x00CD
 #define EM_GETFIRSTVISIBLELINE 0x00CE
 #define EM_SETREADONLY 0x00CF
+#define EM_SETWORDBREAKPROC 0x00D0
+#define EM_GETWORDBREAKPROC 0x00D1
 #define EM_GETPASSWORDCHAR 0x00D2
 #define EM_GETLIMITTEXT 0x00D5
 #define EN_SETFOCUS 0x0100
@@ -797,6 +800,11 @@ typedef struct tagHIGHCONTRASTW {
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef VOID(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+// An edit's word-break procedure: (text, current position, length, WB_* code).
+typedef int(CALLBACK* EDITWORDBREAKPROCW)(LPWSTR, int, int, int);
+#define WB_LEFT 0
+#define WB_RIGHT 1
+#define WB_ISDELIMITER 2
 
 typedef struct tagWNDCLASSEXW {
     UINT cbSize;

@@ -31,6 +31,9 @@ struct EditState : WindowState {
     bool modified = false;
     WCHAR password = u'*';
     HFONT font = nullptr;
+    EDITWORDBREAKPROCW wordBreak = nullptr;  // kept for the owner that set it; lines are the text's own
+    RECT format{};
+    bool formatSet = false;  // the formatting rectangle is the client area until one is set
 
     size_t selStart() const { return std::min(anchor, caret); }
     size_t selEnd() const { return std::max(anchor, caret); }
@@ -294,6 +297,29 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (EditState* st = stateOf(h))
             st->limit = wParam ? size_t(DWORD(wParam)) : (multiline(h) ? kMultiLineMax : kSingleLineMax);
         return 0;
+    case EM_SETWORDBREAKPROC:
+        if (EditState* st = stateOf(h)) st->wordBreak = reinterpret_cast<EDITWORDBREAKPROCW>(lParam);
+        return 0;
+    case EM_GETWORDBREAKPROC: {
+        EditState* st = stateOf(h);
+        return st ? reinterpret_cast<LRESULT>(st->wordBreak) : 0;
+    }
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+        if (EditState* st = stateOf(h); st && multiline(h)) {
+            // A null rectangle gives the client area back, as on Windows.
+            st->formatSet = lParam != 0;
+            if (lParam) st->format = *reinterpret_cast<const RECT*>(lParam);
+        }
+        return 0;
+    case EM_GETRECT: {
+        EditState* st = stateOf(h);
+        if (!st || !lParam) return 0;
+        RECT* out = reinterpret_cast<RECT*>(lParam);
+        if (st->formatSet) *out = st->format;
+        else (void)GetClientRect(h, out);
+        return 0;
+    }
     case EM_GETLIMITTEXT: {
         EditState* st = stateOf(h);
         return st ? LRESULT(st->limit) : 0;

@@ -402,6 +402,35 @@ TEST_F(DialogTest, EditSelectionNumbersPasswordsAndLines) {
     EXPECT_EQ(text(kEdit), u"hello");
 }
 
+// A multiline edit keeps the word-break procedure and the formatting rectangle its owner sets;
+// a null rectangle gives the client area back, and a single-line edit has no rectangle to set.
+int CALLBACK breakNowhere(LPWSTR, int current, int, int code) { return code == WB_ISDELIMITER ? FALSE : current; }
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(DialogTest, AnEditKeepsItsWordBreakProcedureAndFormattingRectangle) {
+    EXPECT_EQ(send(kMultiline, EM_GETWORDBREAKPROC), 0);
+    (void)send(kMultiline, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(&breakNowhere));
+    EXPECT_EQ(send(kMultiline, EM_GETWORDBREAKPROC), reinterpret_cast<LRESULT>(&breakNowhere));
+    RECT client{}, got{};
+    ASSERT_TRUE(GetClientRect(item(kMultiline), &client));
+    (void)send(kMultiline, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&got));
+    EXPECT_TRUE(sameRect(got, client));
+    const RECT format{0, 0, 300, client.bottom};
+    (void)send(kMultiline, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    (void)send(kMultiline, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&got));
+    EXPECT_TRUE(sameRect(got, format));
+    (void)send(kMultiline, EM_SETRECT, 0, 0);
+    (void)send(kMultiline, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&got));
+    EXPECT_TRUE(sameRect(got, client));
+    (void)send(kEdit, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    (void)send(kEdit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&got));
+    RECT single{};
+    ASSERT_TRUE(GetClientRect(item(kEdit), &single));
+    EXPECT_TRUE(sameRect(got, single));
+}
+
 TEST_F(DialogTest, OnlyTheUsersListChoiceNotifies) {
     for (const char16_t* s : {u"Letter", u"A4", u"Legal", u"A5"}) (void)send(kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     EXPECT_EQ(send(kList, LB_GETCOUNT), 4);

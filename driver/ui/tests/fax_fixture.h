@@ -1,0 +1,94 @@
+// A sheet over the M714e whose fax pages' checks read the working settings: helpers that write
+// those settings and make recipients, and a fax data file in the host root for each case.
+#pragma once
+
+#include "devopts_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "drvdma.h"
+#include "drvmem.h"
+#include "fax_info.h"
+#include "wtext.h"
+
+namespace fax_fixture {
+
+// A recipient of the kind with its number and name.
+inline FaxRecipient recipient(const WString& number, const WString& name, WORD kind = 0) {
+    FaxRecipient r{};
+    r.form = kind;
+    std::memcpy(r.number, number.c_str(), std::min<size_t>(number.size(), kRecipientNumberUnits - 1) * sizeof(WCHAR));
+    std::memcpy(FaxRecipient_Name(&r), name.c_str(),
+                std::min<size_t>(name.size(), kRecipientNameUnits - 1) * sizeof(WCHAR));
+    return r;
+}
+
+// A copy of the recipient pushed onto the list, as the pages push them.
+inline bool push(UiList* list, const FaxRecipient& r) {
+    auto* copy = static_cast<FaxRecipient*>(Mem_Alloc(sizeof r));
+    if (!copy) return false;
+    std::memcpy(copy, &r, sizeof r);
+    if (UiList_Push(list, 0, kUiListAnySubkey, copy)) return true;
+    Mem_Free(copy);
+    return false;
+}
+
+// The numbers of the list in insertion order, joined by commas.
+inline WString numbers(UiList* list) {
+    WString out;
+    for (INT32 k = 0; k < UiList_Count(list); ++k) {
+        if (k) out += WTEXT(",");
+        out += static_cast<const FaxRecipient*>(UiList_At(list, k))->number;
+    }
+    return out;
+}
+
+// A host setting (M714E_ACP, M714E_SCREEN_DPI...) for a while, and the default back afterwards.
+class HostSetting {
+public:
+    HostSetting(const char* name, const char* value) : name_(name) { (void)setenv(name, value, 1); }
+    ~HostSetting() { (void)unsetenv(name_); }
+    HostSetting(const HostSetting&) = delete;
+    HostSetting& operator=(const HostSetting&) = delete;
+
+private:
+    const char* name_;
+};
+
+class FaxSheet : public devopts_fixture::SheetOverPrinter {
+protected:
+    DrvDevmode* workingDevmode() { return session->working.devmode; }
+    PrinterDataBlock* workingSettings() { return session->working.printerSettings; }
+    DirectFaxInfo* fax() { return session->working.fax; }
+    void setNumber(WORD id, UINT64 value) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(id, workingDevmode(), workingSettings(), &kind, &size, &old), 0) << id;
+        ASSERT_EQ(DrvDmaSetValue(id, workingDevmode(), workingSettings(), kind, size, &value), 0) << id;
+    }
+    void setText(WORD id, const WString& text, INT32 bytes) {
+        std::vector<WCHAR> room(size_t(bytes) / sizeof(WCHAR), 0);
+        std::copy(text.begin(), text.end(), room.begin());
+        const WCHAR* p = room.data();
+        ASSERT_EQ(DrvDmaSetValue(id, workingDevmode(), workingSettings(), 6, bytes, &p), 0) << id;
+    }
+    // The capability that limits directly dialled recipients, on or off in the sheet's words.
+    void setDialledCapability(bool on) {
+        constexpr DWORD kBit = 1u << (41 - 32);
+        state.capabilities[1] = on ? (state.capabilities[1] | kBit) : (state.capabilities[1] & ~kBit);
+    }
+    void emptyList() {
+        UiList* list = fax()->recipients;
+        for (INT32 k = UiList_Count(list) - 1; k >= 0; --k) {
+            Mem_Free(UiList_At(list, k));
+            (void)UiList_RemoveAt(list, k);
+        }
+    }
+};
+
+}  // namespace fax_fixture

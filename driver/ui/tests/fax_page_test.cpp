@@ -1,0 +1,478 @@
+// The fax page over the M714e: the second text broken at forty bytes into at most two lines,
+// the two-digit fields and their spins going round at their bounds, the list rebuilt as the page
+// becomes active, the typed recipient asked about as the page is left or added twice, and the
+// page's picture with a filled list whose lines, in the fixed-pitch face, fit inside the list.
+#include "fax_fixture.h"
+
+#include <commctrl.h>
+#include <prsht.h>
+#include <wingdi.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fax_page.h"
+#include "page_items.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+
+using namespace fax_fixture;
+
+namespace {
+
+constexpr WORD kFidNumberMode = 1794, kFidCount = 380, kFidPrefixMode = 4111, kFidSecondPrefixFlag = 5144, kFidModeTwo = 4112, kFidHighestEntry = 8207;
+constexpr WORD kFidFirstDigits = 1801;
+
+class FaxPage : public FaxSheet {
+protected:
+    void SetUp() override {
+        FaxSheet::SetUp();
+        if (HasFatalFailure()) return;
+        state.permission = 1;
+        setNumber(kFidHighestEntry, 200);
+    }
+    void TearDown() override {
+        close();
+        FaxSheet::TearDown();
+    }
+    // The page, its window and its table gone, for the case's next page or its end.
+    void close() {
+        if (page) {
+            EXPECT_TRUE(DestroyWindow(page));
+        }
+        page = nullptr;
+        if (host) {
+            EXPECT_TRUE(DestroyWindow(host));
+        }
+        host = nullptr;
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
+        state.pageTable = nullptr;
+    }
+    // The page inside a sheet-like window of its own, activated as the sheet would.
+    void open(INT32 dialogId = kFaxPageDialogId, INT32 pageIndex = kFaxPageIndex, DLGPROC procedure = FaxPageDlg_Proc) {
+        host = CreateWindowExW(0, WC_DIALOG, WTEXT("Fax"), WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 620, 460, nullptr,
+                               nullptr, nullptr, nullptr);
+        ASSERT_NE(host, nullptr);
+        const PageItemInfo* info = PageItems_Find(pageIndex, dialogId);
+        ASSERT_NE(info, nullptr);
+        const PageDesc pages[] = {{dialogId, nullptr, pageIndex, *info}};
+        state.pageTable = PageTable_Create(pages, 1);
+        ASSERT_NE(state.pageTable, nullptr);
+        PROPSHEETPAGEW sheetPage{};
+        sheetPage.dwSize = sizeof sheetPage;
+        sheetPage.lParam = LPARAM(session);
+        page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), host, procedure, LPARAM(&sheetPage));
+        ASSERT_NE(page, nullptr);
+        notify(PSN_SETACTIVE);
+        showPainted(page);
+    }
+    LRESULT notify(int code) {
+        PSHNOTIFY header{};
+        header.hdr.hwndFrom = host;
+        header.hdr.code = UINT(code);
+        (void)SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+        const LRESULT handled = SendMessageW(page, WM_NOTIFY, 0, LPARAM(&header));
+        (void)plat::ui::testing::pump(page);
+        return handled ? GetWindowLongPtrW(page, DWLP_MSGRESULT) : 0;
+    }
+    HWND control(int id) { return GetDlgItem(page, id); }
+    WString text(int id) {
+        WCHAR t[512] = {};
+        const int n = GetDlgItemTextW(page, id, t, 512);
+        return WString(t, size_t(n > 0 ? n : 0));
+    }
+    std::vector<WString> lines() {
+        std::vector<WString> out;
+        HWND list = control(kFaxList);
+        for (LRESULT k = 0; k < SendMessageW(list, LB_GETCOUNT, 0, 0); ++k) {
+            WCHAR t[256] = {};
+            (void)SendMessageW(list, LB_GETTEXT, WPARAM(k), LPARAM(t));
+            out.push_back(t);
+        }
+        return out;
+    }
+    std::vector<WString> boxTexts() {
+        std::vector<WString> out;
+        for (const auto& call : plat::ui::messageBoxCalls()) out.emplace_back(call.text.begin(), call.text.end());
+        return out;
+    }
+    UINT64 numberOf(WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 v = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, workingDevmode(), workingSettings(), &kind, &size, &v), 0) << id;
+        return v;
+    }
+    static WString loaded(UINT id) {
+        WCHAR t[512] = {};
+        const int n = LoadStringW(ResModule_Get(), id, t, 512);
+        return WString(t, size_t(n > 0 ? n : 0));
+    }
+    HWND host = nullptr;
+    HWND page = nullptr;
+};
+
+TEST_F(FaxPage, TheSecondTextBreaksAfterFortyBytesAndKeepsToTwoLines) {
+    open();
+    HWND edit = control(kFaxSecondText);
+    EXPECT_NE(SendMessageW(edit, EM_GETWORDBREAKPROC, 0, 0), 0) << "a break at the exact character";
+    const WString forty(40, WCHAR('a'));
+    ASSERT_TRUE(plat::ui::testing::type(edit, forty + WTEXT("b")));
+    EXPECT_EQ(text(kFaxSecondText), forty + WTEXT("\r\nb")) << "the 41st byte begins the second line";
+    DWORD start = 0, end = 0;
+    (void)SendMessageW(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(end, 43u) << "the caret stays after what was typed";
+    ASSERT_TRUE(plat::ui::testing::type(edit, WString(39, WCHAR('c')) + WTEXT("d")));
+    const WString full = forty + WTEXT("\r\nb") + WString(39, WCHAR('c'));
+    EXPECT_EQ(text(kFaxSecondText), full) << "a third line is undone";
+    EXPECT_EQ(SendMessageW(edit, EM_CANUNDO, 0, 0), FALSE) << "nothing left to undo after the check";
+}
+
+TEST_F(FaxPage, ATwoDigitSpinGoesRoundAtItsBoundsAndShowsALeadingZero) {
+    open();
+    HWND spin = control(kFaxFirstSpin);
+    (void)SendMessageW(spin, UDM_SETRANGE32, 0, 23);
+    (void)SendMessageW(spin, UDM_SETPOS32, 0, 0);
+    (void)SetDlgItemTextW(page, kFaxFirstDigits, WTEXT("0"));
+    RECT r{};
+    (void)GetClientRect(spin, &r);
+    ASSERT_TRUE(plat::ui::testing::clickAt(spin, r.right / 2, r.bottom - 2));  // the lower arrow
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(text(kFaxFirstDigits), WTEXT("23")) << "down at the lower bound shows the upper one";
+    EXPECT_EQ(numberOf(kFidFirstDigits), 23u);
+    ASSERT_TRUE(plat::ui::testing::clickAt(spin, r.right / 2, 2));  // the upper arrow
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(text(kFaxFirstDigits), WTEXT("00"));
+    (void)SendMessageW(spin, UDM_SETPOS32, 0, 4);
+    (void)SetDlgItemTextW(page, kFaxFirstDigits, WTEXT("4"));
+    notify(PSN_SETACTIVE);
+    EXPECT_EQ(text(kFaxFirstDigits), WTEXT("04"));
+}
+
+TEST_F(FaxPage, TheRebuildDropsModeTwoAndRefusedSpeedDialEntries) {
+    FaxRecipient superfine = recipient(WTEXT("111"), WTEXT("A"));
+    superfine.item3Selector = 2;
+    ASSERT_TRUE(push(fax()->recipients, superfine));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("250"), WTEXT("beyond"), 1)));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("12*"), WTEXT("group"), 1)));
+    setNumber(kFidModeTwo, 1);
+    open();
+    EXPECT_EQ(static_cast<const FaxRecipient*>(UiList_At(fax()->recipients, 0))->item3Selector, 2) << "4112 at 1";
+    EXPECT_EQ(numbers(fax()->recipients), WTEXT("111,12*")) << "an entry number above the device's range goes";
+    EXPECT_EQ(lines().size(), 2u);
+    setNumber(kFidModeTwo, 0);
+    notify(PSN_SETACTIVE);
+    for (INT32 k = 0; k < UiList_Count(fax()->recipients); ++k)
+        EXPECT_NE(static_cast<const FaxRecipient*>(UiList_At(fax()->recipients, k))->item3Selector, 2) << k;
+}
+
+TEST_F(FaxPage, LeavingWithATypedNumberAsksAndOkAddsIt) {
+    open();
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxName), WTEXT("Ada")));
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDCANCEL});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1) << "Cancel keeps the page";
+        EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5005)});
+        EXPECT_EQ(UiList_Count(fax()->recipients), 0);
+    }
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+        EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5005)});
+    }
+    ASSERT_EQ(numbers(fax()->recipients), WTEXT("0123"));
+    EXPECT_EQ(WString(FaxRecipient_Name(static_cast<const FaxRecipient*>(UiList_At(fax()->recipients, 0)))), WTEXT("Ada"));
+    EXPECT_EQ(numberOf(kFidCount), 1u);
+    EXPECT_EQ(lines().size(), 1u);
+}
+
+TEST_F(FaxPage, TheOptionsButtonLetsTheNextLeaveStepPassTheTypedNumber) {
+    open();
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFaxOptions, BN_CLICKED), LPARAM(control(kFaxOptions)));
+    plat::ui::clearMessageBoxCalls();
+    EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+    EXPECT_TRUE(boxTexts().empty()) << "skipped once";
+    EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+    EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5005)}) << "and asked again the next time";
+}
+
+TEST_F(FaxPage, TheSameRecipientAddedTwiceIsAskedAboutAndOkListsItTwice) {
+    open();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+        ASSERT_TRUE(plat::ui::testing::type(control(kFaxName), WTEXT("Ada")));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        ASSERT_TRUE(plat::ui::testing::click(control(kFaxAdd)));
+        (void)plat::ui::testing::pump(page);
+        EXPECT_EQ(boxTexts().size(), size_t(round)) << "only the second add is a duplicate";
+    }
+    EXPECT_EQ(numbers(fax()->recipients), WTEXT("0123,0123"));
+    EXPECT_EQ(text(kFaxNumber), WTEXT("")) << "the entry is reset after an add";
+}
+
+TEST_F(FaxPage, AnEntryNumberTheDeviceRefusesIsPutBackAsTheFieldIsLeft) {
+    setNumber(kFidNumberMode, 1);
+    open();
+    HWND number = control(kFaxNumber);
+    EXPECT_EQ(SendMessageW(number, EM_GETLIMITTEXT, 0, 0), 3) << "an entry number has three characters";
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    ASSERT_TRUE(plat::ui::testing::type(number, WTEXT("12*")));
+    (void)SetFocus(control(kFaxName));
+    EXPECT_TRUE(boxTexts().empty());
+    (void)SetDlgItemTextW(page, kFaxNumber, WTEXT(""));
+    ASSERT_TRUE(plat::ui::testing::type(number, WTEXT("2500")));
+    EXPECT_EQ(text(kFaxNumber), WTEXT("250"));
+    (void)SetFocus(control(kFaxName));
+    EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5035)});
+    EXPECT_EQ(text(kFaxNumber), WTEXT("12*")) << "the number accepted before";
+    FaxRecipient entry{};
+    ASSERT_EQ(FaxRecipient_FromDevmode(workingDevmode(), workingSettings(), &entry), 1);
+    EXPECT_EQ(WString(entry.number), WTEXT("12*"));
+    // The page's own check tells nothing, keeps the page and moves the focus to the summary.
+    plat::ui::clearMessageBoxCalls();
+    (void)SetDlgItemTextW(page, kFaxNumber, WTEXT("000"));
+    EXPECT_EQ(notify(PSN_KILLACTIVE), 1);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(GetFocus(), control(kFaxEntrySummary));
+    EXPECT_EQ(text(kFaxNumber), WTEXT("12*"));
+}
+
+// In the job-time dialog a fax needs a recipient, and sending options that concern one
+// recipient among several are asked about, or refused under the directly dialled limit.
+TEST_F(FaxPage, TheJobTimeDialogNeedsARecipientAndTellsOfOptionsOfOne) {
+    state.sheetFlags = 4;
+    open();
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1);
+        EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5015)});
+    }
+    FaxRecipient withSubAddress = recipient(WTEXT("1"), WTEXT("a"));
+    std::memcpy(withSubAddress.item5Text, WTEXT("12"), sizeof WTEXT("12"));
+    ASSERT_TRUE(push(fax()->recipients, withSubAddress));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("2"), WTEXT("b"))));
+    const WString notice = loaded(4631) + loaded(4634);
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDCANCEL});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1) << "Cancel keeps the page";
+        EXPECT_EQ(boxTexts(), std::vector<WString>{notice + loaded(4632)});
+    }
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+    }
+    {
+        // A typed number is added first and the fax then goes only where the notice agrees.
+        ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("3")));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK, IDCANCEL});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1);
+        EXPECT_EQ(boxTexts(), (std::vector<WString>{loaded(5005), notice + loaded(4632)}));
+        EXPECT_EQ(numbers(fax()->recipients), WTEXT("1,2,3"));
+    }
+    setDialledCapability(true);
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1) << "refused under the capability";
+        EXPECT_EQ(boxTexts(), std::vector<WString>{notice + loaded(5199)});
+        ASSERT_EQ(plat::ui::messageBoxCalls().size(), 1u);
+        EXPECT_EQ(plat::ui::messageBoxCalls()[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
+    }
+}
+
+TEST_F(FaxPage, TheThirteenthDirectlyDialledRecipientIsNotAdded) {
+    setDialledCapability(true);
+    for (int k = 0; k < 12; ++k) ASSERT_TRUE(push(fax()->recipients, recipient(WString(1, WCHAR('a' + k)), WTEXT("n"))));
+    open();
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    ASSERT_TRUE(plat::ui::testing::click(control(kFaxAdd)));
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5195)});
+    EXPECT_EQ(UiList_Count(fax()->recipients), 12);
+    EXPECT_EQ(text(kFaxNumber), WTEXT("0123")) << "the typed number stays to be changed";
+}
+
+TEST_F(FaxPage, TheDefaultsEmptyTheListAndTheDialPrefixPageTurnsTheSecondPrefixOnAgain) {
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("1"), WTEXT("a"))));
+    open();
+    ASSERT_EQ(lines().size(), 1u);
+    ASSERT_TRUE(plat::ui::testing::click(control(1090)));
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(UiList_Count(fax()->recipients), 0);
+    EXPECT_TRUE(lines().empty());
+    close();
+
+    open(kDialPrefixDialogId, kDialPrefixPageIndex, DialPrefixDlg_Proc);
+    for (const UINT64 mode : {UINT64(0), UINT64(1)}) {
+        setNumber(kFidPrefixMode, mode);
+        setNumber(kFidSecondPrefixFlag, 0);
+        ASSERT_TRUE(plat::ui::testing::click(control(1090)));
+        (void)plat::ui::testing::pump(page);
+        EXPECT_EQ(numberOf(kFidSecondPrefixFlag), mode) << "on again only with printer setting 4111 at 1";
+    }
+}
+
+// The summary of the one selected recipient: its mode, schedule, sub-address, password and
+// prefix, line by line; a single space for none, several or a speed-dial recipient.
+TEST_F(FaxPage, TheSelectedRecipientsSummary) {
+    FaxRecipient delayed = recipient(WTEXT("1"), WTEXT("a"));
+    delayed.item3Selector = 2;
+    delayed.itemChoice = 1;
+    delayed.item4Number = 5;
+    std::memcpy(delayed.item6Text, WTEXT("pw"), sizeof WTEXT("pw"));
+    delayed.prefixSelector = 2;
+    FaxRecipient polled = recipient(WTEXT("2"), WTEXT("b"));
+    polled.item3Selector = 1;
+    polled.itemChoice = 2;
+    std::memcpy(polled.item5Text, WTEXT("9"), sizeof WTEXT("9"));
+    polled.prefixSelector = 1;
+    ASSERT_TRUE(push(fax()->recipients, delayed));
+    ASSERT_TRUE(push(fax()->recipients, polled));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("003"), WTEXT("c"), 1)));
+    setNumber(kFidModeTwo, 1);
+    open();
+    HWND list = control(kFaxList);
+    const WString crlf = WTEXT("\r\n");
+    const struct {
+        int selected;
+        WString summary;
+    } cases[] = {
+        {0, loaded(5067) + crlf + WTEXT("Delayed 5") + crlf + loaded(5071) + crlf + loaded(5074)},
+        {1, loaded(5066) + crlf + loaded(5069) + crlf + loaded(5070) + crlf + loaded(5073)},
+        {2, WTEXT(" ")},
+        {-1, WTEXT(" ")},
+    };
+    for (const auto& c : cases) {
+        (void)SendMessageW(list, LB_SETSEL, FALSE, -1);
+        if (c.selected >= 0) (void)SendMessageW(list, LB_SETSEL, TRUE, c.selected);
+        RecipientSummary_Show(page, list, kFaxSelectedSummary, WTEXT("\r\n"), fax()->recipients);
+        EXPECT_EQ(text(kFaxSelectedSummary), c.summary) << c.selected;
+    }
+    (void)SendMessageW(list, LB_SETSEL, TRUE, 0);
+    (void)SendMessageW(list, LB_SETSEL, TRUE, 1);
+    RecipientSummary_Show(page, list, kFaxSelectedSummary, WTEXT("\r\n"), fax()->recipients);
+    EXPECT_EQ(text(kFaxSelectedSummary), WTEXT(" ")) << "several";
+    EXPECT_FALSE(IsWindowVisible(control(kFaxSelectedSummary)));
+    EXPECT_FALSE(IsWindowEnabled(control(kFaxSelectedSummary)));
+}
+
+// In the job-time dialog the sheet's OK and Cancel say what they do to the fax and grow to the
+// left by 30 pixels, Cancel keeping its right edge and OK moving by twice the amount.
+TEST_F(FaxPage, TheJobTimeDialogsButtonsAreRelabelledAndGrowLeftwards) {
+    state.sheetFlags = 4;
+    HWND sheet = CreateWindowExW(0, WC_DIALOG, WTEXT("Job"), WS_POPUP | WS_VISIBLE, 0, 0, 700, 520, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    HWND ok = CreateWindowExW(0, WTEXT("BUTTON"), WTEXT("OK"), WS_CHILD | WS_VISIBLE, 400, 480, 80, 24, sheet,
+                              reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+    HWND cancel = CreateWindowExW(0, WTEXT("BUTTON"), WTEXT("Cancel"), WS_CHILD | WS_VISIBLE, 490, 480, 80, 24, sheet,
+                                  reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    const PageItemInfo* info = PageItems_Find(kFaxPageIndex, kFaxPageDialogId);
+    ASSERT_NE(info, nullptr);
+    const PageDesc pages[] = {{kFaxPageDialogId, nullptr, kFaxPageIndex, *info}};
+    state.pageTable = PageTable_Create(pages, 1);
+    PROPSHEETPAGEW sheetPage{};
+    sheetPage.dwSize = sizeof sheetPage;
+    sheetPage.lParam = LPARAM(session);
+    page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kFaxPageDialogId), sheet, FaxPageDlg_Proc,
+                              LPARAM(&sheetPage));
+    ASSERT_NE(page, nullptr);
+    host = sheet;
+    const auto placeOf = [&](HWND button) {
+        RECT r{};
+        (void)GetWindowRect(button, &r);
+        POINT at{r.left, r.top};
+        (void)ScreenToClient(sheet, &at);
+        return std::pair<LONG, LONG>{at.x, r.right - r.left};
+    };
+    const auto caption = [](HWND button) {
+        WCHAR t[64] = {};
+        const int n = GetWindowTextW(button, t, 64);
+        return WString(t, size_t(n > 0 ? n : 0));
+    };
+    EXPECT_EQ(caption(ok), loaded(5075));
+    EXPECT_EQ(caption(cancel), loaded(5076));
+    EXPECT_EQ(placeOf(cancel), (std::pair<LONG, LONG>{460, 110}));
+    EXPECT_EQ(placeOf(ok), (std::pair<LONG, LONG>{340, 110}));
+}
+
+// Off 96 dots per inch the second text is formatted to the width the resource module gives, and
+// the fixed-pitch face takes its other height.
+TEST_F(FaxPage, TheScreensResolutionPicksTheFaceHeightAndTheSecondTextsWidth) {
+    const struct {
+        const char* dpi;
+        LONG height;
+        bool ownWidth;
+    } cases[] = {{"96", -12, false}, {"120", -16, true}};
+    for (const auto& c : cases) {
+        {
+            HostSetting screen("M714E_SCREEN_DPI", c.dpi);
+            open();
+        }
+        for (int id : {kFaxList, kFaxSecondText}) {
+            LOGFONTW face{};
+            ASSERT_EQ(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control(id), WM_GETFONT, 0, 0)), sizeof face, &face),
+                      int(sizeof face));
+            EXPECT_EQ(face.lfHeight, c.height) << c.dpi << " " << id;
+        }
+        RECT client{}, format{};
+        (void)GetClientRect(control(kFaxSecondText), &client);
+        (void)SendMessageW(control(kFaxSecondText), EM_GETRECT, 0, LPARAM(&format));
+        EXPECT_EQ(format.right, c.ownWidth ? 300 : client.right) << c.dpi;
+        EXPECT_EQ(format.bottom, client.bottom) << c.dpi;
+        close();
+    }
+}
+
+// The page with a filled list drawn to a picture that passes the picture check; the lines, in
+// the fixed-pitch face, lie inside the list and end where their text ends.
+TEST_F(FaxPage, APictureOfAFilledList) {
+    namespace fs = std::filesystem;
+    const fs::path root = installScreenFont();
+    fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSansMono.ttf", root / "drive_c/Windows/Fonts/DejaVuSansMono.ttf",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("0123-4567"), WTEXT("Ada Lovelace"))));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("+44 20 7946 0958 1234"), WTEXT("Analytical Engine Society"))));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("12"), WTEXT("Speed dial"), 1)));
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("555"), WTEXT("Grace"))));
+    open();
+    HWND list = control(kFaxList);
+    LOGFONTW face{};
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(GetObjectW(font, sizeof face, &face), int(sizeof face));
+    EXPECT_EQ(WString(face.lfFaceName), WTEXT("Courier New"));
+    EXPECT_EQ(face.lfPitchAndFamily & 3, FIXED_PITCH);
+    const std::vector<WString> shown = lines();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_NE(shown[1].find(WTEXT("...")), WString::npos) << "a long number ends in periods";
+    EXPECT_EQ(shown[2].substr(0, 3), WTEXT("012")) << "an entry number in three digits";
+    RECT client{};
+    (void)GetClientRect(list, &client);
+    HDC dc = GetDC(list);
+    HGDIOBJ before = SelectObject(dc, font);
+    for (size_t k = 0; k < shown.size(); ++k) {
+        RECT item{};
+        ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, WPARAM(k), LPARAM(&item)), LB_ERR);
+        EXPECT_EQ(item.bottom - item.top, kFaxLineHeight);
+        EXPECT_LE(item.bottom, client.bottom) << k;
+        SIZE extent{};
+        (void)GetTextExtentPoint32W(dc, shown[k].c_str(), int(shown[k].size()), &extent);
+        EXPECT_LE(16 + extent.cx, item.right - item.left) << "line " << k << " is whole inside its list";
+    }
+    (void)SelectObject(dc, before);
+    (void)ReleaseDC(list, dc);
+    (void)plat::ui::testing::choose(list, 0);
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(pictureVerdict(host, "fax_page"), "ok\n");
+}
+
+}  // namespace

@@ -66,6 +66,9 @@ struct SheetState {
                                        // the job dialog runs
     LRESULT(CALLBACK* stampPrevious)(HWND, UINT, WPARAM, LPARAM);   // the stamp previews' procedure before
     LRESULT(CALLBACK* stampProcedure)(HWND, UINT, WPARAM, LPARAM);  // and the one that replaced it
+    // The stamp list page's TrueType faces while it is active (stamp_list_page.h), or null.
+    LOGFONTW* stampFonts;
+    INT32 stampFontCount;
 };
 
 struct CtlEvent;

@@ -1,0 +1,313 @@
+// The stamp list page in a property sheet over the M714e: the device mode's stamp and the user's
+// list kept in step as the page opens, deleting a stamp, the buttons the job type and the stamp's
+// kind leave usable, the double click that edits, the folder of the stored print file checked on
+// leaving, and the stored print file sent as a new job.
+#include "devopts_fixture.h"
+
+#include <prsht.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ctl_event.h"
+#include "drvdma.h"
+#include "module_paths.h"
+#include "page_procs.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "stamp_list_page.h"
+#include "stamp_preview.h"
+#include "stamp_settings.h"
+#include "stamps.h"
+#include "wtext.h"
+
+using namespace devopts_fixture;
+using plat::ui::ScriptedMessageBoxes;
+namespace ui = plat::ui::testing;
+
+namespace {
+
+constexpr WORD kIdJobType = 334;
+constexpr UINT kStrCaption = 265, kStrDiffers = 429, kStrAdded = 430, kStrNameTaken = 431, kStrNoFile = 458,
+               kStrDelete = 484, kStrFolderRefused = 9371;
+
+WString loaded(UINT id) {
+    WCHAR text[512] = {};
+    EXPECT_GT(LoadStringW(ResModule_Get(), id, text, 512), 0) << id;
+    return text;
+}
+
+class StampListPage : public SheetOverPrinter {
+protected:
+    void SetUp() override {
+        SheetOverPrinter::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Dlg_GetDevmodePair(dialog, &devmode, &settings), 1);
+        state.permission = 1;
+        // A text stamp of the user's own that the list does not hold yet.
+        setText(stamp_id::kName, WTEXT("Mine"));
+        setText(stamp_id::kText, WTEXT("MINE"));
+        setText(stamp_id::kImagePath, WTEXT(""));
+    }
+    void TearDown() override {
+        for (const WString& n : {WString(WTEXT("Mine")), WString(WTEXT("mine")), WString(WTEXT("Other"))})
+            (void)Stamp_Delete(printer, n.c_str(), description);
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        SheetOverPrinter::TearDown();
+    }
+    void setNumber(WORD id, LONG v) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 value = 0;
+        ASSERT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), 0) << id;
+        value = UINT64(INT64(v));
+        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, kind, size, &value), 0) << id;
+    }
+    void setText(WORD id, LPCWSTR text) {
+        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, 6, INT32((lstrlenW(text) + 1) * sizeof(WCHAR)), &text), 0)
+            << id;
+    }
+    WString text(WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 value = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), 0) << id;
+        const auto* p = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value));
+        return p ? WString(p) : WString();
+    }
+    // The record of the device mode's stamp as it stands, under another name or text when given.
+    StampRecord record(LPCWSTR name = nullptr, LPCWSTR stampText = nullptr) {
+        StampRecord r{};
+        EXPECT_EQ(StampRecord_FromSettings(dialog, description, devmode, settings, &r), 1);
+        if (name) (void)lstrcpynW(r.name, name, 33);
+        if (stampText) (void)lstrcpynW(r.text, stampText, 65);
+        return r;
+    }
+    void store(const StampRecord& r) { ASSERT_EQ(Stamp_Write(printer, &r, description), kStampOk); }
+    WString storedText(LPCWSTR name) {
+        StampRecord r{};
+        if (Stamp_Get(printer, name, &r, 0, description) != kStampOk) return WTEXT("(none)");
+        return r.text;
+    }
+    // The page in a sheet of its own, run with the step and closed by Cancel afterwards unless the
+    // step closed it; the message boxes answer in turn.
+    void runPage(std::vector<int> answers, const std::function<void(HWND sheet, HWND page)>& step) {
+        const PageItemInfo* info = PageItems_Find(kStampPage, kStampPageDialog);
+        ASSERT_NE(info, nullptr);
+        const PageDesc pages[] = {{kStampPageDialog, nullptr, kStampPage, *info}};
+        state.pageTable = PageTable_Create(pages, 1);
+        ASSERT_NE(state.pageTable, nullptr);
+        PROPSHEETPAGEW p{};
+        p.dwSize = sizeof p;
+        p.hInstance = ResModule_Get();
+        p.pszTemplate = MAKEINTRESOURCEW(kStampPageDialog);
+        p.pfnDlgProc = StampPage_DlgProc;
+        p.lParam = LPARAM(session);
+        PROPSHEETHEADERW h{};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.pszCaption = WTEXT("M714e Printing Preferences");
+        h.nPages = 1;
+        h.ppsp = &p;
+        bool ran = false;
+        boxes.reset();
+        boxes.emplace(std::move(answers));
+        plat::ui::ScriptedModalSteps scripted({[&](HWND sheet) {
+            ran = true;
+            (void)ui::pump(sheet);
+            step(sheet, PropSheet_GetCurrentPageHwnd(sheet));
+            if (IsWindow(sheet)) EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+        }});
+        (void)PropertySheetW(&h);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(state.stampFonts, nullptr) << "the page gives its font lists back";
+    }
+    // The texts of the boxes shown so far.
+    static std::vector<WString> boxTexts() {
+        std::vector<WString> texts;
+        for (const auto& call : plat::ui::messageBoxCalls()) texts.push_back(WString(call.text.begin(), call.text.end()));
+        return texts;
+    }
+    static bool shown(HWND page, int id) { return IsWindowVisible(GetDlgItem(page, id)) != FALSE; }
+    static bool usable(HWND page, int id) { return shown(page, id) && IsWindowEnabled(GetDlgItem(page, id)); }
+
+    DrvDevmode* devmode = nullptr;
+    PrinterDataBlock* settings = nullptr;
+    std::optional<ScriptedMessageBoxes> boxes;
+};
+
+// Opening the page: a stamp of a free name is added (430); one stored with other settings keeps
+// the device mode's on OK and takes the stored one on Cancel (429); a name another stamp holds in
+// other letters gives a blank stamp (431); a stamp stored as it is shows nothing.
+TEST_F(StampListPage, OpeningKeepsTheDeviceModesStampAndTheListInStep) {
+    const struct {
+        const char* what;
+        std::vector<StampRecord> before;
+        std::vector<int> answers;
+        UINT box;  // 0: none
+        const WCHAR* name;         // the device mode's afterwards
+        const WCHAR* text;
+        const WCHAR* storedMine;   // what the list holds under "Mine" afterwards
+    } cases[] = {
+        {"a free name", {}, {IDOK}, kStrAdded, WTEXT("Mine"), WTEXT("MINE"), WTEXT("MINE")},
+        {"stored differently, OK", {record(nullptr, WTEXT("OLD"))}, {IDOK}, kStrDiffers, WTEXT("Mine"), WTEXT("MINE"),
+         WTEXT("MINE")},
+        {"stored differently, Cancel", {record(nullptr, WTEXT("OLD"))}, {IDCANCEL}, kStrDiffers, WTEXT("Mine"),
+         WTEXT("OLD"), WTEXT("OLD")},
+        {"the name in other letters", {record(WTEXT("mine"))}, {IDOK}, kStrNameTaken, WTEXT(""), WTEXT(""),
+         WTEXT("(none)")},
+        {"stored as it is", {record()}, {}, 0, WTEXT("Mine"), WTEXT("MINE"), WTEXT("MINE")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const StampRecord& r : c.before) ASSERT_NO_FATAL_FAILURE(store(r));
+        setText(stamp_id::kName, WTEXT("Mine"));
+        setText(stamp_id::kText, WTEXT("MINE"));
+        ASSERT_NO_FATAL_FAILURE(runPage(c.answers, [&](HWND, HWND page) {
+            ASSERT_NE(page, nullptr);
+            const std::vector<WString> texts = boxTexts();
+            if (c.box) {
+                ASSERT_EQ(texts.size(), 1u);
+                EXPECT_EQ(texts[0], loaded(c.box));
+                EXPECT_EQ(plat::ui::messageBoxCalls()[0].caption, loaded(kStrCaption));
+            } else {
+                EXPECT_TRUE(texts.empty());
+            }
+            EXPECT_EQ(text(stamp_id::kName), c.name);
+            EXPECT_EQ(text(stamp_id::kText), c.text);
+        }));
+        EXPECT_EQ(storedText(WTEXT("Mine")), c.storedMine);
+        for (const WCHAR* n : {WTEXT("Mine"), WTEXT("mine")}) (void)Stamp_Delete(printer, n, description);
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+    }
+}
+
+// Delete asks with the stamp's name; OK removes it from the list and leaves a blank stamp with
+// the edit buttons disabled, Cancel keeps everything.
+TEST_F(StampListPage, DeletingAsksAndLeavesABlankStampWithTheEditButtonsDisabled) {
+    ASSERT_NO_FATAL_FAILURE(store(record()));
+    for (int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        // The sheet's Cancel put the settings of its start back.
+        setText(stamp_id::kName, WTEXT("Mine"));
+        setText(stamp_id::kText, WTEXT("MINE"));
+        ASSERT_NO_FATAL_FAILURE(runPage({answer}, [&](HWND, HWND page) {
+            EXPECT_TRUE(usable(page, kStampEditText));
+            EXPECT_TRUE(ui::click(GetDlgItem(page, kStampDelete)));
+            (void)ui::pump(page);
+            const std::vector<WString> texts = boxTexts();
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].substr(0, 5), WString(WTEXT("Mine:"))) << "484 names the stamp";
+            EXPECT_EQ(texts[0].substr(4), loaded(kStrDelete).substr(3));
+            if (answer == IDOK) {
+                EXPECT_FALSE(usable(page, kStampEditText));
+                EXPECT_TRUE(shown(page, kStampEditText));
+                EXPECT_FALSE(shown(page, kStampEditImage));
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kStampEditImage)));
+                EXPECT_TRUE(usable(page, kStampPreview));
+                EXPECT_EQ(GetFocus(), GetDlgItem(page, kStampList));
+                EXPECT_EQ(text(stamp_id::kName), WTEXT(""));
+                EXPECT_EQ(text(stamp_id::kText), WTEXT(""));
+            } else {
+                EXPECT_TRUE(usable(page, kStampEditText));
+                EXPECT_EQ(text(stamp_id::kName), WTEXT("Mine"));
+            }
+        }));
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        EXPECT_EQ(Stamp_Exists(printer, WTEXT("Mine"), description) == kStampOk, answer == IDCANCEL);
+    }
+}
+
+// The six-position dialog's button is disabled for job type 5 only.
+TEST_F(StampListPage, JobTypeFiveDisablesTheDialogButton) {
+    ASSERT_NO_FATAL_FAILURE(store(record()));
+    for (LONG type : {0, 5}) {
+        SCOPED_TRACE(type);
+        ASSERT_NO_FATAL_FAILURE(setNumber(kIdJobType, type));
+        ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, kStampDialogButton)) != FALSE, type != 5);
+        }));
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+    }
+}
+
+// A double click on a text stamp asks for its editor: the page is posted its edit button's click.
+TEST_F(StampListPage, ADoubleClickOnATextStampEditsIt) {
+    ASSERT_NO_FATAL_FAILURE(store(record()));
+    ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
+        HWND list = GetDlgItem(page, kStampList);
+        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kStampList, LBN_DBLCLK), LPARAM(list));
+        MSG posted{};
+        ASSERT_TRUE(PeekMessageW(&posted, page, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+        EXPECT_EQ(LOWORD(posted.wParam), kStampEditText);
+        EXPECT_EQ(HIWORD(posted.wParam), BN_CLICKED);
+        EXPECT_EQ(HWND(posted.lParam), GetDlgItem(page, kStampEditText));
+    }));
+}
+
+// The folder's last part, after a backslash or the whole text without one, takes 1 to 8
+// characters; another keeps the page with 9371 and the focus in the folder.
+TEST_F(StampListPage, TheStoredFilesFolderIsCheckedOnLeaving) {
+    EXPECT_TRUE(StoredFile_FolderAccepted(WTEXT("C:\\jobs\\abcd")));
+    EXPECT_TRUE(StoredFile_FolderAccepted(WTEXT("abcd")));
+    EXPECT_TRUE(StoredFile_FolderAccepted(WTEXT("C:\\jobs\\abcdefgh")));
+    EXPECT_FALSE(StoredFile_FolderAccepted(WTEXT("C:\\jobs\\abcdefghi")));
+    EXPECT_FALSE(StoredFile_FolderAccepted(WTEXT("abcdefghi")));
+    EXPECT_FALSE(StoredFile_FolderAccepted(WTEXT("C:\\jobs\\")));
+    ASSERT_NO_FATAL_FAILURE(store(record()));
+    const struct {
+        const WCHAR* folder;
+        bool refused;
+    } cases[] = {{WTEXT("C:\\jobs\\abcdefghi"), true}, {WTEXT("C:\\jobs\\abcd"), false}, {WTEXT("abcd"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.refused);
+        ASSERT_NO_FATAL_FAILURE(runPage({IDOK}, [&](HWND sheet, HWND page) {
+            HWND folder = GetDlgItem(page, kStoredFolder);
+            (void)EnableWindow(folder, TRUE);
+            (void)ShowWindow(folder, SW_SHOW);
+            ASSERT_TRUE(SetWindowTextW(folder, c.folder));
+            PSHNOTIFY leave{};
+            leave.hdr.hwndFrom = sheet;
+            leave.hdr.code = UINT(PSN_KILLACTIVE);
+            (void)SendMessageW(page, WM_NOTIFY, 0, LPARAM(&leave));
+            const std::vector<WString> texts = boxTexts();
+            if (c.refused) {
+                ASSERT_EQ(texts.size(), 1u);
+                EXPECT_EQ(texts[0], loaded(kStrFolderRefused));
+                EXPECT_EQ(GetFocus(), folder);
+            } else {
+                EXPECT_TRUE(texts.empty());
+            }
+        }));
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+    }
+}
+
+// The path of the stored print file: a backslash between folder and name once, the extension
+// after a full stop; no name, no path.
+TEST(StoredFilePath, JoinsFolderNameAndExtension) {
+    const struct {
+        const WCHAR *folder, *name, *path;
+    } cases[] = {{WTEXT("C:\\jobs"), WTEXT("week"), WTEXT("C:\\jobs\\week.frm")},
+                 {WTEXT("C:\\jobs\\"), WTEXT("week"), WTEXT("C:\\jobs\\week.frm")},
+                 {WTEXT(""), WTEXT("week"), WTEXT("\\week.frm")}};
+    for (const auto& c : cases) {
+        WString path;
+        ASSERT_TRUE(StoredFile_Path(c.folder, c.name, WTEXT("frm"), &path));
+        EXPECT_EQ(path, c.path);
+    }
+    WString path = WTEXT("kept");
+    EXPECT_FALSE(StoredFile_Path(WTEXT("C:\\jobs"), WTEXT(""), WTEXT("frm"), &path));
+    EXPECT_EQ(path, WTEXT("kept"));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include <prsht.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,8 @@
 #include "stamp_preview.h"
 #include "stamp_settings.h"
 #include "stamps.h"
+#include "test_python.h"
+#include "win/plat.h"
 #include "wtext.h"
 
 using namespace devopts_fixture;
@@ -31,9 +34,11 @@ namespace ui = plat::ui::testing;
 
 namespace {
 
-constexpr WORD kIdJobType = 334;
+namespace fs = std::filesystem;
+
+constexpr WORD kIdJobType = 334, kIdStoredFolder = 1829, kIdStoredName = 338;
 constexpr UINT kStrCaption = 265, kStrDiffers = 429, kStrAdded = 430, kStrNameTaken = 431, kStrNoFile = 458,
-               kStrDelete = 484, kStrFolderRefused = 9371;
+               kStrDelete = 484, kStrFolderRefused = 9371, kStrExtension = 451;
 
 WString loaded(UINT id) {
     WCHAR text[512] = {};
@@ -290,6 +295,87 @@ TEST_F(StampListPage, TheStoredFilesFolderIsCheckedOnLeaving) {
         if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
         state.pageTable = nullptr;
     }
+}
+
+// A job the driver stored earlier: its own header of nine copies, two empty pages of PCL XL and
+// the end of the job.
+std::string storedJob() {
+    std::string stream = ") HP-PCL XL;2;0;Stored\n";
+    auto bytes = [&](std::initializer_list<int> b) {
+        for (int c : b) stream.push_back(char(c));
+    };
+    bytes({0xd1, 0x58, 0x02, 0x58, 0x02, 0xf8, 0x89, 0xc0, 0x00, 0xf8, 0x86, 0xc0, 0x00, 0xf8, 0x8f, 0x41});  // BeginSession
+    bytes({0xc0, 0x00, 0xf8, 0x88, 0xc0, 0x01, 0xf8, 0x82, 0x48});  // OpenDataSource
+    for (int page = 0; page < 2; ++page) {
+        bytes({0xc0, 0x00, 0xf8, 0x28, 0xc0, 0x02, 0xf8, 0x25, 0xc0, 0x01, 0xf8, 0x26, 0x43});  // BeginPage
+        bytes({0x44});                                                                      // EndPage
+    }
+    bytes({0x49, 0x42});  // CloseDataSource, EndSession
+    const std::string exit = "\x1b%-12345X";
+    return exit + "@PJL JOB\n@PJL SET COPIES=9\n@PJL ENTER LANGUAGE=PCLXL\n" + stream + exit + "@PJL EOJ\n" + exit;
+}
+
+std::vector<fs::path> spooledJobs() {
+    std::vector<fs::path> files;
+    const fs::path folder = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/Windows/System32/spool/PRINTERS";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == ".SPL") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Send takes the file of the folder and name settings with the resource module's extension: a
+// missing one says so (458) and sends nothing; one there goes to the printer as a new job whose
+// pages the independent reader finds under a header of the current settings.
+TEST_F(StampListPage, SendingTheStoredFileMakesANewJobOfItsPages) {
+    const fs::path folder = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c" / "jobs";
+    fs::create_directories(folder);
+    ASSERT_NO_FATAL_FAILURE(store(record()));
+    const std::string extension = plat::toUtf8(loaded(kStrExtension));
+    const struct {
+        const char* what;
+        bool present;
+    } cases[] = {{"missing", false}, {"present", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The sheet's Cancel put the settings of its start back.
+        setText(kIdStoredFolder, WTEXT("C:\\jobs"));
+        setText(kIdStoredName, WTEXT("week"));
+        const fs::path file = folder / ("week." + extension);
+        if (c.present) {
+            std::ofstream out(file, std::ios::binary);
+            const std::string job = storedJob();
+            out.write(job.data(), std::streamsize(job.size()));
+        }
+        const size_t before = spooledJobs().size();
+        ASSERT_NO_FATAL_FAILURE(runPage({IDOK}, [&](HWND, HWND page) {
+            (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kStoredSend, BN_CLICKED), LPARAM(GetDlgItem(page, kStoredSend)));
+            const std::vector<WString> texts = boxTexts();
+            if (c.present) {
+                EXPECT_TRUE(texts.empty());
+            } else {
+                ASSERT_EQ(texts.size(), 1u);
+                EXPECT_EQ(texts[0], loaded(kStrNoFile));
+            }
+        }));
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        const std::vector<fs::path> jobs = spooledJobs();
+        ASSERT_EQ(jobs.size(), before + (c.present ? 1 : 0));
+        if (!c.present) continue;
+        const m714e::test::Captured decoded =
+            m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " '" + jobs.back().string() + "' 2>&1");
+        ASSERT_EQ(decoded.status, 0) << decoded.out;
+        EXPECT_EQ(decoded.out.find("@PJL SET COPIES=9"), std::string::npos) << decoded.out;
+        EXPECT_NE(decoded.out.find("@PJL JOB"), std::string::npos) << decoded.out;
+        size_t pages = 0;
+        for (size_t at = decoded.out.find("\nBeginPage "); at != std::string::npos; at = decoded.out.find("\nBeginPage ", at + 1))
+            ++pages;
+        EXPECT_EQ(pages, 2u) << decoded.out;
+        fs::remove(file);
+    }
+    fs::remove_all(folder);
 }
 
 // The path of the stored print file: a backslash between folder and name once, the extension

@@ -44,6 +44,10 @@ LRESULT StampPage_OnKillActive(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation
 LRESULT StampPage_OnApply(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation*);
 LRESULT StampPage_OnReset(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation*);
 
+// The stamp list's entries: "no stamp", then the stored stamps' names, each the value it sets.
+struct ListDescriptor;
+extern const ListDescriptor kStampListDescriptor;
+
 // The item handlers of the page's controls (0 unless a handler says otherwise).
 // The list: a choice loads the stamp named into the settings and shows the buttons of its kind; a
 // double click edits the chosen stamp.

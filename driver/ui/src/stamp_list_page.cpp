@@ -156,6 +156,8 @@ bool startsWithAt(LPCWSTR name) { return name && name[0] == WCHAR('@'); }
 
 }  // namespace
 
+const ListDescriptor kStampListDescriptor{.mode = kListModeValues};
+
 // --- the page's procedures ---
 
 INT_PTR CALLBACK StampPage_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_file.h"
 #include "ctl_event.h"
 #include "drvdma.h"
 #include "module_paths.h"
@@ -38,7 +39,8 @@ namespace fs = std::filesystem;
 
 constexpr WORD kIdJobType = 334, kIdStoredFolder = 1829, kIdStoredName = 338;
 constexpr UINT kStrCaption = 265, kStrDiffers = 429, kStrAdded = 430, kStrNameTaken = 431, kStrNoFile = 458,
-               kStrDelete = 484, kStrFolderRefused = 9371, kStrExtension = 451;
+               kStrDelete = 484, kStrFolderRefused = 9371, kStrExtension = 451,
+               kStrNoStamp = 426;
 
 WString loaded(UINT id) {
     WCHAR text[512] = {};
@@ -59,7 +61,7 @@ protected:
         setText(stamp_id::kImagePath, WTEXT(""));
     }
     void TearDown() override {
-        for (const WString& n : {WString(WTEXT("Mine")), WString(WTEXT("mine")), WString(WTEXT("Other"))})
+        for (const WString& n : {WString(WTEXT("Mine")), WString(WTEXT("mine")), WString(WTEXT("Logo"))})
             (void)Stamp_Delete(printer, n.c_str(), description);
         if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
         state.pageTable = nullptr;
@@ -138,6 +140,26 @@ protected:
         for (const auto& call : plat::ui::messageBoxCalls()) texts.push_back(WString(call.text.begin(), call.text.end()));
         return texts;
     }
+    // The list's entries in order, and the chosen one's text.
+    static std::vector<WString> listed(HWND page) {
+        HWND list = GetDlgItem(page, kStampList);
+        std::vector<WString> out;
+        const int n = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) out.push_back(entry(list, i));
+        return out;
+    }
+    static WString chosen(HWND page) {
+        HWND list = GetDlgItem(page, kStampList);
+        const int at = ui::selectionOf(list);
+        return at < 0 ? WString(WTEXT("(no choice)")) : entry(list, at);
+    }
+    static WString entry(HWND list, int i) {
+        WCHAR text[128] = {};
+        if (SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0) >= 128) return WTEXT("(too long)");
+        (void)SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+        return text;
+    }
+    static WString noStamp() { return loaded(kStrNoStamp); }
     static bool shown(HWND page, int id) { return IsWindowVisible(GetDlgItem(page, id)) != FALSE; }
     static bool usable(HWND page, int id) { return shown(page, id) && IsWindowEnabled(GetDlgItem(page, id)); }
 
@@ -185,6 +207,11 @@ TEST_F(StampListPage, OpeningKeepsTheDeviceModesStampAndTheListInStep) {
             }
             EXPECT_EQ(text(stamp_id::kName), c.name);
             EXPECT_EQ(text(stamp_id::kText), c.text);
+            // The list holds what the store holds afterwards, the device mode's stamp chosen.
+            const std::vector<WString> entries = listed(page);
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), WString(WTEXT("Mine"))),
+                      WString(c.storedMine) == WTEXT("(none)") ? 0 : 1);
+            EXPECT_EQ(chosen(page), WString(c.name).empty() ? noStamp() : WString(c.name));
         }));
         EXPECT_EQ(storedText(WTEXT("Mine")), c.storedMine);
         for (const WCHAR* n : {WTEXT("Mine"), WTEXT("mine")}) (void)Stamp_Delete(printer, n, description);
@@ -242,6 +269,41 @@ TEST_F(StampListPage, JobTypeFiveDisablesTheDialogButton) {
         if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
         state.pageTable = nullptr;
     }
+}
+
+// Choosing in the list loads the stamp of that name into the settings and shows the edit button
+// of its kind: an image stamp's, a text stamp's, neither usable for no stamp.
+TEST_F(StampListPage, ChoosingAStampLoadsItAndShowsTheButtonsOfItsKind) {
+    ASSERT_NO_FATAL_FAILURE(store(record()));
+    ASSERT_NO_FATAL_FAILURE(store(record(WTEXT("Logo"), WTEXT(""))));
+    StampRecord image = record(WTEXT("Logo"), WTEXT(""));
+    (void)lstrcpynW(reinterpret_cast<WCHAR*>(reinterpret_cast<BYTE*>(&image) + kStampPathOffset), WTEXT("C:\\logo.bmp"),
+                    int(kStampPathChars));
+    ASSERT_NO_FATAL_FAILURE(store(image));
+    ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
+        HWND list = GetDlgItem(page, kStampList);
+        const std::vector<WString> entries = listed(page);
+        const struct {
+            WString entry;
+            const WCHAR *name, *text, *path;
+            bool textButton, imageButton;
+        } cases[] = {{WTEXT("Logo"), WTEXT("Logo"), WTEXT(""), WTEXT("C:\\logo.bmp"), false, true},
+                     {WTEXT("Mine"), WTEXT("Mine"), WTEXT("MINE"), WTEXT(""), true, false},
+                     {noStamp(), WTEXT(""), WTEXT(""), WTEXT(""), false, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(plat::toUtf8(c.entry));
+            const auto at = std::find(entries.begin(), entries.end(), c.entry);
+            ASSERT_NE(at, entries.end());
+            ASSERT_TRUE(ui::choose(list, int(at - entries.begin())));
+            (void)ui::pump(page);
+            EXPECT_EQ(text(stamp_id::kName), c.name);
+            EXPECT_EQ(text(stamp_id::kText), c.text);
+            EXPECT_EQ(text(stamp_id::kImagePath), c.path);
+            EXPECT_EQ(usable(page, kStampEditText), c.textButton);
+            EXPECT_EQ(usable(page, kStampEditImage), c.imageButton);
+            EXPECT_NE(shown(page, kStampEditText), shown(page, kStampEditImage)) << "one edit button at a time";
+        }
+    }));
 }
 
 // A double click on a text stamp asks for its editor: the page is posted its edit button's click.
@@ -376,6 +438,78 @@ TEST_F(StampListPage, SendingTheStoredFileMakesANewJobOfItsPages) {
         fs::remove(file);
     }
     fs::remove_all(folder);
+}
+
+// The page with a tiled text stamp turned by 45 degrees and with an image stamp: the stamp's ink
+// lies on the preview's miniature page, and the sheet passes the picture check.
+TEST_F(StampListPage, ThePagesPicturesShowTheStampInsideThePreviewOnly) {
+    (void)installScreenFont();
+    const fs::path logo = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c" / "logo.bmp";
+    writeBmp(logo, 400, 240, RGB(30, 90, 200), 3780);
+    setNumber(stamp_id::kResolution, 600);
+    setNumber(stamp_id::kOrientation, 1);
+    const struct {
+        const char* name;
+        const WCHAR *stamp, *text, *path;
+        LONG angle, repeat, size;
+    } cases[] = {{"stamp_page_tiled_text", WTEXT("Mine"), WTEXT("DRAFT"), WTEXT(""), 450, 1, 72},
+                 {"stamp_page_image", WTEXT("Logo"), WTEXT(""), WTEXT("C:\\logo.bmp"), 0, 0, 36}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText(stamp_id::kName, c.stamp);
+        setText(stamp_id::kText, c.text);
+        setText(stamp_id::kImagePath, c.path);
+        setNumber(stamp_id::kAngle, c.angle);
+        setNumber(stamp_id::kRepeat, c.repeat);
+        setNumber(stamp_id::kSize, c.size);
+        setNumber(stamp_id::kPosition, 0x202);
+        setNumber(stamp_id::kScale, 1000);
+        setNumber(stamp_id::kFrame, kFrameNone);
+        ASSERT_NO_FATAL_FAILURE(store(record()));
+        ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND sheet, HWND page) {
+            EXPECT_TRUE(boxTexts().empty());
+            const std::vector<WString> entries = listed(page);
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), WString(c.stamp)), 1);
+            EXPECT_EQ(chosen(page), c.stamp);
+            HWND preview = GetDlgItem(page, kStampPreview);
+            ASSERT_TRUE(usable(page, kStampPreview));
+            RECT area{};
+            ASSERT_TRUE(GetWindowRect(preview, &area));
+            (void)MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&area), 2);
+            const plat::ui::WindowPicture stamped = plat::ui::renderWindow(page);
+            // The same page without the stamp: no text and no image.
+            setText(stamp_id::kText, WTEXT(""));
+            setText(stamp_id::kImagePath, WTEXT(""));
+            const plat::ui::WindowPicture blank = plat::ui::renderWindow(page);
+            ASSERT_EQ(stamped.width, blank.width);
+            ASSERT_EQ(stamped.height, blank.height);
+            // The miniature page lies centred in the control, its drawable part inside the picture's
+            // edge; every pixel the stamp changes in the control lies on that part.
+            const int pictureWidth = kPageShort + 2 * kPageInset, pictureHeight = kPageLong + 2 * kPageInset;
+            const int left = area.left + (area.right - area.left - pictureWidth) / 2 + kPageInset,
+                      top = area.top + (area.bottom - area.top - pictureHeight) / 2 + kPageInset;
+            const RECT sheetPage{left, top, left + kPageShort, top + kPageLong};
+            int onPage = 0, offPage = 0;
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x) {
+                    const size_t at = size_t(y) * size_t(stamped.width) + size_t(x);
+                    if (stamped.pixels[at] == blank.pixels[at]) continue;
+                    const bool in = x >= sheetPage.left && x < sheetPage.right && y >= sheetPage.top && y < sheetPage.bottom;
+                    (in ? onPage : offPage) += 1;
+                }
+            EXPECT_GT(onPage, 0) << "the stamp's ink";
+            EXPECT_EQ(offPage, 0) << "ink off the miniature page";
+            setText(stamp_id::kText, c.text);
+            setText(stamp_id::kImagePath, c.path);
+            (void)InvalidateRect(preview, nullptr, TRUE);
+            (void)ui::pump(sheet);
+            EXPECT_EQ(pictureVerdict(sheet, c.name), "ok\n");
+        }));
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        (void)Stamp_Delete(printer, c.stamp, description);
+    }
+    fs::remove(logo);
 }
 
 // The path of the stored print file: a backslash between folder and name once, the extension

@@ -18,6 +18,7 @@
 #include "ctl_event.h"
 #include "drvdma.h"
 #include "module_paths.h"
+#include "option_cache.h"
 #include "page_procs.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -37,7 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr WORD kIdJobType = 334, kIdStoredFolder = 1829, kIdStoredName = 338;
+constexpr WORD kIdJobType = 334, kIdStoredFolder = 1829, kIdStoredName = 338, kIdNoEditFlag = 1333, kIdStampFace = 305,
+               kIdFontFace = 358;
 constexpr UINT kStrCaption = 265, kStrDiffers = 429, kStrAdded = 430, kStrNameTaken = 431, kStrNoFile = 458,
                kStrDelete = 484, kStrFolderRefused = 9371, kStrExtension = 451,
                kStrNoStamp = 426;
@@ -63,9 +65,15 @@ protected:
     void TearDown() override {
         for (const WString& n : {WString(WTEXT("Mine")), WString(WTEXT("mine")), WString(WTEXT("Logo"))})
             (void)Stamp_Delete(printer, n.c_str(), description);
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
+        dropTable();
         SheetOverPrinter::TearDown();
+    }
+    // The page table of the last sheet, which the next one makes again.
+    void dropTable() {
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
+        state.pageTable = nullptr;
     }
     void setNumber(WORD id, LONG v) {
         WORD kind = 0;
@@ -215,8 +223,7 @@ TEST_F(StampListPage, OpeningKeepsTheDeviceModesStampAndTheListInStep) {
         }));
         EXPECT_EQ(storedText(WTEXT("Mine")), c.storedMine);
         for (const WCHAR* n : {WTEXT("Mine"), WTEXT("mine")}) (void)Stamp_Delete(printer, n, description);
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
+        dropTable();
     }
 }
 
@@ -251,24 +258,45 @@ TEST_F(StampListPage, DeletingAsksAndLeavesABlankStampWithTheEditButtonsDisabled
                 EXPECT_EQ(text(stamp_id::kName), WTEXT("Mine"));
             }
         }));
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
+        dropTable();
         EXPECT_EQ(Stamp_Exists(printer, WTEXT("Mine"), description) == kStampOk, answer == IDCANCEL);
     }
 }
 
-// The six-position dialog's button is disabled for job type 5 only.
-TEST_F(StampListPage, JobTypeFiveDisablesTheDialogButton) {
+// The placement button is disabled for job type 5 and by flag 1333, which also disables the new
+// image stamp button; otherwise both are usable.
+TEST_F(StampListPage, JobTypeFiveAndTheFlagDisableTheButtons) {
     ASSERT_NO_FATAL_FAILURE(store(record()));
-    for (LONG type : {0, 5}) {
-        SCOPED_TRACE(type);
-        ASSERT_NO_FATAL_FAILURE(setNumber(kIdJobType, type));
+    const struct {
+        LONG type, flag;
+        bool placement, newImage;
+    } cases[] = {{0, 0, true, true}, {5, 0, false, true}, {0, 1, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "job type " << c.type << ", flag " << c.flag);
+        ASSERT_NO_FATAL_FAILURE(setNumber(kIdJobType, c.type));
+        ASSERT_NO_FATAL_FAILURE(setNumber(kIdNoEditFlag, c.flag));
         ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
-            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, kStampDialogButton)) != FALSE, type != 5);
+            EXPECT_EQ(usable(page, kStampDialogButton), c.placement);
+            EXPECT_EQ(usable(page, kStampNewImage), c.newImage);
+            EXPECT_TRUE(shown(page, kStampNewImage));
         }));
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
+        dropTable();
     }
+}
+
+// While the page is active the sheet holds the screen's TrueType faces and the two font face
+// lists built from them; leaving the page gives them back.
+TEST_F(StampListPage, TheActivePageHoldsTheFontFaceLists) {
+    (void)installScreenFont();
+    ASSERT_NO_FATAL_FAILURE(store(record()));
+    ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
+        ASSERT_NE(state.stampFonts, nullptr);
+        ASSERT_GT(state.stampFontCount, 0);
+        for (INT32 i = 0; i < state.stampFontCount; ++i) EXPECT_NE(state.stampFonts[i].lfFaceName[0], WCHAR('@'));
+        EXPECT_EQ(WString(state.stampFonts[0].lfFaceName), WTEXT("DejaVu Sans"));
+        for (WORD id : {kIdStampFace, kIdFontFace}) EXPECT_GE(OptionListCache_References(page, id), 1) << id;
+    }));
+    EXPECT_EQ(state.stampFontCount, 0);
 }
 
 // Choosing in the list loads the stamp of that name into the settings and shows the edit button
@@ -354,8 +382,7 @@ TEST_F(StampListPage, TheStoredFilesFolderIsCheckedOnLeaving) {
                 EXPECT_TRUE(texts.empty());
             }
         }));
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
+        dropTable();
     }
 }
 
@@ -421,8 +448,7 @@ TEST_F(StampListPage, SendingTheStoredFileMakesANewJobOfItsPages) {
                 EXPECT_EQ(texts[0], loaded(kStrNoFile));
             }
         }));
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
+        dropTable();
         const std::vector<fs::path> jobs = spooledJobs();
         ASSERT_EQ(jobs.size(), before + (c.present ? 1 : 0));
         if (!c.present) continue;
@@ -505,8 +531,7 @@ TEST_F(StampListPage, ThePagesPicturesShowTheStampInsideThePreviewOnly) {
             (void)ui::pump(sheet);
             EXPECT_EQ(pictureVerdict(sheet, c.name), "ok\n");
         }));
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
+        dropTable();
         (void)Stamp_Delete(printer, c.stamp, description);
     }
     fs::remove(logo);

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr WORD kTypeText = 6, kTypeBlob = 9;
-constexpr WORD kIdStampName = 297, kIdStampList = 298, kIdImagePath = 1857, kIdJobType = 334, kIdNoEditFlag = 1333,
+constexpr WORD kIdStampName = 297, kIdStampList = 298, kIdJobType = 334, kIdNoEditFlag = 1333,
                kIdFolder = 1829, kIdFileName = 338, kIdStampFace = 305, kIdFontFace = 358;
 constexpr LONG kJobTypeNoDialog = 5;
 constexpr int kStrCaption = 265, kStrDiffers = 429, kStrAdded = 430, kStrNameTaken = 431, kStrDelete = 484,
@@ -38,6 +38,7 @@ constexpr DWORD kSkipLeaveCheck = 1;
 constexpr WORD kStateNormal = 0, kStateDisabled = 1, kStateHidden = 6;
 constexpr WORD kNotifyDoubleClick = LBN_DBLCLK;
 constexpr int kFolderChars = 260;
+constexpr WORD kWaitCursor = 32514;  // the system's wait cursor
 constexpr int kMostFaces = 0xFFFF;
 
 constexpr PageSubstitute kSubstitutes[] = {{1, StampPage_OnInitDialog},
@@ -444,7 +445,7 @@ int StoredFile_Send(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam,
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     if (message == WM_COMMAND && sheet && CtlEvent_GetDevmodePair(event, &devmode, &settings)) {
-        const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        const HCURSOR before = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(kWaitCursor)));
         WString name, folder, path;
         WCHAR extension[16] = {};
         (void)LoadStringW(ResModule_Get(), kStrExtension, extension, 16);

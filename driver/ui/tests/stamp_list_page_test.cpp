@@ -23,6 +23,7 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "stamp_list_page.h"
+#include "stamp_page_sheet.h"
 #include "stamp_preview.h"
 #include "stamp_settings.h"
 #include "stamps.h"
@@ -75,26 +76,9 @@ protected:
         }
         state.pageTable = nullptr;
     }
-    void setNumber(WORD id, LONG v) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), 0) << id;
-        value = UINT64(INT64(v));
-        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, kind, size, &value), 0) << id;
-    }
-    void setText(WORD id, LPCWSTR text) {
-        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, 6, INT32((lstrlenW(text) + 1) * sizeof(WCHAR)), &text), 0)
-            << id;
-    }
-    WString text(WORD id) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        EXPECT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), 0) << id;
-        const auto* p = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value));
-        return p ? WString(p) : WString();
-    }
+    void setNumber(WORD id, LONG v) { stamp_sheet::setNumber(devmode, settings, id, v); }
+    void setText(WORD id, LPCWSTR text) { stamp_sheet::setText(devmode, settings, id, text); }
+    WString text(WORD id) { return stamp_sheet::textOf(devmode, settings, id); }
     // The record of the device mode's stamp as it stands, under another name or text when given.
     StampRecord record(LPCWSTR name = nullptr, LPCWSTR stampText = nullptr) {
         StampRecord r{};
@@ -112,34 +96,10 @@ protected:
     // The page in a sheet of its own, run with the step and closed by Cancel afterwards unless the
     // step closed it; the message boxes answer in turn.
     void runPage(std::vector<int> answers, const std::function<void(HWND sheet, HWND page)>& step) {
-        const PageItemInfo* info = PageItems_Find(kStampPage, kStampPageDialog);
-        ASSERT_NE(info, nullptr);
-        const PageDesc pages[] = {{kStampPageDialog, nullptr, kStampPage, *info}};
-        state.pageTable = PageTable_Create(pages, 1);
-        ASSERT_NE(state.pageTable, nullptr);
-        PROPSHEETPAGEW p{};
-        p.dwSize = sizeof p;
-        p.hInstance = ResModule_Get();
-        p.pszTemplate = MAKEINTRESOURCEW(kStampPageDialog);
-        p.pfnDlgProc = StampPage_DlgProc;
-        p.lParam = LPARAM(session);
-        PROPSHEETHEADERW h{};
-        h.dwSize = sizeof h;
-        h.dwFlags = PSH_PROPSHEETPAGE;
-        h.pszCaption = WTEXT("M714e Printing Preferences");
-        h.nPages = 1;
-        h.ppsp = &p;
-        bool ran = false;
         boxes.reset();
         boxes.emplace(std::move(answers));
-        plat::ui::ScriptedModalSteps scripted({[&](HWND sheet) {
-            ran = true;
-            (void)ui::pump(sheet);
-            step(sheet, PropSheet_GetCurrentPageHwnd(sheet));
-            if (IsWindow(sheet)) EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
-        }});
-        (void)PropertySheetW(&h);
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(stamp_sheet::runPageSheet(&state, session,
+                                              [&](HWND sheet) { step(sheet, PropSheet_GetCurrentPageHwnd(sheet)); }));
         EXPECT_EQ(state.stampFonts, nullptr) << "the page gives its font lists back";
     }
     // The texts of the boxes shown so far.

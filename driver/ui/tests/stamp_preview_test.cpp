@@ -20,6 +20,7 @@
 #include "module_paths.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "stamp_page_sheet.h"
 #include "stamp_preview.h"
 #include "test_python.h"
 #include "wtext.h"
@@ -90,17 +91,8 @@ protected:
         for (const fs::path& f : files) fs::remove(f);
         SheetOverPrinter::TearDown();
     }
-    void setNumber(WORD id, LONG v) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), 0) << id;
-        value = UINT64(INT64(v));
-        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, kind, size, &value), 0) << id;
-    }
-    void setText(WORD id, LPCWSTR text) {
-        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, 6, INT32((lstrlenW(text) + 1) * sizeof(WCHAR)), &text), 0) << id;
-    }
+    void setNumber(WORD id, LONG v) { stamp_sheet::setNumber(devmode, settings, id, v); }
+    void setText(WORD id, LPCWSTR text) { stamp_sheet::setText(devmode, settings, id, text); }
     fs::path image(const char* name, int width, int height, COLORREF colour, LONG perMetre) {
         const fs::path path = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c" / name;
         writeBmp(path, width, height, colour, perMetre);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "plat_ui_testing.h"
 #include "sheet_state.h"
 #include "stamp_list_page.h"
+#include "stamp_page_sheet.h"
 #include "stamp_preview.h"
 #include "stamp_settings.h"
 #include "stamps.h"
@@ -37,22 +39,20 @@
 #include "win/plat.h"
 #include "wtext.h"
 
+using stamp_sheet::setNumber;
+using stamp_sheet::setText;
 namespace ui = plat::ui::testing;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr WORD kTypeText = 6;
 constexpr WORD kIdResolution = 20, kIdResolutionY = 21, kIdJobWrapper = 1333;
 constexpr LONG kTurned = 450;  // tenths of a degree
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(at, end - at));
-    }
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
 }
 
@@ -99,27 +99,6 @@ protected:
         Mem_Free(info);
         ASSERT_EQ(PrinterData_GetUpgraded(printer, settings, description), 1);
     }
-    static void setNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, LONG v) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), kDmaOk) << id;
-        value = UINT64(INT64(v));
-        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, kind, size, &value), kDmaOk) << id;
-    }
-    static void setText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, LPCWSTR text) {
-        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, kTypeText, INT32((lstrlenW(text) + 1) * sizeof(WCHAR)), &text),
-                  kDmaOk)
-            << id;
-    }
-    static WString text(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        EXPECT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), kDmaOk) << id;
-        const auto* p = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value));
-        return p ? WString(p) : WString();
-    }
     // The text editor's part in one step: a text stamp made in the stamp settings and stored
     // under its name in the user's list.
     void makeTextStamp(LPCWSTR name, LPCWSTR stampText, LONG angle) {
@@ -148,35 +127,16 @@ protected:
         ASSERT_EQ(SheetState_LoadCapabilities(&state, description), 1);
         session = UiSession_Alloc(nullptr, &state, &source, nullptr);
         ASSERT_NE(session, nullptr);
-        const PageItemInfo* info = PageItems_Find(kStampPage, kStampPageDialog);
-        ASSERT_NE(info, nullptr);
-        const PageDesc pages[] = {{kStampPageDialog, nullptr, kStampPage, *info}};
-        state.pageTable = PageTable_Create(pages, 1);
-        ASSERT_NE(state.pageTable, nullptr);
-        PROPSHEETPAGEW p{};
-        p.dwSize = sizeof p;
-        p.hInstance = ResModule_Get();
-        p.pszTemplate = MAKEINTRESOURCEW(kStampPageDialog);
-        p.pfnDlgProc = StampPage_DlgProc;
-        p.lParam = LPARAM(session);
-        PROPSHEETHEADERW h{};
-        h.dwSize = sizeof h;
-        h.dwFlags = PSH_PROPSHEETPAGE;
-        h.pszCaption = WTEXT("M714e Printing Preferences");
-        h.nPages = 1;
-        h.ppsp = &p;
         bool chose = false;
         plat::ui::ScriptedMessageBoxes boxes({});
-        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
-            (void)ui::pump(sheet);
+        EXPECT_TRUE(stamp_sheet::runPageSheet(&state, session, [&](HWND sheet) {
             HWND list = GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), kStampList);
             const LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
             ASSERT_GE(at, 0) << "the stored stamp is listed";
             chose = ui::choose(list, int(at));
             (void)ui::pump(sheet);
             EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_OK)));
-        }});
-        (void)PropertySheetW(&h);
+        }));
         EXPECT_TRUE(chose);
         EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
         std::memcpy(chosen, session->working.devmode, sizeof(DrvDevmode));
@@ -234,8 +194,8 @@ TEST_F(StampPrint, AStampChosenOnItsPageIsPrintedTurnedAndRepeatedOnEveryPage) {
     ASSERT_NO_FATAL_FAILURE(makeTextStamp(WTEXT("Turned"), WTEXT("TURNED"), kTurned));
     auto chosen = std::make_unique<DrvDevmode>();
     ASSERT_NO_FATAL_FAILURE(chooseOnThePage(WTEXT("Turned"), chosen.get()));
-    EXPECT_EQ(text(chosen.get(), nullptr, stamp_id::kName), WTEXT("Turned"));
-    EXPECT_EQ(text(chosen.get(), nullptr, stamp_id::kText), WTEXT("TURNED"));
+    EXPECT_EQ(stamp_sheet::textOf(chosen.get(), nullptr, stamp_id::kName), WTEXT("Turned"));
+    EXPECT_EQ(stamp_sheet::textOf(chosen.get(), nullptr, stamp_id::kText), WTEXT("TURNED"));
     const fs::path spooled = printTwoPages(chosen.get());
     ASSERT_TRUE(fs::exists(spooled)) << spooled;
 

@@ -497,6 +497,17 @@ TEST_F(StampListPage, ThePagesPicturesShowTheStampInsideThePreviewOnly) {
     fs::remove(logo);
 }
 
+// The page's template as the person's command draws it passes the picture check too.
+TEST(StampListTemplate, TheCommandsPicturePassesTheCheck) {
+    const std::filesystem::path root = std::getenv("M714E_HOST_ROOT");
+    const std::string image = (root / "command_538.png").string(), manifest = (root / "command_538.json").string();
+    const m714e::test::Captured drawn = m714e::test::capture(std::string(M714E_DIALOG_PNG_EXE) + " pelmorir.dll " +
+                                                             std::to_string(kStampPageDialog) + " " + image +
+                                                             " --manifest " + manifest + " 2>&1");
+    ASSERT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_EQ(m714e::test::capture("/usr/bin/python3 " M714E_PNG_CHECK " " + manifest + " 2>&1").out, "ok\n");
+}
+
 // The path of the stored print file: a backslash between folder and name once, the extension
 // after a full stop; no name, no path.
 TEST(StoredFilePath, JoinsFolderNameAndExtension) {

@@ -155,9 +155,31 @@ bool skipNextLeaveCheck(const CtlEvent* event) {
 
 bool startsWithAt(LPCWSTR name) { return name && name[0] == WCHAR('@'); }
 
+// The stamp editors as dialogs of their own over the page's settings: the text editor as a new
+// stamp's page (18) or the chosen one's (19), the image editor likewise (50, 51). Each page runs
+// the plain procedure of its page index.
+constexpr INT32 kTextEditor = 525, kImageEditor = 526;
+constexpr INT32 kStrNewTextTitle = 423, kStrEditTextTitle = 424;
+template <INT32 page>
+INT_PTR CALLBACK editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PageDialog_Dispatch(dialog, message, wParam, lParam, page, kHostOwnDialog, nullptr, 0);
+}
+const SubPage kNewTextPage[] = {{kTextEditor, editorProc<18>, 18}};
+const SubPage kEditTextPage[] = {{kTextEditor, editorProc<19>, 19}};
+const SubPage kNewImagePage[] = {{kImageEditor, editorProc<50>, 50}};
+const SubPage kEditImagePage[] = {{kImageEditor, editorProc<51>, 51}};
+const SubDialogDesc kNewTextDesc{kNewTextPage, 1, kTextEditor, kStrNewTextTitle, 0, 0, 0};
+const SubDialogDesc kEditTextDesc{kEditTextPage, 1, kTextEditor, kStrEditTextTitle, 0, 0, 0};
+const SubDialogDesc kNewImageDesc{kNewImagePage, 1, kImageEditor, kNoControl, 0, 0, 0};
+const SubDialogDesc kEditImageDesc{kEditImagePage, 1, kImageEditor, kNoControl, 0, 0, 0};
+
 }  // namespace
 
 const ListDescriptor kStampListDescriptor{.mode = kListModeValues};
+const ButtonAction kStampNewTextAction{kActionSubDialog, &kNewTextDesc};
+const ButtonAction kStampEditTextAction{kActionSubDialog, &kEditTextDesc};
+const ButtonAction kStampNewImageAction{kActionSubDialog, &kNewImageDesc};
+const ButtonAction kStampEditImageAction{kActionSubDialog, &kEditImageDesc};
 
 // --- the page's procedures ---
 

@@ -129,25 +129,17 @@ CtlItem* findItem(HWND dialog, INT32 controlId) {
     return nullptr;
 }
 
-// The 1333 flag as a number; 0 when it cannot be read.
-LONG noEditFlag(const CtlEvent* event) {
+// A number setting of the event's settings; `fallback` when it cannot be read.
+LONG numberOf(const CtlEvent* event, WORD id, LONG fallback) {
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
-    LONG flag = 0;
-    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) || !readNumber(devmode, settings, kIdNoEditFlag, &flag))
-        return 0;
-    return flag;
+    LONG number = 0;
+    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) || !readNumber(devmode, settings, id, &number))
+        return fallback;
+    return number;
 }
-
-// The job type; -1 when it cannot be read.
-LONG jobTypeOf(const CtlEvent* event) {
-    DrvDevmode* devmode = nullptr;
-    PrinterDataBlock* settings = nullptr;
-    LONG type = -1;
-    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) || !readNumber(devmode, settings, kIdJobType, &type))
-        return -1;
-    return type;
-}
+LONG noEditFlag(const CtlEvent* event) { return numberOf(event, kIdNoEditFlag, 0); }
+LONG jobTypeOf(const CtlEvent* event) { return numberOf(event, kIdJobType, -1); }
 
 bool skipNextLeaveCheck(const CtlEvent* event) {
     return SheetState_SetAuxValue(Dlg_GetSheetState(CtlEvent_GetDialog(event)), kSkipLeaveCheck) == 1;
@@ -434,8 +426,9 @@ int StoredFile_HideUnsupported(CtlEvent* event, UINT message, LPARAM lParam, con
     if (!item || !isShowing(message, lParam)) return 1;
     if (SheetState_TestCapability(Dlg_GetSheetState(dialog), kCapStoredFile)) return 1;
     setState(dialog, item->controlId, kStateHidden);
-    for (INT32 i = 0; i < item->choiceCount && item->choices; ++i)
-        (void)OptionSlot_SetSelection(dialog, item->choices[i].id, kStateHidden);
+    const INT32 selected = CtlItem_GetSelection(dialog, item);
+    if (item->choices && selected >= 0 && selected < item->choiceCount)
+        (void)OptionSlot_SetSelection(dialog, item->choices[selected].id, kStateHidden);
     return 1;
 }
 

@@ -374,6 +374,26 @@ std::vector<fs::path> spooledJobs() {
     return files;
 }
 
+// The stored print file's controls show only on a sheet with the stored-file capability.
+TEST_F(StampListPage, TheStoredFilesControlsShowOnlyWithTheirCapability) {
+    ASSERT_NO_FATAL_FAILURE(store(record()));
+    constexpr DWORD kStoredFileCapability = 512;
+    const DWORD loaded = state.capabilities[0];
+    for (bool capable : {false, true}) {
+        SCOPED_TRACE(capable);
+        state.capabilities[0] = capable ? loaded | kStoredFileCapability : loaded & ~kStoredFileCapability;
+        ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
+            for (int control : {1364, 1365, 1366, 1367, 1375, kStoredFolder, 1540}) {
+                EXPECT_EQ(shown(page, control), capable) << control;
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, control)) != FALSE, capable) << control;
+            }
+            EXPECT_EQ(shown(page, kStoredSend), capable);
+        }));
+        dropTable();
+    }
+    state.capabilities[0] = loaded;
+}
+
 // Send takes the file of the folder and name settings with the resource module's extension: a
 // missing one says so (458) and sends nothing; one there goes to the printer as a new job whose
 // pages the independent reader finds under a header of the current settings.

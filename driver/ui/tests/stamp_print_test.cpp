@@ -99,7 +99,7 @@ protected:
         Mem_Free(info);
         ASSERT_EQ(PrinterData_GetUpgraded(printer, settings, description), 1);
     }
-    // The text editor's part in one step: a text stamp made in the stamp settings and stored
+    // The text editor's work in one step: a text stamp made in the stamp settings and stored
     // under its name in the user's list.
     void makeTextStamp(LPCWSTR name, LPCWSTR stampText, LONG angle) {
         auto devmode = std::make_unique<DrvDevmode>();

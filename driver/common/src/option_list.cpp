@@ -164,7 +164,8 @@ OptionItemList* OptionList_Create(HANDLE printer, DddHandle* handle, WORD id, HM
     DWORD stamps = 0;
     if (id == kFidStampName) {
         DWORD size = 0;
-        if (Stamps_Names(printer, nullptr, &stamps, &size, handle) != 1 || !size) return nullptr;
+        // Without a buffer the store answers only the size it needs.
+        if (Stamps_Names(printer, nullptr, &stamps, &size, handle) != kStampBufferTooSmall || !size) return nullptr;
         names = static_cast<WCHAR*>(Mem_Alloc(size));
         if (!names || Stamps_Names(printer, names, &stamps, &size, handle) != 1) {
             Mem_Free(names);

@@ -1,6 +1,7 @@
 // Option item lists over the M714e printer: shapes and items from the description and the
 // handlers, the size labels of user papers in millimetres and inches, text search, and the
 // defaults pass that ends on a setting the rules refuse twice.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,9 +12,12 @@
 #include "feature_defaults.h"
 #include "model_fixture.h"
 #include "option_list.h"
+#include "setting_names.h"
+#include "stamps.h"
 #include "icon_testing.h"
 #include "plat_ui.h"
 #include "winuser.h"
+#include "wtext.h"
 
 using namespace constraint_fixture;
 
@@ -176,6 +180,27 @@ TEST_F(OptionLists, FindTextComparesOverTheTextsLength) {
     EXPECT_EQ(ItemList_FindText(list, u"B5"), nullptr);
     EXPECT_EQ(ItemList_FindText(nullptr, u"A4"), nullptr);
     EXPECT_EQ(ItemList_Free(list), 1);
+}
+
+// The stamp list: "no stamp" (an empty name), then each stamp the user's list holds, its name the
+// value it sets.
+TEST_F(OptionLists, TheStampListOffersNoStampThenTheStoredStamps) {
+    StampRecord record{};
+    Stamp_InitDefault(&record.font);
+    (void)lstrcpynW(record.name, WTEXT("Mine"), 33);
+    ASSERT_EQ(Stamp_Write(printer, &record, description), kStampOk);
+    OptionItemList* list = build(kFidStampName);
+    ASSERT_NE(list, nullptr);
+    const auto shown = texts(list);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(WString(shown.front()), WTEXT("(no stamp)"));
+    EXPECT_EQ(WString(reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(ItemList_GetItemValue(list, 0)))), WTEXT(""));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), WString(WTEXT("Mine"))), 1);
+    const auto mine = std::find(shown.begin(), shown.end(), WString(WTEXT("Mine"))) - shown.begin();
+    EXPECT_EQ(WString(reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(ItemList_GetItemValue(list, INT32(mine))))),
+              WTEXT("Mine"));
+    EXPECT_EQ(ItemList_Free(list), 1);
+    EXPECT_EQ(Stamp_Delete(printer, WTEXT("Mine"), description), kStampOk);
 }
 
 TEST_F(OptionLists, PaperLabelsInMillimetresAndInches) {

@@ -35,7 +35,7 @@ struct OptionSlot {
 OptionItemList* OptionListCache_Find(const CtlEvent* event, WORD id);
 // The cached list's count of references, -1 when the ID is not cached.
 [[nodiscard]] INT32 OptionListCache_References(HWND dialog, WORD id);
-// The first entry whose value equals value (typed), -1 when none.
+// The first entry whose value equals value (typed; a text as the text itself), -1 when none.
 [[nodiscard]] INT32 ItemList_FindValue(OptionItemList* list, const void* value, WORD type);
 // The list's label text.
 const WCHAR* ItemList_GetItems(const OptionItemList* list);

@@ -69,6 +69,9 @@ struct SheetState {
     // The fax page's own state from its start to its destroy step: the default entry, the fonts of
     // its recipient list and second text, the skip flag of the next leave step (fax_page.h).
     struct FaxPageState* faxPage;
+    // The stamp list page's TrueType faces while it is active (stamp_list_page.h), or null.
+    LOGFONTW* stampFonts;
+    INT32 stampFontCount;
 };
 
 struct CtlEvent;

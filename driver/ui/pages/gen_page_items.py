@@ -109,6 +109,7 @@ def main():
         '#include "print_items_page.h"',
         '#include "setting_pictures.h"',
         '#include "stamp_editors.h"',
+        '#include "stamp_list_page.h"',
         '#include "stamp_preview.h"',
         '#include "user_papers.h"',
         "",

@@ -45,6 +45,7 @@ constexpr INT32 kNoImages[] = {-1};
 constexpr INT32 kKillActiveMarker = -201;
 constexpr int kStrNoEntries = 391, kStrShownOnly = 5157;
 constexpr WORD kListSingle = 6;
+constexpr WORD kTextValue = 6;
 constexpr WORD kFidColour = 300, kFidCustomColour = 1855;
 constexpr int kCustomColourCode = 8;
 constexpr UINT kMinVisible = 7;
@@ -122,7 +123,10 @@ int tryOption(CtlEvent* event, const CtlItem* item, INT32 choice, INT32 option, 
     }
     OptionItem* entry = ItemList_GetItem(list, option);
     if (!entry) return -1;
-    return CtlItem_TryValue(event, item, value, list->valueType, &entry->value, changed);
+    // A text entry holds its text's address; a setting's change takes the text itself.
+    const void* chosen = list->valueType == kTextValue ? reinterpret_cast<const void*>(static_cast<UINT_PTR>(entry->value))
+                                                      : static_cast<const void*>(&entry->value);
+    return chosen ? CtlItem_TryValue(event, item, value, list->valueType, chosen, changed) : -1;
 }
 
 // A change's outcome: 1 recorded in the event; 2 the previous selection back and the control

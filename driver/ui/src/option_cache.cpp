@@ -24,6 +24,7 @@ constexpr EditRange kEditRanges[] = {{306, 7, 600}, {359, 5, 24}, {385, 50, 240}
 // The list kinds that give edit bounds: a choice list (1..count), a range of any value type,
 // a range of 16-bit values.
 constexpr WORD kListChoices = 2, kListRange = 4, kListRange16 = 6;
+constexpr WORD kTextType = 6;
 constexpr WORD kValueType16 = 2;
 
 // The editable combo box, whose typed zoom, copies-per-sheet and size numbers have fixed bounds.
@@ -93,9 +94,14 @@ OptionItemList* OptionListCache_Find(const CtlEvent* event, WORD id) {
 }
 
 INT32 ItemList_FindValue(OptionItemList* list, const void* value, WORD type) {
+    if (!value) return -1;
     for (INT32 k = 0; k < ItemList_GetCount(list); ++k) {
         OptionItem* item = ItemList_GetItem(list, k);
-        if (item && Value_Compare(type, &item->value, value) == 0) return k;
+        if (!item) continue;
+        // A text entry holds its text's address; a text is handed in as itself.
+        const void* mine = type == kTextType ? reinterpret_cast<const void*>(static_cast<UINT_PTR>(item->value))
+                                             : static_cast<const void*>(&item->value);
+        if (mine && Value_Compare(type, mine, value) == 0) return k;
     }
     return -1;
 }

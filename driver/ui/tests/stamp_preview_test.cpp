@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bmp_file.h"
 #include "ctl_event.h"
 #include "ctl_items.h"
 #include "drvdma.h"
 #include "module_paths.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "stamp_page_sheet.h"
 #include "stamp_preview.h"
 #include "test_python.h"
 #include "wtext.h"
@@ -58,24 +60,6 @@ struct Picture {
     bool operator==(const Picture& o) const = default;
 };
 
-// A bottom-up 24-bit bitmap file of one colour with the given pixels per metre.
-void writeBmp(const fs::path& path, int width, int height, COLORREF colour, LONG perMetre) {
-    const DWORD stride = DWORD((width * 3 + 3) / 4 * 4), image = stride * DWORD(height);
-    BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + image), 0, 0,
-                          DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
-    BITMAPINFOHEADER info{sizeof info, width, height, 1, 24, BI_RGB, image, perMetre, perMetre, 0, 0};
-    std::vector<BYTE> rows(image, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            BYTE* p = rows.data() + stride * DWORD(y) + DWORD(x) * 3;
-            p[0] = GetBValue(colour), p[1] = GetGValue(colour), p[2] = GetRValue(colour);
-        }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info), sizeof info);
-    out.write(reinterpret_cast<const char*>(rows.data()), std::streamsize(rows.size()));
-}
-
 class StampPreview : public SheetOverPrinter {
 protected:
     void SetUp() override {
@@ -107,17 +91,8 @@ protected:
         for (const fs::path& f : files) fs::remove(f);
         SheetOverPrinter::TearDown();
     }
-    void setNumber(WORD id, LONG v) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), 0) << id;
-        value = UINT64(INT64(v));
-        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, kind, size, &value), 0) << id;
-    }
-    void setText(WORD id, LPCWSTR text) {
-        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, 6, INT32((lstrlenW(text) + 1) * sizeof(WCHAR)), &text), 0) << id;
-    }
+    void setNumber(WORD id, LONG v) { stamp_sheet::setNumber(devmode, settings, id, v); }
+    void setText(WORD id, LPCWSTR text) { stamp_sheet::setText(devmode, settings, id, text); }
     fs::path image(const char* name, int width, int height, COLORREF colour, LONG perMetre) {
         const fs::path path = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c" / name;
         writeBmp(path, width, height, colour, perMetre);

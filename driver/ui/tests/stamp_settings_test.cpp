@@ -11,6 +11,7 @@
 #include "ctl_state.h"
 #include "drvdma.h"
 #include "drvmem.h"
+#include "stamp_page_sheet.h"
 #include "stamp_preview.h"
 #include "stamp_settings.h"
 #include "stamps.h"
@@ -42,17 +43,8 @@ protected:
         for (const WString& n : stored) (void)Stamp_Delete(printer, n.c_str(), description);
         SheetOverPrinter::TearDown();
     }
-    void setNumber(WORD id, LONG v) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), 0) << id;
-        value = UINT64(INT64(v));
-        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, kind, size, &value), 0) << id;
-    }
-    void setText(WORD id, LPCWSTR text) {
-        ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, 6, INT32((lstrlenW(text) + 1) * sizeof(WCHAR)), &text), 0) << id;
-    }
+    void setNumber(WORD id, LONG v) { stamp_sheet::setNumber(devmode, settings, id, v); }
+    void setText(WORD id, LPCWSTR text) { stamp_sheet::setText(devmode, settings, id, text); }
     StampRecord record() {
         StampRecord r{};
         EXPECT_EQ(StampRecord_FromSettings(dialog, description, devmode, settings, &r), 1);

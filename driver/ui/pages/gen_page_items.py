@@ -105,6 +105,7 @@ def main():
         '#include "setting_pictures.h"',
         '#include "stamp_editors.h"',
         '#include "stamp_preview.h"',
+        '#include "status_pictures.h"',
         '#include "user_papers.h"',
         "",
         "namespace {",

@@ -253,31 +253,34 @@ TEST_F(QualityPages, TheModeListFollowsThePrintMode) {
     }
 }
 
-// The first table's Defaults: usable at activation unless the job type is 5; after the page's
-// settings went back to the description's, the print quality goes back too with its notice,
-// once, when the quality kind was 1032, and the setting that follows the quality kind goes back
-// when the kind is now the description's; 300 dpi where the capability asks for it and setting
-// 443 is 0.
-TEST_F(QualityPages, TheFirstTablesDefaultsRunItsFollowUpRules) {
+// The Defaults of both tables: after the page's settings went back to the description's, the
+// print quality goes back too with its notice, once, when the quality kind was 1032, and the
+// setting that follows the quality kind goes back when the kind is now the description's; 300 dpi
+// where the capability asks for it and setting 443 is 0. The first table's button is usable at
+// activation unless the job type is 5; the second table's whatever the job type.
+TEST_F(QualityPages, TheDefaultsOfBothTablesRunTheirFollowUpRules) {
     const struct {
         const char* what;
+        INT32 table;
         UINT64 jobType, kindBefore, fixed;
         bool capability;
         bool enabled;
         size_t notices;
         bool resolution300;
     } cases[] = {
-        {"kind 1032", 0, 1032, 1, false, true, 1, false},
-        {"kind 1031", 0, 1031, 1, false, true, 0, false},
-        {"capability, 443 at 0", 0, 1031, 0, true, true, 0, true},
-        {"capability, 443 at 1", 0, 1031, 1, true, true, 0, false},
-        {"job type 5", 5, 1031, 1, false, false, 0, false},
+        {"kind 1032", kQualityFirst, 0, 1032, 1, false, true, 1, false},
+        {"kind 1031", kQualityFirst, 0, 1031, 1, false, true, 0, false},
+        {"capability, 443 at 0", kQualityFirst, 0, 1031, 0, true, true, 0, true},
+        {"capability, 443 at 1", kQualityFirst, 0, 1031, 1, true, true, 0, false},
+        {"job type 5", kQualityFirst, 5, 1031, 1, false, false, 0, false},
+        {"second table, kind 1032", kQualitySecond, 0, 1032, 1, false, true, 1, false},
+        {"second table, job type 5", kQualitySecond, 5, 1031, 0, true, true, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         state.capabilities[0] = c.capability ? (state.capabilities[0] | kCapResolutionDefault)
                                              : (state.capabilities[0] & ~kCapResolutionDefault);
-        ASSERT_NO_FATAL_FAILURE(open(kQualityFirst, kQualityPage, kQualityFirst, QualityPageDlg_Proc, kHostPage));
+        ASSERT_NO_FATAL_FAILURE(open(c.table, kQualityPage, c.table, QualityPageDlg_Proc, kHostPage));
         set(kFidJobType, c.jobType);
         set(kFidQualityKind, c.kindBefore);
         set(kFidQuality, 78644400);  // 1200 dpi, not the description's

@@ -306,7 +306,7 @@ TEST_F(StatusPictures, TheFirstPageWithTheLinkShownAndHiddenPassesThePictureChec
     namespace fs = std::filesystem;
     const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts";
     fs::create_directories(fonts);
-    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+    fs::copy_file(plat::ui::installedFontFile(WTEXT("DejaVu Sans"), 400, false), fonts / "DejaVuSans.ttf",
                   fs::copy_options::overwrite_existing);
     for (DWORD link : {1u, 0u}) {
         SCOPED_TRACE(link);

@@ -261,17 +261,17 @@ TEST_F(StatusPictures, WithoutTheLinkCapabilityNoTimerStartsAndThePictureNeverSh
         1u << (kCapNoStatusLink - 32));
 }
 
-// A click on the device picture starts the monitor with the printer's name and the user flag,
-// and its cursor is the hand, only while setting 5199 is on; the click is never also a step of
-// the picture's choice.
-TEST_F(StatusPictures, TheDevicePictureStartsTheMonitorOnlyWhileTheLinkIsOn) {
+// A click on the device picture or the link picture starts the monitor, and the device picture's
+// cursor is the hand, only while setting 5199 is on; the click is never also a step of the
+// picture's choice.
+TEST_F(StatusPictures, TheLinkPicturesStartTheMonitorOnlyWhileTheLinkIsOn) {
     const struct {
         const char* what;
         UINT64 linkOn;
         DWORD starts;
         LRESULT cursorAnswer;
     } cases[] = {
-        {"link on", 1, 1, TRUE},
+        {"link on", 1, 2, TRUE},
         {"link off", 0, 0, FALSE},
     };
     for (const auto& c : cases) {
@@ -287,7 +287,8 @@ TEST_F(StatusPictures, TheDevicePictureStartsTheMonitorOnlyWhileTheLinkIsOn) {
             EXPECT_EQ(SendMessageW(picture, WM_SETCURSOR, WPARAM(picture), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
                       c.cursorAnswer);
             EXPECT_EQ(GetCursor(), c.linkOn ? hand : arrow);
-            (void)SendMessageW(picture, WM_LBUTTONDOWN, 0, MAKELPARAM(2, 2));
+            for (INT32 id : {kDevicePicture, kLinkPicture})
+                (void)SendMessageW(GetDlgItem(page, id), WM_LBUTTONDOWN, 0, MAKELPARAM(2, 2));
             MSG step{};
             EXPECT_FALSE(PeekMessageW(&step, page, kMsgNextChoice, kMsgNextChoice, PM_NOREMOVE))
                 << "the click is the link's alone";

@@ -8,12 +8,16 @@
 #include "number_list.h"
 
 extern const ListDescriptor kTrayListDescriptor;
+// A list of its setting's values, as the description names them.
+extern const ListDescriptor kValueListDescriptor;
 extern const EditItemExtra kNumberListExtra;
 extern const EditItemExtra kPairEditExtra;
 // The OK and Cancel of a dialog of its own whose handlers check first (the pair dialog, the
 // favourites dialogs): the shared buttons' actions once those checks let them.
 extern const ButtonAction kOwnDialogOk;
 extern const ButtonAction kOwnDialogCancel;
+// The Defaults button of a page whose own handler runs its follow-up rules after the action.
+extern const ButtonAction kPageDefaultsAction;
 // The first page's favourites buttons: the add dialog (929) and the edit dialog (930).
 extern const ButtonAction kFavoriteAddAction;
 extern const ButtonAction kFavoriteEditAction;

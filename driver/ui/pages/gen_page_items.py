@@ -45,7 +45,10 @@ def parse(text):
             columns = dict(f.split("=", 1) for f in fields[3:])
             # "kind=<n>" picks one of the rows a control has, by its kind.
             kind = columns.pop("kind", None)
+            # "dialog=<id>" picks the row of one of the page's tables.
+            dialog = columns.pop("dialog", None)
             key = (int(fields[1]), int(fields[2])) + ((int(kind),) if kind is not None else ())
+            key += (("dialog", int(dialog)),) if dialog is not None else ()
             extras[key] = columns
             continue
         m = re.match(r"page (\d+) dialog (-|\d+) help (\d+) items (\d+):$", line)
@@ -107,10 +110,12 @@ def main():
         '#include "page_one.h"',
         '#include "picture_controls.h"',
         '#include "print_items_page.h"',
+        '#include "quality_pages.h"',
         '#include "setting_pictures.h"',
         '#include "stamp_editors.h"',
         '#include "stamp_list_page.h"',
         '#include "stamp_preview.h"',
+        '#include "status_pictures.h"',
         '#include "user_papers.h"',
         "",
         "namespace {",
@@ -140,7 +145,8 @@ def main():
                         f"{{{i}, {'0' if control == PLACEHOLDER or i == UNCHECKED else 'kChecked'}}}" for i in ids)
                     lines.append(f"constexpr CtlChoice {cname}[] = {{{entries}}};")
                     choices = cname
-                chosen = (t["page"], control, kind) if (t["page"], control, kind) in extras else (t["page"], control)
+                chosen = next((k for k in ((t["page"], control, ("dialog", t["dialog"])), (t["page"], control, kind))
+                               if k in extras), (t["page"], control))
                 columns = extras.get(chosen, {})
                 if columns:
                     used_extras.add(chosen)

@@ -38,6 +38,8 @@ namespace {
 
 constexpr INT32 kFaxButtonA = 1749, kFaxButtonB = 3831;
 constexpr WORD kFidModelName = 259;
+// The choice of a list that names no setting: it has no default to go back to.
+constexpr WORD kNoSettingChoice = 36907;
 // Capability bits: a port whose name begins with "DIDIV" is local too; the page of index 39 is
 // left out of sub-sheets.
 constexpr DWORD kCapDirectPorts = CapBit(53), kCapNoPage39 = CapBit(51);
@@ -380,7 +382,7 @@ int CtlEvent_CollectChangedIds(const CtlEvent* event, DrvDevmode* devmode, Print
         if ((item.flags && (*item.flags & kItemNotCollected)) || !item.choices) continue;
         for (INT32 c = 0; fine && c < item.choiceCount; ++c) {
             const WORD id = item.choices[c].id;
-            if (listed(list, n, id)) continue;
+            if (id == kNoSettingChoice || listed(list, n, id)) continue;
             // The default is judged in a copy, so that the caller's pair stays as it is.
             fine = Setting_ApplyHandler(event->description, defaults.devmode, id, defaults.settings) == 1;
             const int same = fine ? sameValue(id, devmode, settings, defaults.devmode, defaults.settings) : -1;

@@ -12,6 +12,7 @@
 #include "page_items.h"
 #include "page_one.h"
 #include "page_procs.h"
+#include "quality_pages.h"
 #include "sheet_state.h"
 #include "stamp_list_page.h"
 #include "ui_settings.h"
@@ -63,8 +64,8 @@ const PageDialogDesc kLayoutStapledDialog{3856, Page1Dlg_Proc, 1, kNoTitle, 0, k
 const PageDialogDesc kLayoutForcedDialog{580, Page1Dlg_Proc, 1, kNoTitle, 0, kLayoutForcedSubs,
                                          countOf(kLayoutForcedSubs)};
 const PageDialogDesc kPaperDialog{566, Page2Dlg_Proc, 2, kNoTitle, 0, kPaperSubs, countOf(kPaperSubs)};
-const PageDialogDesc kQualityDialog{2231, groupPageProc<3>, 3, kNoTitle, 0, kQualitySubs, countOf(kQualitySubs)};
-const PageDialogDesc kQualityMonoDialog{2561, groupPageProc<3>, 3, kNoTitle, 0, nullptr, 0};
+const PageDialogDesc kQualityDialog{2231, QualityPageDlg_Proc, 3, kNoTitle, 0, kQualitySubs, countOf(kQualitySubs)};
+const PageDialogDesc kQualityMonoDialog{2561, QualityPageDlg_Proc, 3, kNoTitle, 0, nullptr, 0};
 const PageDialogDesc kSetupDialog{501, groupPageProc<5>, 5, kNoTitle, 0, kSetupSubs, countOf(kSetupSubs)};
 const PageDialogDesc kSetupSecureDialog{3580, groupPageProc<46>, 46, kNoTitle, 0, kSetupSecureSubs,
                                         countOf(kSetupSecureSubs)};

@@ -66,6 +66,9 @@ struct SheetState {
                                        // the job dialog runs
     LRESULT(CALLBACK* stampPrevious)(HWND, UINT, WPARAM, LPARAM);   // the stamp previews' procedure before
     LRESULT(CALLBACK* stampProcedure)(HWND, UINT, WPARAM, LPARAM);  // and the one that replaced it
+    // The stamp editors' (stamp_editors.h): the name a new stamp's dialog started with, kept
+    // until the stamp list page's button that opened the dialog returns, or null.
+    WCHAR* stampKeptName;
 };
 
 struct CtlEvent;

@@ -39,7 +39,7 @@ constexpr WORD kTypeText = 6;
 constexpr WORD kIdColourCode = 300;
 constexpr WORD kOwnColourCode = 8;
 constexpr int kFontSetStamp = 1;
-constexpr int kStrCaption = 265, kStrNewText = 423, kStrNewImage = 9376, kStrImageName = 1791, kStrListFull = 427,
+constexpr int kStrCaption = 265, kStrNewText = 423, kStrEditText = 424, kStrNewImage = 9376, kStrImageName = 1791, kStrListFull = 427,
               kStrReplace = 428, kStrOtherKind = 9360, kStrImageNamed = 9361, kStrNoPath = 9362,
               kStrPathTooLong = 9364, kStrPathCaption = 9365;
 // The labels of the position group, which show the state of the position setting.
@@ -258,10 +258,13 @@ bool Text_IsAllSpaces(LPCWSTR text) {
 void StampDlg_Init(CtlEvent* event, HWND window, HINSTANCE resources, SheetState* sheet) {
     if (!event || !window || !sheet || !event->devmode) return;
     const INT32 page = event->pageIndex;
-    if (newPage(page)) {
+    // The edited text stamp's title is its dialog record's, which a dialog of its own shows only so.
+    if (newPage(page) || page == kStampPageEditText) {
         WCHAR title[128] = {};
-        if (LoadStringW(resources, page == kStampPageNewText ? kStrNewText : kStrNewImage, title, 128) > 0)
-            (void)SetWindowTextW(window, title);
+        const UINT titleId = page == kStampPageNewText ? kStrNewText : page == kStampPageNewImage ? kStrNewImage : kStrEditText;
+        if (LoadStringW(resources, titleId, title, 128) > 0) (void)SetWindowTextW(window, title);
+    }
+    if (newPage(page)) {
         (void)StampRecord_ToSettings(nullptr, window, kStampLoadBuiltin, event->description, event->devmode,
                                      event->printerSettings);
         if (page == kStampPageNewImage) (void)writeText(event, stamp_id::kText, WTEXT(""));
@@ -491,7 +494,10 @@ int StampImageBrowse_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM
             if (writeText(event, stamp_id::kImagePath, path)) (void)SetDlgItemTextW(dialog, kImagePathEdit, path);
             break;
         }
-        (void)Res_MessageBox(dialog, kStrPathCaption, nullptr, MB_OK | MB_ICONWARNING, kStrPathTooLong, nullptr);
+        WCHAR* text = nullptr;
+        if (Res_FormatString(nullptr, &text, 512, kStrPathTooLong, path) && text)
+            (void)Res_MessageBox(dialog, kStrPathCaption, nullptr, MB_OK | MB_ICONWARNING, kResTextGiven, text);
+        Mem_Free(text);
     }
     if (HWND preview = GetDlgItem(dialog, kPreviewImage)) (void)InvalidateRect(preview, nullptr, TRUE);
     return routed;

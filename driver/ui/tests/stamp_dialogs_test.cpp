@@ -465,6 +465,54 @@ TEST_F(StampDialogs, ResetKeepsTheNameAndThePath) {
     }
 }
 
+// The file dialog's bitmap becomes the path; one without an exact ANSI form is refused with
+// string 9364 and the dialog comes again.
+TEST_F(StampDialogs, TheBrowsedBitmapBecomesThePath) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c" / "pics";
+    fs::create_directories(folder);
+    writeBmp(folder / "logo.bmp", 8, 8, RGB(0, 0, 200));
+    writeBmp(folder / "snow\xe2\x98\x83.bmp", 8, 8, RGB(0, 0, 200));
+    const WString good = WTEXT("C:\\pics\\logo.bmp"), snow = WTEXT("C:\\pics\\snow") + WString(1, WCHAR(0x2603)) + WTEXT(".bmp");
+    const struct {
+        const char* what;
+        std::vector<WString> chosen;  // what each file dialog is given
+        int refusals;
+    } cases[] = {
+        {"a plain path", {good}, 0},
+        {"a path without an ANSI form, then a plain one", {snow, good}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeStamp(WTEXT("Logo"), WString(), WTEXT("C:\\old.bmp"));
+        chooseStored(WTEXT("Logo"));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK}, IDOK);
+        open(kStampPageEditImage);
+        std::vector<plat::ui::ModalStep> steps;
+        std::vector<WString> filters;
+        for (const WString& path : c.chosen)
+            steps.push_back([&, path](HWND d) {
+                filters.push_back(ui::textOf(GetDlgItem(d, IDC_FILE_TYPE)));
+                HWND name = GetDlgItem(d, IDC_FILE_NAME);
+                (void)SendMessageW(name, EM_SETSEL, 0, -1);
+                ASSERT_TRUE(ui::type(name, path));
+                ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK)));
+            });
+        plat::ui::ScriptedModalSteps scripted(steps);
+        click(kStampImageBrowse);
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+        EXPECT_EQ(text(stamp_id::kImagePath), good);
+        EXPECT_EQ(shown(kImagePathEdit), good);
+        for (const WString& filter : filters) EXPECT_EQ(filter, WString(WTEXT("Bitmap File (*.Bmp)")));
+        int refused = 0;
+        for (const auto& call : plat::ui::messageBoxCalls())
+            if (WString(call.text) == withName(9364, snow) && WString(call.caption) == resourceString(9365)) ++refused;
+        EXPECT_EQ(refused, c.refusals);
+        close();
+        EXPECT_EQ(Stamp_Delete(printer, WTEXT("Logo"), model), kStampOk);
+    }
+}
+
 #if defined(M714E_PNG_CHECK) && defined(M714E_FONT_DIR)
 // Both dialogs' pictures, each preview with its stamp, pass the picture check.
 TEST_F(StampDialogs, ThePicturesPassTheCheck) {
@@ -483,6 +531,7 @@ TEST_F(StampDialogs, ThePicturesPassTheCheck) {
         setNumber(stamp_id::kAngle, 300);
         setNumber(stamp_id::kScale, 1000);
         open(page);
+        if (!image) EXPECT_EQ(ui::textOf(own), resourceString(424)) << "the edited text stamp's title";
         EXPECT_EQ(pictureVerdict(own, image ? "stamp_image_dialog" : "stamp_text_dialog"), "ok\n");
         close();
         EXPECT_EQ(Stamp_Delete(printer, WTEXT("Shown"), model), kStampOk);

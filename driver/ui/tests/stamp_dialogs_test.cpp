@@ -25,6 +25,7 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "stamp_editors.h"
+#include "solid_bmp.h"
 #include "stamp_preview.h"
 #include "stamp_settings.h"
 #include "stamps.h"
@@ -70,24 +71,6 @@ public:
 private:
     std::string previous_;
 };
-
-// A bottom-up 24-bit bitmap file of one colour at 96 dpi.
-void writeBmp(const std::filesystem::path& path, int width, int height, COLORREF colour) {
-    const DWORD stride = DWORD((width * 3 + 3) / 4 * 4), image = stride * DWORD(height);
-    BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + image), 0, 0,
-                          DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
-    BITMAPINFOHEADER info{sizeof info, width, height, 1, 24, BI_RGB, image, 3780, 3780, 0, 0};
-    std::vector<BYTE> rows(image, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            BYTE* p = rows.data() + stride * DWORD(y) + DWORD(x) * 3;
-            p[0] = GetBValue(colour), p[1] = GetGValue(colour), p[2] = GetRValue(colour);
-        }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info), sizeof info);
-    out.write(reinterpret_cast<const char*>(rows.data()), std::streamsize(rows.size()));
-}
 
 class StampDialogs : public SheetOverPrinter {
 protected:

@@ -317,38 +317,57 @@ TEST_F(StampDialogs, OkChecksTheNameAgainstTheList) {
     }
 }
 
-// The image dialog refuses a text stamp's name and a missing path.
+// The image dialog refuses a missing path, a text stamp's name and a built-in stamp's.
 TEST_F(StampDialogs, TheImageDialogNeedsAPathAndAnImageName) {
-    const WString bitmap = WTEXT("C:\\logo.bmp");
+    WCHAR names[512] = {};
+    DWORD count = 0, size = sizeof names;
+    ASSERT_EQ(Stamps_BuiltinNames(names, &count, &size), kStampOk);
+    const WString bitmap = WTEXT("C:\\logo.bmp"), builtin = names;
+    ASSERT_FALSE(builtin.empty());
     const struct {
         const char* what;
-        WString path;
+        WString name, path;
         bool textStampTaken;
         int box;
         int focus;
     } cases[] = {
-        {"no path", WString(), false, 9362, kImagePathEdit},
-        {"only spaces", WTEXT("   "), false, 9362, kImagePathEdit},
-        {"a text stamp's name", bitmap, true, 9360, kStampImageName},
+        {"no path", WTEXT("Taken"), WString(), false, 9362, kImagePathEdit},
+        {"only spaces", WTEXT("Taken"), WTEXT("   "), false, 9362, kImagePathEdit},
+        {"a text stamp's name", WTEXT("Taken"), bitmap, true, 9360, kStampImageName},
+        {"a built-in stamp's name", builtin, bitmap, false, 9360, kStampImageName},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.textStampTaken) storeStamp(WTEXT("Taken"), WTEXT("Words"));
+        if (c.textStampTaken) storeStamp(c.name, WTEXT("Words"));
         plat::ui::ScriptedMessageBoxes boxes({});
         open(kStampPageNewImage);
         EXPECT_EQ(shown(kStampImageName), resourceString(1791)) << "the new image stamp's name";
-        typeInto(kStampImageName, WTEXT("Taken"), kImagePathEdit);
+        typeInto(kStampImageName, c.name, kImagePathEdit);
         (void)SetWindowTextW(control(kImagePathEdit), c.path.c_str());
         click(kStampImageOk);
         // A path of spaces is also a file the preview could not read, which its reader tells.
         const auto calls = plat::ui::messageBoxCalls();
         ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(WString(calls.back().text), withName(UINT(c.box), WTEXT("Taken")));
+        EXPECT_EQ(WString(calls.back().text), withName(UINT(c.box), c.name));
         EXPECT_TRUE(IsWindowVisible(own)) << "the dialog stays";
         EXPECT_EQ(GetFocus(), control(c.focus));
         close();
-        if (c.textStampTaken) EXPECT_EQ(Stamp_Delete(printer, WTEXT("Taken"), model), kStampOk);
+        if (c.textStampTaken) EXPECT_EQ(Stamp_Delete(printer, c.name.c_str(), model), kStampOk);
     }
+}
+
+// Cancel leaves the stamp list as it was, whatever the dialog changed.
+TEST_F(StampDialogs, CancelLeavesTheListAlone) {
+    storeStamp(WTEXT("Kept"), WTEXT("Before"));
+    chooseStored(WTEXT("Kept"));
+    const auto namesBefore = storedNames();
+    open(kStampPageEditText);
+    typeInto(kStampTextEdit, WTEXT("Changed"), kStampTextName);
+    typeInto(kStampTextName, WTEXT("Renamed"), kStampTextEdit);
+    click(IDCANCEL);
+    EXPECT_FALSE(IsWindowVisible(own));
+    EXPECT_EQ(WString(stored(WTEXT("Kept")).text), WString(WTEXT("Before")));
+    EXPECT_EQ(storedNames(), namesBefore);
 }
 
 // With 32 stamps in the list a new one is refused with string 427 and nothing is stored.

@@ -41,7 +41,8 @@ constexpr WORD kOwnColourCode = 8;
 constexpr int kFontSetStamp = 1;
 constexpr int kStrCaption = 265, kStrNewText = 423, kStrEditText = 424, kStrNewImage = 9376, kStrImageName = 1791, kStrListFull = 427,
               kStrReplace = 428, kStrOtherKind = 9360, kStrImageNamed = 9361, kStrNoPath = 9362,
-              kStrPathTooLong = 9364, kStrPathCaption = 9365;
+              kStrPathTooLong = 9364, kStrPathCaption = 9365,
+              kStrNoName = 9366, kStrNotStored = 9367;
 // The labels of the position group, which show the state of the position setting.
 constexpr int kPositionLabels[] = {1385, 1367, 1386, 1387, 1365};
 constexpr int kPositionPadding = 100, kPositionCaptionChars = 128;
@@ -144,11 +145,15 @@ bool headsTable(const CtlEvent* event, const CtlItem* item) {
     return item == &items[0];
 }
 
+// A stamp that cannot be written is told and keeps the dialog open, so that nothing typed is lost.
 bool storeStamp(const CtlEvent* event, SheetState* sheet) {
     StampRecord record{};
-    return StampRecord_FromSettings(event->dialog, event->description, event->devmode, event->printerSettings,
-                                    &record) == 1 &&
-           Stamp_Write(sheet->printer, &record, event->description) == kStampOk;
+    if (StampRecord_FromSettings(event->dialog, event->description, event->devmode, event->printerSettings,
+                                 &record) == 1 &&
+        Stamp_Write(sheet->printer, &record, event->description) == kStampOk)
+        return true;
+    (void)tell(event->dialog, MB_OK | MB_ICONWARNING, kStrNotStored, record.name);
+    return false;
 }
 
 // The edited stamp keeps the name it had when its dialog opened.
@@ -166,7 +171,6 @@ int checkName(CtlEvent* event, SheetState* sheet, LPCWSTR name) {
     const bool image = imagePage(event->pageIndex);
     const int found = Stamp_CheckName(sheet->printer, name, event->description, image ? kFindImage : kFindText);
     switch (found) {
-        // A stamp that cannot be written keeps the dialog open, so that nothing typed is lost.
         case kStampOk: return storeStamp(event, sheet) ? 0 : 1;
         case kStampNameExists:
         case kStampNameUsedWithText:
@@ -512,6 +516,12 @@ int StampDlg_Validate(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPara
     WCHAR name[kStampNameChars] = {};
     if (!readText(event, stamp_id::kName, name, kStampNameChars)) return 0;
     int objected = 0;
+    // The list keeps stamps by their names: one without a name could never be stored.
+    if (Text_IsAllSpaces(name)) {
+        (void)Res_MessageBox(dialog, kStrCaption, nullptr, MB_OK | MB_ICONWARNING, kStrNoName, nullptr);
+        (void)SetFocus(GetDlgItem(dialog, image ? kStampImageName : kStampTextName));
+        return 1;
+    }
     if (image) {
         WCHAR path[kImagePathChars] = {};
         (void)readText(event, stamp_id::kImagePath, path, kImagePathChars);

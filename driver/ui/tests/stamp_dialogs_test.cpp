@@ -356,6 +356,26 @@ TEST_F(StampDialogs, TheImageDialogNeedsAPathAndAnImageName) {
     }
 }
 
+// A stamp without a name (or one of spaces only) is refused before the list is asked.
+TEST_F(StampDialogs, AStampNeedsAName) {
+    for (const WString& name : {WString(), WString(WTEXT("  "))}) {
+        SCOPED_TRACE(name.size());
+        const auto namesBefore = storedNames();
+        plat::ui::ScriptedMessageBoxes boxes({});
+        open(kStampPageNewText);
+        typeInto(kStampTextEdit, WTEXT("Words"), kStampTextName);
+        typeInto(kStampTextName, name, kStampTextEdit);
+        click(kStampTextOk);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(WString(calls[0].text), resourceString(9366));
+        EXPECT_TRUE(IsWindowVisible(own));
+        EXPECT_EQ(GetFocus(), control(kStampTextName));
+        EXPECT_EQ(storedNames(), namesBefore);
+        close();
+    }
+}
+
 // Cancel leaves the stamp list as it was, whatever the dialog changed.
 TEST_F(StampDialogs, CancelLeavesTheListAlone) {
     storeStamp(WTEXT("Kept"), WTEXT("Before"));

@@ -10,6 +10,7 @@
 #include "ctl_edit.h"
 #include "ctl_list.h"
 #include "ctl_radio.h"
+#include "ctl_scroll.h"
 #include "page_procs.h"
 
 struct CtlEvent;
@@ -89,3 +90,6 @@ extern const EditItemExtra kStampNameEdit, kStampTextEditExtra, kStampAngleEdit,
 // face and colour lists by their values.
 extern const RadioGroupDesc kStampFrameGroup, kStampPositionGroup;
 extern const ListDescriptor kStampChoiceList;
+// The angle's and the scale's slider and up-down, in whole degrees and percent.
+extern const SliderDesc kStampTenthsSlider;
+extern const SpinDesc kStampTenthsSpin;

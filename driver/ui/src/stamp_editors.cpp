@@ -10,6 +10,7 @@
 #include "ctl_items.h"
 #include "ctl_list.h"
 #include "ctl_radio.h"
+#include "ctl_scroll.h"
 #include "ctl_state.h"
 #include "ctl_steps.h"
 #include "ctl_walk.h"
@@ -192,11 +193,13 @@ int checkName(CtlEvent* event, SheetState* sheet, LPCWSTR name) {
 }
 
 // The edits: a name of 32 characters and a text of 64, both kept as typed and never blank; the
-// angle a signed number of 3 digits, the scale an unsigned one of 5.
 constexpr EditDescriptor kNameDescriptor{kEditKeptText | kEditNoBlank, 32, nullptr, nullptr, 0, nullptr};
 constexpr EditDescriptor kTextDescriptor{kEditKeptText | kEditNoBlank, 64, nullptr, nullptr, 0, nullptr};
-constexpr EditDescriptor kAngleDescriptor{kEditNumber | kEditSignAccepted, 3, nullptr, nullptr, 0, nullptr};
-constexpr EditDescriptor kScaleDescriptor{kEditNumber | kEditSignRefused, 5, nullptr, nullptr, 0, nullptr};
+// angle a signed number of 3 digits, the scale an unsigned one of 5, both shown in whole degrees
+// and percent through the unit scale (the settings hold tenths).
+constexpr NumberFormat kTenthsShownWhole{0, 1};
+constexpr EditDescriptor kAngleDescriptor{kEditNumber | kEditSignAccepted, 3, nullptr, &kTenthsShownWhole, 0, nullptr};
+constexpr EditDescriptor kScaleDescriptor{kEditNumber | kEditSignRefused, 5, nullptr, &kTenthsShownWhole, 0, nullptr};
 
 constexpr INT32 kFrameButtons[] = {1398, 1373, 1392};
 constexpr INT32 kPositionButtons[] = {1437, 1438, 1439, 1440, 1441, 1442, 1443, 1444, 1445};
@@ -217,6 +220,8 @@ const EditItemExtra kStampNameEdit{&kNameDescriptor};
 const RadioGroupDesc kStampFrameGroup{DWORD(std::size(kFrameButtons)), kFrameButtons};
 const RadioGroupDesc kStampPositionGroup{DWORD(std::size(kPositionButtons)), kPositionButtons};
 const ListDescriptor kStampChoiceList{.mode = kListModeValues};
+const SliderDesc kStampTenthsSlider{10, 0, 1};
+const SpinDesc kStampTenthsSpin{1};
 const EditItemExtra kStampTextEditExtra{&kTextDescriptor};
 const EditItemExtra kStampAngleEdit{&kAngleDescriptor};
 const EditItemExtra kStampScaleEdit{&kScaleDescriptor};

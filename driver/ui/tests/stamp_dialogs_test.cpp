@@ -150,6 +150,12 @@ protected:
         state.pageTable = nullptr;
         StampDlg_FreeKeptName(&state);
     }
+    // The page shows the settings again, as when it becomes active.
+    void activate() {
+        NMHDR header{own, 0, UINT(PSN_SETACTIVE)};
+        (void)SendMessageW(own, WM_NOTIFY, 0, LPARAM(&header));
+        (void)ui::pump(own);
+    }
     HWND control(int id) { return GetDlgItem(own, id); }
     WString shown(int id) { return ui::textOf(control(id)); }
     // The user replaces the field's text and moves on to the next field.
@@ -372,6 +378,34 @@ TEST_F(StampDialogs, AStampNeedsAName) {
         EXPECT_TRUE(IsWindowVisible(own));
         EXPECT_EQ(GetFocus(), control(kStampTextName));
         EXPECT_EQ(storedNames(), namesBefore);
+        close();
+    }
+}
+
+// The angle and the scale show whole degrees and percent of the tenths the settings hold, and a
+// typed number is taken when OK asks the fields.
+TEST_F(StampDialogs, TheAngleAndTheScaleShowWholeUnits) {
+    const struct {
+        INT32 page;
+        int edit, ok;
+        WORD id;
+        UINT64 start;
+        WString shownAtStart, typed;
+        UINT64 stored;
+    } cases[] = {
+        {kStampPageNewText, 1397, kStampTextOk, stamp_id::kAngle, 300, WTEXT("30"), WTEXT("45"), 450},
+        {kStampPageNewImage, 1484, kStampImageOk, stamp_id::kScale, 1000, WTEXT("100"), WTEXT("150"), 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        open(c.page);
+        setNumber(c.id, c.start);
+        activate();
+        EXPECT_EQ(shown(c.edit), c.shownAtStart);
+        typeInto(c.edit, c.typed, c.page == kStampPageNewText ? kStampTextName : kStampImageName);
+        click(c.ok);
+        EXPECT_EQ(number(c.id) & 0xFFFF, c.stored);
         close();
     }
 }

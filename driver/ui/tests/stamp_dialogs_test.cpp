@@ -21,6 +21,8 @@
 #include "feature_defaults.h"
 #include "model_fixture.h"
 #include "module_paths.h"
+#include "option_cache.h"
+#include "option_list.h"
 #include "page_handlers.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -29,6 +31,7 @@
 #include "stamp_preview.h"
 #include "stamp_settings.h"
 #include "stamps.h"
+#include "ui_fonts.h"
 #include "win/plat.h"
 #include "wtext.h"
 
@@ -408,6 +411,41 @@ TEST_F(StampDialogs, TheAngleAndTheScaleShowWholeUnits) {
         EXPECT_EQ(number(c.id) & 0xFFFF, c.stored);
         close();
     }
+}
+
+// A face chosen from the stamp page's face list writes its font as the face table holds it.
+TEST_F(StampDialogs, AChosenFaceWritesItsFont) {
+    LOGFONTW fonts[2] = {};
+    (void)lstrcpynW(fonts[0].lfFaceName, WTEXT("DejaVu Sans"), LF_FACESIZE);
+    (void)lstrcpynW(fonts[1].lfFaceName, WTEXT("Arial"), LF_FACESIZE);
+    fonts[1].lfCharSet = SYMBOL_CHARSET;
+    fonts[1].lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    const FontFaceTable table{2, fonts};
+    state.faceTable = &table;
+    const WCHAR* names[] = {fonts[0].lfFaceName, fonts[1].lfFaceName, nullptr};
+    // The dialog's table with the face list the stamp list page holds while it is active.
+    const PageItemInfo* info = PageItems_Find(kStampPageNewText, -1);
+    ASSERT_NE(info, nullptr);
+    const PageDesc pages[] = {{kStampTextDialog, nullptr, kStampPageNewText, *info}};
+    state.pageTable = PageTable_Create(pages, 1);
+    ASSERT_NE(state.pageTable, nullptr);
+    OptionItemList* list = nullptr;
+    ASSERT_EQ(OptionListCache_Acquire(dialog, ResModule_Get(), model, stamp_id::kFace, 2, names, &list), 0);
+    own = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kStampTextDialog), nullptr, StampDlg18_Proc,
+                             LPARAM(session));
+    ASSERT_NE(own, nullptr);
+    showPainted(own);
+    HWND combo = control(kStampFaceCombo);
+    ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+    ASSERT_TRUE(ui::choose(combo, 1));
+    (void)ui::pump(own);
+    EXPECT_EQ(text(stamp_id::kFace), WString(WTEXT("Arial")));
+    constexpr WORD kIdCharSet = 314, kIdPitch = 318;
+    EXPECT_EQ(number(kIdCharSet) & 0xFF, UINT64(SYMBOL_CHARSET));
+    EXPECT_EQ(number(kIdPitch) & 0xFF, UINT64(VARIABLE_PITCH | FF_SWISS));
+    EXPECT_GE(OptionListCache_Release(own, stamp_id::kFace), 0);
+    close();
+    state.faceTable = nullptr;
 }
 
 // Cancel leaves the stamp list as it was, whatever the dialog changed.

@@ -49,6 +49,7 @@ constexpr int kPositionLabels[] = {1385, 1367, 1386, 1387, 1365};
 constexpr int kPositionPadding = 100, kPositionCaptionChars = 128;
 constexpr int kCustomColours = 16;
 constexpr int kBrowseChars = 262;
+constexpr LONG kImageStartPosition = 0x202;
 // Stamp_CheckName's kinds: an image stamp is saved, a text stamp is saved.
 constexpr int kFindImage = 1, kFindText = 2;
 
@@ -292,6 +293,8 @@ void StampImageDlg_InitNew(CtlEvent* event, HWND window, HINSTANCE resources, Sh
     (void)writeText(event, stamp_id::kName, name);
     (void)writeText(event, stamp_id::kImagePath, WTEXT(""));
     (void)writeText(event, stamp_id::kText, WTEXT(""));
+    // A new image starts in the middle of the page.
+    (void)writeNumber(event, stamp_id::kPosition, kImageStartPosition);
 }
 
 int StampDlg_OnPageItem(CtlEvent* event, UINT message, WPARAM, LPARAM lParam, CtlItem* item, void*) {

@@ -326,7 +326,8 @@ TEST_F(StampDialogs, OkChecksTheNameAgainstTheList) {
     }
 }
 
-// The image dialog refuses a missing path, a text stamp's name and a built-in stamp's.
+// A new image stamp starts centred under its default name; the image dialog refuses a missing
+// path, a text stamp's name and a built-in stamp's.
 TEST_F(StampDialogs, TheImageDialogNeedsAPathAndAnImageName) {
     WCHAR names[512] = {};
     DWORD count = 0, size = sizeof names;
@@ -351,6 +352,8 @@ TEST_F(StampDialogs, TheImageDialogNeedsAPathAndAnImageName) {
         plat::ui::ScriptedMessageBoxes boxes({});
         open(kStampPageNewImage);
         EXPECT_EQ(shown(kStampImageName), resourceString(1791)) << "the new image stamp's name";
+        EXPECT_EQ(number(stamp_id::kPosition), 0x202u) << "centred";
+        EXPECT_EQ(SendMessageW(control(1441), BM_GETCHECK, 0, 0), BST_CHECKED) << "the middle button";
         typeInto(kStampImageName, c.name, kImagePathEdit);
         (void)SetWindowTextW(control(kImagePathEdit), c.path.c_str());
         click(kStampImageOk);

@@ -72,6 +72,9 @@ struct SheetState {
     // The stamp list page's TrueType faces while it is active (stamp_list_page.h), or null.
     LOGFONTW* stampFonts;
     INT32 stampFontCount;
+    // The stamp editors' (stamp_editors.h): the name a new stamp's dialog started with, kept
+    // until the stamp list page's button that opened the dialog returns, or null.
+    WCHAR* stampKeptName;
 };
 
 struct CtlEvent;

@@ -47,13 +47,6 @@ LRESULT StampPage_OnReset(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation*);
 // The stamp list's entries: "no stamp", then the stored stamps' names, each the value it sets.
 struct ListDescriptor;
 extern const ListDescriptor kStampListDescriptor;
-// The four stamp buttons' actions: the text editor (525) as page 18 or 19, the image editor (526)
-// as page 50 or 51, each a dialog of its own.
-struct ButtonAction;
-extern const ButtonAction kStampNewTextAction;
-extern const ButtonAction kStampEditTextAction;
-extern const ButtonAction kStampNewImageAction;
-extern const ButtonAction kStampEditImageAction;
 
 // The item handlers of the page's controls (0 unless a handler says otherwise).
 // The list: a choice loads the stamp named into the settings and shows the buttons of its kind; a

@@ -17,6 +17,7 @@
 #include "option_cache.h"
 #include "page_handlers.h"
 #include "sheet_state.h"
+#include "stamp_editors.h"
 #include "stamp_settings.h"
 #include "stamps.h"
 #include "stored_job.h"
@@ -147,31 +148,10 @@ bool skipNextLeaveCheck(const CtlEvent* event) {
 
 bool startsWithAt(LPCWSTR name) { return name && name[0] == WCHAR('@'); }
 
-// The stamp editors as dialogs of their own over the page's settings: the text editor as a new
-// stamp's page (18) or the chosen one's (19), the image editor likewise (50, 51). Each page runs
-// the plain procedure of its page index.
-constexpr INT32 kTextEditor = 525, kImageEditor = 526;
-constexpr INT32 kStrNewTextTitle = 423, kStrEditTextTitle = 424;
-template <INT32 page>
-INT_PTR CALLBACK editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    return PageDialog_Dispatch(dialog, message, wParam, lParam, page, kHostOwnDialog, nullptr, 0);
-}
-const SubPage kNewTextPage[] = {{kTextEditor, editorProc<18>, 18}};
-const SubPage kEditTextPage[] = {{kTextEditor, editorProc<19>, 19}};
-const SubPage kNewImagePage[] = {{kImageEditor, editorProc<50>, 50}};
-const SubPage kEditImagePage[] = {{kImageEditor, editorProc<51>, 51}};
-const SubDialogDesc kNewTextDesc{kNewTextPage, 1, kTextEditor, kStrNewTextTitle, 0, 0, 0};
-const SubDialogDesc kEditTextDesc{kEditTextPage, 1, kTextEditor, kStrEditTextTitle, 0, 0, 0};
-const SubDialogDesc kNewImageDesc{kNewImagePage, 1, kImageEditor, kNoControl, 0, 0, 0};
-const SubDialogDesc kEditImageDesc{kEditImagePage, 1, kImageEditor, kNoControl, 0, 0, 0};
 
 }  // namespace
 
 const ListDescriptor kStampListDescriptor{.mode = kListModeValues};
-const ButtonAction kStampNewTextAction{kActionSubDialog, &kNewTextDesc};
-const ButtonAction kStampEditTextAction{kActionSubDialog, &kEditTextDesc};
-const ButtonAction kStampNewImageAction{kActionSubDialog, &kNewImageDesc};
-const ButtonAction kStampEditImageAction{kActionSubDialog, &kEditImageDesc};
 
 // --- the page's procedures ---
 
@@ -353,13 +333,19 @@ int StampList_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam
 int StampTextButton_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     if (message == WM_COMMAND) (void)skipNextLeaveCheck(event);
     const int result = CtlEvent_RouteMessage(event, message, wParam, lParam, item, extra);
-    if (message == WM_COMMAND) (void)StampList_Reload(CtlEvent_GetDialog(event), event, item);
+    if (message == WM_COMMAND) {
+        StampDlg_FreeKeptName(Dlg_GetSheetState(CtlEvent_GetDialog(event)));
+        (void)StampList_Reload(CtlEvent_GetDialog(event), event, item);
+    }
     return result;
 }
 
 int StampImageButton_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     const int result = CtlEvent_RouteMessage(event, message, wParam, lParam, item, extra);
-    if (message == WM_COMMAND) (void)StampList_Reload(CtlEvent_GetDialog(event), event, item);
+    if (message == WM_COMMAND) {
+        StampDlg_FreeKeptName(Dlg_GetSheetState(CtlEvent_GetDialog(event)));
+        (void)StampList_Reload(CtlEvent_GetDialog(event), event, item);
+    }
     if (item && item->controlId == kStampNewImage && isShowing(message, lParam) && noEditFlag(event))
         setState(CtlEvent_GetDialog(event), kStampNewImage, kStateDisabled);
     return result;

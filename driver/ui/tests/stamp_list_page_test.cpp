@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "bmp_file.h"
 #include "ctl_event.h"
 #include "drvdma.h"
 #include "module_paths.h"
@@ -22,6 +21,7 @@
 #include "page_procs.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "solid_bmp.h"
 #include "stamp_list_page.h"
 #include "stamp_page_sheet.h"
 #include "stamp_preview.h"

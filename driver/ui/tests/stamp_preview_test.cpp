@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "bmp_file.h"
 #include "ctl_event.h"
 #include "ctl_items.h"
 #include "drvdma.h"
 #include "module_paths.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "solid_bmp.h"
 #include "stamp_page_sheet.h"
 #include "stamp_preview.h"
 #include "test_python.h"

@@ -1,4 +1,4 @@
-// Bitmap files written for the tests of the pages that show them.
+// Bitmap files of one colour for the tests that hand the stamp pages an image to show.
 #pragma once
 
 #include <windows.h>
@@ -8,8 +8,9 @@
 #include <fstream>
 #include <vector>
 
-// A bottom-up 24-bit bitmap file of one colour with the given pixels per metre.
-inline void writeBmp(const std::filesystem::path& path, int width, int height, COLORREF colour, LONG perMetre) {
+// A bottom-up 24-bit bitmap file of one colour with the given pixels per metre (96 dpi unless told).
+inline void writeBmp(const std::filesystem::path& path, int width, int height, COLORREF colour,
+                     LONG perMetre = 3780) {
     const DWORD stride = DWORD((width * 3 + 3) / 4 * 4), image = stride * DWORD(height);
     BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + image), 0, 0,
                           DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};

@@ -99,6 +99,7 @@ def main():
         '#include "favorite_combo.h"',
         '#include "favorite_dialogs.h"',
         '#include "font_sub_dialog.h"',
+        '#include "job_dialogs.h"',
         '#include "page_extras.h"',
         '#include "page_handlers.h"',
         '#include "page_one.h"',
@@ -124,16 +125,19 @@ def main():
             name = f"kItems_{tag}"
             arrays.setdefault(key, name)
             rows = []
+            # Rows of one list share its array: an up-down finds the edit it steps by that.
+            page_choices = {}
             for n, token in enumerate(t["rows"]):
                 control, kind, ids = choices_of(token, lists)
                 count = len(ids)
                 choices = "nullptr"
                 if ids:
-                    cname = f"kChoices_{tag}_{n}"
                     entries = ", ".join(
                         f"{{{i}, {'0' if control == PLACEHOLDER or i == UNCHECKED else 'kChecked'}}}" for i in ids)
-                    lines.append(f"constexpr CtlChoice {cname}[] = {{{entries}}};")
-                    choices = cname
+                    if entries not in page_choices:
+                        page_choices[entries] = f"kChoices_{tag}_{n}"
+                        lines.append(f"constexpr CtlChoice {page_choices[entries]}[] = {{{entries}}};")
+                    choices = page_choices[entries]
                 chosen = (t["page"], control, kind) if (t["page"], control, kind) in extras else (t["page"], control)
                 columns = extras.get(chosen, {})
                 if columns:

@@ -126,16 +126,18 @@ const WCHAR* featureName(DddHandle* description, WORD id, DddValue** record) {
 }
 
 // The required setting's missing text named by the job type's list: "<job type>: <value> ..." with
-// "<label>: not entered".
-bool warnMissing(CtlEvent* event, HWND dialog, WORD required) {
+// "<label>: <the empty text's string>". The job type's name is its entry up to the description a
+// carriage return puts after it.
+bool warnMissing(CtlEvent* event, HWND dialog, WORD required, int emptyTextId = kStrNotEntered) {
     DddValue* record = nullptr;
     const WCHAR* label = featureName(event->description, required, &record);
     WCHAR* detail = nullptr;
     WCHAR notEntered[128] = {};
     bool shown = false;
-    if (label && LoadStringW(ResModule_Get(), kStrNotEntered, notEntered, 128) > 0 &&
+    if (label && LoadStringW(ResModule_Get(), UINT(emptyTextId), notEntered, 128) > 0 &&
         Res_FormatString(nullptr, &detail, 0, kStrLabelValue, label, notEntered)) {
         WCHAR* listName = CtlEvent_GetListName(event, kFidJobType);
+        JobType_CutDescription(listName);
         WCHAR* listLabel = CtlEvent_GetListLabel(event, kFidJobType);
         WCHAR* text = nullptr;
         if (listName && listLabel && Res_FormatString(nullptr, &text, 0, kStrCombined, listLabel, listName, detail))
@@ -176,6 +178,28 @@ int kindHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, Ctl
 int tabCount(HWND tabControl) { return tabControl ? int(SendMessageW(tabControl, TCM_GETITEMCOUNT, 0, 0)) : 0; }
 
 }  // namespace
+
+// --- the job settings' checks the job-settings dialogs share ---
+
+WCHAR* JobType_Description(WCHAR* entry) {
+    WCHAR* last = nullptr;
+    for (WCHAR* p = entry; p && *p; ++p)
+        if (*p == WCHAR('\r')) last = p;
+    return last;
+}
+void JobType_CutDescription(WCHAR* entry) {
+    if (WCHAR* at = JobType_Description(entry)) *at = 0;
+}
+
+int JobSetting_ReadNumber(const CtlEvent* event, WORD id, UINT64* value) { return readNumber(event, id, value) ? 1 : 0; }
+int JobSetting_IsEmptyText(const CtlEvent* event, WORD id) { return isEmptyText(event, id) ? 1 : 0; }
+LONG JobSetting_FirstNumber(DddHandle* description, WORD id) { return firstNumber(description, id); }
+int JobSetting_WarnMissing(CtlEvent* event, HWND dialog, WORD id, int emptyTextId) {
+    return warnMissing(event, dialog, id, emptyTextId) ? 1 : 0;
+}
+int ItemKind_CallDefault(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    return kindHandler(event, message, wParam, lParam, item, extra);
+}
 
 // --- the dialog procedures ---
 

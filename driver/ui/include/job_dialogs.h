@@ -22,6 +22,11 @@ inline constexpr INT32 kJobUserId = 1549, kJobPassword = 1550, kJobTextKind = 15
 // When no description names the highest box.
 inline constexpr LONG kJobBoxDefaultLimit = 500;
 
+// The characters of the job's texts (printable single-byte ones) and of its secrets (digits),
+// which the owner's texts and PINs take too.
+extern const CharClassSet kJobTextClasses;
+extern const CharClassSet kJobDigitClasses;
+
 // The first page's job-settings button: nothing for type 0, the job type's dialog for 1 to 4.
 extern const JobSettingsButtons kJobSettingsButtons;
 // The lists of the job text's kind: the description's values.

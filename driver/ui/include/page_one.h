@@ -104,6 +104,8 @@ int SummaryButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM l
 // (1 shown).
 [[nodiscard]] int JobSetting_ReadNumber(const CtlEvent* event, WORD id, UINT64* value);
 [[nodiscard]] int JobSetting_IsEmptyText(const CtlEvent* event, WORD id);
+// The text setting's text in place, or null when it cannot be read or is no text.
+const WCHAR* JobSetting_Text(const CtlEvent* event, WORD id);
 [[nodiscard]] LONG JobSetting_FirstNumber(DddHandle* description, WORD id);
 [[nodiscard]] int JobSetting_WarnMissing(CtlEvent* event, HWND dialog, WORD id, int emptyTextId);
 // An entry text of the description: a name, then after its last carriage return a detail (a job

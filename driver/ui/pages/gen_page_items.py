@@ -100,6 +100,7 @@ def main():
         '#include "favorite_dialogs.h"',
         '#include "font_sub_dialog.h"',
         '#include "job_dialogs.h"',
+        '#include "owner_pages.h"',
         '#include "page_extras.h"',
         '#include "page_handlers.h"',
         '#include "page_one.h"',
@@ -145,8 +146,9 @@ def main():
                 handler = columns.get("handler", "nullptr")
                 descriptor = columns.get("descriptor")
                 extra = f"const_cast<void*>(static_cast<const void*>(&{descriptor}))" if descriptor else "nullptr"
+                flags = f"&{columns['flags']}" if "flags" in columns else "nullptr"
                 rows.append(f"    {{{control}, {count}, {choices}, {kind}, {handler}, {extra}, kNoControl, kNoControl, "
-                            f"nullptr}},")
+                            f"{flags}}},")
             lines.append(f"const CtlItem {name}[] = {{")
             lines.extend(rows)
             lines.append("};")

@@ -25,9 +25,18 @@
 #include "wtext.h"
 
 namespace {
+// The characters each text takes: printable single-byte ones, the secrets and the box number
+// digits.
+constexpr UINT kPrintableRanges[] = {9226, 0}, kDigitRanges[] = {9219, 0}, kSingleByteOnly[] = {9222, 0};
+}  // namespace
+
+const CharClassSet kJobTextClasses{kPrintableRanges, kSingleByteOnly, nullptr, nullptr, kNoControl};
+const CharClassSet kJobDigitClasses{kDigitRanges, kSingleByteOnly, nullptr, nullptr, kNoControl};
+
+namespace {
 
 constexpr WORD kFidJobType = 334, kFidUserId = 5129, kFidPassword = 5130, kFidScrambledPassword = 5159,
-               kFidPasscode = 436, kFidScrambledPasscode = 1858, kFidBoxNumber = 435, kFidHour = 451,
+               kFidPasscode = 436, kFidScrambledPasscode = 1858, kFidHour = 451,
                kFidMinute = 452;
 constexpr DWORD kCapLongTexts = 2, kCapScrambledSecrets = 0x40000000, kCapSkipLeaveCheck = CapBit(46);
 constexpr int kStrCaption = 265, kStrNotSet = 306, kStrLabelValue = 706, kStrWillChange = 711,
@@ -35,22 +44,17 @@ constexpr int kStrCaption = 265, kStrNotSet = 306, kStrLabelValue = 706, kStrWil
 constexpr int kReadChars = 24;
 constexpr INT32 kInitRow = 1;
 
-// The characters each text takes: printable single-byte ones, the secrets and the box number
-// digits.
-constexpr UINT kPrintable[] = {9226, 0}, kDigits[] = {9219, 0}, kNoDoubleByte[] = {9222, 0};
-constexpr CharClassSet kTextClasses{kPrintable, kNoDoubleByte, nullptr, nullptr, kNoControl};
-constexpr CharClassSet kDigitClasses{kDigits, kNoDoubleByte, nullptr, nullptr, kNoControl};
 constexpr BYTE kChecked = kEditCheckOnLeave | kEditCheckOnValidate;
 
-constexpr EditDescriptor kUserIdLong{0x302, 24, &kTextClasses, nullptr, kChecked, nullptr};
-constexpr EditDescriptor kUserIdShort{0x302, 8, &kTextClasses, nullptr, kChecked, nullptr};
-constexpr EditDescriptor kPasswordScrambled{0x2602, 12, &kDigitClasses, nullptr, kChecked, nullptr};
-constexpr EditDescriptor kPasswordPlain{0x602, 4, &kDigitClasses, nullptr, kChecked, nullptr};
-constexpr EditDescriptor kPasscodeScrambled{0x2602, 20, &kDigitClasses, nullptr, kChecked, nullptr};
-constexpr EditDescriptor kPasscodePlain{0x602, 4, &kDigitClasses, nullptr, kChecked, nullptr};
-constexpr EditDescriptor kTextLong{0x202, 24, &kTextClasses, nullptr, kChecked, nullptr};
-constexpr EditDescriptor kTextShort{0x202, 12, &kTextClasses, nullptr, kChecked, nullptr};
-constexpr EditDescriptor kBoxNumber{0x102, 3, &kDigitClasses, nullptr, kChecked, nullptr};
+constexpr EditDescriptor kUserIdLong{0x302, 24, &kJobTextClasses, nullptr, kChecked, nullptr};
+constexpr EditDescriptor kUserIdShort{0x302, 8, &kJobTextClasses, nullptr, kChecked, nullptr};
+constexpr EditDescriptor kPasswordScrambled{0x2602, 12, &kJobDigitClasses, nullptr, kChecked, nullptr};
+constexpr EditDescriptor kPasswordPlain{0x602, 4, &kJobDigitClasses, nullptr, kChecked, nullptr};
+constexpr EditDescriptor kPasscodeScrambled{0x2602, 20, &kJobDigitClasses, nullptr, kChecked, nullptr};
+constexpr EditDescriptor kPasscodePlain{0x602, 4, &kJobDigitClasses, nullptr, kChecked, nullptr};
+constexpr EditDescriptor kTextLong{0x202, 24, &kJobTextClasses, nullptr, kChecked, nullptr};
+constexpr EditDescriptor kTextShort{0x202, 12, &kJobTextClasses, nullptr, kChecked, nullptr};
+constexpr EditDescriptor kBoxNumber{0x102, 3, &kJobDigitClasses, nullptr, kChecked, nullptr};
 constexpr EditDescriptor kTimeNumber{0x21, 2, nullptr, nullptr, kChecked, nullptr};
 const EditItemExtra kUserIdLongExtra{&kUserIdLong}, kUserIdShortExtra{&kUserIdShort},
     kPasswordScrambledExtra{&kPasswordScrambled}, kPasswordPlainExtra{&kPasswordPlain},

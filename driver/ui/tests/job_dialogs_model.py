@@ -55,12 +55,16 @@ def main(source, target):
         ('[[setting]]\nid = 5159\nname = "Password"\ncontrol = 6\ndefault = 1\n'
          'options = [{name = "Password", value = {kind = 1, value = 1}}]\n'),
     ]
+    open(target, "w", encoding="utf-8").write(before_job_owner(text, added, source))
+
+
+def before_job_owner(text, added, source):
+    """The settings added ahead of the job owner's (5130)."""
     marker = "\n[[setting]]\nid = 5130\n"
     at = text.find(marker)
     if at < 0:
-        sys.exit("job_dialogs_model.py: no job owner in " + source)
-    text = text[:at + 1] + "".join(added) + text[at + 1:]
-    open(target, "w", encoding="utf-8").write(text)
+        sys.exit("no job owner in " + source)
+    return text[:at + 1] + "".join(added) + text[at + 1:]
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 // user ID's and password's checks on OK, Cancel putting the job type back, the box number's
 // numbers, the stored job's text, the hour and minute wrapping with two digits, and the pictures
 // with their secrets masked.
-#include "devopts_fixture.h"
+#include "own_model_fixture.h"
 
 #include <commctrl.h>
 
@@ -27,7 +27,7 @@
 #include "test_python.h"
 #include "wtext.h"
 
-using namespace devopts_fixture;
+using namespace own_model_fixture;
 namespace ui = plat::ui::testing;
 
 namespace {
@@ -49,44 +49,14 @@ constexpr Dialog kTime{kJobTimeDialog, kJobTimePage, JobDlg43_Proc, 4};
 
 WString itemText(HWND dialog, int control) { return ui::textOf(GetDlgItem(dialog, control)); }
 
-std::vector<WString> boxTexts() {
-    std::vector<WString> texts;
-    for (const auto& call : plat::ui::messageBoxCalls()) texts.push_back(call.text);
-    return texts;
-}
-
-class JobDialogs : public SheetOverPrinter {
+class JobDialogs : public OverOwnModel {
 protected:
     void SetUp() override {
-        SheetOverPrinter::SetUp();
+        OverOwnModel::SetUp();
         if (HasFatalFailure()) return;
-        namespace fs = std::filesystem;
-        fs::copy_file(M714E_JOB_DIALOGS_MODEL, model_fixture::hostDriverDir() / "M714EJOBS.DDD",
-                      fs::copy_options::overwrite_existing);
-        model = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714EJOBS.DDD")).c_str());
-        ASSERT_NE(model, nullptr);
-        state.description = model;
-        state.permission = 1;
-        // The start-up notices are another dialog's matter: the job types stay as a case sets them.
-        state.noticesDone = 1;
+        ASSERT_NO_FATAL_FAILURE(useModel(M714E_JOB_DIALOGS_MODEL, "M714EJOBS.DDD"));
         for (WORD id : {kIdUserId, kIdPassword, kIdScrambledPassword, kIdBoxNumber, kIdPasscode, kIdText})
             ASSERT_NO_FATAL_FAILURE(setText(id, WTEXT("")));
-        plat::ui::clearMessageBoxCalls();
-    }
-    void TearDown() override {
-        if (own) EXPECT_TRUE(DestroyWindow(own));
-        own = nullptr;
-        dropTable();
-        plat::ui::clearMessageBoxCalls();
-        SheetOverPrinter::TearDown();
-        if (model) {
-            model->cfgProfile = nullptr;
-            (void)Ddd_Close(model);
-        }
-    }
-    void dropTable() {
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
     }
     void useTable(INT32 page, INT32 dialogId) {
         dropTable();
@@ -103,11 +73,7 @@ protected:
     void open(const Dialog& d) {
         ASSERT_NO_FATAL_FAILURE(setNumber(kIdJobType, d.jobType));
         startHere();
-        if (own) EXPECT_TRUE(DestroyWindow(own));
-        dropTable();
-        own = openOwnDialog(d.id, d.page, d.procedure);
-        ASSERT_NE(own, nullptr);
-        showPainted(own);
+        ASSERT_NO_FATAL_FAILURE(openOwn(d.id, d.page, d.procedure));
     }
     // The dialog run modally through the step; its result.
     INT_PTR run(const Dialog& d, const std::function<void(HWND)>& step) {
@@ -138,47 +104,6 @@ protected:
         if (stayed) (void)EndDialog(dialog, IDCANCEL);
         return stayed;
     }
-    // The field typed into and left, as the user does.
-    static void typeInto(HWND dialog, int control, const WCHAR* text) {
-        HWND field = GetDlgItem(dialog, control);
-        (void)SetFocus(field);
-        (void)SetWindowTextW(field, text);
-        (void)SetFocus(GetDlgItem(dialog, kOk));
-        (void)ui::pump(dialog);
-    }
-    void setNumber(WORD id, UINT64 v) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 old = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &old), 0)
-            << id;
-        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, kind, size, &v), 0) << id;
-    }
-    UINT64 number(WORD id) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        EXPECT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &value), 0)
-            << id;
-        return size >= 8 ? value : value & ((UINT64(1) << (8 * size)) - 1);
-    }
-    void setText(WORD id, const WCHAR* text) {
-        const WCHAR* p = text;
-        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, 6,
-                                 INT32((WString(text).size() + 1) * sizeof(WCHAR)), &p),
-                  0)
-            << id;
-    }
-    WString text(WORD id) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        EXPECT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &value), 0)
-            << id;
-        return kind == 6 && value ? WString(reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value))) : WString();
-    }
-    DddHandle* model = nullptr;
-    HWND own = nullptr;
 };
 
 LONG limitOf(HWND dialog, int control) { return LONG(SendDlgItemMessageW(dialog, control, EM_GETLIMITTEXT, 0, 0)); }
@@ -291,8 +216,8 @@ TEST_F(JobDialogs, OkChecksTheUserIdAndTheRequiredPassword) {
         bool stayed = false;
         std::vector<WString> shown;
         const INT_PTR result = run(kUser, [&](HWND dialog) {
-            typeInto(dialog, kJobUserId, c.userId);
-            typeInto(dialog, kJobPassword, c.password);
+            typeInto(dialog, kJobUserId, c.userId, kOk);
+            typeInto(dialog, kJobPassword, c.password, kOk);
             stayed = pressOk(dialog, &shown);
         });
         EXPECT_EQ(shown, c.warnings);
@@ -349,7 +274,7 @@ TEST_F(JobDialogs, AnEmptyUserIdClearsThePassword) {
         ASSERT_NO_FATAL_FAILURE(open(kUser));
         if (c.emptiedByUser) {
             EXPECT_EQ(text(kIdPassword), WString(WTEXT("1234")));
-            typeInto(own, kJobUserId, WTEXT(""));
+            typeInto(own, kJobUserId, WTEXT(""), kOk);
         }
         EXPECT_EQ(text(kIdPassword), WString());
         EXPECT_EQ(itemText(own, kJobPassword), WTEXT(""));
@@ -390,7 +315,7 @@ TEST_F(JobDialogs, TheBoxNumberTakesOneToTheHighestBox) {
         ASSERT_NO_FATAL_FAILURE(open(kBox));
         plat::ui::clearMessageBoxCalls();
         plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
-        typeInto(own, kJobBoxNumber, c.typed);
+        typeInto(own, kJobBoxNumber, c.typed, kOk);
         EXPECT_EQ(boxTexts(), c.refused ? std::vector<WString>{range} : std::vector<WString>{});
         EXPECT_EQ(itemText(own, kJobBoxNumber), c.refused ? WTEXT("7") : WString(c.typed));
     }
@@ -403,7 +328,7 @@ TEST_F(JobDialogs, TheBoxNumberTakesOneToTheHighestBox) {
     EditDescriptor* working = CtlEdit_WorkingDescriptor(own, box, kJobBoxEditExtra.edit);
     ASSERT_NE(working, nullptr);
     EXPECT_FALSE(working->flags & kEditEmptyAccepted);
-    typeInto(own, kJobBoxNumber, WTEXT("12"));
+    typeInto(own, kJobBoxNumber, WTEXT("12"), kOk);
     EXPECT_TRUE(working->flags & kEditEmptyAccepted);
     state.capabilities[1] = saved;
 }
@@ -421,9 +346,9 @@ TEST_F(JobDialogs, AStoredJobNeedsItsText) {
         bool stayed = false;
         std::vector<WString> shown;
         const INT_PTR result = run(kBox, [&](HWND dialog) {
-            typeInto(dialog, kJobBoxNumber, WTEXT("12"));
-            typeInto(dialog, kJobPasscode, WTEXT("0042"));
-            typeInto(dialog, kJobText, c.jobText);
+            typeInto(dialog, kJobBoxNumber, WTEXT("12"), kOk);
+            typeInto(dialog, kJobPasscode, WTEXT("0042"), kOk);
+            typeInto(dialog, kJobText, c.jobText, kOk);
             stayed = pressOk(dialog, &shown);
         });
         EXPECT_EQ(stayed, c.stays);
@@ -508,8 +433,8 @@ TEST_F(JobDialogs, TheFirstPagesJobButtonOpensTheUserIdDialog) {
         [&](HWND dialog) {
             opened = GetDlgItem(dialog, kJobUserId) != nullptr && GetDlgItem(dialog, kJobPassword) != nullptr;
             (void)ui::pump(dialog);
-            typeInto(dialog, kJobUserId, WTEXT("alice"));
-            typeInto(dialog, kJobPassword, WTEXT("1234"));
+            typeInto(dialog, kJobUserId, WTEXT("alice"), kOk);
+            typeInto(dialog, kJobPassword, WTEXT("1234"), kOk);
             EXPECT_TRUE(ui::click(GetDlgItem(dialog, kOk)));
         },
     });
@@ -523,15 +448,8 @@ TEST_F(JobDialogs, TheFirstPagesJobButtonOpensTheUserIdDialog) {
 // The templates drawn by the command a person runs pass the picture check too.
 TEST_F(JobDialogs, TheCommandDrawsTheTemplates) {
     const std::filesystem::path root = installScreenFont();
-    for (INT32 id : {kJobUserDialog, kJobSecureDialog, kJobBoxDialog, kJobTimeDialog}) {
-        SCOPED_TRACE(id);
-        const std::string name = (root / ("command_" + std::to_string(id))).string();
-        const m714e::test::Captured drawn = m714e::test::capture(std::string(M714E_DIALOG_PNG_EXE) + " pelmorir.dll " +
-                                                                 std::to_string(id) + " " + name + ".png --manifest " +
-                                                                 name + ".json 2>&1");
-        ASSERT_EQ(drawn.status, 0) << drawn.out;
-        EXPECT_EQ(m714e::test::capture("/usr/bin/python3 " M714E_PNG_CHECK " " + name + ".json 2>&1").out, "ok\n");
-    }
+    for (INT32 id : {kJobUserDialog, kJobSecureDialog, kJobBoxDialog, kJobTimeDialog})
+        EXPECT_EQ(commandVerdict(root, id), "ok\n") << id;
 }
 
 }  // namespace

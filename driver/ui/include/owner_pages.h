@@ -30,8 +30,9 @@ inline constexpr WORD kOwnerNoSetting = 36907, kOwnerLoginName = 36887;
 [[nodiscard]] int UserName_Default(int limit, const EditDescriptor* descriptor, WCHAR* name, int chars);
 
 // The owner dialog's start: the common one, then for a user without permission in mode 0 every
-// owner control disabled (the rows the dialog judges for itself, kOwnerPerUserFlags, stay
-// enabled on a read-only sheet otherwise).
+// owner control disabled, in mode 1 where the sheet says so the controls the per-user
+// identification leaves (the rows the dialog judges for itself, kOwnerPerUserFlags, stay enabled
+// on a read-only sheet otherwise).
 LRESULT OwnerDlg_OnInitDialog(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation*);
 extern const BYTE kOwnerPerUserFlags;
 

@@ -355,8 +355,9 @@ LRESULT OwnerDlg_OnInitDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM l
                               PageInvocation* inv) {
     const LRESULT result = DlgProc_InitDialog(dialog, message, wParam, lParam, pageIndex, inv);
     CtlEvent* event = inv ? inv->event : nullptr;
-    if (event && !event->permission && modeOf(event) == 0)
-        applyStates(dialog, kDialogControls, std::size(kDialogControls), kUiStateDisabled);
+    if (!event || event->permission) return result;
+    if (modeOf(event) == 0) applyStates(dialog, kDialogControls, std::size(kDialogControls), kUiStateDisabled);
+    else if (hasCapability(event, kCapIdentifyMode)) applyMode(event, kFidIdentifyUser);
     return result;
 }
 

@@ -108,11 +108,6 @@ protected:
 
 LONG limitOf(HWND dialog, int control) { return LONG(SendDlgItemMessageW(dialog, control, EM_GETLIMITTEXT, 0, 0)); }
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Each dialog shows its job type's description (the entry's text after its carriage return), its
 // picture passes the check, and a secret typed into it is drawn as masking characters only: the
 // picture is the very one of a plain field holding those characters.
@@ -135,22 +130,7 @@ TEST_F(JobDialogs, EachDialogShowsItsJobTypeAndMasksItsSecrets) {
         EXPECT_EQ(itemText(own, kJobTypeText), WString(c.description));
         EXPECT_EQ(pictureVerdict(own, std::string("job_") + c.name), "ok\n");
         if (!c.secret) continue;
-        HWND field = GetDlgItem(own, c.secret);
-        EXPECT_TRUE(GetWindowLongW(field, GWL_STYLE) & ES_PASSWORD);
-        const auto mask = WCHAR(SendMessageW(field, EM_GETPASSWORDCHAR, 0, 0));
-        ASSERT_NE(mask, 0);
-        (void)SetWindowTextW(field, WTEXT("4711"));
-        showPainted(own);
-        const std::string typed = (root / (std::string(c.name) + "_typed")).string();
-        ASSERT_TRUE(ui::writePictureManifest(own, typed + ".png", typed + ".json"));
-        (void)SendMessageW(field, EM_SETPASSWORDCHAR, 0, 0);
-        const WCHAR masks[] = {mask, mask, mask, mask, 0};
-        (void)SetWindowTextW(field, masks);
-        showPainted(own);
-        const std::string plain = (root / (std::string(c.name) + "_plain")).string();
-        ASSERT_TRUE(ui::writePictureManifest(own, plain + ".png", plain + ".json"));
-        EXPECT_EQ(fileBytes(typed + ".png"), fileBytes(plain + ".png")) << "the secret drawn as its masks only";
-        EXPECT_FALSE(fileBytes(typed + ".png").empty());
+        EXPECT_TRUE(drawnMasked(root, c.secret, c.name)) << "the secret drawn as its masks only";
     }
 }
 

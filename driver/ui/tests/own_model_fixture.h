@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,29 @@ protected:
         (void)SetFocus(GetDlgItem(dialog, next));
         (void)plat::ui::testing::pump(dialog);
     }
+#ifdef M714E_PNG_CHECK
+    // A secret typed into the field is drawn as masking characters only: the dialog's picture is
+    // the very one of a plain field holding as many masks.
+    bool drawnMasked(const std::filesystem::path& folder, INT32 field, const std::string& name) {
+        HWND control = GetDlgItem(own, field);
+        const auto mask = WCHAR(SendMessageW(control, EM_GETPASSWORDCHAR, 0, 0));
+        if (!(GetWindowLongW(control, GWL_STYLE) & ES_PASSWORD) || !mask) return false;
+        auto drawn = [&](const std::string& suffix) {
+            const std::string file = (folder / (name + suffix)).string();
+            showPainted(own);
+            if (!plat::ui::testing::writePictureManifest(own, file + ".png", file + ".json")) return std::string();
+            std::ifstream in(file + ".png", std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        (void)SetWindowTextW(control, WTEXT("4711"));
+        const std::string typed = drawn("_typed");
+        (void)SendMessageW(control, EM_SETPASSWORDCHAR, 0, 0);
+        const WCHAR masks[] = {mask, mask, mask, mask, 0};
+        (void)SetWindowTextW(control, masks);
+        const std::string plain = drawn("_plain");
+        return !typed.empty() && typed == plain;
+    }
+#endif
     void setNumber(WORD id, UINT64 v) {
         WORD kind = 0;
         INT32 size = 0;

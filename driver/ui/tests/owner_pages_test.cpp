@@ -127,6 +127,21 @@ TEST_F(OwnerDialog, WithoutPermissionOnlyThePerUserSettingsEdit) {
     }
 }
 
+// Where the sheet says so, a user without permission in mode 1 edits the owner controls when
+// the job is identified by the owner, else the texts the job carries.
+TEST_F(OwnerDialog, TheIdentificationChoosesWhatAUserWithoutPermissionEdits) {
+    state.permission = 0;
+    state.capabilities[0] |= kCapIdentifyMode;
+    ASSERT_NO_FATAL_FAILURE(setNumber(kIdMode, 1));
+    for (UINT64 byUser : {UINT64(0), UINT64(1)}) {
+        SCOPED_TRACE(byUser);
+        ASSERT_NO_FATAL_FAILURE(setNumber(5165, byUser));
+        ASSERT_NO_FATAL_FAILURE(open());
+        for (INT32 c : {1061, 1343, 3523, 3531}) EXPECT_EQ(enabled(c), byUser == 0) << c;
+        for (INT32 c : {3525, 3526, 3527}) EXPECT_EQ(enabled(c), byUser != 0) << c;
+    }
+}
+
 // Choice 0 shows the login name read-only, "UnknownUser" for a name outside the owner name's
 // characters.
 TEST_F(OwnerDialog, TheLoginNameShowsReadOnly) {
@@ -151,16 +166,20 @@ TEST_F(OwnerDialog, TheLoginNameShowsReadOnly) {
 // ANSI bytes without splitting a double-byte character, Cancel puts the source back.
 TEST_F(OwnerDialog, ALongStoredNameIsCutOnlyOnceTheUserAgrees) {
     setenv("M714E_ACP", "932", 1);
-    // 1 + 14 x 2 = 29 bytes: more than the 23 of a host name's source, within the 32 of a fixed one.
-    const WString stored = WTEXT("a") + WString(14, WTEXT('\u65E5'));
+    // 14 x 2 = 28 bytes: more than the 23 of a host name's source, within the 32 of a fixed one;
+    // cut to 23 bytes it keeps 11 characters (22 bytes), not half of a twelfth.
+    const WString stored(14, WTEXT('\u65E5'));
     const struct {
         const char* what;
+        UINT64 source;
+        const WCHAR* sourceName;
         int answer;
         WString name;
-        UINT64 source;
+        UINT64 after;
     } cases[] = {
-        {"OK", IDOK, WTEXT("a") + WString(11, WTEXT('\u65E5')), 4},
-        {"Cancel", IDCANCEL, stored, 7},
+        {"host name, OK", 4, WTEXT("Host Name"), IDOK, WString(11, WTEXT('\u65E5')), 4},
+        {"department, OK", 6, WTEXT("Department Name"), IDOK, WString(11, WTEXT('\u65E5')), 6},
+        {"host name, Cancel", 4, WTEXT("Host Name"), IDCANCEL, stored, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,17 +190,18 @@ TEST_F(OwnerDialog, ALongStoredNameIsCutOnlyOnceTheUserAgrees) {
         plat::ui::clearMessageBoxCalls();
         plat::ui::ScriptedMessageBoxes boxes({c.answer}, c.answer);
         // The source becomes the host name, and the dialog applies the change.
-        ASSERT_NO_FATAL_FAILURE(setNumber(kIdSource, 4));
+        ASSERT_NO_FATAL_FAILURE(setNumber(kIdSource, c.source));
         CtlEvent event{};
         (void)CtlEvent_Init(&event, own, nullptr, kOwnerPage, kMsgRefresh, kHostOwnDialog);
         const WORD changed[] = {kIdSource, 0};
         EXPECT_EQ(CtlEvent_ApplyPage(&event, changed), 1);
         (void)ui::pump(own);
         ASSERT_FALSE(boxTexts().empty());
-        EXPECT_EQ(boxTexts().front(), WString(WTEXT("The owner name is longer than Host Name allows. Shorten it?")));
+        EXPECT_EQ(boxTexts().front(),
+                  WTEXT("The owner name is longer than ") + WString(c.sourceName) + WTEXT(" allows. Shorten it?"));
         EXPECT_EQ(text(kIdName), c.name);
-        EXPECT_EQ(number(kIdSource), c.source);
-        EXPECT_LE(Str_AnsiLength(text(kIdName).c_str()), c.answer == IDOK ? 23 : 29);
+        EXPECT_EQ(number(kIdSource), c.after);
+        EXPECT_EQ(Str_AnsiLength(text(kIdName).c_str()), c.answer == IDOK ? 22 : 28);
     }
 }
 
@@ -263,9 +283,9 @@ TEST_F(OwnerDialog, ThePicturesPassTheCheck) {
     const std::filesystem::path root = installScreenFont();
     ASSERT_NO_FATAL_FAILURE(setText(5180, WTEXT("bob")));
     ASSERT_NO_FATAL_FAILURE(open());
-    EXPECT_TRUE(GetWindowLongW(GetDlgItem(own, kOwnerPin), GWL_STYLE) & ES_PASSWORD);
-    EXPECT_TRUE(GetWindowLongW(GetDlgItem(own, kOwnerPassword), GWL_STYLE) & ES_PASSWORD);
     EXPECT_EQ(pictureVerdict(own, "owner_3520"), "ok\n");
+    EXPECT_TRUE(drawnMasked(root, kOwnerPin, "owner_pin")) << "the PIN drawn as its masks only";
+    EXPECT_TRUE(drawnMasked(root, kOwnerPassword, "owner_password")) << "the password drawn as its masks only";
     for (INT32 id : {501, 3580, 3520}) EXPECT_EQ(commandVerdict(root, id), "ok\n") << id;
 }
 

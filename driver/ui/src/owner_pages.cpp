@@ -152,6 +152,7 @@ void applyMode(CtlEvent* event, WORD id) {
 // An empty user ID takes its password with it.
 void pairEdit(CtlEvent* event, WORD id) {
     HWND dialog = CtlEvent_GetDialog(event);
+    if (hasCapability(event, kCapNoUserId)) return;  // the pair is hidden
     if (editEmpty(dialog, kOwnerUserId, kPairChars)) {
         (void)setText(event, id == kFidUserIdPrinter ? kFidUserPasswordPrinter : kFidUserPasswordUser, WTEXT(""));
         (void)SetDlgItemTextW(dialog, kOwnerPassword, WTEXT(""));
@@ -366,8 +367,11 @@ int OwnerSubPage_Handler(CtlEvent* event, UINT message, WPARAM, LPARAM lParam, C
     if (!event || !dialog) return 0;
     if (isSetActive(message, lParam) && !event->permission && modeOf(event) == 0)
         applyStates(dialog, kDialogControls, std::size(kDialogControls), kUiStateDisabled);
-    if (showsValue(message, lParam) && hasCapability(event, kCapNoUserId))
+    if (showsValue(message, lParam) && hasCapability(event, kCapNoUserId)) {
+        for (WORD id : {kFidUserIdPrinter, kFidUserIdUser, kFidUserPasswordPrinter, kFidUserPasswordUser})
+            (void)OptionSlot_SetSelection(dialog, id, kUiStateHidden);
         for (INT32 id : {kUserIdGroup, kOwnerUserId, kOwnerPassword}) applyState(dialog, id, kUiStateHidden);
+    }
     return 0;
 }
 

@@ -142,6 +142,18 @@ TEST_F(OwnerDialog, TheIdentificationChoosesWhatAUserWithoutPermissionEdits) {
     }
 }
 
+// Where the description has no user ID, its fields and their label are hidden.
+TEST_F(OwnerDialog, WithoutUserIdsTheirFieldsAreHidden) {
+    for (bool without : {false, true}) {
+        SCOPED_TRACE(without);
+        const DWORD saved = state.capabilities[1];
+        if (without) state.capabilities[1] |= 1u << (44 - 32);
+        ASSERT_NO_FATAL_FAILURE(open());
+        for (INT32 c : {3528, kOwnerUserId, kOwnerPassword}) EXPECT_EQ(IsWindowVisible(GetDlgItem(own, c)) != FALSE, !without) << c;
+        state.capabilities[1] = saved;
+    }
+}
+
 // Choice 0 shows the login name read-only, "UnknownUser" for a name outside the owner name's
 // characters.
 TEST_F(OwnerDialog, TheLoginNameShowsReadOnly) {

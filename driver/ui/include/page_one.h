@@ -97,5 +97,24 @@ int Page1SummaryText_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARA
 int SummaryTextB_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 int SummaryButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 
+// The first page's job-setting checks, which the job-settings dialogs share: a number setting
+// read (1), a text setting that holds nothing (1; 0 also when unreadable), the first number of
+// the setting's first option (above 0: its text must be entered), and the warning of a required
+// text left empty, named by the job type and the setting's label with the empty text's string
+// (1 shown).
+[[nodiscard]] int JobSetting_ReadNumber(const CtlEvent* event, WORD id, UINT64* value);
+[[nodiscard]] int JobSetting_IsEmptyText(const CtlEvent* event, WORD id);
+// The text setting's text in place, or null when it cannot be read or is no text.
+const WCHAR* JobSetting_Text(const CtlEvent* event, WORD id);
+[[nodiscard]] LONG JobSetting_FirstNumber(DddHandle* description, WORD id);
+[[nodiscard]] int JobSetting_WarnMissing(CtlEvent* event, HWND dialog, WORD id, int emptyTextId);
+// An entry text of the description: a name, then after its last carriage return a detail (a job
+// type's description, the highest box). The carriage return (null without one), and the entry
+// cut to its name.
+WCHAR* JobType_Description(WCHAR* entry);
+void JobType_CutDescription(WCHAR* entry);
+// The kind handler of the item (or the one the walk set in the event).
+int ItemKind_CallDefault(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+
 // The copies edit's descriptor: a number whose length the upper limit sets.
 extern const struct EditItemExtra kCopiesEditExtra;

@@ -16,6 +16,8 @@ inline constexpr DWORD kSettingsSummaryBytes = 510;
 // The display text of the option-list entry equal to the setting's current value, in a new text
 // (Mem_Free); null when the setting, its list or the entry cannot be had.
 WCHAR* CtlEvent_GetListName(CtlEvent* event, WORD id);
+// The same for the entry of the given value.
+WCHAR* CtlEvent_GetEntryName(CtlEvent* event, WORD id, UINT64 value);
 // The label of the setting's option list, in a new text; null without one.
 WCHAR* CtlEvent_GetListLabel(CtlEvent* event, WORD id);
 

@@ -104,6 +104,8 @@ def main():
         '#include "fax_page.h"',
         '#include "file_choices.h"',
         '#include "font_sub_dialog.h"',
+        '#include "job_dialogs.h"',
+        '#include "owner_pages.h"',
         '#include "page_controls.h"',
         '#include "page_extras.h"',
         '#include "page_handlers.h"',
@@ -135,16 +137,19 @@ def main():
             name = f"kItems_{tag}"
             arrays.setdefault(key, name)
             rows = []
+            # Rows of one list share its array: an up-down finds the edit it steps by that.
+            page_choices = {}
             for n, token in enumerate(t["rows"]):
                 control, kind, ids = choices_of(token, lists)
                 count = len(ids)
                 choices = "nullptr"
                 if ids:
-                    cname = f"kChoices_{tag}_{n}"
                     entries = ", ".join(
                         f"{{{i}, {'0' if control == PLACEHOLDER or i == UNCHECKED else 'kChecked'}}}" for i in ids)
-                    lines.append(f"constexpr CtlChoice {cname}[] = {{{entries}}};")
-                    choices = cname
+                    if entries not in page_choices:
+                        page_choices[entries] = f"kChoices_{tag}_{n}"
+                        lines.append(f"constexpr CtlChoice {page_choices[entries]}[] = {{{entries}}};")
+                    choices = page_choices[entries]
                 chosen = next((k for k in ((t["page"], control, ("dialog", t["dialog"])), (t["page"], control, kind))
                                if k in extras), (t["page"], control))
                 columns = extras.get(chosen, {})
@@ -153,8 +158,9 @@ def main():
                 handler = columns.get("handler", "nullptr")
                 descriptor = columns.get("descriptor")
                 extra = f"const_cast<void*>(static_cast<const void*>(&{descriptor}))" if descriptor else "nullptr"
+                flags = f"&{columns['flags']}" if "flags" in columns else "nullptr"
                 rows.append(f"    {{{control}, {count}, {choices}, {kind}, {handler}, {extra}, kNoControl, kNoControl, "
-                            f"nullptr}},")
+                            f"{flags}}},")
             lines.append(f"const CtlItem {name}[] = {{")
             lines.extend(rows)
             lines.append("};")

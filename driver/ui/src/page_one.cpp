@@ -20,6 +20,7 @@
 #include "feature_defaults.h"
 #include "module_paths.h"
 #include "option_cache.h"
+#include "owner_pages.h"
 #include "page_handlers.h"
 #include "profile_rules.h"
 #include "sheet_state.h"
@@ -44,6 +45,7 @@ constexpr DWORD kJobDialogRunning = 2;
 constexpr UINT kTabToolFlags = TTF_SUBCLASS;
 
 constexpr PageSubstitute kTabSubstitutes[] = {{1, TabPage_InitDialog}, {2, TabPage_SetActive}};
+constexpr PageSubstitute kOwnerSubstitutes[] = {{1, OwnerDlg_OnInitDialog}};
 
 template <INT32 page, WORD host>
 INT_PTR dispatch(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -96,15 +98,8 @@ bool readNumber(const CtlEvent* event, WORD id, UINT64* value) {
 
 // A text setting that holds nothing; false also when it cannot be read or is no text.
 bool isEmptyText(const CtlEvent* event, WORD id) {
-    DrvDevmode* devmode = nullptr;
-    PrinterDataBlock* settings = nullptr;
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 value = 0;
-    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) ||
-        DrvDmaGetValue(id, devmode, settings, &kind, &size, &value) != kDmaOk || kind != 6 || !value)
-        return false;
-    return *reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value)) == 0;
+    const WCHAR* text = JobSetting_Text(event, id);
+    return text && !*text;
 }
 
 bool postCommand(HWND dialog, INT32 controlId) {
@@ -126,16 +121,18 @@ const WCHAR* featureName(DddHandle* description, WORD id, DddValue** record) {
 }
 
 // The required setting's missing text named by the job type's list: "<job type>: <value> ..." with
-// "<label>: not entered".
-bool warnMissing(CtlEvent* event, HWND dialog, WORD required) {
+// "<label>: <the empty text's string>". The job type's name is its entry up to the description a
+// carriage return puts after it.
+bool warnMissing(CtlEvent* event, HWND dialog, WORD required, int emptyTextId = kStrNotEntered) {
     DddValue* record = nullptr;
     const WCHAR* label = featureName(event->description, required, &record);
     WCHAR* detail = nullptr;
     WCHAR notEntered[128] = {};
     bool shown = false;
-    if (label && LoadStringW(ResModule_Get(), kStrNotEntered, notEntered, 128) > 0 &&
+    if (label && LoadStringW(ResModule_Get(), UINT(emptyTextId), notEntered, 128) > 0 &&
         Res_FormatString(nullptr, &detail, 0, kStrLabelValue, label, notEntered)) {
         WCHAR* listName = CtlEvent_GetListName(event, kFidJobType);
+        JobType_CutDescription(listName);
         WCHAR* listLabel = CtlEvent_GetListLabel(event, kFidJobType);
         WCHAR* text = nullptr;
         if (listName && listLabel && Res_FormatString(nullptr, &text, 0, kStrCombined, listLabel, listName, detail))
@@ -176,6 +173,39 @@ int kindHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, Ctl
 int tabCount(HWND tabControl) { return tabControl ? int(SendMessageW(tabControl, TCM_GETITEMCOUNT, 0, 0)) : 0; }
 
 }  // namespace
+
+// --- the job settings' checks the job-settings dialogs share ---
+
+WCHAR* JobType_Description(WCHAR* entry) {
+    WCHAR* last = nullptr;
+    for (WCHAR* p = entry; p && *p; ++p)
+        if (*p == WCHAR('\r')) last = p;
+    return last;
+}
+void JobType_CutDescription(WCHAR* entry) {
+    if (WCHAR* at = JobType_Description(entry)) *at = 0;
+}
+
+int JobSetting_ReadNumber(const CtlEvent* event, WORD id, UINT64* value) { return readNumber(event, id, value) ? 1 : 0; }
+const WCHAR* JobSetting_Text(const CtlEvent* event, WORD id) {
+    DrvDevmode* devmode = nullptr;
+    PrinterDataBlock* settings = nullptr;
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) ||
+        DrvDmaGetValue(id, devmode, settings, &kind, &size, &value) != kDmaOk || kind != 6 || !value)
+        return nullptr;
+    return reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value));
+}
+int JobSetting_IsEmptyText(const CtlEvent* event, WORD id) { return isEmptyText(event, id) ? 1 : 0; }
+LONG JobSetting_FirstNumber(DddHandle* description, WORD id) { return firstNumber(description, id); }
+int JobSetting_WarnMissing(CtlEvent* event, HWND dialog, WORD id, int emptyTextId) {
+    return warnMissing(event, dialog, id, emptyTextId) ? 1 : 0;
+}
+int ItemKind_CallDefault(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    return kindHandler(event, message, wParam, lParam, item, extra);
+}
 
 // --- the dialog procedures ---
 
@@ -220,7 +250,10 @@ INT_PTR CALLBACK Page20Dlg_Proc(HWND d, UINT m, WPARAM w, LPARAM l) { return dis
 INT_PTR CALLBACK Page27Dlg_Proc(HWND d, UINT m, WPARAM w, LPARAM l) { return dispatch<27, kHostChild>(d, m, w, l); }
 INT_PTR CALLBACK Page29Dlg_Proc(HWND d, UINT m, WPARAM w, LPARAM l) { return dispatch<29, kHostChild>(d, m, w, l); }
 INT_PTR CALLBACK Page46Dlg_Proc(HWND d, UINT m, WPARAM w, LPARAM l) { return dispatch<46, kHostPage>(d, m, w, l); }
-INT_PTR CALLBACK Page47Dlg_Proc(HWND d, UINT m, WPARAM w, LPARAM l) { return dispatch<47, kHostOwnDialog>(d, m, w, l); }
+// The owner dialog judges after the common start what a user without permission may change.
+INT_PTR CALLBACK Page47Dlg_Proc(HWND d, UINT m, WPARAM w, LPARAM l) {
+    return PageDialog_Dispatch(d, m, w, l, 47, kHostOwnDialog, kOwnerSubstitutes, 1);
+}
 
 LRESULT TabPage_InitDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT32 pageIndex,
                            PageInvocation* inv) {

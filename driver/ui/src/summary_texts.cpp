@@ -115,6 +115,11 @@ WCHAR* CtlEvent_GetListName(CtlEvent* event, WORD id) {
     UINT64 value = 0;
     WORD type = 0;
     if (!readValue(event, id, &value, &type)) return nullptr;
+    return CtlEvent_GetEntryName(event, id, value);
+}
+
+WCHAR* CtlEvent_GetEntryName(CtlEvent* event, WORD id, UINT64 value) {
+    if (!event) return nullptr;
     OptionItemList* owned = nullptr;
     OptionItemList* list = listOf(event, id, &owned);
     WCHAR* copy = nullptr;

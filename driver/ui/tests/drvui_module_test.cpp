@@ -540,7 +540,7 @@ TEST_F(DrvUi, SheetsShowTheirPagesInListOrder) {
                                            DM_IN_PROMPT | DM_OUT_BUFFER),
                        IDCANCEL);
          }},
-        {"printer_properties", {{501, 1343}, {503, 1743}}, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }},
+        {"printer_properties", {{501, 1061}, {503, 1743}}, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }},
     };
     for (const auto& sheet : sheets) {
         SCOPED_TRACE(sheet.what);

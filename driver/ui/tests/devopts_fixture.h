@@ -123,15 +123,18 @@ protected:
 
     // The resource module's dialog as a dialog of its own over the session, with its page's
     // table, shown and painted once (the handed lParam, or the session); null on a failure, which
-    // the case reports. The table goes in TearDown.
-    HWND openOwnDialog(INT32 dialogId, INT32 pageIndex, DLGPROC procedure, LPARAM lParam = 0) {
-        const PageItemInfo* info = PageItems_Find(pageIndex, -1);
+    // the case reports; a page's template (a child window) under `parent`. The table goes in
+    // TearDown.
+    HWND openOwnDialog(INT32 dialogId, INT32 pageIndex, DLGPROC procedure, LPARAM lParam = 0, HWND parent = nullptr) {
+        // A page's own table, else that of the page a group's page opens.
+        const PageItemInfo* info = PageItems_Find(pageIndex, dialogId);
+        if (!info) info = PageItems_Find(pageIndex, -1);
         EXPECT_NE(info, nullptr);
         if (!info) return nullptr;
         const PageDesc pages[] = {{dialogId, nullptr, pageIndex, *info}};
         state.pageTable = PageTable_Create(pages, 1);
         EXPECT_NE(state.pageTable, nullptr);
-        HWND made = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), nullptr, procedure,
+        HWND made = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), parent, procedure,
                                        lParam ? lParam : LPARAM(session));
         EXPECT_NE(made, nullptr);
         return made;

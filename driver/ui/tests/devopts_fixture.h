@@ -25,9 +25,7 @@
 #include "sheet_state.h"
 #include "tray_printer_data.h"
 #include "ui_session.h"
-#ifdef M714E_PNG_CHECK
-#include "test_python.h"
-#endif
+#include "picture_check.h"
 
 namespace devopts_fixture {
 
@@ -142,20 +140,10 @@ protected:
 #if defined(M714E_PNG_CHECK) && defined(M714E_FONT_DIR)
     // The screen's face in the machine's font folder, so that pictures of texts have their ink;
     // the host root, where the pictures go.
-    static std::filesystem::path installScreenFont() {
-        namespace fs = std::filesystem;
-        const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts";
-        fs::create_directories(fonts);
-        fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
-                      fs::copy_options::overwrite_existing);
-        return root;
-    }
+    static std::filesystem::path installScreenFont() { return picture_check::installScreenFont(M714E_FONT_DIR); }
     // The picture check's verdict ("ok\n" when it passes) on the window drawn to `name`.png.
     static std::string pictureVerdict(HWND window, const std::string& name) {
-        const std::filesystem::path root = std::getenv("M714E_HOST_ROOT");
-        const std::string image = (root / (name + ".png")).string(), manifest = (root / (name + ".json")).string();
-        if (!plat::ui::testing::writePictureManifest(window, image, manifest)) return "no picture";
-        return m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out;
+        return picture_check::pictureVerdict(window, name, M714E_PNG_CHECK);
     }
 #endif
     static void showPainted(HWND made) {

@@ -35,7 +35,7 @@ namespace {
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
 
 constexpr INT32 kDialogInstall = 503;
-constexpr INT32 kQueryButton = 1749, kAddressEdit = 1750, kLinkBox = 1753, kMediaCombo = 1741, kMediaName = 1752,
+constexpr INT32 kQueryButton = 1749, kAddressEdit = 1750, kLinkBox = 1753, kMediaName = 1752,
                 kMediaLabel = 1748, kOptionCombo = 3742, kTrayList = 1739;
 constexpr WORD kFidLink = 5199, kFidTray = 8208;
 constexpr DWORD kCapFixedLink = 1u << (50 - 32);

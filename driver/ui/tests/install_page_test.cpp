@@ -36,8 +36,8 @@ const auto* const g_env = ::testing::AddGlobalTestEnvironment(new DeviceEnvironm
 
 constexpr INT32 kDialogInstall = 503;
 constexpr INT32 kQueryButton = 1749, kAddressEdit = 1750, kLinkBox = 1753, kMediaName = 1752,
-                kMediaLabel = 1748, kOptionCombo = 3742, kTrayList = 1739;
-constexpr WORD kFidLink = 5199, kFidTray = 8208;
+                kMediaLabel = 1748, kOptionCombo = 3742, kTrayList = 1739, kOptionList = 1046;
+constexpr WORD kFidLink = 5199, kFidTray = 8208, kFidMemory = 4355;
 constexpr DWORD kCapFixedLink = 1u << (50 - 32);
 
 class InstallPage : public SheetOverPrinter {
@@ -135,16 +135,26 @@ TEST_F(InstallPage, TheButtonFillsWhatTheDeviceReports) {
         return std::stol(column[".1.3.6.1.2.1.43.8.2.1." + std::to_string(col) + ".1." + std::to_string(tray)]);
     };
     ASSERT_FALSE(column.empty());
+    const auto memoryWalk = m714e::test::snmpWalk(simDevice()->agentPort(), "public", ".1.3.6.1.2.1.25.2.2");
+    ASSERT_EQ(memoryWalk.size(), 1u);
+    const std::string memory = memoryWalk[0].second;
     for (const bool fixedLink : {false, true}) {
         SCOPED_TRACE(fixedLink ? "link fixed" : "link switched");
         if (fixedLink) state.capabilities[1] |= kCapFixedLink;
         setNumber(kFidLink, 0);
+        setNumber(kFidMemory, 0);
         setText(kFidNetworkAddress, WTEXT(""));
         setText(kFidCommunityName, WTEXT("public"));
         ASSERT_NO_FATAL_FAILURE(open());
         ASSERT_NO_FATAL_FAILURE(clickAsking(kQueryButton));
         EXPECT_EQ(dialogs.wizards, 0);
         EXPECT_EQ(number(kFidLink), fixedLink ? 0 : 1);
+        EXPECT_EQ((GetWindowLongW(GetDlgItem(page, kLinkBox), GWL_STYLE) & WS_VISIBLE) != 0, !fixedLink)
+            << "a fixed link has no switch";
+        // The memory the device reports (in kilobytes) is the option the list shows.
+        EXPECT_EQ(memory, "131072");
+        EXPECT_EQ(number(kFidMemory), 1) << "128 MB";
+        EXPECT_EQ(ui::textOf(GetDlgItem(page, kOptionCombo)), WTEXT("128 MB"));
         EXPECT_EQ(controlText(kAddressEdit), WTEXT("192.0.2.10"));
         EXPECT_EQ(text(kFidNetworkAddress), WTEXT("192.0.2.10"));
         EXPECT_EQ(text(kFidCommunityName), WTEXT("public")) << "the community the session used";
@@ -240,6 +250,21 @@ TEST_F(InstallPage, AChangedOptionEmptiesTheAddressAndCommunity) {
     EXPECT_EQ(text(kFidNetworkAddress), WTEXT(""));
     EXPECT_EQ(text(kFidCommunityName), WTEXT(""));
     EXPECT_EQ(controlText(kAddressEdit), WTEXT(""));
+}
+
+// The value list beside the options offers the values of the option chosen in the list.
+TEST_F(InstallPage, TheValuesFollowTheChosenOption) {
+    setNumber(kFidMemory, 2);
+    ASSERT_NO_FATAL_FAILURE(open());
+    HWND options = GetDlgItem(page, kOptionList), values = GetDlgItem(page, kOptionCombo);
+    EXPECT_EQ(ui::textOf(values), WTEXT("256 MB"));
+    EXPECT_EQ(SendMessageW(values, CB_GETCOUNT, 0, 0), 3);
+    ASSERT_EQ(SendMessageW(options, LB_GETCOUNT, 0, 0), 2);
+    (void)SendMessageW(options, LB_SETCURSEL, 1, 0);
+    (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOptionList, LBN_SELCHANGE), LPARAM(options));
+    EXPECT_EQ(SendMessageW(values, CB_GETCOUNT, 0, 0), 2) << "the hard disk's two values";
+    EXPECT_EQ(ui::textOf(values), WTEXT("Not Installed"));
+    EXPECT_EQ(number(kFidMemory), 2) << "choosing an option changes no value";
 }
 
 // The chosen tray's user media 13 to 17 show their names; another medium an empty, disabled edit.

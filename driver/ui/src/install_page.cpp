@@ -290,8 +290,7 @@ int OptionsOptionCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPA
     if (activatedOrRefreshed(message, lParam) && item) {
         HWND dialog = CtlEvent_GetDialog(event);
         const CtlItem* options = pageItem(event, kOptionList);
-        const INT32 chosen = options ? CtlItem_GetSelection(dialog, options) : -1;
-        if (chosen >= 0) (void)CtlItem_SetSelection(dialog, item, chosen);
+        if (options) selectChoice(dialog, item, CtlItem_GetSelectedValue(dialog, options));
     }
     return kindHandler(event, message, wParam, lParam, item, extra);
 }

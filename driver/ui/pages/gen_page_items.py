@@ -104,6 +104,7 @@ def main():
         '#include "fax_page.h"',
         '#include "file_choices.h"',
         '#include "font_sub_dialog.h"',
+        '#include "install_page.h"',
         '#include "job_dialogs.h"',
         '#include "owner_pages.h"',
         '#include "page_controls.h"',

@@ -18,6 +18,7 @@
 #include "ddd_settings.h"
 #include "devmode_upgrade.h"
 #include "dmatable.h"
+#include "devmode_merge.h"
 #include "drvdma.h"
 #include "drvmem.h"
 #include "favorites.h"
@@ -429,6 +430,8 @@ int FavoriteCombo_Apply(CtlEvent* event) {
         (void)DrvDmaSetValue(kFidDeviceName, dm.get(), nullptr, kDmaKindText, INT32((device.size() + 1) * 2), &text);
     }
     std::memcpy(c.devmode, dm.get(), Devmode_Size(kDevmodeFullKind));
+    // A built-in favourite's record sets the paper by its code alone: the form name follows it.
+    (void)Paper_Normalize(c.description, c.state->printer, c.devmode, c.settings);
     if (Favorite_ReadMarginCount(c.state->printer, c.description, int(entry->number)) > 0) {
         const bool perUser = Ui_GetHostKind(c.dialog, c.state->printerName, c.state->sheetFlags) != kHostOther;
         if (!takeMargins(c, entry->number, perUser)) return 0;

@@ -4,6 +4,7 @@
 // printer on its network port beside net-snmp's own walk of the tray table, and the same printer
 // on a local port read from the printer data the outside option writer keeps.
 #include "devopts_fixture.h"
+#include "devconfig_dialogs.h"
 
 #include <prsht.h>
 
@@ -27,6 +28,7 @@
 #include <thread>
 
 using namespace devopts_fixture;
+using namespace devconfig_dialogs;
 using m714e::device::AgentState;
 
 namespace {
@@ -34,50 +36,8 @@ namespace {
 const char* const kAddress = "192.0.2.10";
 const char16_t* const kNetworkPort = u"IP_192.0.2.10";
 
-m714e::test::SimDevice* g_device = nullptr;
-
-class DeviceEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_device = new m714e::test::SimDevice;
-        g_device->startWithAgent(plat::hostRoot() / "device" / kAddress, AgentState::standard(), 300);
-    }
-    void TearDown() override { delete g_device; }
-};
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
-
-template <class F> bool eventually(F done) {
-    for (int i = 0; i < 5000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
-// devconfig's progress dialog runs until its worker reports; a search wizard is cancelled and
-// counted.
-struct Dialogs {
-    int progress = 0, wizards = 0;
-    plat::ui::ModalStep step() {
-        return [this](HWND dlg) {
-            if (HWND cancel = plat::ui::testing::sheetButton(dlg, PSBTN_CANCEL)) {
-                ++wizards;
-                EXPECT_TRUE(plat::ui::testing::click(cancel));
-                return;
-            }
-            ++progress;
-            EXPECT_TRUE(eventually([&] {
-                (void)plat::ui::testing::pump(dlg);
-                return !IsWindowVisible(dlg);
-            }));
-        };
-    }
-    std::vector<plat::ui::ModalStep> steps(int n) {
-        std::vector<plat::ui::ModalStep> out;
-        for (int i = 0; i < n; ++i) out.push_back(step());
-        return out;
-    }
-};
+m714e::test::SimDevice*& g_device = simDevice();
 
 class Device : public SheetOverPrinter {
 protected:

@@ -25,9 +25,7 @@
 #include "sheet_state.h"
 #include "tray_printer_data.h"
 #include "ui_session.h"
-#ifdef M714E_PNG_CHECK
-#include "test_python.h"
-#endif
+#include "picture_check.h"
 
 namespace devopts_fixture {
 
@@ -123,15 +121,18 @@ protected:
 
     // The resource module's dialog as a dialog of its own over the session, with its page's
     // table, shown and painted once (the handed lParam, or the session); null on a failure, which
-    // the case reports. The table goes in TearDown.
-    HWND openOwnDialog(INT32 dialogId, INT32 pageIndex, DLGPROC procedure, LPARAM lParam = 0) {
-        const PageItemInfo* info = PageItems_Find(pageIndex, -1);
+    // the case reports; a page's template (a child window) under `parent`. The table goes in
+    // TearDown.
+    HWND openOwnDialog(INT32 dialogId, INT32 pageIndex, DLGPROC procedure, LPARAM lParam = 0, HWND parent = nullptr) {
+        // A page's own table, else that of the page a group's page opens.
+        const PageItemInfo* info = PageItems_Find(pageIndex, dialogId);
+        if (!info) info = PageItems_Find(pageIndex, -1);
         EXPECT_NE(info, nullptr);
         if (!info) return nullptr;
         const PageDesc pages[] = {{dialogId, nullptr, pageIndex, *info}};
         state.pageTable = PageTable_Create(pages, 1);
         EXPECT_NE(state.pageTable, nullptr);
-        HWND made = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), nullptr, procedure,
+        HWND made = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), parent, procedure,
                                        lParam ? lParam : LPARAM(session));
         EXPECT_NE(made, nullptr);
         return made;
@@ -139,20 +140,10 @@ protected:
 #if defined(M714E_PNG_CHECK) && defined(M714E_FONT_DIR)
     // The screen's face in the machine's font folder, so that pictures of texts have their ink;
     // the host root, where the pictures go.
-    static std::filesystem::path installScreenFont() {
-        namespace fs = std::filesystem;
-        const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts";
-        fs::create_directories(fonts);
-        fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
-                      fs::copy_options::overwrite_existing);
-        return root;
-    }
+    static std::filesystem::path installScreenFont() { return picture_check::installScreenFont(M714E_FONT_DIR); }
     // The picture check's verdict ("ok\n" when it passes) on the window drawn to `name`.png.
     static std::string pictureVerdict(HWND window, const std::string& name) {
-        const std::filesystem::path root = std::getenv("M714E_HOST_ROOT");
-        const std::string image = (root / (name + ".png")).string(), manifest = (root / (name + ".json")).string();
-        if (!plat::ui::testing::writePictureManifest(window, image, manifest)) return "no picture";
-        return m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out;
+        return picture_check::pictureVerdict(window, name, M714E_PNG_CHECK);
     }
 #endif
     static void showPainted(HWND made) {

@@ -1,5 +1,5 @@
-// The favourites of a sheet over the M714e printer, whose description offers one built-in
-// favourite: the set made with the session and freed at its end (favourite 2 written back only
+// The favourites of a sheet over the M714e printer, whose description offers two built-in
+// favourites: the set made with the session and freed at its end (favourite 2 written back only
 // with the write flag), and the main page's favourites list on page 1's template of the resource
 // module, built from the per-user index, filled, marked modified, applied and drawn, with the two
 // buttons beside it.
@@ -171,12 +171,13 @@ TEST_F(FavoriteList, FirstUseWritesTheBuiltInsAndListsThem) {
     ASSERT_TRUE(stored(WTEXT("DriverVersion"), &version));
     ASSERT_EQ(version.size(), 2u);
     EXPECT_EQ(WORD(version[0] | version[1] << 8), driverVersion());
-    // The description's one built-in favourite, as number 1.
-    EXPECT_EQ(shown(), std::vector<WString>{WTEXT("Eco")});
+    // The description's two built-in favourites in its order, as numbers 1 and 2.
+    EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Eco"), WTEXT("Booklet")}));
     EXPECT_EQ(selection(), 0);
-    ASSERT_EQ(FavoriteSet_Count(set), 1);
+    ASSERT_EQ(FavoriteSet_Count(set), 2);
     EXPECT_EQ(FavoriteSet_EntryAt(set, 0)->number, 1u);
-    EXPECT_EQ(set->maxCount, 2 + 23);
+    EXPECT_EQ(FavoriteSet_EntryAt(set, 1)->number, 2u);
+    EXPECT_EQ(set->maxCount, 3 + 23);
     EXPECT_EQ(WString(set->comment), WTEXT("Two-sided, black and white"));
     EXPECT_FALSE(stored(WTEXT("SelPosition")));
 }
@@ -206,8 +207,8 @@ TEST_F(FavoriteList, NewerDriverDropsStaleBuiltIns) {
         ASSERT_NO_FATAL_FAILURE(open());
         EXPECT_EQ(value(kIdFavoritePosition), c.position);
         EXPECT_EQ(selection(), c.position);
-        // The built-in the description offers is added behind.
-        EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Mine"), WTEXT("Other"), WTEXT("Eco")}));
+        // The built-ins the description offers are added behind.
+        EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Mine"), WTEXT("Other"), WTEXT("Eco"), WTEXT("Booklet")}));
         std::vector<BYTE> sel;
         EXPECT_TRUE(stored(WTEXT("SelPosition"), &sel));
         EXPECT_EQ(sel, std::vector<BYTE>{BYTE(c.position)});

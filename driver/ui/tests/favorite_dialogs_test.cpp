@@ -42,7 +42,7 @@ using namespace devopts_fixture;
 namespace {
 
 constexpr DWORD kUser = 1, kBuiltIn = 0;
-constexpr INT32 kMost = 25;  // the description's two choices and 23
+constexpr INT32 kMost = 26;  // the description's three choices and 23
 constexpr INT32 kRoom = kMost + 1;  // and the index's end
 
 struct Stored {
@@ -224,10 +224,10 @@ TEST_F(FavoriteDialogs, ABuiltInNameIsRefusedAsTheFieldIsLeft) {
 }
 
 TEST_F(FavoriteDialogs, AtTheMaximumCountTheAddIsRefusedWithItsNumber) {
-    std::vector<Stored> all = {{1, WTEXT("Eco"), kBuiltIn}};
+    std::vector<Stored> all = {{1, WTEXT("Eco"), kBuiltIn}, {2, WTEXT("Booklet"), kBuiltIn}};
     std::vector<WString> names;
-    for (int n = 2; n <= kMost; ++n) names.push_back(WTEXT("F") + WString(1, WCHAR(WTEXT('a') + n)));
-    for (int n = 2; n <= kMost; ++n) all.push_back({n, names[size_t(n - 2)].c_str(), kUser});
+    for (int n = 3; n <= kMost; ++n) names.push_back(WTEXT("F") + WString(1, WCHAR(WTEXT('a') + n)));
+    for (int n = 3; n <= kMost; ++n) all.push_back({n, names[size_t(n - 3)].c_str(), kUser});
     ASSERT_NO_FATAL_FAILURE(store(all));
     (void)lstrcpynW(set->name, WTEXT("More"), int(kFavSetNameUnits));
     ASSERT_NO_FATAL_FAILURE(open(kFavAddDialog));
@@ -235,7 +235,7 @@ TEST_F(FavoriteDialogs, AtTheMaximumCountTheAddIsRefusedWithItsNumber) {
     command(kFavOk, BN_CLICKED);
     const auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, WTEXT("Favorites: at most 25 favorites can be kept. Delete one in Edit Favorites first."));
+    EXPECT_EQ(calls[0].text, WTEXT("Favorites: at most 26 favorites can be kept. Delete one in Edit Favorites first."));
     EXPECT_EQ(FavoriteSet_Count(set), kMost);
     EXPECT_EQ(index().size(), size_t(kMost));
     EXPECT_TRUE(IsWindowVisible(box)) << "the dialog stays";

@@ -1,0 +1,188 @@
+// A built-in favourite of the M714e's description from an application's prompt to the printed
+// job: the preferences opened through DocumentPropertiesW with DM_IN_PROMPT, the favourite chosen
+// in the first page's list and OK pressed through the test API; the device mode it gives back
+// holds the favourite's paper and duplex, and a document printed with it through the engine and
+// drvrender carries them in its job as the strict outside reader decodes it. After another
+// change the list's field shows the modified prefix, and its picture passes the picture check.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wingdi.h>
+#include <winspool.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "m714e_install.h"
+#include "picture_check.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "test_python.h"
+#include "win/plat.h"
+#include "wtext.h"
+
+namespace fs = std::filesystem;
+namespace ui = plat::ui::testing;
+
+namespace {
+
+constexpr INT32 kFavoriteList = 1013, kDuplexList = 1012;
+constexpr UINT kMsgNextChoice = 2532;
+constexpr short kPaperLetter = 1;
+
+class FavoritesEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m714e::hosts::stageDescription());
+        ASSERT_TRUE(m714e::hosts::stageDriverModules());
+        ASSERT_TRUE(m714e::hosts::addDriver());
+        printer = m714e::hosts::addPrinter(m714e::hosts::kPrinterName, WTEXT("test"), true);
+        ASSERT_NE(printer, nullptr);
+    }
+    void TearDown() override {
+        if (printer) ClosePrinter(printer);
+    }
+    // The preferences of the prompt over the application's device mode, `step` run on the first
+    // page, then OK. The answer.
+    LONG prompt(const std::vector<BYTE>& in, std::vector<BYTE>* out, const std::function<void(HWND page)>& step) {
+        out->assign(1548, 0);
+        plat::ui::ScriptedMessageBoxes notices({}, IDOK);
+        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+            (void)ui::pump(sheet);
+            HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+            EXPECT_NE(GetDlgItem(page, kFavoriteList), nullptr) << "the first page";
+            step(page);
+            EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_OK)));
+        }});
+        const LONG answer =
+            DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(out->data()),
+                                const_cast<DEVMODEW*>(reinterpret_cast<const DEVMODEW*>(in.data())),
+                                DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+        return answer;
+    }
+    // The favourite of the name chosen in the list as a user chooses it.
+    static void choose(HWND page, const WCHAR* name) {
+        HWND list = GetDlgItem(page, kFavoriteList);
+        const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        LRESULT found = CB_ERR;
+        for (LRESULT i = 0; i < count && found == CB_ERR; ++i) {
+            WCHAR text[128] = {};
+            if (SendMessageW(list, CB_GETLBTEXTLEN, WPARAM(i), 0) < 128) (void)SendMessageW(list, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+            if (WString(text) == name) found = i;
+        }
+        ASSERT_NE(found, CB_ERR) << "the list offers the favourite";
+        (void)SendMessageW(list, CB_SETCURSEL, WPARAM(found), 0);
+        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFavoriteList, CBN_SELCHANGE), LPARAM(list));
+    }
+    // One page printed with the device mode as an application prints it; the spool file.
+    fs::path print(std::vector<BYTE> devmode) {
+        HDC dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+        EXPECT_NE(dc, nullptr);
+        if (!dc) return {};
+        DOCINFOW info{sizeof(DOCINFOW), WTEXT("favourite"), nullptr, nullptr, 0};
+        const int job = StartDocW(dc, &info);
+        EXPECT_GT(job, 0);
+        EXPECT_GT(StartPage(dc), 0);
+        (void)Rectangle(dc, 600, 600, 4060, 900);
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        EXPECT_TRUE(DeleteDC(dc));
+        char file[64];
+        std::snprintf(file, sizeof file, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
+        return plat::hostPath(plat::fromUtf8(file));
+    }
+    // The application's device mode: the printer's defaults on A4.
+    std::vector<BYTE> onA4() {
+        std::vector<BYTE> dm(1548, 0);
+        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                                      DM_OUT_BUFFER),
+                  IDOK);
+        auto* mode = reinterpret_cast<DEVMODEW*>(dm.data());
+        mode->dmPaperSize = DMPAPER_A4;
+        mode->dmFields |= DM_PAPERSIZE;
+        return dm;
+    }
+    // The width the text inks in the page's picture just taken, within the field's band.
+    static LONG inkWidth(const RECT& band) {
+        const std::string image = (fs::path(std::getenv("M714E_HOST_ROOT")) / "favourites_modified.png").string();
+        const auto columns = m714e::test::capture("/usr/bin/python3 " + std::string(M714E_INK_CHECK) + " '" + image +
+                                                  "' " + std::to_string(band.left + 3) + " " + std::to_string(band.top + 2) +
+                                                  " " + std::to_string(band.right) + " " + std::to_string(band.bottom - 2));
+        long first = 0, last = -1;
+        return std::sscanf(columns.out.c_str(), "%ld %ld", &first, &last) == 2 ? LONG(last - first + 1) : 0;
+    }
+    HANDLE printer = nullptr;
+};
+
+TEST_F(FavoritesEndToEnd, ABuiltInFavouriteChosenInThePromptReachesThePrintedJob) {
+    const std::vector<BYTE> application = onA4();
+    ASSERT_EQ(reinterpret_cast<const DEVMODEW*>(application.data())->dmDuplex, DMDUP_SIMPLEX);
+
+    std::vector<BYTE> chosen;
+    ASSERT_EQ(prompt(application, &chosen, [](HWND page) { choose(page, WTEXT("Booklet")); }), IDOK);
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(chosen.data());
+    EXPECT_EQ(DWORD(dm->dmSize) + dm->dmDriverExtra, 1548u);
+    EXPECT_EQ(dm->dmPaperSize, kPaperLetter);
+    EXPECT_EQ(dm->dmDuplex, DMDUP_HORIZONTAL) << "two-sided on the short edge";
+    EXPECT_EQ(WString(dm->dmFormName), WTEXT("Letter"));
+
+    const fs::path spooled = print(chosen);
+    ASSERT_TRUE(fs::exists(spooled)) << spooled;
+    const auto document = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " --state '" +
+                                               spooled.string() + "'");
+    ASSERT_EQ(document.status, 0) << document.out;
+    auto has = [&](const std::string& text) { return document.out.find(text) != std::string::npos; };
+    EXPECT_TRUE(has("MediaSize=ubyte:0")) << "Letter\n" << document.out;
+    EXPECT_TRUE(has("@PJL SET DUPLEX=ON")) << document.out;
+    EXPECT_TRUE(has("@PJL COMMENT TZJOBINFO PAGEINFO=SIZE[215.9X279.4]")) << document.out;
+    EXPECT_TRUE(has("@PJL COMMENT TZJOBINFO DUPLEXTYPE=TUMBLE")) << "the short edge\n" << document.out;
+}
+
+TEST_F(FavoritesEndToEnd, AnotherChangeShowsTheModifiedPrefixInTheListsPicture) {
+    (void)picture_check::installScreenFont(M714E_FONT_DIR);
+    std::string verdict;
+    LONG inked = 0, wholeWidth = 0, nameWidth = 0;
+    std::vector<BYTE> chosen;
+    ASSERT_EQ(prompt(onA4(), &chosen,
+                     [&](HWND page) {
+                         choose(page, WTEXT("Booklet"));
+                         // Another setting changed: the duplex list stepped to its next entry, as the
+                         // sheet's summary steps it.
+                         (void)SendMessageW(page, kMsgNextChoice, WPARAM(kDuplexList), 0);
+                         (void)ui::pump(page);
+                         verdict = picture_check::pictureVerdict(page, "favourites_modified", M714E_PNG_CHECK);
+                         HWND list = GetDlgItem(page, kFavoriteList);
+                         RECT field{};
+                         ASSERT_TRUE(GetClientRect(list, &field));
+                         (void)MapWindowPoints(list, page, reinterpret_cast<POINT*>(&field), 2);
+                         // The field's selection band, short of its frame and its arrow button.
+                         field.bottom = std::min(field.bottom, LONG(field.top + 22));
+                         field.right -= field.bottom - field.top;
+                         inked = inkWidth(field);
+                         HDC dc = GetDC(list);
+                         HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(list, WM_GETFONT, 0, 0)));
+                         SIZE whole{}, name{};
+                         (void)GetTextExtentPoint32W(dc, WTEXT("(Modified) Booklet"), 18, &whole);
+                         (void)GetTextExtentPoint32W(dc, WTEXT("Booklet"), 7, &name);
+                         (void)SelectObject(dc, old);
+                         (void)ReleaseDC(list, dc);
+                         wholeWidth = whole.cx;
+                         nameWidth = name.cx;
+                     }),
+              IDOK);
+    EXPECT_EQ(verdict, "ok\n");
+    // The field's text is the prefixed name: its ink as wide as that text, well past the name's.
+    EXPECT_GT(inked, nameWidth + (wholeWidth - nameWidth) / 2);
+    EXPECT_LE(inked, wholeWidth + 1);
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(chosen.data());
+    EXPECT_NE(dm->dmDuplex, DMDUP_HORIZONTAL) << "the duplex setting was changed after the favourite";
+}
+
+}  // namespace

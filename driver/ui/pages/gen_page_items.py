@@ -99,6 +99,7 @@ def main():
         '#include "favorite_combo.h"',
         '#include "favorite_dialogs.h"',
         '#include "font_sub_dialog.h"',
+        '#include "margin_page.h"',
         '#include "page_extras.h"',
         '#include "page_handlers.h"',
         '#include "page_one.h"',

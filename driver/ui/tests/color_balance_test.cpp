@@ -43,10 +43,7 @@ protected:
     void SetUp() override {
         SheetOverPrinter::SetUp();
         if (HasFatalFailure()) return;
-        namespace fs = std::filesystem;
-        fs::copy_file(M714E_BALANCE_MODEL, model_fixture::hostDriverDir() / "M714EBALANCE.DDD",
-                      fs::copy_options::overwrite_existing);
-        model = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714EBALANCE.DDD")).c_str());
+        model = openTestModel(M714E_BALANCE_MODEL, WTEXT("M714EBALANCE.DDD"));
         ASSERT_NE(model, nullptr);
         state.description = model;
         state.permission = 1;
@@ -79,25 +76,11 @@ protected:
         header.code = UINT(code);
         (void)SendMessageW(balance, WM_NOTIFY, 0, LPARAM(&header));
     }
-    // The setting written at the kind and size it is read with.
     void set(WORD id, UINT64 value) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 old = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &old), 0)
-            << id;
-        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, kind, size, &value), 0)
-            << id;
+        setWorking(id, value);
         EXPECT_EQ(get(id), value) << id;
     }
-    UINT64 get(WORD id) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        EXPECT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &value), 0)
-            << id;
-        return value;
-    }
+    UINT64 get(WORD id) { return getWorking(id); }
     // The items' walk a page runs after a change of the colour list.
     void refresh() {
         const PageItemInfo* info = PageItems_Find(kColorBalancePageIndex, -1);

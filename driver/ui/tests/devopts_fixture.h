@@ -16,6 +16,7 @@
 
 #include "constraint_fixture.h"
 #include "devconfig_session.h"
+#include "drvdma.h"
 #include "drvmem.h"
 #include "install_options.h"
 #include "model_fixture.h"
@@ -25,6 +26,7 @@
 #include "sheet_state.h"
 #include "tray_printer_data.h"
 #include "ui_session.h"
+#include "wtext.h"
 #ifdef M714E_PNG_CHECK
 #include "test_python.h"
 #endif
@@ -66,9 +68,13 @@ protected:
         (void)SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
     }
     void closeSheet() {
-        if (dialog) EXPECT_TRUE(DestroyWindow(dialog));
+        if (dialog) {
+            EXPECT_TRUE(DestroyWindow(dialog));
+        }
         dialog = nullptr;
-        if (session) EXPECT_EQ(UiSession_Free(&session), 1);
+        if (session) {
+            EXPECT_EQ(UiSession_Free(&session), 1);
+        }
         Mem_Free(state.portName);
         state.portName = nullptr;
         (void)SettingsSet_Free(&source);
@@ -114,24 +120,45 @@ protected:
     }
 
     // The M714e with the community and "DIDIV" capabilities, installed beside the model.
-    DddHandle* openCapsModel() {
+    DddHandle* openCapsModel() { return openTestModel(M714E_CAPS_MODEL, WTEXT("M714ECAPS.DDD")); }
+
+    // A description a test model script built, installed beside the model as `file` and opened.
+    static DddHandle* openTestModel(const char* built, const WCHAR* file) {
         namespace fs = std::filesystem;
-        fs::copy_file(M714E_CAPS_MODEL, model_fixture::hostDriverDir() / "M714ECAPS.DDD",
+        fs::copy_file(built, model_fixture::hostDriverDir() / fs::path(WString(file)),
                       fs::copy_options::overwrite_existing);
-        return Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714ECAPS.DDD").c_str());
+        return Ddd_OpenPath((WString(model_fixture::kDriverDir) + file).c_str());
+    }
+    // A setting of the session's working settings, written at the kind and size it is read with.
+    void setWorking(WORD id, UINT64 value) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &old), 0)
+            << id;
+        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, kind, size, &value), 0)
+            << id;
+    }
+    UINT64 getWorking(WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 value = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &value), 0)
+            << id;
+        return value;
     }
 
     // The resource module's dialog as a dialog of its own over the session, with its page's
     // table, shown and painted once (the handed lParam, or the session); null on a failure, which
-    // the case reports. The table goes in TearDown.
-    HWND openOwnDialog(INT32 dialogId, INT32 pageIndex, DLGPROC procedure, LPARAM lParam = 0) {
+    // the case reports. The table goes in TearDown. A child dialog's template needs its parent.
+    HWND openOwnDialog(INT32 dialogId, INT32 pageIndex, DLGPROC procedure, LPARAM lParam = 0, HWND parent = nullptr) {
         const PageItemInfo* info = PageItems_Find(pageIndex, -1);
         EXPECT_NE(info, nullptr);
         if (!info) return nullptr;
         const PageDesc pages[] = {{dialogId, nullptr, pageIndex, *info}};
         state.pageTable = PageTable_Create(pages, 1);
         EXPECT_NE(state.pageTable, nullptr);
-        HWND made = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), nullptr, procedure,
+        HWND made = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), parent, procedure,
                                        lParam ? lParam : LPARAM(session));
         EXPECT_NE(made, nullptr);
         return made;

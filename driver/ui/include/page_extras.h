@@ -14,6 +14,8 @@ extern const EditItemExtra kPairEditExtra;
 // favourites dialogs): the shared buttons' actions once those checks let them.
 extern const ButtonAction kOwnDialogOk;
 extern const ButtonAction kOwnDialogCancel;
+// The Defaults of a page whose own handler runs around it (the margin and output pages).
+extern const ButtonAction kPageDefaultsAction;
 // The first page's favourites buttons: the add dialog (929) and the edit dialog (930).
 extern const ButtonAction kFavoriteAddAction;
 extern const ButtonAction kFavoriteEditAction;

@@ -104,6 +104,7 @@ def main():
         '#include "page_handlers.h"',
         '#include "page_one.h"',
         '#include "setting_pictures.h"',
+        '#include "settings_list.h"',
         '#include "stamp_editors.h"',
         '#include "stamp_preview.h"',
         '#include "user_papers.h"',

@@ -42,6 +42,7 @@ const EditItemExtra kNumberListExtra{&kNumberListEdit};
 const EditItemExtra kPairEditExtra{&kPairEdit};
 const ButtonAction kOwnDialogOk{kActionOk, nullptr};
 const ButtonAction kOwnDialogCancel{kActionCancel, nullptr};
+const ButtonAction kPageDefaultsAction{kActionDefaults, nullptr};
 const ButtonAction kFavoriteAddAction{kActionSubDialog, &kFavoriteAddDesc};
 const ButtonAction kFavoriteEditAction{kActionSubDialog, &kFavoriteEditDesc};
 const ButtonAction kUserPaperSizesAction{kActionSubDialog, &kUserPaperDesc};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <prsht.h>
 #include <winspool.h>
 #include <winuser.h>
 
@@ -152,7 +153,9 @@ protected:
     // table, shown and painted once (the handed lParam, or the session); null on a failure, which
     // the case reports. The table goes in TearDown. A child dialog's template needs its parent.
     HWND openOwnDialog(INT32 dialogId, INT32 pageIndex, DLGPROC procedure, LPARAM lParam = 0, HWND parent = nullptr) {
-        const PageItemInfo* info = PageItems_Find(pageIndex, -1);
+        // A page's table names its template; the others' none.
+        const PageItemInfo* info = PageItems_Find(pageIndex, dialogId);
+        if (!info) info = PageItems_Find(pageIndex, -1);
         EXPECT_NE(info, nullptr);
         if (!info) return nullptr;
         const PageDesc pages[] = {{dialogId, nullptr, pageIndex, *info}};
@@ -192,6 +195,54 @@ protected:
     SheetState state{};
     UiSession* session = nullptr;
     HWND dialog = nullptr;
+};
+
+// A page or dialog of the sheet over a description a test model script built: opened as a child
+// of the sheet's stand-in window, told of its notifications as the sheet tells it, and gone with
+// its table when the case ends.
+class PageOverModel : public SheetOverPrinter {
+protected:
+    void useModel(const char* built, const WCHAR* file) {
+        model = openTestModel(built, file);
+        ASSERT_NE(model, nullptr);
+        state.description = model;
+        state.permission = 1;
+    }
+    void TearDown() override {
+        closePage();
+        SheetOverPrinter::TearDown();
+        if (model) (void)Ddd_Close(model);
+    }
+    void openPage(INT32 dialogId, INT32 pageIndex, DLGPROC procedure) {
+        PROPSHEETPAGEW sheetPage{};
+        sheetPage.dwSize = sizeof sheetPage;
+        sheetPage.lParam = LPARAM(session);
+        page = openOwnDialog(dialogId, pageIndex, procedure, LPARAM(&sheetPage), dialog);
+        ASSERT_NE(page, nullptr);
+        (void)notify(PSN_SETACTIVE);
+        (void)ShowWindow(page, SW_SHOW);
+        (void)plat::ui::testing::pump(page);
+    }
+    void closePage() {
+        if (page) {
+            EXPECT_TRUE(DestroyWindow(page));
+        }
+        page = nullptr;
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
+        state.pageTable = nullptr;
+    }
+    // The procedure's answer (1 where a page refuses to be left).
+    LRESULT notify(int code) {
+        PSHNOTIFY header{};
+        header.hdr.hwndFrom = page;
+        header.hdr.code = UINT(code);
+        return SendMessageW(page, WM_NOTIFY, 0, LPARAM(&header));
+    }
+
+    DddHandle* model = nullptr;
+    HWND page = nullptr;
 };
 
 // A local printer: its values come from its data.

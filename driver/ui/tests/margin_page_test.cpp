@@ -33,15 +33,13 @@ constexpr WORD kA4 = 9, kLetter = 1, kLegal = 5, kA5 = 11, kB5 = 13;
 constexpr WORD kPapers[] = {kA4, kLetter, kLegal, kA5};
 constexpr UINT kFlagShellHosted = 0x10;  // with no marked title above it, the host kind is 0
 
-class MarginPage : public SheetOverPrinter {
+class MarginPage : public PageOverModel {
 protected:
     void SetUp() override {
-        SheetOverPrinter::SetUp();
+        PageOverModel::SetUp();
         if (HasFatalFailure()) return;
-        model = openTestModel(M714E_MARGINS_MODEL, WTEXT("M714EMARGINS.DDD"));
-        ASSERT_NE(model, nullptr);
-        state.description = model;
-        state.permission = 1;
+        useModel(M714E_MARGINS_MODEL, WTEXT("M714EMARGINS.DDD"));
+        if (HasFatalFailure()) return;
         clearStores();
         customMargins();
     }
@@ -55,42 +53,19 @@ protected:
     void TearDown() override {
         close();
         clearStores();
-        SheetOverPrinter::TearDown();
-        if (model) (void)Ddd_Close(model);
+        PageOverModel::TearDown();
     }
     // The page cancelled (which ends its margin state, as the sheet's Cancel does) and gone.
     void close() {
-        if (page && state.margins) notify(PSN_RESET);
-        if (page) {
-            EXPECT_TRUE(DestroyWindow(page));
-        }
-        page = nullptr;
-        if (state.pageTable) {
-            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        }
-        state.pageTable = nullptr;
+        if (page && state.margins) (void)notify(PSN_RESET);
+        closePage();
         EXPECT_EQ(state.margins, nullptr) << "the margin state outlived its page";
     }
     void clearStores() {
         EXPECT_EQ(PaperMargin_DeleteKey(printer, model, 1, nullptr), kMarginOk);
         (void)PaperMargin_DeleteKey(printer, model, 0, nullptr);
     }
-    void open() {
-        PROPSHEETPAGEW sheetPage{};
-        sheetPage.dwSize = sizeof sheetPage;
-        sheetPage.lParam = LPARAM(session);
-        page = openOwnDialog(kMarginDialogId, kMarginPageIndex, MarginPageDlg_Proc, LPARAM(&sheetPage), dialog);
-        ASSERT_NE(page, nullptr);
-        notify(PSN_SETACTIVE);
-        (void)ShowWindow(page, SW_SHOW);
-        (void)plat::ui::testing::pump(page);
-    }
-    void notify(int code) {
-        PSHNOTIFY header{};
-        header.hdr.hwndFrom = page;
-        header.hdr.code = UINT(code);
-        (void)SendMessageW(page, WM_NOTIFY, 0, LPARAM(&header));
-    }
+    void open() { openPage(kMarginDialogId, kMarginPageIndex, MarginPageDlg_Proc); }
     void set(WORD id, UINT64 value) { setWorking(id, value); }
     LONG get(WORD id) { return LONG(INT32(getWorking(id))); }
     // Margins of the papers in the printer's margin array (orientation portrait).
@@ -157,8 +132,6 @@ protected:
         return RECT{at.left - window.left, at.top - window.top, at.right - window.left, at.bottom - window.top};
     }
 
-    DddHandle* model = nullptr;
-    HWND page = nullptr;
 };
 
 const PaperMargin kA4Stored{{100, 200, 300, 400}}, kLetterStored{{110, 120, 130, 140}};
@@ -205,7 +178,7 @@ TEST_F(MarginPage, WithoutCustomMarginsTheEditsShowThePapersOwnMarginsReadOnly) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         set(kFidZero, c.zero);
-        notify(PSN_SETACTIVE);
+        (void)notify(PSN_SETACTIVE);
         EXPECT_EQ(inDevmode(), c.margins);
         for (int k = 0; k < 4; ++k) {
             EXPECT_TRUE(readOnly(kMarginEdits[k])) << k;
@@ -215,7 +188,7 @@ TEST_F(MarginPage, WithoutCustomMarginsTheEditsShowThePapersOwnMarginsReadOnly) 
     }
     // Custom margins on again: the stored ones, writable.
     set(kFidCustom, 1);
-    notify(PSN_SETACTIVE);
+    (void)notify(PSN_SETACTIVE);
     EXPECT_EQ(inDevmode(), (std::vector<LONG>{100, 200, 300, 400}));
     EXPECT_FALSE(readOnly(kMarginEdits[0]));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kMarginSpins[0])));
@@ -307,7 +280,7 @@ TEST_F(MarginPage, DefaultsThenApplyStoreTheDefaultMarginsOfEveryPaperInTheHosts
         open();
         click(kMarginDefaults);
         set(kFidCustom, 1);
-        notify(PSN_APPLY);
+        (void)notify(PSN_APPLY);
         PaperMargin margin{};
         for (WORD paper : kPapers) {
             ASSERT_TRUE(stored(c.perUser, paper, &margin)) << paper;
@@ -325,7 +298,7 @@ TEST_F(MarginPage, AnApplyWithoutDefaultsKeepsTheOtherStoredMargins) {
     state.sheetFlags = kFlagShellHosted;
     open();
     type(kMarginEdits[1], WTEXT("25.0"));
-    notify(PSN_APPLY);
+    (void)notify(PSN_APPLY);
     PaperMargin margin{};
     ASSERT_TRUE(stored(0, kA4, &margin));
     EXPECT_EQ(std::vector<LONG>(margin.v, margin.v + 4), (std::vector<LONG>{100, 250, 300, 400}));

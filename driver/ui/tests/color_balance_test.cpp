@@ -81,6 +81,14 @@ protected:
         EXPECT_EQ(get(id), value) << id;
     }
     UINT64 get(WORD id) { return getWorking(id); }
+    // The colour picked in the list as a click picks it.
+    void pickColour(UINT64 colour) {
+        HWND list = GetDlgItem(balance, kBalanceColorList);
+        ASSERT_NE(SendMessageW(list, LB_SETCURSEL, WPARAM(colour), 0), LB_ERR);
+        (void)SendMessageW(balance, WM_COMMAND, MAKEWPARAM(kBalanceColorList, LBN_SELCHANGE), LPARAM(list));
+        (void)plat::ui::testing::pump(balance);
+        EXPECT_EQ(get(kFidColour), colour);
+    }
     // The items' walk a page runs after a change of the colour list.
     void refresh() {
         const PageItemInfo* info = PageItems_Find(kColorBalancePageIndex, -1);
@@ -230,6 +238,33 @@ TEST_F(ColorBalance, TheLevelFieldsFollowTheChosenColour) {
     EXPECT_EQ(pixelOf(ColorGrid_CellColor(kMagenta, 2)), 0xCD1ECDu);
 }
 
+TEST_F(ColorBalance, PickingAnotherColourInTheListShowsItsLevelsAndTints) {
+    set(kFidOn, 1);
+    set(kFidColour, kBlack);
+    set(395, 1 << 0);
+    set(396, 256 << 3);
+    set(397, 65536 << 6);
+    open();
+    pickColour(kMagenta);
+    const int edits[3] = {2600, 2601, 2602};
+    for (int tone = 0; tone < 3; ++tone)
+        EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(edits[tone])), kLevels[kMagenta][tone]) << tone;
+    EXPECT_EQ(text(2600), WString(WTEXT("-3")));
+    EXPECT_EQ(text(2601), WString(WTEXT("0")));
+    EXPECT_EQ(text(2602), WString(WTEXT("3")));
+    const plat::ui::WindowPicture picture = plat::ui::renderWindow(balance);
+    const int lit[3] = {1, 4, 7};
+    for (int tone = 0; tone < 3; ++tone) {
+        bool bordered = true;
+        const std::vector<uint32_t> colours = row(picture, tone, &bordered);
+        EXPECT_TRUE(bordered) << tone;
+        for (int cell = 0; cell < kGridCells; ++cell)
+            EXPECT_EQ(colours[size_t(cell)],
+                      cell < lit[tone] ? pixelOf(ColorGrid_CellColor(kMagenta, tone)) : kWhitePixel)
+                << "row " << tone << " cell " << cell;
+    }
+}
+
 TEST_F(ColorBalance, ThePicturesPassTheChecks) {
     namespace fs = std::filesystem;
     const fs::path root = installScreenFont();
@@ -238,17 +273,24 @@ TEST_F(ColorBalance, ThePicturesPassTheChecks) {
     set(392, 1 << 3);
     set(393, 256 << 6);
     set(394, 65536 << 0);
+    set(395, 1 << 0);
+    set(396, 256 << 3);
+    set(397, 65536 << 6);
     open();
-    // The grid's check reads the cells at the places the dialog has them, with the colours wanted.
+    // The grid's check reads the cells at the places the dialog has them, with the colours wanted;
+    // the last picture after magenta was picked in the list.
     std::string cells;
     const struct {
         const char* name;
-        UINT64 on;
+        UINT64 on, colour;
         int lit[3];
-    } shots[] = {{"balance-on", 1, {4, 7, 1}}, {"balance-off", 0, {0, 0, 0}}};
+    } shots[] = {{"balance-on", 1, kCyan, {4, 7, 1}},
+                 {"balance-off", 0, kCyan, {0, 0, 0}},
+                 {"balance-magenta", 1, kMagenta, {1, 4, 7}}};
     for (const auto& shot : shots) {
         set(kFidOn, shot.on);
         notify(PSN_SETACTIVE);
+        if (shot.colour != kCyan) pickColour(shot.colour);
         const std::string image = (root / (std::string(shot.name) + ".png")).string();
         const std::string manifest = (root / (std::string(shot.name) + ".json")).string();
         ASSERT_TRUE(plat::ui::testing::writePictureManifest(balance, image, manifest));
@@ -258,7 +300,8 @@ TEST_F(ColorBalance, ThePicturesPassTheChecks) {
         for (int tone = 0; tone < 3; ++tone)
             for (int cell = 0; cell < kGridCells; ++cell) {
                 const RECT r = inPicture(kGridCellIds[tone][cell]);
-                const uint32_t want = cell < shot.lit[tone] ? pixelOf(ColorGrid_CellColor(kCyan, tone)) : kWhitePixel;
+                const uint32_t want =
+                    cell < shot.lit[tone] ? pixelOf(ColorGrid_CellColor(shot.colour, tone)) : kWhitePixel;
                 cells += std::string(cells.empty() ? "" : ", ") + "[\"" + image + "\", " + std::to_string(r.left) +
                          ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
                          std::to_string(r.bottom) + ", " + std::to_string(want) + "]";

@@ -205,64 +205,59 @@ TEST_F(ColorBalance, TheLitLengthCountsToTheLowestBitOfTheRow) {
 }
 
 TEST_F(ColorBalance, TheLevelFieldsFollowTheChosenColour) {
-    set(kFidOn, 1);
-    set(kFidColour, kBlack);
-    set(395, 1 << 0);
-    set(396, 256 << 3);
-    set(397, 65536 << 6);
-    open();
+    // The colour changed as the list's change leaves it (stored, then every item refreshed), and
+    // picked in the list as a click picks it.
+    const struct {
+        const char* name;
+        bool picked;
+    } switches[] = {{"stored and refreshed", false}, {"picked in the list", true}};
     const int edits[3] = {2600, 2601, 2602}, spins[3] = {2603, 2604, 2605};
-    for (int tone = 0; tone < 3; ++tone) {
-        EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(edits[tone])), kLevels[kBlack][tone]);
-        EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(spins[tone])), kLevels[kBlack][tone]);
-    }
-    EXPECT_EQ(SendDlgItemMessageW(balance, kBalanceColorList, LB_GETCOUNT, 0, 0), 4) << "the four colours";
-    // The colour changed as the list's change leaves it: stored, then every item refreshed.
-    set(kFidColour, kMagenta);
-    refresh();
-    for (int tone = 0; tone < 3; ++tone) {
-        EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(edits[tone])), kLevels[kMagenta][tone]) << tone;
-        EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(spins[tone])), kLevels[kMagenta][tone]) << tone;
-    }
-    EXPECT_EQ(text(2600), WString(WTEXT("-3")));
-    EXPECT_EQ(text(2601), WString(WTEXT("0")));
-    EXPECT_EQ(text(2602), WString(WTEXT("3")));
-    const plat::ui::WindowPicture picture = plat::ui::renderWindow(balance);
-    for (int tone = 0; tone < 3; ++tone) {
-        bool bordered = true;
-        const std::vector<uint32_t> colours = row(picture, tone, &bordered);
-        EXPECT_EQ(colours[0], pixelOf(ColorGrid_CellColor(kMagenta, tone))) << "the magenta tint of row " << tone;
+    for (const auto& change : switches) {
+        SCOPED_TRACE(change.name);
+        set(kFidOn, 1);
+        set(kFidColour, kBlack);
+        set(395, 1 << 0);
+        set(396, 256 << 3);
+        set(397, 65536 << 6);
+        open();
+        for (int tone = 0; tone < 3; ++tone) {
+            EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(edits[tone])), kLevels[kBlack][tone]);
+            EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(spins[tone])), kLevels[kBlack][tone]);
+        }
+        EXPECT_EQ(SendDlgItemMessageW(balance, kBalanceColorList, LB_GETCOUNT, 0, 0), 4) << "the four colours";
+        if (change.picked) {
+            pickColour(kMagenta);
+        } else {
+            set(kFidColour, kMagenta);
+            refresh();
+        }
+        for (int tone = 0; tone < 3; ++tone) {
+            EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(edits[tone])), kLevels[kMagenta][tone]) << tone;
+            EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(spins[tone])), kLevels[kMagenta][tone]) << tone;
+        }
+        EXPECT_EQ(text(2600), WString(WTEXT("-3")));
+        EXPECT_EQ(text(2601), WString(WTEXT("0")));
+        EXPECT_EQ(text(2602), WString(WTEXT("3")));
+        // The grid repainted: 1, 4 and 7 cells of the magenta tints, each cell with its border.
+        const plat::ui::WindowPicture picture = plat::ui::renderWindow(balance);
+        const int lit[3] = {1, 4, 7};
+        for (int tone = 0; tone < 3; ++tone) {
+            bool bordered = true;
+            const std::vector<uint32_t> colours = row(picture, tone, &bordered);
+            EXPECT_TRUE(bordered) << tone;
+            for (int cell = 0; cell < kGridCells; ++cell)
+                EXPECT_EQ(colours[size_t(cell)],
+                          cell < lit[tone] ? pixelOf(ColorGrid_CellColor(kMagenta, tone)) : kWhitePixel)
+                    << "row " << tone << " cell " << cell;
+        }
+        ASSERT_TRUE(DestroyWindow(balance));
+        balance = nullptr;
+        EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
     }
     EXPECT_EQ(pixelOf(ColorGrid_CellColor(kMagenta, 0)), 0xF9A4F9u);
     EXPECT_EQ(pixelOf(ColorGrid_CellColor(kMagenta, 1)), 0xFF00FFu);
     EXPECT_EQ(pixelOf(ColorGrid_CellColor(kMagenta, 2)), 0xCD1ECDu);
-}
-
-TEST_F(ColorBalance, PickingAnotherColourInTheListShowsItsLevelsAndTints) {
-    set(kFidOn, 1);
-    set(kFidColour, kBlack);
-    set(395, 1 << 0);
-    set(396, 256 << 3);
-    set(397, 65536 << 6);
-    open();
-    pickColour(kMagenta);
-    const int edits[3] = {2600, 2601, 2602};
-    for (int tone = 0; tone < 3; ++tone)
-        EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(edits[tone])), kLevels[kMagenta][tone]) << tone;
-    EXPECT_EQ(text(2600), WString(WTEXT("-3")));
-    EXPECT_EQ(text(2601), WString(WTEXT("0")));
-    EXPECT_EQ(text(2602), WString(WTEXT("3")));
-    const plat::ui::WindowPicture picture = plat::ui::renderWindow(balance);
-    const int lit[3] = {1, 4, 7};
-    for (int tone = 0; tone < 3; ++tone) {
-        bool bordered = true;
-        const std::vector<uint32_t> colours = row(picture, tone, &bordered);
-        EXPECT_TRUE(bordered) << tone;
-        for (int cell = 0; cell < kGridCells; ++cell)
-            EXPECT_EQ(colours[size_t(cell)],
-                      cell < lit[tone] ? pixelOf(ColorGrid_CellColor(kMagenta, tone)) : kWhitePixel)
-                << "row " << tone << " cell " << cell;
-    }
 }
 
 TEST_F(ColorBalance, ThePicturesPassTheChecks) {

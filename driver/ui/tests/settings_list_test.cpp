@@ -27,8 +27,7 @@ using namespace devopts_fixture;
 
 namespace {
 
-constexpr WORD kFidScale = 11, kFidResolutionMode = 271, kFidScaleSetting = 1324, kFidHoldCheck = 5146,
-               kFidHoldText = 5147;
+constexpr WORD kFidScale = 11, kFidResolutionMode = 271, kFidScaleSetting = 1324, kFidHoldCheck = 5146;
 constexpr DWORD kCapResolutionMode = 0x80000;
 constexpr WORD kDmQualityId = 20, kDmYResolutionId = 21;
 

@@ -46,8 +46,9 @@ int SettingsList_OkHandler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 int SettingsList_SkipCheckHandler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 int SettingsList_ResetTextHandler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 
-// The list of settings with their values, the combo of the picked one's values, the text of up
-// to 128 characters and the scale of three digits with its up-down.
+// The list of settings with their values, the combo boxes of one setting's values (the picked
+// one's and the page's own lists), the text of up to 128 characters and the scale of three digits
+// with its up-down.
 extern const ListDescriptor kSettingsListList;
 extern const ListDescriptor kSettingsValueCombo;
 extern const EditItemExtra kSettingsTextEdit;

@@ -56,6 +56,7 @@ protected:
         ASSERT_EQ(CtlEvent_Init(&event, page, nullptr, kSettingsListPageIndex, kMsgRefresh, kHostPage), 1);
         ASSERT_TRUE(SettingsList_GetSelectedId(&event, &picked));
         ASSERT_EQ(picked, id);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), at) << "the list shows the setting picked";
     }
     static WString number(WORD id) {
         WString digits;

@@ -147,6 +147,8 @@ TEST_F(MarginPage, OpensOnTheDocumentsPaperWithItsStoredMargins) {
         EXPECT_EQ(SendDlgItemMessageW(page, kMarginPapers, LB_GETCOUNT, 0, 0), 4);
         EXPECT_EQ(SendDlgItemMessageW(page, kMarginPapers, LB_GETCURSEL, 0, 0), 0) << "A4, the first paper";
         EXPECT_EQ(get(kFidEdited), kA4);
+        // Each margin's range text names its setting and its limits in the unit.
+        EXPECT_EQ(text(1665), WString(WTEXT("Top Margin (0.0 - 99.9 mm):")));
         // The record's order is 1825, 1827, 1826, 1828.
         EXPECT_EQ(inDevmode(), (std::vector<LONG>{100, 200, 300, 400}));
         EXPECT_EQ(get(1825), 100);

@@ -69,7 +69,8 @@ bool storedOutside(CtlEvent* event, CtlItem* item, void* extra) {
 
 }  // namespace
 
-const ListDescriptor kSettingsListList{.mode = kListModeSettings, .columns = kListLabelText};
+// A double click steps the picked setting to its next value.
+const ListDescriptor kSettingsListList{.mode = kListModeSettings, .columns = kListLabelText, .flags = kListStepOnDouble};
 const ListDescriptor kSettingsValueCombo{.mode = kListModeValues};
 constexpr EditDescriptor kSettingsTextDescriptor{kEditKeptText | kEditEmptyAccepted, 128, nullptr, nullptr, 0, nullptr};
 const EditItemExtra kSettingsTextEdit{&kSettingsTextDescriptor};

@@ -251,14 +251,22 @@ TEST_F(SettingsListPage, AStoredScaleOutsideItsLimitsIsReportedAndKeepsThePage) 
     }
 }
 
-TEST_F(SettingsListPage, ADoubleClickWithoutPermissionChangesNothing) {
-    open();
-    pick(457);
-    state.permission = 0;
-    const UINT64 before = getWorking(457);
-    HWND list = GetDlgItem(page, kSettingsList);
-    EXPECT_EQ(SendMessageW(page, WM_COMMAND, MAKEWPARAM(kSettingsList, LBN_DBLCLK), LPARAM(list)), 0);
-    EXPECT_EQ(getWorking(457), before);
+TEST_F(SettingsListPage, ADoubleClickStepsThePickedSettingOnlyWithPermission) {
+    const struct {
+        DWORD permission;
+        UINT64 after;
+    } cases[] = {{0, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.permission);
+        setWorking(457, 0);
+        open();
+        pick(457);
+        state.permission = c.permission;
+        HWND list = GetDlgItem(page, kSettingsList);
+        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kSettingsList, LBN_DBLCLK), LPARAM(list));
+        EXPECT_EQ(getWorking(457), c.after);
+        close();
+    }
 }
 
 TEST_F(SettingsListPage, DefaultsPutTheHeldTextBackAndPickTheModesResolution) {

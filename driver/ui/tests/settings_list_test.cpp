@@ -45,7 +45,7 @@ protected:
     // The entry of the setting's name picked in the list, as a click picks it.
     void pick(WORD id) {
         HWND list = GetDlgItem(page, kSettingsList);
-        const WString name = WString(WTEXT("Setting ")) + WString(std::u16string_view(number(id)));
+        const WString name = WString(WTEXT("Setting ")) + number(id);
         const LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
         ASSERT_GE(at, 0) << id;
         (void)SendMessageW(list, LB_SETCURSEL, WPARAM(at), 0);

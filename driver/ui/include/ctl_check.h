@@ -40,3 +40,8 @@ LRESULT CALLBACK CtlIcon_WndProc(HWND control, UINT message, WPARAM wParam, LPAR
 [[nodiscard]] int CtlIcon_Paint(HWND control, HWND page, INT32 controlId);
 // The icon of option `option` (-1 the first) of the item's selected setting. 1, or 0 without one.
 [[nodiscard]] int CtlIcon_GetIcon(HWND dialog, const CtlItem* item, INT32 option, HICON* icon);
+// For the page-control handlers: on activation and refresh the chooser names the resource
+// module's icon of the control (0 when it found one), which the control then shows. 0.
+using IconChooser = int (*)(CtlEvent* event, int controlId, int* iconId);
+int CtlIcon_ShowForValue(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, const CtlItem* item,
+                         IconChooser chooser);

@@ -16,7 +16,8 @@ extern const EditItemExtra kPairEditExtra;
 // favourites dialogs): the shared buttons' actions once those checks let them.
 extern const ButtonAction kOwnDialogOk;
 extern const ButtonAction kOwnDialogCancel;
-// The Defaults button of a page whose own handler runs its follow-up rules after the action.
+// The Defaults button of a page whose own handler runs around the action (its follow-up rules,
+// the margin and output pages' stores).
 extern const ButtonAction kPageDefaultsAction;
 // The first page's favourites buttons: the add dialog (929) and the edit dialog (930).
 extern const ButtonAction kFavoriteAddAction;

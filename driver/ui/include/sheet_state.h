@@ -58,6 +58,7 @@ struct SheetState {
                                                                     // they were subclassed
     struct UserPaperEntry* userPapers;  // the user paper sizes while their dialog is open (user_papers.h)
     struct FontSubRecord* fontSub;      // the font substitutions while their dialog is open (font_sub_dialog.h)
+    struct MarginState* margins;        // the paper margin page's edited margins while it lives (margin_page.h)
     HFONT headingFonts[2];             // the pages' two bold heading fonts, or null (page_handlers.h)
     const struct FontFaceTable* faceTable;  // the faces the font pages enumerated, not owned, or null
     const LOGFONTW* defaultFont;       // the font written where a set's face is found nowhere, or null

@@ -382,7 +382,8 @@ int CtlEvent_CollectChangedIds(const CtlEvent* event, DrvDevmode* devmode, Print
         if ((item.flags && (*item.flags & kItemNotCollected)) || !item.choices) continue;
         for (INT32 c = 0; fine && c < item.choiceCount; ++c) {
             const WORD id = item.choices[c].id;
-            if (id == kNoSettingChoice || listed(list, n, id)) continue;
+            // The interface's own values have no default and no place in a device mode.
+            if (id >= kFirstInterfaceId || listed(list, n, id)) continue;
             // The default is judged in a copy, so that the caller's pair stays as it is.
             fine = Setting_ApplyHandler(event->description, defaults.devmode, id, defaults.settings) == 1;
             const int same = fine ? sameValue(id, devmode, settings, defaults.devmode, defaults.settings) : -1;

@@ -9,6 +9,7 @@
 #include "ctl_steps.h"
 #include "ctl_walk.h"
 #include "drvmem.h"
+#include "module_paths.h"
 #include "option_cache.h"
 #include "option_list.h"
 #include "ui_session.h"
@@ -245,4 +246,18 @@ int CtlState_Handler(CtlEvent* event, UINT message, WPARAM, LPARAM lParam, CtlIt
     (void)CtlWnd_ApplyState(GetDlgItem(CtlEvent_GetDialog(event), item->controlId),
                             UiState_ForPermission(event->permission, state));
     return 1;
+}
+
+int CtlIcon_ShowForValue(CtlEvent* event, UINT message, WPARAM, LPARAM lParam, const CtlItem* item,
+                         IconChooser chooser) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    HWND control = dialog && item ? GetDlgItem(dialog, item->controlId) : nullptr;
+    HMODULE resources = ResModule_Get();
+    int iconId = 0;
+    if (!control || !chooser || !resources || !showsValue(message, lParam) ||
+        chooser(event, item->controlId, &iconId) != 0)
+        return 0;
+    if (HICON icon = LoadIconW(resources, MAKEINTRESOURCEW(iconId)))
+        (void)SendMessageW(control, STM_SETICON, WPARAM(icon), 0);
+    return 0;
 }

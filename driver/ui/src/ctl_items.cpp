@@ -140,8 +140,17 @@ const CtlItem* PageTable_FindSibling(const CtlEvent* event, HWND dialog, const C
     const CtlItem* items = nullptr;
     INT32 count = 0;
     if (!item || !PageTable_GetPageItems(dialog, CtlEvent_GetPageIndex(event), &items, &count)) return nullptr;
+    // The same choices: the very array, or one of the same settings (a generated table gives
+    // every row an array of its own).
+    auto same = [item](const CtlItem& other) {
+        if (other.choices == item->choices) return true;
+        if (!other.choices || !item->choices || other.choiceCount != item->choiceCount) return false;
+        for (INT32 c = 0; c < item->choiceCount; ++c)
+            if (other.choices[c].id != item->choices[c].id) return false;
+        return true;
+    };
     for (INT32 k = 0; items && k < count; ++k)
-        if (items[k].choices == item->choices && items[k].kind == kind) return &items[k];
+        if (items[k].kind == kind && same(items[k])) return &items[k];
     return nullptr;
 }
 

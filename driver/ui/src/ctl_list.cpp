@@ -286,7 +286,12 @@ int CtlList_FillMulti(CtlEvent* event, const CtlItem* item, const ListDescriptor
     for (INT32 j = 0; j < item->choiceCount; ++j) {
         CtlValue* v = CtlEvent_GetItemValue(event, item, j);
         WORD state = kUiStateNormal, word = 0;
-        if (!v || !ProfileItem_GetUiState(dialog, v->id, &state, &word)) return 0;
+        if (!v) return 0;
+        if (!ProfileItem_GetUiState(dialog, v->id, &state, &word)) {
+            // An interface-only value (36907, no setting) has no state and is no entry of its own.
+            if (v->id >= kFirstInterfaceId) continue;
+            return 0;
+        }
         if (unavailable(state)) continue;
         OptionItemList* list = CtlItem_GetChoiceList(dialog, item, j);
         const INT32 option = CtlItem_GetChoiceAt(dialog, item, j);

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The M714e description with the colour balance settings: balance on or off (1315), the colour
-(391: black, cyan, magenta, yellow) and the twelve levels, each a range over its tone's seven bits
+(391: black, cyan, magenta, yellow, as the 16-bit word the device mode keeps, so that a pick in the
+list compares with the stored colour) and the twelve levels, each a range over its tone's seven bits
 (light bits 0-6, medium 8-14, dark 16-22). Usage: balance_model.py <m714e.toml> <out.toml>"""
 import sys
 
@@ -30,10 +31,10 @@ name = "Colour"
 control = 2
 default = 1
 options = [
-  {name = "Black", value = {kind = 8, value = 0}},
-  {name = "Cyan", value = {kind = 8, value = 1}},
-  {name = "Magenta", value = {kind = 8, value = 2}},
-  {name = "Yellow", value = {kind = 8, value = 3}},
+  {name = "Black", value = {kind = 3, value = 0}},
+  {name = "Cyan", value = {kind = 3, value = 1}},
+  {name = "Magenta", value = {kind = 3, value = 2}},
+  {name = "Yellow", value = {kind = 3, value = 3}},
 ]
 ''' + "".join(level(id, 8 * tone) for ids in LEVELS for tone, id in enumerate(ids))
 

@@ -43,10 +43,7 @@ protected:
     void SetUp() override {
         SheetOverPrinter::SetUp();
         if (HasFatalFailure()) return;
-        namespace fs = std::filesystem;
-        fs::copy_file(M714E_BALANCE_MODEL, model_fixture::hostDriverDir() / "M714EBALANCE.DDD",
-                      fs::copy_options::overwrite_existing);
-        model = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714EBALANCE.DDD")).c_str());
+        model = openTestModel(M714E_BALANCE_MODEL, WTEXT("M714EBALANCE.DDD"));
         ASSERT_NE(model, nullptr);
         state.description = model;
         state.permission = 1;
@@ -79,24 +76,18 @@ protected:
         header.code = UINT(code);
         (void)SendMessageW(balance, WM_NOTIFY, 0, LPARAM(&header));
     }
-    // The setting written at the kind and size it is read with.
     void set(WORD id, UINT64 value) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 old = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &old), 0)
-            << id;
-        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, kind, size, &value), 0)
-            << id;
+        setWorking(id, value);
         EXPECT_EQ(get(id), value) << id;
     }
-    UINT64 get(WORD id) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 value = 0;
-        EXPECT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &value), 0)
-            << id;
-        return value;
+    UINT64 get(WORD id) { return getWorking(id); }
+    // The colour picked in the list as a click picks it.
+    void pickColour(UINT64 colour) {
+        HWND list = GetDlgItem(balance, kBalanceColorList);
+        ASSERT_NE(SendMessageW(list, LB_SETCURSEL, WPARAM(colour), 0), LB_ERR);
+        (void)SendMessageW(balance, WM_COMMAND, MAKEWPARAM(kBalanceColorList, LBN_SELCHANGE), LPARAM(list));
+        (void)plat::ui::testing::pump(balance);
+        EXPECT_EQ(get(kFidColour), colour);
     }
     // The items' walk a page runs after a change of the colour list.
     void refresh() {
@@ -214,33 +205,55 @@ TEST_F(ColorBalance, TheLitLengthCountsToTheLowestBitOfTheRow) {
 }
 
 TEST_F(ColorBalance, TheLevelFieldsFollowTheChosenColour) {
-    set(kFidOn, 1);
-    set(kFidColour, kBlack);
-    set(395, 1 << 0);
-    set(396, 256 << 3);
-    set(397, 65536 << 6);
-    open();
+    // The colour changed as the list's change leaves it (stored, then every item refreshed), and
+    // picked in the list as a click picks it.
+    const struct {
+        const char* name;
+        bool picked;
+    } switches[] = {{"stored and refreshed", false}, {"picked in the list", true}};
     const int edits[3] = {2600, 2601, 2602}, spins[3] = {2603, 2604, 2605};
-    for (int tone = 0; tone < 3; ++tone) {
-        EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(edits[tone])), kLevels[kBlack][tone]);
-        EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(spins[tone])), kLevels[kBlack][tone]);
-    }
-    EXPECT_EQ(SendDlgItemMessageW(balance, kBalanceColorList, LB_GETCOUNT, 0, 0), 4) << "the four colours";
-    // The colour changed as the list's change leaves it: stored, then every item refreshed.
-    set(kFidColour, kMagenta);
-    refresh();
-    for (int tone = 0; tone < 3; ++tone) {
-        EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(edits[tone])), kLevels[kMagenta][tone]) << tone;
-        EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(spins[tone])), kLevels[kMagenta][tone]) << tone;
-    }
-    EXPECT_EQ(text(2600), WString(WTEXT("-3")));
-    EXPECT_EQ(text(2601), WString(WTEXT("0")));
-    EXPECT_EQ(text(2602), WString(WTEXT("3")));
-    const plat::ui::WindowPicture picture = plat::ui::renderWindow(balance);
-    for (int tone = 0; tone < 3; ++tone) {
-        bool bordered = true;
-        const std::vector<uint32_t> colours = row(picture, tone, &bordered);
-        EXPECT_EQ(colours[0], pixelOf(ColorGrid_CellColor(kMagenta, tone))) << "the magenta tint of row " << tone;
+    for (const auto& change : switches) {
+        SCOPED_TRACE(change.name);
+        set(kFidOn, 1);
+        set(kFidColour, kBlack);
+        set(395, 1 << 0);
+        set(396, 256 << 3);
+        set(397, 65536 << 6);
+        open();
+        for (int tone = 0; tone < 3; ++tone) {
+            EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(edits[tone])), kLevels[kBlack][tone]);
+            EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(spins[tone])), kLevels[kBlack][tone]);
+        }
+        EXPECT_EQ(SendDlgItemMessageW(balance, kBalanceColorList, LB_GETCOUNT, 0, 0), 4) << "the four colours";
+        if (change.picked) {
+            pickColour(kMagenta);
+        } else {
+            set(kFidColour, kMagenta);
+            refresh();
+        }
+        for (int tone = 0; tone < 3; ++tone) {
+            EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(edits[tone])), kLevels[kMagenta][tone]) << tone;
+            EXPECT_EQ(CtlItem_GetSelectedValue(balance, item(spins[tone])), kLevels[kMagenta][tone]) << tone;
+        }
+        EXPECT_EQ(text(2600), WString(WTEXT("-3")));
+        EXPECT_EQ(text(2601), WString(WTEXT("0")));
+        EXPECT_EQ(text(2602), WString(WTEXT("3")));
+        // The grid repainted: 1, 4 and 7 cells of the magenta tints, each cell with its border.
+        const plat::ui::WindowPicture picture = plat::ui::renderWindow(balance);
+        const int lit[3] = {1, 4, 7};
+        for (int tone = 0; tone < 3; ++tone) {
+            bool bordered = true;
+            const std::vector<uint32_t> colours = row(picture, tone, &bordered);
+            EXPECT_TRUE(bordered) << tone;
+            for (int cell = 0; cell < kGridCells; ++cell)
+                EXPECT_EQ(colours[size_t(cell)],
+                          cell < lit[tone] ? pixelOf(ColorGrid_CellColor(kMagenta, tone)) : kWhitePixel)
+                    << "row " << tone << " cell " << cell;
+        }
+        ASSERT_TRUE(DestroyWindow(balance));
+        balance = nullptr;
+        EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
     }
     EXPECT_EQ(pixelOf(ColorGrid_CellColor(kMagenta, 0)), 0xF9A4F9u);
     EXPECT_EQ(pixelOf(ColorGrid_CellColor(kMagenta, 1)), 0xFF00FFu);
@@ -255,17 +268,24 @@ TEST_F(ColorBalance, ThePicturesPassTheChecks) {
     set(392, 1 << 3);
     set(393, 256 << 6);
     set(394, 65536 << 0);
+    set(395, 1 << 0);
+    set(396, 256 << 3);
+    set(397, 65536 << 6);
     open();
-    // The grid's check reads the cells at the places the dialog has them, with the colours wanted.
+    // The grid's check reads the cells at the places the dialog has them, with the colours wanted;
+    // the last picture after magenta was picked in the list.
     std::string cells;
     const struct {
         const char* name;
-        UINT64 on;
+        UINT64 on, colour;
         int lit[3];
-    } shots[] = {{"balance-on", 1, {4, 7, 1}}, {"balance-off", 0, {0, 0, 0}}};
+    } shots[] = {{"balance-on", 1, kCyan, {4, 7, 1}},
+                 {"balance-off", 0, kCyan, {0, 0, 0}},
+                 {"balance-magenta", 1, kMagenta, {1, 4, 7}}};
     for (const auto& shot : shots) {
         set(kFidOn, shot.on);
         notify(PSN_SETACTIVE);
+        if (shot.colour != kCyan) pickColour(shot.colour);
         const std::string image = (root / (std::string(shot.name) + ".png")).string();
         const std::string manifest = (root / (std::string(shot.name) + ".json")).string();
         ASSERT_TRUE(plat::ui::testing::writePictureManifest(balance, image, manifest));
@@ -275,7 +295,8 @@ TEST_F(ColorBalance, ThePicturesPassTheChecks) {
         for (int tone = 0; tone < 3; ++tone)
             for (int cell = 0; cell < kGridCells; ++cell) {
                 const RECT r = inPicture(kGridCellIds[tone][cell]);
-                const uint32_t want = cell < shot.lit[tone] ? pixelOf(ColorGrid_CellColor(kCyan, tone)) : kWhitePixel;
+                const uint32_t want =
+                    cell < shot.lit[tone] ? pixelOf(ColorGrid_CellColor(shot.colour, tone)) : kWhitePixel;
                 cells += std::string(cells.empty() ? "" : ", ") + "[\"" + image + "\", " + std::to_string(r.left) +
                          ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
                          std::to_string(r.bottom) + ", " + std::to_string(want) + "]";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <prsht.h>
 #include <winspool.h>
 #include <winuser.h>
 
@@ -16,16 +17,18 @@
 
 #include "constraint_fixture.h"
 #include "devconfig_session.h"
+#include "drvdma.h"
 #include "drvmem.h"
 #include "install_options.h"
 #include "model_fixture.h"
 #include "module_paths.h"
 #include "page_items.h"
+#include "picture_check.h"
 #include "plat_ui_testing.h"
 #include "sheet_state.h"
 #include "tray_printer_data.h"
 #include "ui_session.h"
-#include "picture_check.h"
+#include "wtext.h"
 
 namespace devopts_fixture {
 
@@ -64,9 +67,13 @@ protected:
         (void)SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
     }
     void closeSheet() {
-        if (dialog) EXPECT_TRUE(DestroyWindow(dialog));
+        if (dialog) {
+            EXPECT_TRUE(DestroyWindow(dialog));
+        }
         dialog = nullptr;
-        if (session) EXPECT_EQ(UiSession_Free(&session), 1);
+        if (session) {
+            EXPECT_EQ(UiSession_Free(&session), 1);
+        }
         Mem_Free(state.portName);
         state.portName = nullptr;
         (void)SettingsSet_Free(&source);
@@ -112,11 +119,32 @@ protected:
     }
 
     // The M714e with the community and "DIDIV" capabilities, installed beside the model.
-    DddHandle* openCapsModel() {
+    DddHandle* openCapsModel() { return openTestModel(M714E_CAPS_MODEL, WTEXT("M714ECAPS.DDD")); }
+
+    // A description a test model script built, installed beside the model as `file` and opened.
+    static DddHandle* openTestModel(const char* built, const WCHAR* file) {
         namespace fs = std::filesystem;
-        fs::copy_file(M714E_CAPS_MODEL, model_fixture::hostDriverDir() / "M714ECAPS.DDD",
+        fs::copy_file(built, model_fixture::hostDriverDir() / fs::path(WString(file)),
                       fs::copy_options::overwrite_existing);
-        return Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714ECAPS.DDD").c_str());
+        return Ddd_OpenPath((WString(model_fixture::kDriverDir) + file).c_str());
+    }
+    // A setting of the session's working settings, written at the kind and size it is read with.
+    void setWorking(WORD id, UINT64 value) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &old), 0)
+            << id;
+        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, kind, size, &value), 0)
+            << id;
+    }
+    UINT64 getWorking(WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 value = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &value), 0)
+            << id;
+        return value;
     }
 
     // The resource module's dialog as a dialog of its own over the session, with its page's
@@ -156,6 +184,54 @@ protected:
     SheetState state{};
     UiSession* session = nullptr;
     HWND dialog = nullptr;
+};
+
+// A page or dialog of the sheet over a description a test model script built: opened as a child
+// of the sheet's stand-in window, told of its notifications as the sheet tells it, and gone with
+// its table when the case ends.
+class PageOverModel : public SheetOverPrinter {
+protected:
+    void useModel(const char* built, const WCHAR* file) {
+        model = openTestModel(built, file);
+        ASSERT_NE(model, nullptr);
+        state.description = model;
+        state.permission = 1;
+    }
+    void TearDown() override {
+        closePage();
+        SheetOverPrinter::TearDown();
+        if (model) (void)Ddd_Close(model);
+    }
+    void openPage(INT32 dialogId, INT32 pageIndex, DLGPROC procedure) {
+        PROPSHEETPAGEW sheetPage{};
+        sheetPage.dwSize = sizeof sheetPage;
+        sheetPage.lParam = LPARAM(session);
+        page = openOwnDialog(dialogId, pageIndex, procedure, LPARAM(&sheetPage), dialog);
+        ASSERT_NE(page, nullptr);
+        (void)notify(PSN_SETACTIVE);
+        (void)ShowWindow(page, SW_SHOW);
+        (void)plat::ui::testing::pump(page);
+    }
+    void closePage() {
+        if (page) {
+            EXPECT_TRUE(DestroyWindow(page));
+        }
+        page = nullptr;
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
+        state.pageTable = nullptr;
+    }
+    // The procedure's answer (1 where a page refuses to be left).
+    LRESULT notify(int code) {
+        PSHNOTIFY header{};
+        header.hdr.hwndFrom = page;
+        header.hdr.code = UINT(code);
+        return SendMessageW(page, WM_NOTIFY, 0, LPARAM(&header));
+    }
+
+    DddHandle* model = nullptr;
+    HWND page = nullptr;
 };
 
 // A local printer: its values come from its data.

@@ -330,7 +330,7 @@ TEST_F(PageControls, TheJobTypeButtonsAskBeforeTheySwitch) {
         const auto calls = plat::ui::messageBoxCalls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].type, UINT(MB_YESNO | MB_ICONINFORMATION));
-        EXPECT_NE(calls[0].text.find(c.stringId == 5189 ? WTEXT("Hold") : WTEXT("Store")), std::u16string::npos);
+        EXPECT_NE(calls[0].text.find(c.stringId == 5189 ? WTEXT("Hold") : WTEXT("Store")), WString::npos);
         (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
     }
     // The list holds only the entries not hidden: with the first hidden, Store is its second.

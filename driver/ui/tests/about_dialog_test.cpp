@@ -10,6 +10,7 @@
 
 #include "about_dialog.h"
 #include "model_fixture.h"
+#include "module_attach.h"
 #include "module_paths.h"
 #include "page_items.h"
 #include "plat_ui_testing.h"
@@ -78,6 +79,19 @@ TEST_F(AboutDialog, TheTextsAndTheirFonts) {
     // Settings 4129 and 5153 at 0 and no configuration comment: the general line alone.
     EXPECT_EQ(itemText(about, kAboutInfo), resourceString(491));
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(about, kAboutInfo)));
+}
+
+// Without any of the three lines (the settings' line, the general line, the configuration's
+// comment) the information control is hidden: here a module whose resources have no strings.
+TEST_F(AboutDialog, WithoutAnyLineTheInformationIsHidden) {
+    open();
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(about, kAboutInfo)));
+    Module_Detach();
+    WCHAR probe[8] = {};
+    EXPECT_EQ(LoadStringW(ResModule_Get(), 491, probe, 8), 0);
+    EXPECT_TRUE(AboutDlg_ShowInfo(nullptr, about, nullptr));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(about, kAboutInfo)));
+    Module_Attach(GetModuleHandleW(nullptr));
 }
 
 // Where the shell hosts the sheet under no title of its own (host kind 0), a full stop ends the

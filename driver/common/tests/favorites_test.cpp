@@ -84,9 +84,11 @@ TEST_F(Favorites, PresetsStoredOnceAndReused) {
     const DWORD userFlag = 2;
     ASSERT_EQ(Favorite_WriteSel(printer, description, 1, current.get(), u"Eco", u"", &userFlag), 1);
     ASSERT_EQ(Favorite_Add(printer, description, kPrinter, index.data(), 20), 1);
-    // Options 1 to count - 1 of the model's two: the first preset, under the first free number.
+    // Options 1 to count - 1 of the model's three (the last stands for the user's own): the two
+    // presets, under the first free numbers.
     EXPECT_EQ(index[1], 2);
-    EXPECT_EQ(index[2], 0);
+    EXPECT_EQ(index[2], 3);
+    EXPECT_EQ(index[3], 0);
     WCHAR name[kFavoriteNameUnits] = {}, comment[kFavoriteCommentUnits] = {};
     DWORD flag = 9;
     auto dm = std::make_unique<DrvDevmode>();
@@ -99,7 +101,8 @@ TEST_F(Favorites, PresetsStoredOnceAndReused) {
 
     ASSERT_EQ(Favorite_Add(printer, description, kPrinter, index.data(), 20), 1);
     EXPECT_EQ(index[1], 2);
-    EXPECT_EQ(index[2], 0);
+    EXPECT_EQ(index[2], 3);
+    EXPECT_EQ(index[3], 0);
     std::vector<WORD> stored(20, 7);
     ASSERT_EQ(Favorite_ReadIndex(printer, description, stored.data(), 20), 1);
     EXPECT_EQ(stored, index);

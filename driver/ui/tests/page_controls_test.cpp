@@ -25,6 +25,8 @@
 #include "page_procs.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "sheet_messages.h"
+#include "sheet_state.h"
 #include "wtext.h"
 
 using namespace devopts_fixture;
@@ -285,6 +287,55 @@ TEST_F(PageControls, TheZoomSwitchTurnedOnSetsTheZoomToAWholePage) {
         (void)refresh(ZoomEdit_Handler, item(1010), {c.changedId});
         EXPECT_EQ(get(263), c.zoom) << c.on << " " << c.changedId;
     }
+}
+
+// Page 2 in a sheet with its OK button, the zoom edit holding the focus as the page is left: a
+// zoom the one-page layout cannot hold is refused when its warning never reached the user, and
+// then the page stays with the sheet's OK button focused; a zoom that fits, or a warning the user
+// saw, lets the page go.
+TEST_F(PageControls, AZoomLeftInConflictKeepsThePageWhenTheChangeIsRefused) {
+    attach(2, 566);
+    HWND sheet = CreateWindowExW(0, WC_DIALOG, WTEXT(""), WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    HWND ok = CreateWindowExW(0, WTEXT("Button"), WTEXT("OK"), WS_CHILD | WS_VISIBLE, 10, 170, 50, 20, sheet,
+                              reinterpret_cast<HMENU>(INT_PTR(IDOK)), nullptr, nullptr);
+    HWND page = CreateWindowExW(0, WC_DIALOG, WTEXT(""), WS_CHILD | WS_VISIBLE, 0, 0, 300, 160, sheet, nullptr, nullptr,
+                                nullptr);
+    HWND edit = CreateWindowExW(0, WTEXT("Edit"), WTEXT(""), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 60, 20, page,
+                                reinterpret_cast<HMENU>(INT_PTR(1010)), nullptr, nullptr);
+    ASSERT_TRUE(ok && page && edit);
+    (void)SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+    const HWND own = event.dialog;
+    event.dialog = page;
+    event.kindHandler = [](CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*) { return 0; };
+    struct Case {
+        UINT64 zoom;
+        bool shown;  // the warning reaches the user
+        int result;
+        bool boxed;
+    };
+    // The layout of one whole page (321 = 1, 1 x 1): more than 100 per cent does not fit.
+    const Case cases[] = {{150, false, 1, true}, {150, true, 0, true}, {50, false, 0, false}};
+    for (const Case& c : cases) {
+        set(321, 1);
+        set(1281, 1);
+        set(296, 257);
+        set(263, c.zoom);
+        SheetMessagesInPlace messages;
+        plat::ui::ScriptedMessageBoxes boxes(c.shown ? std::vector<int>{IDOK} : std::vector<int>{}, 0);
+        (void)SetFocus(edit);
+        NMHDR header{};
+        header.hwndFrom = sheet;
+        header.code = UINT(PSN_KILLACTIVE);
+        EXPECT_EQ(ZoomEdit_Handler(&event, WM_NOTIFY, 0, LPARAM(&header), const_cast<CtlItem*>(item(1010)), nullptr),
+                  c.result)
+            << c.zoom << " " << c.shown;
+        EXPECT_EQ(GetFocus() == ok, c.result == 1) << c.zoom << " " << c.shown;
+        EXPECT_EQ(plat::ui::messageBoxCalls().size(), c.boxed ? 1u : 0u) << c.zoom << " " << c.shown;
+        EXPECT_EQ(Dlg_GetSheetState(page)->busy, 0) << c.zoom;
+    }
+    event.dialog = own;
+    EXPECT_TRUE(DestroyWindow(sheet));
 }
 
 TEST_F(PageControls, TheEdgeIconsComeByTheirValueAndTheEdgeSetting) {

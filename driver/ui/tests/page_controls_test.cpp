@@ -6,6 +6,8 @@
 #include "devopts_fixture.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <comdlg_ids.h>
 #include <prsht.h>
 
 #include <filesystem>
@@ -519,6 +521,65 @@ TEST_F(OverlayFiles, TheSecondListsEntriesStandForItsTwoFlags) {
                                        const_cast<CtlItem*>(item(kFileChoiceSecond)), nullptr);
         EXPECT_EQ(get(1304), c.on) << c.chosen;
         EXPECT_EQ(get(1305), c.any) << c.chosen;
+    }
+}
+
+// The file buttons beside the lists open the open dialog, and what the user picks there goes to
+// their list's settings through its check: a file not there is told and the dialog opens again.
+TEST_F(OverlayFiles, TheFileButtonsPickTheirListsFile) {
+    struct Case {
+        INT32 button;
+        std::vector<const WCHAR*> picked;  // one name per time the dialog opens; empty: cancelled
+        bool missingFirst;
+        WORD pathId;
+        UINT64 on, any;  // 1303, or 1304 and 1305, afterwards
+    };
+    constexpr const WCHAR* kGone = WTEXT("C:\\gone.ovl");
+    const Case cases[] = {
+        {1000, {kForm}, false, 1832, 1, 0},
+        {1001, {kForm}, false, 1833, 1, 0},
+        {1000, {kGone, kForm}, true, 1832, 1, 0},
+        {1001, {}, false, 1833, 0, 1},
+    };
+    makeFile(kForm);
+    const ItemKindHandler button = ItemKind_GetHandler(6);
+    ASSERT_NE(button, nullptr);
+    for (const Case& c : cases) {
+        set(1303, 0);
+        set(1304, 0);
+        set(1305, 1);
+        setText(1832, WTEXT(""));
+        setText(1833, WTEXT(""));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        int opened = 0;
+        std::vector<plat::ui::ModalStep> steps;
+        for (const WCHAR* name : c.picked)
+            steps.push_back([&opened, name](HWND file) {
+                ++opened;
+                (void)SetDlgItemTextW(file, IDC_FILE_NAME, name);
+                EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(file, IDOK)));
+            });
+        if (c.picked.empty())
+            steps.push_back([&opened](HWND file) {
+                ++opened;
+                EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(file, IDCANCEL)));
+            });
+        {
+            plat::ui::ScriptedModalSteps scripted(steps);
+            const CtlItem* it = item(c.button);
+            ASSERT_NE(it, nullptr);
+            event.kindHandler = button;
+            (void)button(&event, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0, const_cast<CtlItem*>(it), it->extra);
+        }
+        EXPECT_EQ(opened, int(c.picked.empty() ? 1 : c.picked.size())) << c.button;
+        const bool taken = !c.picked.empty();
+        EXPECT_TRUE(getText(c.pathId) == (taken ? WString(kForm) : WString())) << c.button;
+        EXPECT_EQ(get(c.button == 1000 ? 1303 : 1304), c.on) << c.button;
+        if (c.button == 1001) EXPECT_EQ(get(1305), c.any);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), c.missingFirst ? 1u : 0u) << c.button;
+        if (c.missingFirst) EXPECT_TRUE(calls[0].text == loaded(381) + WTEXT("\ngone.ovl"));
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
     }
 }
 

@@ -340,20 +340,48 @@ TEST_F(PageControls, AZoomLeftInConflictKeepsThePageWhenTheChangeIsRefused) {
     EXPECT_TRUE(DestroyWindow(sheet));
 }
 
+// The edge icons by the edge value: 1645 at edges 2 or 3 / otherwise; 1646 at edges 1 or 3 / otherwise.
+struct EdgeIcons {
+    UINT64 value;
+    INT32 left[2], right[2];
+};
+constexpr EdgeIcons kEdgeIcons[] = {{0, {1003, 893}, {892, 891}}, {1, {1001, 875}, {898, 897}},
+                                    {2, {1004, 896}, {895, 894}}, {3, {1002, 890}, {889, 888}},
+                                    {4, {1005, 887}, {886, 885}}};
+
 TEST_F(PageControls, TheEdgeIconsComeByTheirValueAndTheEdgeSetting) {
-    struct Case {
-        UINT64 value;
-        INT32 left[2], right[2];  // 1645 at edges 2 or 3 / otherwise; 1646 at edges 1 or 3 / otherwise
-    };
-    const Case cases[] = {{0, {1003, 893}, {892, 891}}, {1, {1001, 875}, {898, 897}}, {2, {1004, 896}, {895, 894}},
-                          {3, {1002, 890}, {889, 888}}, {4, {1005, 887}, {886, 885}}};
-    for (const Case& c : cases)
+    for (const EdgeIcons& c : kEdgeIcons)
         for (UINT64 edge : {0, 1, 2, 3}) {
             EXPECT_EQ(EdgeText_PickId(1645, edge, c.value), c.left[edge == 2 || edge == 3 ? 0 : 1]) << c.value;
             EXPECT_EQ(EdgeText_PickId(1646, edge, c.value), c.right[edge == 1 || edge == 3 ? 0 : 1]) << c.value;
         }
     EXPECT_EQ(EdgeText_PickId(1645, 0, 5), 0);
     EXPECT_EQ(EdgeText_PickId(1648, 0, 0), 0);
+}
+
+// The icon controls of the edge page show the resource module's icon of that id once the page
+// is activated.
+TEST_F(PageControls, TheEdgeIconControlsShowTheModulesIcon) {
+    attach(29);
+    HWND left = child(1645), right = child(1646);
+    (void)SetWindowLongW(left, GWL_STYLE, GetWindowLongW(left, GWL_STYLE) | SS_ICON);
+    (void)SetWindowLongW(right, GWL_STYLE, GetWindowLongW(right, GWL_STYLE) | SS_ICON);
+    for (const EdgeIcons& c : kEdgeIcons)
+        for (UINT64 edge : {0, 1, 2, 3}) {
+            set(382, c.value);
+            set(437, edge);
+            for (HWND control : {left, right}) (void)SendMessageW(control, STM_SETICON, 0, 0);
+            (void)activate(EdgeText_Handler, item(1645));
+            (void)activate(EdgeText_Handler, item(1646));
+            const INT32 ids[2] = {c.left[edge == 2 || edge == 3 ? 0 : 1], c.right[edge == 1 || edge == 3 ? 0 : 1]};
+            const HWND controls[2] = {left, right};
+            for (int k = 0; k < 2; ++k) {
+                HICON module = LoadIconW(ResModule_Get(), MAKEINTRESOURCEW(ids[k]));
+                ASSERT_NE(module, nullptr) << ids[k];
+                EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(controls[k], STM_GETICON, 0, 0)), module)
+                    << ids[k] << " " << c.value << " " << edge;
+            }
+        }
 }
 
 TEST_F(PageControls, TheJobTypeButtonsAskBeforeTheySwitch) {

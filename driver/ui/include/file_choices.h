@@ -21,5 +21,10 @@ int FileChoiceCombo2_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 // The file the user picked for a list, once it passes the check: 1 with the change recorded.
 [[nodiscard]] int FileChoiceCombo1_Set(CtlEvent* event, LPCWSTR path);
 [[nodiscard]] int FileChoiceCombo2_Set(CtlEvent* event, LPCWSTR path);
+// The descriptors of the file buttons 1000 and 1001: the open dialog whose picked file goes
+// through FileChoiceCombo1_Set and FileChoiceCombo2_Set.
+struct ButtonAction;
+extern const ButtonAction kFileChoicePick1Action;
+extern const ButtonAction kFileChoicePick2Action;
 int FileChoiceReset_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 int FileChoiceText_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);

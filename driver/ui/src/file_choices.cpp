@@ -5,6 +5,7 @@
 #include <prsht.h>
 #include <winuser.h>
 
+#include "ctl_file.h"
 #include "ctl_state.h"
 #include "ctl_walk.h"
 #include "drv_platform.h"
@@ -21,6 +22,7 @@ constexpr WORD kFidFirstOn = 1303, kFidFirstPath = 1832, kFidSecondOn = 1304, kF
                kFidSecondPath = 1833;
 constexpr int kStrCaption = 265, kStrMissing = 381, kStrUnreadable = 388, kStrNoFile = 79, kStrAnyGroup = 80;
 constexpr int kEntryChars = 256;
+constexpr INT32 kNoText = -3;
 
 UINT notifyCode(UINT message, LPARAM lParam) {
     return message == WM_NOTIFY && lParam ? reinterpret_cast<const NMHDR*>(lParam)->code : 0;
@@ -209,6 +211,39 @@ int FileChoiceCombo2_Set(CtlEvent* event, LPCWSTR path) {
     event->changeCode = 1;
     return 1;
 }
+
+namespace {
+
+int pickedFirst(CtlEvent* event, const WCHAR* path, int, int) { return FileChoiceCombo1_Set(event, path); }
+int pickedSecond(CtlEvent* event, const WCHAR* path, int, int) { return FileChoiceCombo2_Set(event, path); }
+
+// The open dialog of a list's file button: it starts in the folder of the file the list holds,
+// and a picked file is taken only through the list's own check (a refused one was told, and the
+// dialog opens again).
+constexpr FileDialogDesc pickDialog(WORD pathSetting, FileAcceptHook hook) {
+    FileDialogDesc d{};
+    d.filterTextId = kNoText;
+    d.filterPatternId = kNoText;
+    d.nameLimit = kFileNameChars - 1;
+    d.directoryLimit = kFileChoicePathChars - 1;
+    d.pathLimit = kFileNameChars - 1;
+    d.lengthMessageId = kNoText;
+    d.directoryStringId = kNoText;
+    d.titleId = kNoText;
+    d.defaultExtensionId = kNoText;
+    d.flags = kFileFlagsDefault;
+    d.hook = hook;
+    d.pathAndNameSetting = pathSetting;
+    return d;
+}
+
+const FileDialogDesc kPickFirst = pickDialog(kFidFirstPath, pickedFirst);
+const FileDialogDesc kPickSecond = pickDialog(kFidSecondPath, pickedSecond);
+
+}  // namespace
+
+const ButtonAction kFileChoicePick1Action{kActionOpenFile, &kPickFirst};
+const ButtonAction kFileChoicePick2Action{kActionOpenFile, &kPickSecond};
 
 int FileChoiceReset_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     if (message != WM_COMMAND) return 0;

@@ -33,7 +33,6 @@ constexpr WORD kFidJobType = 265, kFidColourOn = 1314, kFidColourLevel = 272, kF
                kFidEdge = 437, kFidEdges = 382,
                kFidZoom = 263, kFidZoomOn = 1281;
 constexpr UINT64 kZoomWhole = 100;
-constexpr WORD kZoomKeepsPage = 4;
 constexpr INT32 kZoomEdit = 1010, kZoomSwitch = 1184;
 constexpr WORD kChoiceByCapability = 465, kChoiceOtherwise = 1328;
 constexpr DWORD kCapSecondChoice = CapBit(45), kCapAlternativeNote = 0x20;
@@ -340,7 +339,7 @@ int ZoomEdit_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam
     const SettingChange change{kFidZoom, kind, &zoom};
     const WORD answer = Constraint_ResolveOne(dialog, &context, &change);
     sheet->busy = 0;
-    if (byKillActive && answer == kZoomKeepsPage) {
+    if (byKillActive && answer == kAnswerRefused) {
         // The value stays in conflict: the page stays, the sheet's OK button holds the focus.
         (void)SetFocus(GetDlgItem(GetParent(dialog), IDOK));
         return 1;

@@ -6,6 +6,8 @@
 #include "devopts_fixture.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <comdlg_ids.h>
 #include <prsht.h>
 
 #include <filesystem>
@@ -25,6 +27,8 @@
 #include "page_procs.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "sheet_messages.h"
+#include "sheet_state.h"
 #include "wtext.h"
 
 using namespace devopts_fixture;
@@ -287,20 +291,97 @@ TEST_F(PageControls, TheZoomSwitchTurnedOnSetsTheZoomToAWholePage) {
     }
 }
 
-TEST_F(PageControls, TheEdgeIconsComeByTheirValueAndTheEdgeSetting) {
+// Page 2 in a sheet with its OK button, the zoom edit holding the focus as the page is left: a
+// zoom the one-page layout cannot hold is refused when its warning never reached the user, and
+// then the page stays with the sheet's OK button focused; a zoom that fits, or a warning the user
+// saw, lets the page go.
+TEST_F(PageControls, AZoomLeftInConflictKeepsThePageWhenTheChangeIsRefused) {
+    attach(2, 566);
+    HWND sheet = CreateWindowExW(0, WC_DIALOG, WTEXT(""), WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    HWND ok = CreateWindowExW(0, WTEXT("Button"), WTEXT("OK"), WS_CHILD | WS_VISIBLE, 10, 170, 50, 20, sheet,
+                              reinterpret_cast<HMENU>(INT_PTR(IDOK)), nullptr, nullptr);
+    HWND page = CreateWindowExW(0, WC_DIALOG, WTEXT(""), WS_CHILD | WS_VISIBLE, 0, 0, 300, 160, sheet, nullptr, nullptr,
+                                nullptr);
+    HWND edit = CreateWindowExW(0, WTEXT("Edit"), WTEXT(""), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 60, 20, page,
+                                reinterpret_cast<HMENU>(INT_PTR(1010)), nullptr, nullptr);
+    ASSERT_TRUE(ok && page && edit);
+    (void)SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+    const HWND own = event.dialog;
+    event.dialog = page;
+    event.kindHandler = [](CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*) { return 0; };
     struct Case {
-        UINT64 value;
-        INT32 left[2], right[2];  // 1645 at edges 2 or 3 / otherwise; 1646 at edges 1 or 3 / otherwise
+        UINT64 zoom;
+        bool shown;  // the warning reaches the user
+        int result;
+        bool boxed;
     };
-    const Case cases[] = {{0, {1003, 893}, {892, 891}}, {1, {1001, 875}, {898, 897}}, {2, {1004, 896}, {895, 894}},
-                          {3, {1002, 890}, {889, 888}}, {4, {1005, 887}, {886, 885}}};
-    for (const Case& c : cases)
+    // The layout of one whole page (321 = 1, 1 x 1): more than 100 per cent does not fit.
+    const Case cases[] = {{150, false, 1, true}, {150, true, 0, true}, {50, false, 0, false}};
+    for (const Case& c : cases) {
+        set(321, 1);
+        set(1281, 1);
+        set(296, 257);
+        set(263, c.zoom);
+        SheetMessagesInPlace messages;
+        plat::ui::ScriptedMessageBoxes boxes(c.shown ? std::vector<int>{IDOK} : std::vector<int>{}, 0);
+        (void)SetFocus(edit);
+        NMHDR header{};
+        header.hwndFrom = sheet;
+        header.code = UINT(PSN_KILLACTIVE);
+        EXPECT_EQ(ZoomEdit_Handler(&event, WM_NOTIFY, 0, LPARAM(&header), const_cast<CtlItem*>(item(1010)), nullptr),
+                  c.result)
+            << c.zoom << " " << c.shown;
+        EXPECT_EQ(GetFocus() == ok, c.result == 1) << c.zoom << " " << c.shown;
+        EXPECT_EQ(plat::ui::messageBoxCalls().size(), c.boxed ? 1u : 0u) << c.zoom << " " << c.shown;
+        EXPECT_EQ(Dlg_GetSheetState(page)->busy, 0) << c.zoom;
+    }
+    event.dialog = own;
+    EXPECT_TRUE(DestroyWindow(sheet));
+}
+
+// The edge icons by the edge value: 1645 at edges 2 or 3 / otherwise; 1646 at edges 1 or 3 / otherwise.
+struct EdgeIcons {
+    UINT64 value;
+    INT32 left[2], right[2];
+};
+constexpr EdgeIcons kEdgeIcons[] = {{0, {1003, 893}, {892, 891}}, {1, {1001, 875}, {898, 897}},
+                                    {2, {1004, 896}, {895, 894}}, {3, {1002, 890}, {889, 888}},
+                                    {4, {1005, 887}, {886, 885}}};
+
+TEST_F(PageControls, TheEdgeIconsComeByTheirValueAndTheEdgeSetting) {
+    for (const EdgeIcons& c : kEdgeIcons)
         for (UINT64 edge : {0, 1, 2, 3}) {
             EXPECT_EQ(EdgeText_PickId(1645, edge, c.value), c.left[edge == 2 || edge == 3 ? 0 : 1]) << c.value;
             EXPECT_EQ(EdgeText_PickId(1646, edge, c.value), c.right[edge == 1 || edge == 3 ? 0 : 1]) << c.value;
         }
     EXPECT_EQ(EdgeText_PickId(1645, 0, 5), 0);
     EXPECT_EQ(EdgeText_PickId(1648, 0, 0), 0);
+}
+
+// The icon controls of the edge page show the resource module's icon of that id once the page
+// is activated.
+TEST_F(PageControls, TheEdgeIconControlsShowTheModulesIcon) {
+    attach(29);
+    HWND left = child(1645), right = child(1646);
+    (void)SetWindowLongW(left, GWL_STYLE, GetWindowLongW(left, GWL_STYLE) | SS_ICON);
+    (void)SetWindowLongW(right, GWL_STYLE, GetWindowLongW(right, GWL_STYLE) | SS_ICON);
+    for (const EdgeIcons& c : kEdgeIcons)
+        for (UINT64 edge : {0, 1, 2, 3}) {
+            set(382, c.value);
+            set(437, edge);
+            for (HWND control : {left, right}) (void)SendMessageW(control, STM_SETICON, 0, 0);
+            (void)activate(EdgeText_Handler, item(1645));
+            (void)activate(EdgeText_Handler, item(1646));
+            const INT32 ids[2] = {c.left[edge == 2 || edge == 3 ? 0 : 1], c.right[edge == 1 || edge == 3 ? 0 : 1]};
+            const HWND controls[2] = {left, right};
+            for (int k = 0; k < 2; ++k) {
+                HICON module = LoadIconW(ResModule_Get(), MAKEINTRESOURCEW(ids[k]));
+                ASSERT_NE(module, nullptr) << ids[k];
+                EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(controls[k], STM_GETICON, 0, 0)), module)
+                    << ids[k] << " " << c.value << " " << edge;
+            }
+        }
 }
 
 TEST_F(PageControls, TheJobTypeButtonsAskBeforeTheySwitch) {
@@ -468,6 +549,65 @@ TEST_F(OverlayFiles, TheSecondListsEntriesStandForItsTwoFlags) {
                                        const_cast<CtlItem*>(item(kFileChoiceSecond)), nullptr);
         EXPECT_EQ(get(1304), c.on) << c.chosen;
         EXPECT_EQ(get(1305), c.any) << c.chosen;
+    }
+}
+
+// The file buttons beside the lists open the open dialog, and what the user picks there goes to
+// their list's settings through its check: a file not there is told and the dialog opens again.
+TEST_F(OverlayFiles, TheFileButtonsPickTheirListsFile) {
+    struct Case {
+        INT32 button;
+        std::vector<const WCHAR*> picked;  // one name per time the dialog opens; empty: cancelled
+        bool missingFirst;
+        WORD pathId;
+        UINT64 on, any;  // 1303, or 1304 and 1305, afterwards
+    };
+    constexpr const WCHAR* kGone = WTEXT("C:\\gone.ovl");
+    const Case cases[] = {
+        {1000, {kForm}, false, 1832, 1, 0},
+        {1001, {kForm}, false, 1833, 1, 0},
+        {1000, {kGone, kForm}, true, 1832, 1, 0},
+        {1001, {}, false, 1833, 0, 1},
+    };
+    makeFile(kForm);
+    const ItemKindHandler button = ItemKind_GetHandler(6);
+    ASSERT_NE(button, nullptr);
+    for (const Case& c : cases) {
+        set(1303, 0);
+        set(1304, 0);
+        set(1305, 1);
+        setText(1832, WTEXT(""));
+        setText(1833, WTEXT(""));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        int opened = 0;
+        std::vector<plat::ui::ModalStep> steps;
+        for (const WCHAR* name : c.picked)
+            steps.push_back([&opened, name](HWND file) {
+                ++opened;
+                (void)SetDlgItemTextW(file, IDC_FILE_NAME, name);
+                EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(file, IDOK)));
+            });
+        if (c.picked.empty())
+            steps.push_back([&opened](HWND file) {
+                ++opened;
+                EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(file, IDCANCEL)));
+            });
+        {
+            plat::ui::ScriptedModalSteps scripted(steps);
+            const CtlItem* it = item(c.button);
+            ASSERT_NE(it, nullptr);
+            event.kindHandler = button;
+            (void)button(&event, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0, const_cast<CtlItem*>(it), it->extra);
+        }
+        EXPECT_EQ(opened, int(c.picked.empty() ? 1 : c.picked.size())) << c.button;
+        const bool taken = !c.picked.empty();
+        EXPECT_TRUE(getText(c.pathId) == (taken ? WString(kForm) : WString())) << c.button;
+        EXPECT_EQ(get(c.button == 1000 ? 1303 : 1304), c.on) << c.button;
+        if (c.button == 1001) EXPECT_EQ(get(1305), c.any);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), c.missingFirst ? 1u : 0u) << c.button;
+        if (c.missingFirst) EXPECT_TRUE(calls[0].text == loaded(381) + WTEXT("\ngone.ovl"));
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
     }
 }
 

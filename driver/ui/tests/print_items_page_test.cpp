@@ -7,7 +7,9 @@
 
 #include <commctrl.h>
 #include <prsht.h>
+#include <wingdi.h>
 #include <winreg.h>
+#include <winuser.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -315,6 +317,49 @@ TEST_F(PrintItems, TheTemplatePassesThePictureCheck) {
     ASSERT_NE(box, nullptr);
     showPainted(box);
     EXPECT_EQ(pictureVerdict(box, "print_items_536"), "ok\n");
+}
+
+// The dialog as the user sees it, filled by its procedure: the place captions a hundred spaces
+// in fit their buttons, and a line's value and place stand at the list's two tab stops.
+TEST_F(PrintItems, TheFilledDialogPassesThePictureCheckWithItsColumnsAtTheTabStops) {
+    (void)installScreenFont();
+    set(kFidFirstItem, 1);
+    set(kFidFirstPlace, 1);
+    open();
+    EXPECT_EQ(pictureVerdict(box, "print_items_live"), "ok\n");
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96) << "the columns are those of 96 dpi";
+    (void)ReleaseDC(nullptr, screen);
+    HWND list = GetDlgItem(box, kPrintItemsList);
+    RECT frame{};
+    ASSERT_TRUE(GetWindowRect(list, &frame));
+    POINT client{0, 0};
+    ASSERT_TRUE(ClientToScreen(list, &client));
+    const int height = int(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(height, 0);
+    const std::filesystem::path root = std::getenv("M714E_HOST_ROOT");
+    const std::string manifest = (root / "print_items_live.json").string();
+    // The first line, "User Name", "On" and "Top left", drawn unselected and without the focus.
+    (void)SendMessageW(list, LB_SETCURSEL, WPARAM(-1), 0);
+    (void)SetFocus(GetDlgItem(box, kSharedOk));
+    showPainted(box);
+    ASSERT_TRUE(plat::ui::testing::writePictureManifest(box, (root / "print_items_live.png").string(), manifest));
+    // The line's band below the frame's top line, which the list draws inside its place.
+    constexpr int kOwnTextMargin = 2;
+    auto judged = [&](int tabX) {
+        return m714e::test::capture("/usr/bin/python3 " + std::string(M714E_COLUMNS_CHECK) + " " + manifest + " " +
+                                    std::to_string(kPrintItemsList) + " " + std::to_string(client.x - frame.left) + " " +
+                                    std::to_string(client.y - frame.top) + " 1 " + std::to_string(height - 1) + " 0 -1 " +
+                                    std::to_string(tabX) + " 2>&1")
+            .out;
+    };
+    for (int stop : kPrintItemsTabStops) {
+        RECT at{0, 0, LONG(stop), 0};
+        ASSERT_TRUE(MapDialogRect(box, &at));
+        EXPECT_EQ(judged(kOwnTextMargin + int(at.right)), "ok\n") << stop;
+        // The reader tells a column at the stop from one beside it.
+        EXPECT_NE(judged(kOwnTextMargin + int(at.right) + 12), "ok\n") << stop;
+    }
 }
 #endif
 

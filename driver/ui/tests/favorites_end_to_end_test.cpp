@@ -2,7 +2,8 @@
 // job: the preferences opened through DocumentPropertiesW with DM_IN_PROMPT, the favourite chosen
 // in the first page's list and OK pressed through the test API; the device mode it gives back
 // holds the favourite's paper and duplex, and a document printed with it through the engine and
-// drvrender carries them in its job as the strict outside reader decodes it. After another
+// drvrender carries them in its job as the strict outside reader decodes it; kept as the user's
+// default in the printer's preferences, the suite's main job prints with them. After another
 // change the list's field shows the modified prefix, and its picture passes the picture check.
 #include <gtest/gtest.h>
 #include <windows.h>

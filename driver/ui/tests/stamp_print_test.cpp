@@ -1,7 +1,9 @@
 // A stamp from its making to the paper on the installed M714e: the text stamp stored as the text
 // editor stores it, chosen on the stamp list page and confirmed with OK, and a two-page document
 // an application prints through the engine with that device mode, its pages read back by the
-// independent PCL XL reader: the stamp's text runs, turned and repeated, on every page.
+// independent PCL XL reader: the stamp's text runs, turned and repeated, on every page. Made
+// in the text editor itself and kept as the user's default, the stamp is printed so by the
+// suite's main job as well.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <prsht.h>

@@ -13,6 +13,10 @@
 
 using namespace main_job_fixture;
 
+// The data libraries' own records, which a caller holds only by address.
+struct DrvDevmode;
+struct PrinterDataBlock;
+
 namespace {
 
 // The person's preferences as the printers folder keeps them: the printer's device mode with
@@ -21,13 +25,15 @@ namespace {
 void keepPreferences(HANDLE printer) {
     HMODULE modeaccess = LoadLibraryW(u"modeaccess.dll");
     ASSERT_NE(modeaccess, nullptr);
-    using SetValue = WORD (*)(WORD, void*, void*, WORD, INT32, const void*);
+    // modeaccess's export at the type it declares it with.
+    using SetValue = WORD (*)(WORD, DrvDevmode*, PrinterDataBlock*, WORD, INT32, const void*);
     const auto setValue = reinterpret_cast<SetValue>(reinterpret_cast<void*>(GetProcAddress(modeaccess, "dma_SetValue")));
     ASSERT_NE(setValue, nullptr);
     const LONG size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
     ASSERT_GT(size, LONG(sizeof(DEVMODEW)));
     std::vector<BYTE> mine(static_cast<size_t>(size)), kept(static_cast<size_t>(size));
     auto* dm = reinterpret_cast<DEVMODEW*>(mine.data());
+    auto* driverMode = reinterpret_cast<DrvDevmode*>(mine.data());
     ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, dm, nullptr, DM_OUT_BUFFER), IDOK);
     dm->dmDuplex = DMDUP_HORIZONTAL;
     dm->dmFields |= DM_DUPLEX;
@@ -40,10 +46,10 @@ void keepPreferences(HANDLE printer) {
     std::memcpy(font.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
     const LOGFONTW* face = &font;
     const DWORD on = 1;
-    EXPECT_EQ(setValue(kStampName, dm, nullptr, kKindText, sizeof(u"Mine"), &name), 0);
-    EXPECT_EQ(setValue(kStampText, dm, nullptr, kKindText, sizeof(u"MINE"), &text), 0);
-    EXPECT_EQ(setValue(kStampRepeat, dm, nullptr, kKindBit, sizeof on, &on), 0);
-    EXPECT_EQ(setValue(kStampFont, dm, nullptr, kKindFont, sizeof font, &face), 0);
+    EXPECT_EQ(setValue(kStampName, driverMode, nullptr, kKindText, sizeof(u"Mine"), &name), 0);
+    EXPECT_EQ(setValue(kStampText, driverMode, nullptr, kKindText, sizeof(u"MINE"), &text), 0);
+    EXPECT_EQ(setValue(kStampRepeat, driverMode, nullptr, kKindBit, sizeof on, &on), 0);
+    EXPECT_EQ(setValue(kStampFont, driverMode, nullptr, kKindFont, sizeof font, &face), 0);
     FreeLibrary(modeaccess);
     // The driver's own form of it, as the preferences give it back.
     ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(kept.data()), dm,

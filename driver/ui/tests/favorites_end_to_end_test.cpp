@@ -2,7 +2,8 @@
 // job: the preferences opened through DocumentPropertiesW with DM_IN_PROMPT, the favourite chosen
 // in the first page's list and OK pressed through the test API; the device mode it gives back
 // holds the favourite's paper and duplex, and a document printed with it through the engine and
-// drvrender carries them in its job as the strict outside reader decodes it. After another
+// drvrender carries them in its job as the strict outside reader decodes it; kept as the user's
+// default in the printer's preferences, the suite's main job prints with them. After another
 // change the list's field shows the modified prefix, and its picture passes the picture check.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "m714e_install.h"
+#include "main_job_child.h"
 #include "picture_check.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -143,6 +145,57 @@ TEST_F(FavoritesEndToEnd, ABuiltInFavouriteChosenInThePromptReachesThePrintedJob
     EXPECT_TRUE(has("@PJL SET DUPLEX=ON")) << document.out;
     EXPECT_TRUE(has("@PJL COMMENT TZJOBINFO PAGEINFO=SIZE[215.9X279.4]")) << document.out;
     EXPECT_TRUE(has("@PJL COMMENT TZJOBINFO DUPLEXTYPE=TUMBLE")) << "the short edge\n" << document.out;
+}
+
+// The same favourite as a person sets it for good: the printer's preferences opened as the
+// printers folder opens them, the favourite chosen and confirmed, then the suite's main job run
+// as a person runs it. The job it prints with the user's default is on the favourite's paper,
+// two-sided on the short edge, on both its pages.
+TEST_F(FavoritesEndToEnd, AFavouriteSetInThePrintersPreferencesIsPrintedByTheMainJob) {
+    std::vector<BYTE> chosen;
+    ASSERT_EQ(main_job_child::setPreferences(printer,
+                                             {[&](HWND sheet) {
+                                                 (void)ui::pump(sheet);
+                                                 HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+                                                 choose(page, WTEXT("Booklet"));
+                                                 EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_OK)));
+                                             }},
+                                             &chosen),
+              IDOK);
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(chosen.data());
+    EXPECT_EQ(dm->dmPaperSize, kPaperLetter);
+    EXPECT_EQ(dm->dmDuplex, DMDUP_HORIZONTAL);
+
+    const main_job_child::Run job = main_job_child::runMainJob(WTEXT("Booklet favourite"));
+    ASSERT_EQ(job.code, 0u) << job.report;
+    EXPECT_NE(job.report.find("[ ok ] device mode through DocumentPropertiesW: 1548 bytes, 2 copies, paper size 1, "),
+              std::string::npos)
+        << "the user's default taken for the job\n"
+        << job.report;
+    ASSERT_EQ(job.spooled.size(), 1u) << job.report;
+    const auto document = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " --state '" +
+                                               job.spooled[0].string() + "'");
+    ASSERT_EQ(document.status, 0) << document.out;
+    const struct {
+        const char* line;
+        long times;
+    } expected[] = {{"BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:0", 2},
+                    {"@PJL COMMENT TZJOBINFO PAGEINFO=SIZE[215.9X279.4]", 2},
+                    {"@PJL SET DUPLEX=ON", 1},
+                    {"@PJL COMMENT TZJOBINFO DUPLEXTYPE=TUMBLE", 1},
+                    {"@PJL COMMENT TZJOBINFO DUPLEXTYPE=DUPLEX", 0},
+                    {"@PJL COMMENT DNAME=Booklet favourite", 1}};
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < document.out.size(); at = end + 1) {
+        end = std::min(document.out.find('\n', at), document.out.size());
+        lines.push_back(document.out.substr(at, end - at));
+    }
+    for (const auto& e : expected)
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.rfind(e.line, 0) == 0; }),
+                  e.times)
+            << e.line << "\n"
+            << document.out;
 }
 
 TEST_F(FavoritesEndToEnd, AnotherChangeShowsTheModifiedPrefixInTheListsPicture) {

@@ -519,8 +519,9 @@ constexpr const char kUsage[] =
 
 // The driver's own settings of the job's overlays, through modeaccess in the device mode the
 // application hands CreateDCW: a text stamp repeated over each page and the user's name as the
-// print information at the top left, both in the machine's TrueType font.
-bool overlaySettings(const Libraries& libs, DrvDevmode* dm, Why& why) {
+// print information at the top left, both in the machine's TrueType font. The stamp only
+// withStamp: a stamp the person chose in their preferences is printed as they chose it.
+bool overlaySettings(const Libraries& libs, DrvDevmode* dm, bool withStamp, Why& why) {
     constexpr WORD kStampName = 297, kStampText = 299, kStampRepeat = 1288, kStampFont = 304, kInfoFont = 357,
                    kInfoUser = 1296, kInfoUserPlace = 351;
     constexpr WORD kKindBit = 1, kKindFont = 9;
@@ -540,12 +541,28 @@ bool overlaySettings(const Libraries& libs, DrvDevmode* dm, Why& why) {
     WORD placeKind = 0, area = 0;
     INT32 placeSize = 0;
     UINT64 unused = 0;
-    return set(kStampName, kKindText, sizeof(u"Draft"), &name) && set(kStampText, kKindText, sizeof(u"DRAFT"), &text) &&
-           set(kStampRepeat, kKindBit, sizeof on, &on) && set(kStampFont, kKindFont, sizeof font, &face) &&
+    return (!withStamp ||
+            (set(kStampName, kKindText, sizeof(u"Draft"), &name) && set(kStampText, kKindText, sizeof(u"DRAFT"), &text) &&
+             set(kStampRepeat, kKindBit, sizeof on, &on) && set(kStampFont, kKindFont, sizeof font, &face))) &&
            set(kInfoFont, kKindFont, sizeof font, &face) && set(kInfoUser, kKindBit, sizeof on, &on) &&
            (libs.getValue(kInfoUserPlace, dm, nullptr, &placeKind, &placeSize, &unused, &area) == kDmaDone ||
             why.fail("reading setting 351")) &&
            set(kInfoUserPlace, placeKind, placeSize, &kTopLeft);
+}
+
+// Whether the device mode names a stamp: the person chose one in the printing preferences.
+bool namesStamp(const Libraries& libs, std::vector<BYTE>& devmode) {
+    constexpr WORD kStampName = 297, kAreaDevmode = 0;
+    WORD kind = 0, area = 0;
+    INT32 size = 0;
+    UINT64 offset = 0;
+    if (libs.getValue(kStampName, reinterpret_cast<DrvDevmode*>(devmode.data()), nullptr, &kind, &size, &offset,
+                      &area) != kDmaDone ||
+        kind != kKindText || area != kAreaDevmode || size < 2 || offset + 2 > devmode.size())
+        return false;
+    WCHAR first = 0;
+    std::memcpy(&first, devmode.data() + offset, sizeof first);
+    return first != 0;
 }
 
 // A two-page, two-sided document as an application prints it: the engine loads drvrender for
@@ -555,13 +572,14 @@ bool overlaySettings(const Libraries& libs, DrvDevmode* dm, Why& why) {
 // information, and the spooled job is reported.
 // What the drawing calls put on the page grows with the renderer's drawing code.
 void documentStep(const Libraries& libs, const std::vector<BYTE>& devmode, const std::u16string& document) {
-    // The application asks for two-sided printing in the device mode it hands CreateDCW.
+    // The application asks for two-sided printing in the device mode it hands CreateDCW; two
+    // sides the person chose in their preferences (on the short edge, say) stay as chosen.
     std::vector<BYTE> twoSided = devmode;
     auto* dm = reinterpret_cast<PDEVMODEW>(twoSided.data());
-    dm->dmDuplex = DMDUP_VERTICAL;
+    if (!(dm->dmFields & DM_DUPLEX) || dm->dmDuplex == DMDUP_SIMPLEX) dm->dmDuplex = DMDUP_VERTICAL;
     dm->dmFields |= DM_DUPLEX;
     Why why;
-    bool ok = overlaySettings(libs, reinterpret_cast<DrvDevmode*>(twoSided.data()), why);
+    bool ok = overlaySettings(libs, reinterpret_cast<DrvDevmode*>(twoSided.data()), !namesStamp(libs, twoSided), why);
     HDC dc = ok ? CreateDCW(nullptr, kPrinterName, nullptr, dm) : nullptr;
     ok = ok && (dc != nullptr || why.fail("CreateDCW"));
     DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};

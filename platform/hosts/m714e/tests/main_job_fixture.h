@@ -88,6 +88,16 @@ inline std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// page_texts.py's lines page by page: each page's text runs.
+inline std::vector<std::vector<std::string>> byPage(const std::string& texts) {
+    std::vector<std::vector<std::string>> pages;
+    for (const std::string& line : lines(texts)) {
+        if (line.rfind("page ", 0) == 0) pages.emplace_back();
+        else if (!pages.empty()) pages.back().push_back(line);
+    }
+    return pages;
+}
+
 inline std::vector<fs::path> spoolFiles(const fs::path& root) {
     std::vector<fs::path> out;
     const fs::path folder = root / "drive_c/Windows/System32/spool/PRINTERS";

@@ -95,11 +95,7 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
                               spooled[0].string() + "' /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     ASSERT_EQ(texts.status, 0) << texts.out;
     const char* user = std::getenv("M714E_USER");
-    std::vector<std::vector<std::string>> pages;
-    for (const std::string& line : lines(texts.out)) {
-        if (line.rfind("page ", 0) == 0) pages.emplace_back();
-        else if (!pages.empty()) pages.back().push_back(line);
-    }
+    const std::vector<std::vector<std::string>> pages = byPage(texts.out);
     ASSERT_EQ(pages.size(), 2u) << texts.out;
     for (const auto& page : pages) {
         auto times = [&](const std::string& text) { return std::count(page.begin(), page.end(), text); };

@@ -12,10 +12,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ctl_event.h"
 #include "drvdma.h"
+#include "model_fixture.h"
 #include "module_paths.h"
 #include "option_cache.h"
 #include "page_procs.h"
@@ -43,7 +45,7 @@ constexpr WORD kIdJobType = 334, kIdStoredFolder = 1829, kIdStoredName = 338, kI
                kIdFontFace = 358;
 constexpr UINT kStrCaption = 265, kStrDiffers = 429, kStrAdded = 430, kStrNameTaken = 431, kStrNoFile = 458,
                kStrDelete = 484, kStrFolderRefused = 9371, kStrExtension = 451,
-               kStrNoStamp = 426;
+               kStrNoStamp = 426, kStrEditTitle = 424;
 
 WString loaded(UINT id) {
     WCHAR text[512] = {};
@@ -64,10 +66,28 @@ protected:
         setText(stamp_id::kImagePath, WTEXT(""));
     }
     void TearDown() override {
-        for (const WString& n : {WString(WTEXT("Mine")), WString(WTEXT("mine")), WString(WTEXT("Logo"))})
+        for (const WString& n : {WString(WTEXT("Mine")), WString(WTEXT("mine")), WString(WTEXT("Logo")),
+                                 WString(WTEXT("Yours")), WString(WTEXT("Quarterly"))})
             (void)Stamp_Delete(printer, n.c_str(), description);
         dropTable();
         SheetOverPrinter::TearDown();
+        if (editorsModel) (void)Ddd_Close(editorsModel);
+    }
+    // The sheet again over the M714e with the stamp editors' settings, whose edits the editors
+    // write as the user types; the device mode's stamp as SetUp left it.
+    void overEditorsModel() {
+        namespace fs = std::filesystem;
+        fs::copy_file(M714E_STAMP_EDITORS_MODEL, model_fixture::hostDriverDir() / "M714ESTAMPS.DDD",
+                      fs::copy_options::overwrite_existing);
+        editorsModel = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714ESTAMPS.DDD")).c_str());
+        ASSERT_NE(editorsModel, nullptr);
+        closeSheet();
+        ASSERT_NO_FATAL_FAILURE(openSheet(editorsModel));
+        ASSERT_EQ(Dlg_GetDevmodePair(dialog, &devmode, &settings), 1);
+        state.permission = 1;
+        setText(stamp_id::kName, WTEXT("Mine"));
+        setText(stamp_id::kText, WTEXT("MINE"));
+        setText(stamp_id::kImagePath, WTEXT(""));
     }
     // The page table of the last sheet, which the next one makes again.
     void dropTable() {
@@ -134,6 +154,7 @@ protected:
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     std::optional<ScriptedMessageBoxes> boxes;
+    DddHandle* editorsModel = nullptr;
 };
 
 // Opening the page: a stamp of a free name is added (430); one stored with other settings keeps
@@ -294,18 +315,60 @@ TEST_F(StampListPage, ChoosingAStampLoadsItAndShowsTheButtonsOfItsKind) {
     }));
 }
 
-// A double click on a text stamp asks for its editor: the page is posted its edit button's click.
+// A double click on a text stamp opens its editor: the page is posted its edit button's click,
+// which opens the text editor of the chosen stamp with that stamp's settings; what its OK stores
+// is the page's stamp and shows in the list, a new name beside the old.
 TEST_F(StampListPage, ADoubleClickOnATextStampEditsIt) {
-    ASSERT_NO_FATAL_FAILURE(store(record()));
-    ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
-        HWND list = GetDlgItem(page, kStampList);
-        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kStampList, LBN_DBLCLK), LPARAM(list));
-        MSG posted{};
-        ASSERT_TRUE(PeekMessageW(&posted, page, WM_COMMAND, WM_COMMAND, PM_REMOVE));
-        EXPECT_EQ(LOWORD(posted.wParam), kStampEditText);
-        EXPECT_EQ(HIWORD(posted.wParam), BN_CLICKED);
-        EXPECT_EQ(HWND(posted.lParam), GetDlgItem(page, kStampEditText));
-    }));
+    const struct {
+        const char* what;
+        const WCHAR *name, *text;
+    } cases[] = {{"its text", WTEXT("Mine"), WTEXT("EDITED")}, {"its name", WTEXT("Yours"), WTEXT("MINE")}};
+    ASSERT_NO_FATAL_FAILURE(overEditorsModel());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setText(stamp_id::kName, WTEXT("Mine"));
+        setText(stamp_id::kText, WTEXT("MINE"));
+        ASSERT_NO_FATAL_FAILURE(store(record()));
+        ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
+            HWND list = GetDlgItem(page, kStampList);
+            (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kStampList, LBN_DBLCLK), LPARAM(list));
+            MSG posted{};
+            ASSERT_TRUE(PeekMessageW(&posted, page, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+            EXPECT_EQ(LOWORD(posted.wParam), kStampEditText);
+            EXPECT_EQ(HIWORD(posted.wParam), BN_CLICKED);
+            EXPECT_EQ(HWND(posted.lParam), GetDlgItem(page, kStampEditText));
+            WString title, shownName, shownText;
+            plat::ui::addModalSteps({[&](HWND editor) {
+                title = ui::textOf(editor);
+                shownName = ui::textOf(GetDlgItem(editor, kStampTextName));
+                shownText = ui::textOf(GetDlgItem(editor, kStampTextEdit));
+                for (const auto& [field, typed] : {std::pair{kStampTextName, c.name}, std::pair{kStampTextEdit, c.text}}) {
+                    HWND edit = GetDlgItem(editor, field);
+                    (void)SetFocus(edit);
+                    (void)SendMessageW(edit, EM_SETSEL, 0, -1);
+                    ASSERT_TRUE(ui::type(edit, typed));
+                }
+                (void)SetFocus(GetDlgItem(editor, kStampTextName));
+                ASSERT_TRUE(ui::click(GetDlgItem(editor, kStampTextOk)));
+            }});
+            (void)DispatchMessageW(&posted);
+            (void)ui::pump(page);
+            EXPECT_EQ(plat::ui::pendingModalSteps(), 0u) << "the editor opened";
+            EXPECT_EQ(title, loaded(kStrEditTitle));
+            EXPECT_EQ(shownName, WTEXT("Mine"));
+            EXPECT_EQ(shownText, WTEXT("MINE"));
+            EXPECT_TRUE(boxTexts().empty());
+            EXPECT_EQ(text(stamp_id::kName), c.name);
+            EXPECT_EQ(text(stamp_id::kText), c.text);
+            const std::vector<WString> entries = listed(page);
+            for (const WCHAR* n : {WTEXT("Mine"), c.name})
+                EXPECT_EQ(std::count(entries.begin(), entries.end(), WString(n)), 1) << plat::toUtf8(n);
+            EXPECT_EQ(chosen(page), c.name);
+        }));
+        EXPECT_EQ(storedText(c.name), c.text);
+        for (const WCHAR* n : {WTEXT("Mine"), WTEXT("Yours")}) (void)Stamp_Delete(printer, n, description);
+        dropTable();
+    }
 }
 
 // The folder's last part, after a backslash or the whole text without one, takes 1 to 8

@@ -7,6 +7,7 @@
 #include <prsht.h>
 
 #include <functional>
+#include <vector>
 
 #include "ctl_items.h"
 #include "drvdma.h"
@@ -15,6 +16,7 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "sheet_state.h"
+#include "stamp_editors.h"
 #include "stamp_list_page.h"
 #include "ui_session.h"
 #include "wtext.h"
@@ -46,14 +48,20 @@ inline WString textOf(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id) 
 }
 
 // The stamp list page alone in a property sheet over the session, its page table made in the
-// sheet state (the caller destroys it); the step runs once the sheet shows, with the sheet, and
-// the sheet is cancelled afterwards unless the step closed it. False when the step never ran.
+// sheet state (the caller destroys it) with the pages of the editors its buttons open, as the
+// driver's sheet holds them; the step runs once the sheet shows, with the sheet, and the sheet is
+// cancelled afterwards unless the step closed it. False when the step never ran.
 inline bool runPageSheet(SheetState* state, UiSession* session, const std::function<void(HWND sheet)>& step) {
     const PageItemInfo* info = PageItems_Find(kStampPage, kStampPageDialog);
     EXPECT_NE(info, nullptr);
     if (!info) return false;
-    const PageDesc pages[] = {{kStampPageDialog, nullptr, kStampPage, *info}};
-    state->pageTable = PageTable_Create(pages, 1);
+    std::vector<PageDesc> pages{{kStampPageDialog, nullptr, kStampPage, *info}};
+    for (INT32 editor : {kStampPageNewText, kStampPageEditText, kStampPageNewImage, kStampPageEditImage}) {
+        const PageItemInfo* table = PageItems_Find(editor, -1);
+        EXPECT_NE(table, nullptr) << editor;
+        if (table) pages.push_back({0, nullptr, editor, *table});
+    }
+    state->pageTable = PageTable_Create(pages.data(), int(pages.size()));
     EXPECT_NE(state->pageTable, nullptr);
     if (!state->pageTable) return false;
     PROPSHEETPAGEW p{};

@@ -45,7 +45,7 @@ constexpr WORD kIdJobType = 334, kIdStoredFolder = 1829, kIdStoredName = 338, kI
                kIdFontFace = 358;
 constexpr UINT kStrCaption = 265, kStrDiffers = 429, kStrAdded = 430, kStrNameTaken = 431, kStrNoFile = 458,
                kStrDelete = 484, kStrFolderRefused = 9371, kStrExtension = 451,
-               kStrNoStamp = 426, kStrEditTitle = 424;
+               kStrNoStamp = 426, kStrNewTitle = 423, kStrEditTitle = 424;
 
 WString loaded(UINT id) {
     WCHAR text[512] = {};
@@ -369,6 +369,40 @@ TEST_F(StampListPage, ADoubleClickOnATextStampEditsIt) {
         for (const WCHAR* n : {WTEXT("Mine"), WTEXT("Yours")}) (void)Stamp_Delete(printer, n, description);
         dropTable();
     }
+}
+
+// The new text stamp button opens the editor of a new stamp; the text typed names it, and its OK
+// stores it in the list and makes it the page's chosen stamp, ready to be edited or printed.
+TEST_F(StampListPage, ANewTextStampIsStoredAndChosen) {
+    ASSERT_NO_FATAL_FAILURE(overEditorsModel());
+    ASSERT_NO_FATAL_FAILURE(store(record()));
+    ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
+        WString title;
+        plat::ui::addModalSteps({[&](HWND editor) {
+            title = ui::textOf(editor);
+            HWND edit = GetDlgItem(editor, kStampTextEdit);
+            (void)SetFocus(edit);
+            (void)SendMessageW(edit, EM_SETSEL, 0, -1);
+            ASSERT_TRUE(ui::type(edit, WTEXT("Quarterly")));
+            (void)SetFocus(GetDlgItem(editor, kStampTextName));
+            (void)ui::pump(editor);
+            ASSERT_TRUE(ui::click(GetDlgItem(editor, kStampTextOk)));
+        }});
+        EXPECT_TRUE(ui::click(GetDlgItem(page, kStampNewText)));
+        (void)ui::pump(page);
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u) << "the editor opened";
+        EXPECT_EQ(title, loaded(kStrNewTitle));
+        EXPECT_TRUE(boxTexts().empty());
+        EXPECT_EQ(text(stamp_id::kName), WTEXT("Quarterly"));
+        EXPECT_EQ(text(stamp_id::kText), WTEXT("Quarterly"));
+        const std::vector<WString> entries = listed(page);
+        for (const WCHAR* n : {WTEXT("Mine"), WTEXT("Quarterly")})
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), WString(n)), 1) << plat::toUtf8(n);
+        EXPECT_EQ(chosen(page), WTEXT("Quarterly"));
+        EXPECT_TRUE(usable(page, kStampEditText));
+        EXPECT_FALSE(shown(page, kStampEditImage));
+    }));
+    EXPECT_EQ(storedText(WTEXT("Quarterly")), WTEXT("Quarterly"));
 }
 
 // The folder's last part, after a backslash or the whole text without one, takes 1 to 8

@@ -5,6 +5,7 @@
 // back to the built-in look, and the two dialogs' pictures.
 #include "devopts_fixture.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <prsht.h>
 #include <wingdi.h>
@@ -412,6 +413,57 @@ TEST_F(StampDialogs, TheAngleAndTheScaleShowWholeUnits) {
         typeInto(c.edit, c.typed, c.page == kStampPageNewText ? kStampTextName : kStampImageName);
         click(c.ok);
         EXPECT_EQ(number(c.id) & 0xFFFF, c.stored);
+        close();
+    }
+}
+
+// The angle's and the scale's up-down step the number their edit shows by one whole unit, the
+// setting and the slider following; the slider's keys and a click in its channel move the
+// setting by a line and a page, the edit following.
+TEST_F(StampDialogs, TheUpDownsAndSlidersMoveTheAngleAndTheScale) {
+    const struct {
+        INT32 page;
+        int slider, spin, edit;
+        WORD id;
+        UINT64 start;
+    } cases[] = {
+        {kStampPageNewText, 1383, 1399, 1397, stamp_id::kAngle, 300},
+        {kStampPageNewImage, 1478, 1485, 1484, stamp_id::kScale, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        plat::ui::ScriptedMessageBoxes boxes({});
+        open(c.page);
+        setNumber(c.id, c.start);
+        activate();
+        const LONG whole = LONG(c.start / 10);
+        auto expectAt = [&](LONG at, const char* after) {
+            EXPECT_EQ(number(c.id) & 0xFFFF, UINT64(at * 10)) << after;
+            EXPECT_EQ(shown(c.edit), WString(plat::fromUtf8(std::to_string(at)))) << after;
+            EXPECT_EQ(SendMessageW(control(c.slider), TBM_GETPOS, 0, 0), at) << after;
+        };
+        expectAt(whole, "activation");
+        HWND spin = control(c.spin);
+        RECT arrows{};
+        ASSERT_TRUE(GetClientRect(spin, &arrows));
+        ASSERT_TRUE(ui::clickAt(spin, arrows.right / 2, 2));  // the upper arrow
+        (void)ui::pump(own);
+        expectAt(whole + 1, "the upper arrow");
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(ui::clickAt(spin, arrows.right / 2, arrows.bottom - 2));
+        (void)ui::pump(own);
+        expectAt(whole - 1, "the lower arrow twice");
+        HWND slider = control(c.slider);
+        (void)SetFocus(slider);
+        ASSERT_TRUE(ui::pressKey(own, VK_RIGHT));
+        (void)ui::pump(own);
+        expectAt(whole, "a line to the right");
+        RECT channel{};
+        ASSERT_TRUE(GetClientRect(slider, &channel));
+        ASSERT_TRUE(ui::clickAt(slider, channel.right - 2, channel.bottom / 2));
+        (void)ui::pump(own);
+        const LRESULT page = SendMessageW(slider, TBM_GETPAGESIZE, 0, 0);
+        expectAt(whole + LONG(page), "a page to the right");
+        EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
         close();
     }
 }

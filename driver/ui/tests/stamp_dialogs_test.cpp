@@ -27,6 +27,7 @@
 #include "page_handlers.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "sheet_messages.h"
 #include "stamp_editors.h"
 #include "solid_bmp.h"
 #include "stamp_preview.h"
@@ -465,6 +466,50 @@ TEST_F(StampDialogs, TheUpDownsAndSlidersMoveTheAngleAndTheScale) {
         expectAt(whole + LONG(page), "a page to the right");
         EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
         close();
+    }
+}
+
+// The font size is one of the list's sizes or a number typed into its field: a chosen size and
+// a typed one within 7 to 600 points become the setting, a typed one outside is refused with the
+// setting kept and the focus back in the field, and the field takes no more than 3 digits.
+TEST_F(StampDialogs, TheFontSizeIsChosenOrTyped) {
+    // The range warning shows as the driver module's sheets show it.
+    const SheetMessagesInPlace sheetMessages;
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    open(kStampPageNewText);
+    setNumber(stamp_id::kSize, 36);
+    activate();
+    HWND sizes = control(kStampSizeCombo);
+    EXPECT_EQ(shown(kStampSizeCombo), WTEXT("36"));
+    ASSERT_EQ(SendMessageW(sizes, CB_GETCOUNT, 0, 0), 8);
+    ASSERT_TRUE(ui::choose(sizes, 7));
+    (void)ui::pump(own);
+    EXPECT_EQ(number(stamp_id::kSize) & 0xFFFF, 72u);
+    EXPECT_EQ(shown(kStampSizeCombo), WTEXT("72"));
+    const struct {
+        const WCHAR* typed;
+        UINT64 size;      // the setting afterwards
+        bool refused;
+    } cases[] = {{WTEXT("100"), 100, false}, {WTEXT("7"), 7, false}, {WTEXT("600"), 600, false},
+                 {WTEXT("6"), 600, true},    {WTEXT("601"), 600, true}, {WTEXT("1234"), 123, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::toUtf8(c.typed));
+        plat::ui::clearMessageBoxCalls();
+        (void)SetFocus(sizes);
+        (void)SendMessageW(sizes, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        ASSERT_TRUE(ui::type(sizes, c.typed));
+        (void)SetFocus(control(kStampTextName));
+        (void)ui::pump(own);
+        EXPECT_EQ(number(stamp_id::kSize) & 0xFFFF, c.size);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            const WString told(calls[0].text);
+            EXPECT_NE(told.find(WTEXT("7")), WString::npos) << "the lowest size named";
+            EXPECT_NE(told.find(WTEXT("600")), WString::npos) << "the highest size named";
+        }
+        if (c.refused) EXPECT_TRUE(GetFocus() == sizes || GetParent(GetFocus()) == sizes) << "back in the field";
+        EXPECT_EQ(shown(kStampSizeCombo), plat::fromUtf8(std::to_string(c.size)));
     }
 }
 

@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 constexpr WORD kIdJobType = 334, kIdStoredFolder = 1829, kIdStoredName = 338, kIdNoEditFlag = 1333, kIdStampFace = 305,
                kIdFontFace = 358;
 constexpr UINT kStrCaption = 265, kStrDiffers = 429, kStrAdded = 430, kStrNameTaken = 431, kStrNoFile = 458,
-               kStrDelete = 484, kStrFolderRefused = 9371, kStrExtension = 451,
+               kStrFolderRefused = 9371, kStrExtension = 451,
                kStrNoStamp = 426, kStrNewTitle = 423, kStrEditTitle = 424;
 
 WString loaded(UINT id) {
@@ -223,8 +223,9 @@ TEST_F(StampListPage, DeletingAsksAndLeavesABlankStampWithTheEditButtonsDisabled
             (void)ui::pump(page);
             const std::vector<WString> texts = boxTexts();
             ASSERT_EQ(texts.size(), 1u);
-            EXPECT_EQ(texts[0].substr(0, 5), WString(WTEXT("Mine:"))) << "484 names the stamp";
-            EXPECT_EQ(texts[0].substr(4), loaded(kStrDelete).substr(3));
+            // The question names the stamp and speaks of nothing the stamp list does not hold.
+            EXPECT_EQ(texts[0], WTEXT("Mine: delete the selected item from the list?"));
+            EXPECT_EQ(plat::ui::messageBoxCalls()[0].type & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_OKCANCEL | MB_ICONWARNING));
             if (answer == IDOK) {
                 EXPECT_FALSE(usable(page, kStampEditText));
                 EXPECT_TRUE(shown(page, kStampEditText));

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The M714e description with the stamp editors' settings: the stamp's name (297) and text (299),
 the colour code (300: seven fixed colours and 8 the own colour), the font sizes (306), the frame
-(302: none, rectangle, circle), the nine positions (303), the angle (311, tenths of a degree from 0 to 359
-degrees), the image's scale (1856, tenths of a percent from 10 to 400 %) and the image path (1857).
+(302: none, rectangle, circle), the nine positions (303), the angle (311, tenths of a degree from 0
+to 359 degrees), the image's scale (1856, tenths of a percent from 10 to 400 %) and the image path
+(1857).
 Usage: stamp_editors_model.py <m714e.toml> <out.toml>"""
 import sys
 

@@ -225,7 +225,8 @@ TEST_F(StampListPage, DeletingAsksAndLeavesABlankStampWithTheEditButtonsDisabled
             ASSERT_EQ(texts.size(), 1u);
             // The question names the stamp and speaks of nothing the stamp list does not hold.
             EXPECT_EQ(texts[0], WTEXT("Mine: delete the selected item from the list?"));
-            EXPECT_EQ(plat::ui::messageBoxCalls()[0].type & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_OKCANCEL | MB_ICONWARNING));
+            EXPECT_EQ(plat::ui::messageBoxCalls()[0].type & (MB_TYPEMASK | MB_ICONMASK),
+                      UINT(MB_OKCANCEL | MB_ICONWARNING));
             if (answer == IDOK) {
                 EXPECT_FALSE(usable(page, kStampEditText));
                 EXPECT_TRUE(shown(page, kStampEditText));
@@ -343,7 +344,8 @@ TEST_F(StampListPage, ADoubleClickOnATextStampEditsIt) {
                 title = ui::textOf(editor);
                 shownName = ui::textOf(GetDlgItem(editor, kStampTextName));
                 shownText = ui::textOf(GetDlgItem(editor, kStampTextEdit));
-                for (const auto& [field, typed] : {std::pair{kStampTextName, c.name}, std::pair{kStampTextEdit, c.text}}) {
+                for (const auto& [field, typed] :
+                     {std::pair{kStampTextName, c.name}, std::pair{kStampTextEdit, c.text}}) {
                     HWND edit = GetDlgItem(editor, field);
                     (void)SetFocus(edit);
                     (void)SendMessageW(edit, EM_SETSEL, 0, -1);

@@ -374,12 +374,12 @@ TEST_F(StampListPage, ADoubleClickOnATextStampEditsIt) {
     }
 }
 
-// The new text stamp button opens the editor of a new stamp; the text typed names it, and its OK
-// stores it in the list and makes it the page's chosen stamp, ready to be edited or printed.
-TEST_F(StampListPage, ANewTextStampIsStoredAndChosen) {
+// The new text stamp button opens the editor of a new stamp; the text typed names it, its OK
+// stores it in the list and makes it the page's chosen stamp, and the sheet's OK confirms it.
+TEST_F(StampListPage, ANewTextStampIsStoredChosenAndConfirmed) {
     ASSERT_NO_FATAL_FAILURE(overEditorsModel());
     ASSERT_NO_FATAL_FAILURE(store(record()));
-    ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
+    ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND sheet, HWND page) {
         WString title;
         plat::ui::addModalSteps({[&](HWND editor) {
             title = ui::textOf(editor);
@@ -404,8 +404,13 @@ TEST_F(StampListPage, ANewTextStampIsStoredAndChosen) {
         EXPECT_EQ(chosen(page), WTEXT("Quarterly"));
         EXPECT_TRUE(usable(page, kStampEditText));
         EXPECT_FALSE(shown(page, kStampEditImage));
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_OK)));
     }));
+    EXPECT_TRUE(boxTexts().empty()) << "the page is left without a question";
     EXPECT_EQ(storedText(WTEXT("Quarterly")), WTEXT("Quarterly"));
+    // The sheet's OK hands the new stamp on with the settings it confirms.
+    EXPECT_EQ(text(stamp_id::kName), WTEXT("Quarterly"));
+    EXPECT_EQ(text(stamp_id::kText), WTEXT("Quarterly"));
 }
 
 // The folder's last part, after a backslash or the whole text without one, takes 1 to 8

@@ -23,8 +23,8 @@ inline constexpr INT32 kStampPageNewText = 18, kStampPageEditText = 19, kStampPa
 inline constexpr int kImagePathEdit = 1474;
 inline constexpr int kImagePathAnsiMax = 260;
 // The controls the handlers reach by id.
-inline constexpr int kStampTextName = 1369, kStampTextEdit = 1388, kStampFaceCombo = 1371, kStampBoldCheck = 1435,
-                     kStampItalicCheck = 1436, kStampColourCombo = 1372, kStampColourButton = 1424,
+inline constexpr int kStampTextName = 1369, kStampTextEdit = 1388, kStampFaceCombo = 1371, kStampSizeCombo = 1390,
+                     kStampBoldCheck = 1435, kStampItalicCheck = 1436, kStampColourCombo = 1372, kStampColourButton = 1424,
                      kStampTextOk = 1408, kStampTextReset = 1406, kStampImageName = 1472, kStampImageBrowse = 1475,
                      kStampImageOk = 1486, kStampImageReset = 1487, kStampPositionFirst = 1437,
                      kStampPositionLast = 1445;
@@ -90,6 +90,8 @@ extern const EditItemExtra kStampNameEdit, kStampTextEditExtra, kStampAngleEdit,
 // face and colour lists by their values.
 extern const RadioGroupDesc kStampFrameGroup, kStampPositionGroup;
 extern const ListDescriptor kStampChoiceList;
+// The font sizes: the list's sizes, or a size typed into its field.
+extern const ListDescriptor kStampSizeList;
 // The angle's and the scale's slider and up-down, in whole degrees and percent.
 extern const SliderDesc kStampTenthsSlider;
 extern const SpinDesc kStampTenthsSpin;

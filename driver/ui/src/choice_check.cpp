@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "conflict_messages.h"
+#include "constraint_ids.h"
 #include "ctl_edit.h"
 #include "ctl_list.h"
 #include "ctl_items.h"
@@ -181,6 +182,9 @@ int TabItem_FindForSetting(HWND dialog, WORD mode, WORD id, INT32* controlId, WO
         // An editable combo box shows its setting through the edit descriptor it types with.
         const auto* list = item.kind == kKindCombo ? static_cast<const ListDescriptor*>(item.extra) : nullptr;
         if (list && !(list->flags & kListEditable)) continue;
+        // The lists of the settings with a fixed range (font sizes) hold sizes, not limits: a size
+        // typed into one is judged by that fixed range.
+        if (list && (id == kCidRangeA || id == kCidRangeB || id == kCidRangeC)) continue;
         INT32 at = -1;
         const bool shows = mode ? CtlItem_FindChoice(&item, id, &at) != 0 : CtlItem_GetSelectedValue(dialog, &item) == id;
         const EditDescriptor* edit = list ? list->edit : static_cast<const EditItemExtra*>(item.extra)->edit;

@@ -201,6 +201,8 @@ constexpr EditDescriptor kTextDescriptor{kEditKeptText | kEditNoBlank, 64, nullp
 constexpr NumberFormat kTenthsShownWhole{0, 1};
 constexpr EditDescriptor kAngleDescriptor{kEditNumber | kEditSignAccepted, 3, nullptr, &kTenthsShownWhole, 0, nullptr};
 constexpr EditDescriptor kScaleDescriptor{kEditNumber | kEditSignRefused, 5, nullptr, &kTenthsShownWhole, 0, nullptr};
+// The font size: a number of 3 digits typed into the size list's field, never blank.
+EditDescriptor gSizeDescriptor{kEditNumber | kEditNoBlank, 3, nullptr, nullptr, 0, nullptr};
 
 constexpr INT32 kFrameButtons[] = {1398, 1373, 1392};
 constexpr INT32 kPositionButtons[] = {1437, 1438, 1439, 1440, 1441, 1442, 1443, 1444, 1445};
@@ -221,6 +223,7 @@ const EditItemExtra kStampNameEdit{&kNameDescriptor};
 const RadioGroupDesc kStampFrameGroup{DWORD(std::size(kFrameButtons)), kFrameButtons};
 const RadioGroupDesc kStampPositionGroup{DWORD(std::size(kPositionButtons)), kPositionButtons};
 const ListDescriptor kStampChoiceList{.mode = kListModeValues};
+const ListDescriptor kStampSizeList{.mode = kListModeValues, .flags = kListEditable, .edit = &gSizeDescriptor};
 const SliderDesc kStampTenthsSlider{10, 0, 1};
 const SpinDesc kStampTenthsSpin{1};
 const EditItemExtra kStampTextEditExtra{&kTextDescriptor};

@@ -335,7 +335,7 @@ TEST_F(FavoriteDialogs, DeletingTheSelectedSelectsNumberOneAndCancelKeepsIt) {
     command(kFavEditDelete, BN_CLICKED);
     const auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].text, WTEXT("Favorites: delete the selected favorite?"));
+    EXPECT_EQ(calls[1].text, WTEXT("Favorites: delete the selected item from the list?"));
     EXPECT_EQ(calls[1].type & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_OKCANCEL | MB_ICONINFORMATION));
     EXPECT_EQ(listed(), (std::vector<WString>{WTEXT("Eco"), WTEXT("Trip"), WTEXT("Far")}));
     EXPECT_EQ(selection(), 0) << "favourite 1 is selected";

@@ -5,6 +5,7 @@
 // back to the built-in look, and the two dialogs' pictures.
 #include "devopts_fixture.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <prsht.h>
 #include <wingdi.h>
@@ -26,6 +27,7 @@
 #include "page_handlers.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "sheet_messages.h"
 #include "stamp_editors.h"
 #include "solid_bmp.h"
 #include "stamp_preview.h"
@@ -413,6 +415,101 @@ TEST_F(StampDialogs, TheAngleAndTheScaleShowWholeUnits) {
         click(c.ok);
         EXPECT_EQ(number(c.id) & 0xFFFF, c.stored);
         close();
+    }
+}
+
+// The angle's and the scale's up-down step the number their edit shows by one whole unit, the
+// setting and the slider following; the slider's keys and a click in its channel move the
+// setting by a line and a page, the edit following.
+TEST_F(StampDialogs, TheUpDownsAndSlidersMoveTheAngleAndTheScale) {
+    const struct {
+        INT32 page;
+        int slider, spin, edit;
+        WORD id;
+        UINT64 start;
+    } cases[] = {
+        {kStampPageNewText, 1383, 1399, 1397, stamp_id::kAngle, 300},
+        {kStampPageNewImage, 1478, 1485, 1484, stamp_id::kScale, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        plat::ui::ScriptedMessageBoxes boxes({});
+        open(c.page);
+        setNumber(c.id, c.start);
+        activate();
+        const LONG whole = LONG(c.start / 10);
+        auto expectAt = [&](LONG at, const char* after) {
+            EXPECT_EQ(number(c.id) & 0xFFFF, UINT64(at * 10)) << after;
+            EXPECT_EQ(shown(c.edit), WString(plat::fromUtf8(std::to_string(at)))) << after;
+            EXPECT_EQ(SendMessageW(control(c.slider), TBM_GETPOS, 0, 0), at) << after;
+        };
+        expectAt(whole, "activation");
+        HWND spin = control(c.spin);
+        RECT arrows{};
+        ASSERT_TRUE(GetClientRect(spin, &arrows));
+        ASSERT_TRUE(ui::clickAt(spin, arrows.right / 2, 2));  // the upper arrow
+        (void)ui::pump(own);
+        expectAt(whole + 1, "the upper arrow");
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(ui::clickAt(spin, arrows.right / 2, arrows.bottom - 2));
+        (void)ui::pump(own);
+        expectAt(whole - 1, "the lower arrow twice");
+        HWND slider = control(c.slider);
+        (void)SetFocus(slider);
+        ASSERT_TRUE(ui::pressKey(own, VK_RIGHT));
+        (void)ui::pump(own);
+        expectAt(whole, "a line to the right");
+        RECT channel{};
+        ASSERT_TRUE(GetClientRect(slider, &channel));
+        ASSERT_TRUE(ui::clickAt(slider, channel.right - 2, channel.bottom / 2));
+        (void)ui::pump(own);
+        const LRESULT page = SendMessageW(slider, TBM_GETPAGESIZE, 0, 0);
+        expectAt(whole + LONG(page), "a page to the right");
+        EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+        close();
+    }
+}
+
+// The font size is one of the list's sizes or a number typed into its field: a chosen size and
+// a typed one within 7 to 600 points become the setting, a typed one outside is refused with the
+// setting kept and the focus back in the field, and the field takes no more than 3 digits.
+TEST_F(StampDialogs, TheFontSizeIsChosenOrTyped) {
+    // The range warning shows as the driver module's sheets show it.
+    const SheetMessagesInPlace sheetMessages;
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    open(kStampPageNewText);
+    setNumber(stamp_id::kSize, 36);
+    activate();
+    HWND sizes = control(kStampSizeCombo);
+    EXPECT_EQ(shown(kStampSizeCombo), WTEXT("36"));
+    ASSERT_EQ(SendMessageW(sizes, CB_GETCOUNT, 0, 0), 8);
+    ASSERT_TRUE(ui::choose(sizes, 7));
+    (void)ui::pump(own);
+    EXPECT_EQ(number(stamp_id::kSize) & 0xFFFF, 72u);
+    EXPECT_EQ(shown(kStampSizeCombo), WTEXT("72"));
+    const struct {
+        const WCHAR* typed;
+        UINT64 size;      // the setting afterwards
+        bool refused;
+    } cases[] = {{WTEXT("100"), 100, false}, {WTEXT("7"), 7, false}, {WTEXT("600"), 600, false},
+                 {WTEXT("6"), 600, true},    {WTEXT("601"), 600, true}, {WTEXT("1234"), 123, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::toUtf8(c.typed));
+        plat::ui::clearMessageBoxCalls();
+        (void)SetFocus(sizes);
+        (void)SendMessageW(sizes, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        ASSERT_TRUE(ui::type(sizes, c.typed));
+        (void)SetFocus(control(kStampTextName));
+        (void)ui::pump(own);
+        EXPECT_EQ(number(stamp_id::kSize) & 0xFFFF, c.size);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            const WString told(calls[0].text);
+            EXPECT_NE(told.find(WTEXT("7")), WString::npos) << "the lowest size named";
+            EXPECT_NE(told.find(WTEXT("600")), WString::npos) << "the highest size named";
+        }
+        if (c.refused) EXPECT_TRUE(GetFocus() == sizes || GetParent(GetFocus()) == sizes) << "back in the field";
+        EXPECT_EQ(shown(kStampSizeCombo), plat::fromUtf8(std::to_string(c.size)));
     }
 }
 

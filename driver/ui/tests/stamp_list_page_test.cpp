@@ -12,10 +12,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ctl_event.h"
 #include "drvdma.h"
+#include "model_fixture.h"
 #include "module_paths.h"
 #include "option_cache.h"
 #include "page_procs.h"
@@ -42,8 +44,8 @@ namespace fs = std::filesystem;
 constexpr WORD kIdJobType = 334, kIdStoredFolder = 1829, kIdStoredName = 338, kIdNoEditFlag = 1333, kIdStampFace = 305,
                kIdFontFace = 358;
 constexpr UINT kStrCaption = 265, kStrDiffers = 429, kStrAdded = 430, kStrNameTaken = 431, kStrNoFile = 458,
-               kStrDelete = 484, kStrFolderRefused = 9371, kStrExtension = 451,
-               kStrNoStamp = 426;
+               kStrFolderRefused = 9371, kStrExtension = 451,
+               kStrNoStamp = 426, kStrNewTitle = 423, kStrEditTitle = 424;
 
 WString loaded(UINT id) {
     WCHAR text[512] = {};
@@ -64,10 +66,28 @@ protected:
         setText(stamp_id::kImagePath, WTEXT(""));
     }
     void TearDown() override {
-        for (const WString& n : {WString(WTEXT("Mine")), WString(WTEXT("mine")), WString(WTEXT("Logo"))})
+        for (const WString& n : {WString(WTEXT("Mine")), WString(WTEXT("mine")), WString(WTEXT("Logo")),
+                                 WString(WTEXT("Yours")), WString(WTEXT("Quarterly"))})
             (void)Stamp_Delete(printer, n.c_str(), description);
         dropTable();
         SheetOverPrinter::TearDown();
+        if (editorsModel) (void)Ddd_Close(editorsModel);
+    }
+    // The sheet again over the M714e with the stamp editors' settings, whose edits the editors
+    // write as the user types; the device mode's stamp as SetUp left it.
+    void overEditorsModel() {
+        namespace fs = std::filesystem;
+        fs::copy_file(M714E_STAMP_EDITORS_MODEL, model_fixture::hostDriverDir() / "M714ESTAMPS.DDD",
+                      fs::copy_options::overwrite_existing);
+        editorsModel = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714ESTAMPS.DDD")).c_str());
+        ASSERT_NE(editorsModel, nullptr);
+        closeSheet();
+        ASSERT_NO_FATAL_FAILURE(openSheet(editorsModel));
+        ASSERT_EQ(Dlg_GetDevmodePair(dialog, &devmode, &settings), 1);
+        state.permission = 1;
+        setText(stamp_id::kName, WTEXT("Mine"));
+        setText(stamp_id::kText, WTEXT("MINE"));
+        setText(stamp_id::kImagePath, WTEXT(""));
     }
     // The page table of the last sheet, which the next one makes again.
     void dropTable() {
@@ -134,6 +154,7 @@ protected:
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     std::optional<ScriptedMessageBoxes> boxes;
+    DddHandle* editorsModel = nullptr;
 };
 
 // Opening the page: a stamp of a free name is added (430); one stored with other settings keeps
@@ -202,8 +223,10 @@ TEST_F(StampListPage, DeletingAsksAndLeavesABlankStampWithTheEditButtonsDisabled
             (void)ui::pump(page);
             const std::vector<WString> texts = boxTexts();
             ASSERT_EQ(texts.size(), 1u);
-            EXPECT_EQ(texts[0].substr(0, 5), WString(WTEXT("Mine:"))) << "484 names the stamp";
-            EXPECT_EQ(texts[0].substr(4), loaded(kStrDelete).substr(3));
+            // The question names the stamp and speaks of nothing the stamp list does not hold.
+            EXPECT_EQ(texts[0], WTEXT("Mine: delete the selected item from the list?"));
+            EXPECT_EQ(plat::ui::messageBoxCalls()[0].type & (MB_TYPEMASK | MB_ICONMASK),
+                      UINT(MB_OKCANCEL | MB_ICONWARNING));
             if (answer == IDOK) {
                 EXPECT_FALSE(usable(page, kStampEditText));
                 EXPECT_TRUE(shown(page, kStampEditText));
@@ -294,18 +317,100 @@ TEST_F(StampListPage, ChoosingAStampLoadsItAndShowsTheButtonsOfItsKind) {
     }));
 }
 
-// A double click on a text stamp asks for its editor: the page is posted its edit button's click.
+// A double click on a text stamp opens its editor: the page is posted its edit button's click,
+// which opens the text editor of the chosen stamp with that stamp's settings; what its OK stores
+// is the page's stamp and shows in the list, a new name beside the old.
 TEST_F(StampListPage, ADoubleClickOnATextStampEditsIt) {
+    const struct {
+        const char* what;
+        const WCHAR *name, *text;
+    } cases[] = {{"its text", WTEXT("Mine"), WTEXT("EDITED")}, {"its name", WTEXT("Yours"), WTEXT("MINE")}};
+    ASSERT_NO_FATAL_FAILURE(overEditorsModel());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setText(stamp_id::kName, WTEXT("Mine"));
+        setText(stamp_id::kText, WTEXT("MINE"));
+        ASSERT_NO_FATAL_FAILURE(store(record()));
+        ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
+            HWND list = GetDlgItem(page, kStampList);
+            (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kStampList, LBN_DBLCLK), LPARAM(list));
+            MSG posted{};
+            ASSERT_TRUE(PeekMessageW(&posted, page, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+            EXPECT_EQ(LOWORD(posted.wParam), kStampEditText);
+            EXPECT_EQ(HIWORD(posted.wParam), BN_CLICKED);
+            EXPECT_EQ(HWND(posted.lParam), GetDlgItem(page, kStampEditText));
+            WString title, shownName, shownText;
+            plat::ui::addModalSteps({[&](HWND editor) {
+                title = ui::textOf(editor);
+                shownName = ui::textOf(GetDlgItem(editor, kStampTextName));
+                shownText = ui::textOf(GetDlgItem(editor, kStampTextEdit));
+                for (const auto& [field, typed] :
+                     {std::pair{kStampTextName, c.name}, std::pair{kStampTextEdit, c.text}}) {
+                    HWND edit = GetDlgItem(editor, field);
+                    (void)SetFocus(edit);
+                    (void)SendMessageW(edit, EM_SETSEL, 0, -1);
+                    ASSERT_TRUE(ui::type(edit, typed));
+                }
+                (void)SetFocus(GetDlgItem(editor, kStampTextName));
+                ASSERT_TRUE(ui::click(GetDlgItem(editor, kStampTextOk)));
+            }});
+            (void)DispatchMessageW(&posted);
+            (void)ui::pump(page);
+            EXPECT_EQ(plat::ui::pendingModalSteps(), 0u) << "the editor opened";
+            EXPECT_EQ(title, loaded(kStrEditTitle));
+            EXPECT_EQ(shownName, WTEXT("Mine"));
+            EXPECT_EQ(shownText, WTEXT("MINE"));
+            EXPECT_TRUE(boxTexts().empty());
+            EXPECT_EQ(text(stamp_id::kName), c.name);
+            EXPECT_EQ(text(stamp_id::kText), c.text);
+            const std::vector<WString> entries = listed(page);
+            for (const WCHAR* n : {WTEXT("Mine"), c.name})
+                EXPECT_EQ(std::count(entries.begin(), entries.end(), WString(n)), 1) << plat::toUtf8(n);
+            EXPECT_EQ(chosen(page), c.name);
+        }));
+        EXPECT_EQ(storedText(c.name), c.text);
+        for (const WCHAR* n : {WTEXT("Mine"), WTEXT("Yours")}) (void)Stamp_Delete(printer, n, description);
+        dropTable();
+    }
+}
+
+// The new text stamp button opens the editor of a new stamp; the text typed names it, its OK
+// stores it in the list and makes it the page's chosen stamp, and the sheet's OK confirms it.
+TEST_F(StampListPage, ANewTextStampIsStoredChosenAndConfirmed) {
+    ASSERT_NO_FATAL_FAILURE(overEditorsModel());
     ASSERT_NO_FATAL_FAILURE(store(record()));
-    ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND, HWND page) {
-        HWND list = GetDlgItem(page, kStampList);
-        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kStampList, LBN_DBLCLK), LPARAM(list));
-        MSG posted{};
-        ASSERT_TRUE(PeekMessageW(&posted, page, WM_COMMAND, WM_COMMAND, PM_REMOVE));
-        EXPECT_EQ(LOWORD(posted.wParam), kStampEditText);
-        EXPECT_EQ(HIWORD(posted.wParam), BN_CLICKED);
-        EXPECT_EQ(HWND(posted.lParam), GetDlgItem(page, kStampEditText));
+    ASSERT_NO_FATAL_FAILURE(runPage({}, [&](HWND sheet, HWND page) {
+        WString title;
+        plat::ui::addModalSteps({[&](HWND editor) {
+            title = ui::textOf(editor);
+            HWND edit = GetDlgItem(editor, kStampTextEdit);
+            (void)SetFocus(edit);
+            (void)SendMessageW(edit, EM_SETSEL, 0, -1);
+            ASSERT_TRUE(ui::type(edit, WTEXT("Quarterly")));
+            (void)SetFocus(GetDlgItem(editor, kStampTextName));
+            (void)ui::pump(editor);
+            ASSERT_TRUE(ui::click(GetDlgItem(editor, kStampTextOk)));
+        }});
+        EXPECT_TRUE(ui::click(GetDlgItem(page, kStampNewText)));
+        (void)ui::pump(page);
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u) << "the editor opened";
+        EXPECT_EQ(title, loaded(kStrNewTitle));
+        EXPECT_TRUE(boxTexts().empty());
+        EXPECT_EQ(text(stamp_id::kName), WTEXT("Quarterly"));
+        EXPECT_EQ(text(stamp_id::kText), WTEXT("Quarterly"));
+        const std::vector<WString> entries = listed(page);
+        for (const WCHAR* n : {WTEXT("Mine"), WTEXT("Quarterly")})
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), WString(n)), 1) << plat::toUtf8(n);
+        EXPECT_EQ(chosen(page), WTEXT("Quarterly"));
+        EXPECT_TRUE(usable(page, kStampEditText));
+        EXPECT_FALSE(shown(page, kStampEditImage));
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_OK)));
     }));
+    EXPECT_TRUE(boxTexts().empty()) << "the page is left without a question";
+    EXPECT_EQ(storedText(WTEXT("Quarterly")), WTEXT("Quarterly"));
+    // The sheet's OK hands the new stamp on with the settings it confirms.
+    EXPECT_EQ(text(stamp_id::kName), WTEXT("Quarterly"));
+    EXPECT_EQ(text(stamp_id::kText), WTEXT("Quarterly"));
 }
 
 // The folder's last part, after a backslash or the whole text without one, takes 1 to 8

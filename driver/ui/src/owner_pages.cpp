@@ -11,7 +11,9 @@
 
 #include "ctl_state.h"
 #include "ctl_walk.h"
+#include "ddd_access.h"
 #include "ddd_facts.h"
+#include "dme_profile.h"
 #include "drv_platform.h"
 #include "drvdma.h"
 #include "drvmem.h"
@@ -384,4 +386,18 @@ int OwnerButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPa
     const bool enabled = numberOf(event, kFidOwnerOn) != 0 && (!accountMatters || numberOf(event, kFidAccountOff) == 0);
     (void)EnableWindow(GetDlgItem(dialog, item->controlId), enabled);
     return result;
+}
+
+int OwnerCheck_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (dialog && item && showsValue(message, lParam)) {
+        // The box only means something where the configuration file has the device-mode
+        // profile's section for the description's model.
+        const WORD id = CtlItem_GetSelectedValue(dialog, item);
+        const SheetState* state = sheetOf(event);
+        const DmeProfile* profile = state && state->description ? state->description->dmeProfile : nullptr;
+        if (id) (void)OptionSlot_SetSelection(dialog, id, WORD(Record_GetFirstWord(profile)) == 0 ? kUiStateHidden
+                                                                                                  : kUiStateNormal);
+    }
+    return ItemKind_CallDefault(event, message, wParam, lParam, item, extra);
 }

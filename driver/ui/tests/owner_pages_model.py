@@ -43,7 +43,7 @@ def main(source, target):
                       (5161, "PIN"), (5166, "Department"), (5167, "Department"), (5179, "User ID"),
                       (5180, "User ID"), (5181, "Password"), (5182, "Password")):
         added.append(text(sid, name))
-    for sid in (5168, 5169, 5170, 5171, 5172, 5173, 5203, 5186):
+    for sid in (5168, 5169, 5170, 5171, 5172, 5173, 5203, 5186, 5201):
         added.append(switch(sid, "Switch %d" % sid))
     open(target, "w", encoding="utf-8").write(before_job_owner(text_in, added, source))
 

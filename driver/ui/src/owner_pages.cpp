@@ -130,6 +130,14 @@ bool sourceChoice(HWND dialog, const CtlEvent* event, UINT64* choice) {
     return id && JobSetting_ReadNumber(event, id, choice);
 }
 
+// Whether the change touched the owner name's source in the form the mode byte picks.
+bool sourceChanged(const CtlEvent* event, const WORD* changed) {
+    const WORD id = OwnerMode_PickSetting(kOwnerNameList, modeOf(event));
+    for (const WORD* at = changed; id && at && *at; ++at)
+        if (*at == id) return true;
+    return false;
+}
+
 // The owner edit's setting by the source list's choice, the mode and the sheet: false (none)
 // without a selected source.
 bool pickEdit(CtlEvent* event, INT32 controlId, UINT64* choice, WORD* id) {
@@ -339,6 +347,10 @@ int OwnerPinEdit_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lP
         const WORD shown = id == kOwnerNoSetting ? kUiStateHidden : kUiStateNormal;
         applyState(dialog, item->controlId, shown);
         applyState(dialog, kOwnerPinLabel, shown);
+        // A source that now has a PIN gets the edit's kept text for it: the edit was left
+        // without one while the source had none, and what is typed next must reach the PIN.
+        if (message == kMsgRefresh && id != kOwnerNoSetting && sourceChanged(event, reinterpret_cast<const WORD*>(lParam)))
+            (void)CtlEdit_Setup(dialog, event, item, d);
     }
     const int result = id == kOwnerNoSetting ? 0 : ItemKind_CallDefault(event, message, wParam, lParam, item, extra);
     if (!event->permission && showsValue(message, lParam) && id != kOwnerNoSetting && id != kFidPinUser &&

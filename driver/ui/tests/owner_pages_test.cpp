@@ -232,6 +232,43 @@ TEST_F(OwnerDialog, ALongStoredNameIsCutOnlyOnceTheUserAgrees) {
     }
 }
 
+// The PIN edit follows the owner name's source the list changed to: a source without a PIN hides
+// it, one with a PIN shows that PIN's stored value, and what is typed next goes there.
+TEST_F(OwnerDialog, ThePinFollowsTheChosenSource) {
+    state.capabilities[0] |= kCapLoginName;
+    ASSERT_NO_FATAL_FAILURE(setNumber(kIdMode, 1));
+    const struct {
+        const char* what;
+        UINT64 from, to;
+        bool before, shown;
+    } cases[] = {{"host to fixed", 4, 7, false, true},
+                 {"fixed to host", 7, 4, true, false},
+                 {"department to fixed", 6, 7, false, true},
+                 {"fixed to login", 7, 0, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(setText(kIdUserPin, WTEXT("4711")));
+        ASSERT_NO_FATAL_FAILURE(setNumber(kIdUserSource, c.from));
+        ASSERT_NO_FATAL_FAILURE(open());
+        HWND pin = GetDlgItem(own, kOwnerPin);
+        EXPECT_EQ(IsWindowVisible(pin) != FALSE, c.before) << "before";
+        // The list's change, as the list records it.
+        ASSERT_NO_FATAL_FAILURE(setNumber(kIdUserSource, c.to));
+        CtlEvent event{};
+        (void)CtlEvent_Init(&event, own, nullptr, kOwnerPage, kMsgRefresh, kHostOwnDialog);
+        event.changedItem = const_cast<CtlItem*>(PageTable_FindItem(own, kOwnerPage, kOwnerNameList));
+        ASSERT_NE(event.changedItem, nullptr);
+        const WORD changed[] = {kIdUserSource, 0};
+        (void)CtlEvent_ApplyPage(&event, changed);
+        (void)ui::pump(own);
+        EXPECT_EQ(IsWindowVisible(pin) != FALSE, c.shown);
+        if (!c.shown) continue;
+        EXPECT_EQ(ui::textOf(pin), WString(WTEXT("4711")));
+        typeInto(own, kOwnerPin, WTEXT("1234"), kOwnerName);
+        EXPECT_EQ(text(kIdUserPin), WString(WTEXT("1234")));
+    }
+}
+
 // Emptying the user ID empties its password and disables the password's edit.
 TEST_F(OwnerDialog, EmptyingTheUserIdClearsItsPassword) {
     ASSERT_NO_FATAL_FAILURE(setNumber(kIdMode, 0));

@@ -232,19 +232,21 @@ TEST_F(OwnerDialog, ALongStoredNameIsCutOnlyOnceTheUserAgrees) {
     }
 }
 
-// The PIN edit follows the owner name's source the list changed to: a source without a PIN hides
-// it, one with a PIN shows that PIN's stored value, and what is typed next goes there.
+// The PIN edit follows the owner name's source the user picks in its list: a source without a
+// PIN hides it, one with a PIN shows that PIN's stored value, and what is typed next goes there.
 TEST_F(OwnerDialog, ThePinFollowsTheChosenSource) {
     state.capabilities[0] |= kCapLoginName;
     ASSERT_NO_FATAL_FAILURE(setNumber(kIdMode, 1));
     const struct {
         const char* what;
-        UINT64 from, to;
+        UINT64 from;
+        const WCHAR* to;
+        UINT64 after;
         bool before, shown;
-    } cases[] = {{"host to fixed", 4, 7, false, true},
-                 {"fixed to host", 7, 4, true, false},
-                 {"department to fixed", 6, 7, false, true},
-                 {"fixed to login", 7, 0, true, true}};
+    } cases[] = {{"host to fixed", 4, WTEXT("Fixed Name"), 7, false, true},
+                 {"fixed to host", 7, WTEXT("Host Name"), 4, true, false},
+                 {"department to fixed", 6, WTEXT("Fixed Name"), 7, false, true},
+                 {"fixed to login", 7, WTEXT("Login Name"), 0, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(setText(kIdUserPin, WTEXT("4711")));
@@ -252,15 +254,13 @@ TEST_F(OwnerDialog, ThePinFollowsTheChosenSource) {
         ASSERT_NO_FATAL_FAILURE(open());
         HWND pin = GetDlgItem(own, kOwnerPin);
         EXPECT_EQ(IsWindowVisible(pin) != FALSE, c.before) << "before";
-        // The list's change, as the list records it.
-        ASSERT_NO_FATAL_FAILURE(setNumber(kIdUserSource, c.to));
-        CtlEvent event{};
-        (void)CtlEvent_Init(&event, own, nullptr, kOwnerPage, kMsgRefresh, kHostOwnDialog);
-        event.changedItem = const_cast<CtlItem*>(PageTable_FindItem(own, kOwnerPage, kOwnerNameList));
-        ASSERT_NE(event.changedItem, nullptr);
-        const WORD changed[] = {kIdUserSource, 0};
-        (void)CtlEvent_ApplyPage(&event, changed);
+        HWND list = GetDlgItem(own, kOwnerNameList);
+        const LRESULT at = SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(c.to));
+        ASSERT_GE(at, 0);
+        (void)SendMessageW(list, CB_SETCURSEL, WPARAM(at), 0);
+        (void)SendMessageW(own, WM_COMMAND, MAKEWPARAM(kOwnerNameList, CBN_SELENDOK), LPARAM(list));
         (void)ui::pump(own);
+        EXPECT_EQ(number(kIdUserSource), c.after);
         EXPECT_EQ(IsWindowVisible(pin) != FALSE, c.shown);
         if (!c.shown) continue;
         EXPECT_EQ(ui::textOf(pin), WString(WTEXT("4711")));

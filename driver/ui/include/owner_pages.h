@@ -47,3 +47,5 @@ int OwnerPinEdit_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 int OwnerDefaults_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 int OwnerSubPage_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 int OwnerButton_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
+// Check box 3480: hidden unless the description has its device-mode profile.
+int OwnerCheck_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);

@@ -11,7 +11,9 @@
 
 #include "ctl_state.h"
 #include "ctl_walk.h"
+#include "ddd_access.h"
 #include "ddd_facts.h"
+#include "dme_profile.h"
 #include "drv_platform.h"
 #include "drvdma.h"
 #include "drvmem.h"
@@ -126,6 +128,14 @@ bool sourceChoice(HWND dialog, const CtlEvent* event, UINT64* choice) {
     const WORD id = list ? CtlItem_GetSelectedValue(dialog, list) : 0;
     *choice = 0;
     return id && JobSetting_ReadNumber(event, id, choice);
+}
+
+// Whether the change touched the owner name's source in the form the mode byte picks.
+bool sourceChanged(const CtlEvent* event, const WORD* changed) {
+    const WORD id = OwnerMode_PickSetting(kOwnerNameList, modeOf(event));
+    for (const WORD* at = changed; id && at && *at; ++at)
+        if (*at == id) return true;
+    return false;
 }
 
 // The owner edit's setting by the source list's choice, the mode and the sheet: false (none)
@@ -337,6 +347,10 @@ int OwnerPinEdit_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lP
         const WORD shown = id == kOwnerNoSetting ? kUiStateHidden : kUiStateNormal;
         applyState(dialog, item->controlId, shown);
         applyState(dialog, kOwnerPinLabel, shown);
+        // A source that now has a PIN gets the edit's kept text for it: the edit was left
+        // without one while the source had none, and what is typed next must reach the PIN.
+        if (message == kMsgRefresh && id != kOwnerNoSetting && sourceChanged(event, reinterpret_cast<const WORD*>(lParam)))
+            (void)CtlEdit_Setup(dialog, event, item, d);
     }
     const int result = id == kOwnerNoSetting ? 0 : ItemKind_CallDefault(event, message, wParam, lParam, item, extra);
     if (!event->permission && showsValue(message, lParam) && id != kOwnerNoSetting && id != kFidPinUser &&
@@ -384,4 +398,18 @@ int OwnerButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPa
     const bool enabled = numberOf(event, kFidOwnerOn) != 0 && (!accountMatters || numberOf(event, kFidAccountOff) == 0);
     (void)EnableWindow(GetDlgItem(dialog, item->controlId), enabled);
     return result;
+}
+
+int OwnerCheck_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (dialog && item && showsValue(message, lParam)) {
+        // The box only means something where the configuration file has the device-mode
+        // profile's section for the description's model.
+        const WORD id = CtlItem_GetSelectedValue(dialog, item);
+        const SheetState* state = sheetOf(event);
+        const DmeProfile* profile = state && state->description ? state->description->dmeProfile : nullptr;
+        if (id) (void)OptionSlot_SetSelection(dialog, id, WORD(Record_GetFirstWord(profile)) == 0 ? kUiStateHidden
+                                                                                                  : kUiStateNormal);
+    }
+    return ItemKind_CallDefault(event, message, wParam, lParam, item, extra);
 }

@@ -13,8 +13,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from job_dialogs_model import before_job_owner  # noqa: E402
 
 
-def choice(sid, name, options):
-    rows = "".join('  {name = "%s", value = {kind = 8, value = %d}},\n' % (n, v) for n, v in options)
+def choice(sid, name, options, kind=8):
+    """A list of values of the kind the device mode keeps the setting in (the owner name's source
+    in 16 bits, the mode bytes in 8)."""
+    rows = "".join('  {name = "%s", value = {kind = %d, value = %d}},\n' % (n, kind, v) for n, v in options)
     return '[[setting]]\nid = %d\nname = "%s"\ncontrol = 2\ndefault = 1\noptions = [\n%s]\n' % (sid, name, rows)
 
 
@@ -38,12 +40,12 @@ def main(source, target):
     for sid in (5164, 5165):
         added.append(choice(sid, "Identification", [("Owner Name", 0), ("User ID", 1)]))
     for sid in (5127, 5178):
-        added.append(choice(sid, "Owner Name Source", SOURCES))
+        added.append(choice(sid, "Owner Name Source", SOURCES, kind=3))
     for sid, name in ((5121, "Owner Name"), (5150, "Owner Name"), (5152, "PIN"), (5148, "PIN"), (5160, "PIN"),
                       (5161, "PIN"), (5166, "Department"), (5167, "Department"), (5179, "User ID"),
                       (5180, "User ID"), (5181, "Password"), (5182, "Password")):
         added.append(text(sid, name))
-    for sid in (5168, 5169, 5170, 5171, 5172, 5173, 5203, 5186):
+    for sid in (5168, 5169, 5170, 5171, 5172, 5173, 5203, 5186, 5201):
         added.append(switch(sid, "Switch %d" % sid))
     open(target, "w", encoding="utf-8").write(before_job_owner(text_in, added, source))
 

@@ -14,6 +14,8 @@
 
 #include "ctl_steps.h"
 #include "ctl_walk.h"
+#include "ddd_access.h"
+#include "dme_profile.h"
 #include "drvdma.h"
 #include "model_fixture.h"
 #include "module_paths.h"
@@ -106,6 +108,19 @@ protected:
         OverOwnModel::TearDown();
     }
     void open() { ASSERT_NO_FATAL_FAILURE(openOwn(kOwnerDialog, kOwnerPage, Page47Dlg_Proc)); }
+    // A setup page as the sheet opens it: a child of the sheet, told it is active.
+    void openPage(INT32 dialogId, INT32 pageIndex, DLGPROC procedure) {
+        PROPSHEETPAGEW sheetPage{};
+        sheetPage.dwSize = sizeof sheetPage;
+        sheetPage.lParam = LPARAM(session);
+        own = openOwnDialog(dialogId, pageIndex, procedure, LPARAM(&sheetPage), dialog);
+        ASSERT_NE(own, nullptr);
+        PSHNOTIFY header{};
+        header.hdr.hwndFrom = own;
+        header.hdr.code = UINT(PSN_SETACTIVE);
+        (void)SendMessageW(own, WM_NOTIFY, 0, LPARAM(&header));
+        showPainted(own);
+    }
     bool enabled(int control) { return IsWindowEnabled(GetDlgItem(own, control)) != FALSE; }
 };
 
@@ -217,6 +232,43 @@ TEST_F(OwnerDialog, ALongStoredNameIsCutOnlyOnceTheUserAgrees) {
     }
 }
 
+// The PIN edit follows the owner name's source the user picks in its list: a source without a
+// PIN hides it, one with a PIN shows that PIN's stored value, and what is typed next goes there.
+TEST_F(OwnerDialog, ThePinFollowsTheChosenSource) {
+    state.capabilities[0] |= kCapLoginName;
+    ASSERT_NO_FATAL_FAILURE(setNumber(kIdMode, 1));
+    const struct {
+        const char* what;
+        UINT64 from;
+        const WCHAR* to;
+        UINT64 after;
+        bool before, shown;
+    } cases[] = {{"host to fixed", 4, WTEXT("Fixed Name"), 7, false, true},
+                 {"fixed to host", 7, WTEXT("Host Name"), 4, true, false},
+                 {"department to fixed", 6, WTEXT("Fixed Name"), 7, false, true},
+                 {"fixed to login", 7, WTEXT("Login Name"), 0, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(setText(kIdUserPin, WTEXT("4711")));
+        ASSERT_NO_FATAL_FAILURE(setNumber(kIdUserSource, c.from));
+        ASSERT_NO_FATAL_FAILURE(open());
+        HWND pin = GetDlgItem(own, kOwnerPin);
+        EXPECT_EQ(IsWindowVisible(pin) != FALSE, c.before) << "before";
+        HWND list = GetDlgItem(own, kOwnerNameList);
+        const LRESULT at = SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(c.to));
+        ASSERT_GE(at, 0);
+        (void)SendMessageW(list, CB_SETCURSEL, WPARAM(at), 0);
+        (void)SendMessageW(own, WM_COMMAND, MAKEWPARAM(kOwnerNameList, CBN_SELENDOK), LPARAM(list));
+        (void)ui::pump(own);
+        EXPECT_EQ(number(kIdUserSource), c.after);
+        EXPECT_EQ(IsWindowVisible(pin) != FALSE, c.shown);
+        if (!c.shown) continue;
+        EXPECT_EQ(ui::textOf(pin), WString(WTEXT("4711")));
+        typeInto(own, kOwnerPin, WTEXT("1234"), kOwnerName);
+        EXPECT_EQ(text(kIdUserPin), WString(WTEXT("1234")));
+    }
+}
+
 // Emptying the user ID empties its password and disables the password's edit.
 TEST_F(OwnerDialog, EmptyingTheUserIdClearsItsPassword) {
     ASSERT_NO_FATAL_FAILURE(setNumber(kIdMode, 0));
@@ -288,6 +340,46 @@ TEST_F(OwnerDialog, TheOwnerButtonFollowsTheIdentificationAndTheAccount) {
     }
     state.extraValue = 0;
     EXPECT_TRUE(DestroyWindow(page));
+}
+
+// Check box 3480 of the setup pages shows only where the description has the device-mode
+// profile's section; without the profile or with the built-in one it is hidden.
+TEST_F(OwnerDialog, TheProfileCheckFollowsTheDeviceModeProfile) {
+    const struct {
+        INT32 dialogId, pageIndex;
+        DLGPROC procedure;
+    } pages[] = {{501, 5, Page5Dlg_Proc}, {3580, 46, Page46Dlg_Proc}};
+    const struct {
+        const char* what;
+        bool profile;
+        DWORD sectionFound;
+        bool shown;
+    } cases[] = {{"no profile", false, 0, false}, {"built-in profile", true, 0, false}, {"own section", true, 1, true}};
+    DmeProfile* const kept = model->dmeProfile;
+    for (const auto& p : pages) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(p.pageIndex) + " " + c.what);
+            DmeProfile* profile = c.profile ? DmeProfile_Create() : nullptr;
+            if (c.profile) {
+                ASSERT_NE(profile, nullptr);
+                profile->sectionFound = c.sectionFound;
+            }
+            model->dmeProfile = profile;
+            ASSERT_NO_FATAL_FAILURE(openPage(p.dialogId, p.pageIndex, p.procedure));
+            EXPECT_EQ((GetWindowLongW(GetDlgItem(own, 3480), GWL_STYLE) & WS_VISIBLE) != 0, c.shown);
+            // A refresh judges the box again.
+            CtlEvent event{};
+            (void)CtlEvent_Init(&event, own, nullptr, p.pageIndex, kMsgRefresh, kHostPage);
+            const WORD changed[] = {kIdOwnerOn, 0};
+            (void)CtlEvent_ApplyPage(&event, changed);
+            EXPECT_EQ((GetWindowLongW(GetDlgItem(own, 3480), GWL_STYLE) & WS_VISIBLE) != 0, c.shown) << "after a refresh";
+            EXPECT_TRUE(DestroyWindow(own));
+            own = nullptr;
+            dropTable();
+            model->dmeProfile = kept;
+            (void)DmeProfile_Free(profile);
+        }
+    }
 }
 
 // The owner dialog's picture passes the check; the setup pages drawn by the person's command too.

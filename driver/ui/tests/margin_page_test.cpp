@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -331,6 +332,20 @@ TEST_F(MarginPage, ThePicturesPassTheCheck) {
         set(kFidOrientation, landscape ? 2 : 1);
         open();
         EXPECT_EQ(pictureVerdict(page, name), "ok\n");
+        // Each arrow's id, which its picture shows in digits 4 pixels in and 12 down, read by PIL
+        // inside its control in the page's picture.
+        RECT outer{};
+        (void)GetWindowRect(page, &outer);
+        std::string claims;
+        for (int k = 0; k < 4; ++k) {
+            POINT at{4, 12};
+            (void)ClientToScreen(GetDlgItem(page, kMarginPictures[k]), &at);
+            claims += " " + std::to_string(at.x - outer.left) + "," + std::to_string(at.y - outer.top) + "=" +
+                      std::to_string(kMarginArrows[landscape][k]);
+        }
+        const std::string image = (std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / (name + ".png")).string();
+        EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + claims + " 2>&1").out,
+                  "ok\n");
         close();
     }
 }

@@ -1,0 +1,142 @@
+// The quality page's buttons that open the colour settings, colour balance and overlay dialogs:
+// each opens its own dialog modally over the page on a copy of the page's settings, which
+// become the page's when the dialog ends with OK and are dropped when it is cancelled.
+#include "devopts_fixture.h"
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ctl_walk.h"
+#include "drvdma.h"
+#include "model_fixture.h"
+#include "module_paths.h"
+#include "page_items.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "quality_pages.h"
+#include "win/plat.h"
+#include "wtext.h"
+
+using namespace devopts_fixture;
+
+namespace {
+
+constexpr INT32 kQualityPage = 3, kQualityDialog = 2231;
+constexpr WORD kFidMode = 293;
+
+class QualityButtons : public SheetOverPrinter {
+protected:
+    void SetUp() override {
+        SheetOverPrinter::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        fs::copy_file(M714E_QUALITY_MODEL, model_fixture::hostDriverDir() / "M714EQUALITY.DDD",
+                      fs::copy_options::overwrite_existing);
+        model = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714EQUALITY.DDD")).c_str());
+        ASSERT_NE(model, nullptr);
+        state.description = model;
+        ASSERT_EQ(SheetState_LoadCapabilities(&state, model), 1);
+        state.permission = 1;
+        // The page and the dialogs its buttons open, as the sheet's page table holds them.
+        const PageItemInfo* quality = PageItems_Find(kQualityPage, kQualityDialog);
+        const PageItemInfo* colour = PageItems_Find(11, -1);
+        const PageItemInfo* balance = PageItems_Find(26, -1);
+        const PageItemInfo* overlay = PageItems_Find(27, -1);
+        ASSERT_TRUE(quality && colour && balance && overlay);
+        const PageDesc pages[] = {{kQualityDialog, nullptr, kQualityPage, *quality},
+                                  {506, nullptr, 11, *colour},
+                                  {512, nullptr, 26, *balance},
+                                  {507, nullptr, 27, *overlay}};
+        state.pageTable = PageTable_Create(pages, 4);
+        ASSERT_NE(state.pageTable, nullptr);
+        sheetPage.dwSize = sizeof sheetPage;
+        sheetPage.lParam = LPARAM(session);
+        host = CreateWindowExW(0, WC_DIALOG, WTEXT("Quality"), WS_POPUP | WS_CAPTION, 0, 0, 700, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+        ASSERT_NE(host, nullptr);
+        page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kQualityDialog), host, QualityPageDlg_Proc,
+                                  LPARAM(&sheetPage));
+        ASSERT_NE(page, nullptr);
+        NMHDR header{};
+        header.hwndFrom = page;
+        header.code = UINT(PSN_SETACTIVE);
+        (void)SendMessageW(page, WM_NOTIFY, 0, LPARAM(&header));
+        showPainted(host);
+    }
+    void TearDown() override {
+        if (page) {
+            EXPECT_TRUE(DestroyWindow(page));
+        }
+        if (host) {
+            EXPECT_TRUE(DestroyWindow(host));
+        }
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
+        state.pageTable = nullptr;
+        SheetOverPrinter::TearDown();
+        if (model) (void)Ddd_Close(model);
+    }
+    static UINT64 valueIn(const SettingsSet& pair, WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 value = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, pair.devmode, pair.printerSettings, &kind, &size, &value), 0) << id;
+        return size == 1 ? value & 0xFF : size == 2 ? value & 0xFFFF : size == 4 ? value & 0xFFFFFFFFu : value;
+    }
+    static void setIn(SettingsSet& pair, WORD id, UINT64 value) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(id, pair.devmode, pair.printerSettings, &kind, &size, &old), 0) << id;
+        ASSERT_EQ(DrvDmaSetValue(id, pair.devmode, pair.printerSettings, kind, size, &value), 0) << id;
+    }
+
+    DddHandle* model = nullptr;
+    HWND host = nullptr, page = nullptr;
+    PROPSHEETPAGEW sheetPage{};
+};
+
+TEST_F(QualityButtons, EachButtonOpensItsDialogWhoseOkKeepsAndCancelDropsItsChanges) {
+    const struct {
+        INT32 button;
+        INT32 ownControl;  // a control only the dialog the button opens has
+        const char* caption;
+        bool ok;
+    } cases[] = {
+        {1087, 1311, "Colour Settings", true}, {1087, 1311, "Colour Settings", false},
+        {1091, 1227, "Colour Balance", true},  {1091, 1227, "Colour Balance", false},
+        {1088, 1190, "Overlay", true},         {1088, 1190, "Overlay", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.button) + (c.ok ? " OK" : " Cancel"));
+        ASSERT_NO_FATAL_FAILURE(setIn(session->working, kFidMode, 1));
+        bool opened = false;
+        std::string caption;
+        {
+            plat::ui::ScriptedModalSteps steps({[&](HWND dialog) {
+                opened = GetDlgItem(dialog, c.ownControl) != nullptr && GetParent(dialog) != nullptr;
+                WCHAR text[64] = {};
+                (void)GetWindowTextW(dialog, text, 64);
+                caption = plat::toUtf8(text);
+                // The dialog works on a copy of its own: the page's settings stay as they were.
+                UiSession* child = Dlg_GetUserData(dialog);
+                ASSERT_NE(child, nullptr);
+                ASSERT_NE(child, session);
+                setIn(child->working, kFidMode, 3);
+                EXPECT_EQ(valueIn(session->working, kFidMode), 1u);
+                EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, c.ok ? kSharedOk : IDCANCEL)));
+            }});
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(page, c.button)));
+            EXPECT_EQ(plat::ui::pendingModalSteps(), 0u) << "no dialog opened";
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(valueIn(session->working, kFidMode), c.ok ? 3u : 1u);
+    }
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl_steps.h"
 #include "ctl_walk.h"
 #include "drvdma.h"
 #include "margin_page.h"
@@ -195,6 +196,21 @@ TEST_F(MarginPage, WithoutCustomMarginsTheEditsShowThePapersOwnMarginsReadOnly) 
     EXPECT_EQ(inDevmode(), (std::vector<LONG>{100, 200, 300, 400}));
     EXPECT_FALSE(readOnly(kMarginEdits[0]));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kMarginSpins[0])));
+}
+
+// A refresh of the page that no item's change started (as an empty change leaves it) still shows
+// the margins each edit writes: without custom margins, the zeros once 383 asks for them.
+TEST_F(MarginPage, ARefreshWithoutAChangedItemShowsTheMarginsTheEditsWrite) {
+    set(kFidCustom, 0);
+    open();
+    EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("3.0"), WTEXT("4.0"), WTEXT("6.0"), WTEXT("5.0")}));
+    set(kFidZero, 1);
+    CtlEvent event{};
+    ASSERT_EQ(CtlEvent_Init(&event, page, nullptr, kMarginPageIndex, kMsgRefresh, kHostChild), 1);
+    EXPECT_EQ(CtlEvent_ApplyPage(&event, nullptr), 1);
+    (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+    EXPECT_EQ(inDevmode(), (std::vector<LONG>{0, 0, 0, 0}));
+    EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("0.0"), WTEXT("0.0"), WTEXT("0.0"), WTEXT("0.0")}));
 }
 
 TEST_F(MarginPage, AMarginOutsideItsRangeIsReportedAndTheStoredOneComesBack) {

@@ -1,11 +1,13 @@
 // The quality page's buttons that open the colour settings, colour balance and overlay dialogs:
 // each opens its own dialog modally over the page on a copy of the page's settings, which
-// become the page's when the dialog ends with OK and are dropped when it is cancelled.
+// become the page's when the dialog ends with OK and are dropped when it is cancelled. The job
+// dialog with the two-sided note shows the layout picture its settings pick, read by PIL.
 #include "devopts_fixture.h"
 
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,7 +18,9 @@
 #include "page_items.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "preview_pictures.h"
 #include "quality_pages.h"
+#include "test_python.h"
 #include "win/plat.h"
 #include "wtext.h"
 
@@ -27,7 +31,7 @@ namespace {
 constexpr INT32 kQualityPage = 3, kQualityDialog = 2231;
 constexpr WORD kFidMode = 293;
 
-class QualityButtons : public SheetOverPrinter {
+class QualityDialogs : public SheetOverPrinter {
 protected:
     void SetUp() override {
         SheetOverPrinter::SetUp();
@@ -40,7 +44,24 @@ protected:
         state.description = model;
         ASSERT_EQ(SheetState_LoadCapabilities(&state, model), 1);
         state.permission = 1;
-        // The page and the dialogs its buttons open, as the sheet's page table holds them.
+    }
+    void TearDown() override {
+        if (page) {
+            EXPECT_TRUE(DestroyWindow(page));
+        }
+        if (host) {
+            EXPECT_TRUE(DestroyWindow(host));
+        }
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
+        state.pageTable = nullptr;
+        SheetOverPrinter::TearDown();
+        if (model) (void)Ddd_Close(model);
+    }
+    // The quality page inside a window of its own, over a table that holds the dialogs its
+    // buttons open as the sheet's page table holds them.
+    void openQuality() {
         const PageItemInfo* quality = PageItems_Find(kQualityPage, kQualityDialog);
         const PageItemInfo* colour = PageItems_Find(11, -1);
         const PageItemInfo* balance = PageItems_Find(26, -1);
@@ -66,20 +87,6 @@ protected:
         (void)SendMessageW(page, WM_NOTIFY, 0, LPARAM(&header));
         showPainted(host);
     }
-    void TearDown() override {
-        if (page) {
-            EXPECT_TRUE(DestroyWindow(page));
-        }
-        if (host) {
-            EXPECT_TRUE(DestroyWindow(host));
-        }
-        if (state.pageTable) {
-            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        }
-        state.pageTable = nullptr;
-        SheetOverPrinter::TearDown();
-        if (model) (void)Ddd_Close(model);
-    }
     static UINT64 valueIn(const SettingsSet& pair, WORD id) {
         WORD kind = 0;
         INT32 size = 0;
@@ -100,7 +107,8 @@ protected:
     PROPSHEETPAGEW sheetPage{};
 };
 
-TEST_F(QualityButtons, EachButtonOpensItsDialogWhoseOkKeepsAndCancelDropsItsChanges) {
+TEST_F(QualityDialogs, EachButtonOpensItsDialogWhoseOkKeepsAndCancelDropsItsChanges) {
+    ASSERT_NO_FATAL_FAILURE(openQuality());
     const struct {
         INT32 button;
         INT32 ownControl;  // a control only the dialog the button opens has
@@ -137,6 +145,32 @@ TEST_F(QualityButtons, EachButtonOpensItsDialogWhoseOkKeepsAndCancelDropsItsChan
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(valueIn(session->working, kFidMode), c.ok ? 3u : 1u);
     }
+}
+
+TEST_F(QualityDialogs, TheNoteDialogShowsTheLayoutPictureItsSettingsPick) {
+    // One page a sheet: the first layout row.
+    ASSERT_NO_FATAL_FAILURE(setIn(session->working, preview_id::kPagesPerSheet, 1));
+    HWND dialog = openOwnDialog(534, 21, Page21Dlg_Proc);
+    ASSERT_NE(dialog, nullptr);
+    page = dialog;
+    showPainted(dialog);
+    PreviewSettings settings{};
+    ASSERT_EQ(Preview_ReadSettings(session->working.devmode, dialog, &settings), 0);
+    const UINT layout = Preview_LayoutId(&settings);
+    ASSERT_NE(layout, 0u);
+    // The picture's id, which it shows in digits 2 pixels in and down, read inside control 1556.
+    const std::string image =
+        (std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / "note-layout.png").string();
+    ASSERT_TRUE(plat::ui::renderWindowPng(dialog, image));
+    RECT outer{};
+    (void)GetWindowRect(dialog, &outer);
+    POINT at{2, 2};
+    (void)ClientToScreen(GetDlgItem(dialog, 1556), &at);
+    const std::string claim =
+        std::to_string(at.x - outer.left) + "," + std::to_string(at.y - outer.top) + "=" + std::to_string(layout);
+    EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + " " + claim + " 2>&1")
+                  .out,
+              "ok\n");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The quality page's buttons that open the colour settings, colour balance and overlay dialogs:
 // each opens its own dialog modally over the page on a copy of the page's settings, which
 // become the page's when the dialog ends with OK and are dropped when it is cancelled. The job
-// dialog with the two-sided note shows the layout picture its settings pick, read by PIL.
+// dialogs end with their own OK and Cancel, and the one with the two-sided note shows the
+// layout picture its settings pick, read by PIL.
 #include "devopts_fixture.h"
 
 #include <commctrl.h>
@@ -171,6 +172,37 @@ TEST_F(QualityDialogs, TheNoteDialogShowsTheLayoutPictureItsSettingsPick) {
     EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + " " + claim + " 2>&1")
                   .out,
               "ok\n");
+}
+
+// The job-time dialog and the note dialog, each a dialog of its own: OK ends it with 1, Cancel
+// with 2.
+TEST_F(QualityDialogs, TheJobDialogsEndWithTheirOkAndCancel) {
+    const PageItemInfo* jobTime = PageItems_Find(4, -1);
+    const PageItemInfo* note = PageItems_Find(21, -1);
+    ASSERT_TRUE(jobTime && note);
+    const PageDesc pages[] = {{567, nullptr, 4, *jobTime}, {534, nullptr, 21, *note}};
+    state.pageTable = PageTable_Create(pages, 2);
+    ASSERT_NE(state.pageTable, nullptr);
+    const struct {
+        INT32 dialogId;
+        DLGPROC procedure;
+        INT32 button;
+        INT_PTR ended;
+    } cases[] = {
+        {567, Page4Dlg_Proc, kSharedOk, 1}, {567, Page4Dlg_Proc, IDCANCEL, 2},
+        {534, Page21Dlg_Proc, kSharedOk, 1}, {534, Page21Dlg_Proc, IDCANCEL, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dialogId) + (c.button == IDCANCEL ? " Cancel" : " OK"));
+        plat::ui::ScriptedModalSteps steps({[&](HWND dialog) {
+            HWND button = GetDlgItem(dialog, c.button);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(plat::ui::testing::click(button));
+        }});
+        EXPECT_EQ(DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(c.dialogId), nullptr, c.procedure, LPARAM(session)),
+                  c.ended);
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+    }
 }
 
 }  // namespace

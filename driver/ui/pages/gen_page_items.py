@@ -114,6 +114,7 @@ def main():
         '#include "page_one.h"',
         '#include "picture_controls.h"',
         '#include "print_items_page.h"',
+        '#include "quality_buttons.h"',
         '#include "quality_pages.h"',
         '#include "setting_pictures.h"',
         '#include "settings_list.h"',

@@ -403,6 +403,9 @@ int MarginPage_EditHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM 
             written = MarginPage_CopyRecordMargin(event, 0, marginId, state);
         }
         if (!written || !writeItem(event, item) || !writeItem(event, siblingOf(event, item, kKindSpin))) return 1;
+        // The edit as the changed item, so that a refresh no item's change started shows the
+        // margin just written.
+        (void)CtlEvent_SetChange(event, 1, event->idList, item);
         const int result = kindHandler(event, message, wParam, lParam, item, extra);
         HWND edit = GetDlgItem(dialog, item->controlId);
         (void)EnableWindow(edit, TRUE);

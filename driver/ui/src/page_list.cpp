@@ -13,6 +13,7 @@
 #include "page_one.h"
 #include "page_procs.h"
 #include "quality_pages.h"
+#include "settings_list.h"
 #include "sheet_state.h"
 #include "stamp_list_page.h"
 #include "ui_settings.h"
@@ -71,7 +72,7 @@ const PageDialogDesc kSetupSecureDialog{3580, groupPageProc<46>, 46, kNoTitle, 0
                                         countOf(kSetupSecureSubs)};
 const PageDialogDesc kDeviceDialog{503, groupPageProc<6>, 6, kStrDeviceTitle, 0, nullptr, 0};
 const PageDialogDesc kDeviceUntitledDialog{503, groupPageProc<6>, 6, kNoTitle, 0, nullptr, 0};
-const PageDialogDesc kOutputDialog{504, groupPageProc<13>, 13, kNoTitle, 0, kOutputSubs, countOf(kOutputSubs)};
+const PageDialogDesc kOutputDialog{504, SettingsListDlg_Proc, 13, kNoTitle, 0, kOutputSubs, countOf(kOutputSubs)};
 const PageDialogDesc kFinishingDialog{538, StampPage_DlgProc, 17, kNoTitle, kIdFinishingTitle, kFinishingSubs,
                                       countOf(kFinishingSubs)};
 

@@ -8,10 +8,12 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ctl_steps.h"
 #include "ctl_walk.h"
 #include "drvdma.h"
 #include "margin_page.h"
@@ -196,6 +198,21 @@ TEST_F(MarginPage, WithoutCustomMarginsTheEditsShowThePapersOwnMarginsReadOnly) 
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kMarginSpins[0])));
 }
 
+// A refresh of the page that no item's change started (as an empty change leaves it) still shows
+// the margins each edit writes: without custom margins, the zeros once 383 asks for them.
+TEST_F(MarginPage, ARefreshWithoutAChangedItemShowsTheMarginsTheEditsWrite) {
+    set(kFidCustom, 0);
+    open();
+    EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("3.0"), WTEXT("4.0"), WTEXT("6.0"), WTEXT("5.0")}));
+    set(kFidZero, 1);
+    CtlEvent event{};
+    ASSERT_EQ(CtlEvent_Init(&event, page, nullptr, kMarginPageIndex, kMsgRefresh, kHostChild), 1);
+    EXPECT_EQ(CtlEvent_ApplyPage(&event, nullptr), 1);
+    (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+    EXPECT_EQ(inDevmode(), (std::vector<LONG>{0, 0, 0, 0}));
+    EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("0.0"), WTEXT("0.0"), WTEXT("0.0"), WTEXT("0.0")}));
+}
+
 TEST_F(MarginPage, AMarginOutsideItsRangeIsReportedAndTheStoredOneComesBack) {
     storeInPrinter({{kA4, kA4Stored}});
     const struct {
@@ -331,6 +348,20 @@ TEST_F(MarginPage, ThePicturesPassTheCheck) {
         set(kFidOrientation, landscape ? 2 : 1);
         open();
         EXPECT_EQ(pictureVerdict(page, name), "ok\n");
+        // Each arrow's id, which its picture shows in digits 4 pixels in and 12 down, read by PIL
+        // inside its control in the page's picture.
+        RECT outer{};
+        (void)GetWindowRect(page, &outer);
+        std::string claims;
+        for (int k = 0; k < 4; ++k) {
+            POINT at{4, 12};
+            (void)ClientToScreen(GetDlgItem(page, kMarginPictures[k]), &at);
+            claims += " " + std::to_string(at.x - outer.left) + "," + std::to_string(at.y - outer.top) + "=" +
+                      std::to_string(kMarginArrows[landscape][k]);
+        }
+        const std::string image = (std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / (name + ".png")).string();
+        EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + claims + " 2>&1").out,
+                  "ok\n");
         close();
     }
 }

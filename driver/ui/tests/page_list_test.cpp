@@ -10,14 +10,19 @@
 
 #include "ctl_walk.h"
 #include "ddd_facts.h"
+#include "fax_page.h"
 #include "number_list.h"
 #include "page_items.h"
 #include "page_list.h"
+#include "page_one.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "quality_pages.h"
 #include "res_strings.h"
 #include "setting_names.h"
+#include "settings_list.h"
 #include "sheet_session.h"
+#include "stamp_list_page.h"
 #include "test_python.h"
 
 using namespace devopts_fixture;
@@ -242,6 +247,59 @@ TEST_F(PageLists, PageRecordsCarryHelpAndTheirTitles) {
     const PageDescriptor* onlyChild[] = {&child};
     EXPECT_EQ(PropPages_Build(onlyChild, &state, 1, &n), nullptr);
     EXPECT_EQ(n, 0);
+}
+
+// The sheets' pages run the procedures of their own: the page records hand each template the
+// procedure that serves its page, and the list holds the items of the dialogs the pages open
+// (the colour balance and margin dialogs among them) for the page table.
+TEST_F(PageLists, EachSheetPageRunsItsOwnProcedureAndTheTableHoldsTheDialogsItOpens) {
+    DddHandle* kind2 = kindTwo();
+    ASSERT_NE(kind2, nullptr);
+    const struct {
+        INT32 templateId;
+        DLGPROC procedure;
+    } procedures[] = {{518, Page1Dlg_Proc},          {2231, QualityPageDlg_Proc}, {566, Page2Dlg_Proc},
+                      {504, SettingsListDlg_Proc},   {4000, FaxPageDlg_Proc},     {538, StampPage_DlgProc}};
+    const struct Case {
+        DddHandle* over;
+        WORD sheetKind;
+        std::vector<INT32> opened;  // page indexes of dialogs the sheet's pages open
+    } cases[] = {
+        {kind2, 2, {11, 26, 27, 4, 8}},
+        {description, 2, {11, 26, 27, 28, 4, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.over == kind2 ? "kind 2" : "kind 3/4");
+        state.description = c.over;
+        int count = 0;
+        const PageDescriptor** pages = PageList_Build(session->working.devmode, session->working.printerSettings,
+                                                      c.sheetKind, &state, &count, TRUE, 4);
+        ASSERT_NE(pages, nullptr);
+        ASSERT_EQ(PageList_Fill(session->working.devmode, session->working.printerSettings, c.sheetKind, &state,
+                                pages, TRUE, 4),
+                  1);
+        int n = 0;
+        PROPSHEETPAGEW* records = PropPages_Build(pages, &state, count, &n);
+        ASSERT_NE(records, nullptr);
+        int matched = 0;
+        for (int i = 0; i < n; ++i)
+            for (const auto& p : procedures)
+                if (INT32(reinterpret_cast<UINT_PTR>(records[i].pszTemplate)) == p.templateId) {
+                    EXPECT_EQ(records[i].pfnDlgProc, p.procedure) << p.templateId;
+                    ++matched;
+                }
+        EXPECT_EQ(matched, n);
+        for (INT32 index : c.opened) {
+            SCOPED_TRACE(index);
+            bool found = false;
+            for (int i = 0; i < count; ++i)
+                found = found || (pages[i]->pageIndex == index && !pages[i]->dialog && PageDescriptor_GetInfo(pages[i]));
+            EXPECT_TRUE(found) << "the items of a dialog a page opens";
+        }
+        Mem_Free(records);
+        Mem_Free(pages);
+        EXPECT_EQ(SheetState_FreeStrings(&state), 1);
+    }
 }
 
 // The table's row count, and every control of the table but the placeholders and the shared

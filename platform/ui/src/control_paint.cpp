@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "icon_testing.h"
 #include "ui_state.h"
 
 namespace plat::ui::detail {
@@ -221,6 +222,18 @@ void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFO
         return;
     }
     }
+}
+
+void paintStaticIcon(HWND h, HDC dc, DWORD style, HICON icon) {
+    const RECT r = clientOf(h);
+    fillWith(dc, r, askColours(h, dc, WM_CTLCOLORSTATIC));
+    const auto facts = icon ? plat::ui::iconFacts(icon) : std::nullopt;
+    if (!facts) return;
+    const int cx = facts->width, cy = facts->height;
+    const bool centred = (style & SS_CENTERIMAGE) != 0;
+    const int x = centred ? int(r.left + (r.right - r.left - cx) / 2) : int(r.left);
+    const int y = centred ? int(r.top + (r.bottom - r.top - cy) / 2) : int(r.top);
+    (void)DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);  // best effort drawing
 }
 
 void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const std::vector<bool>& selected, int top,

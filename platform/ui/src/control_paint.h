@@ -82,6 +82,9 @@ LRESULT otherControlMessage(const char16_t* className, HWND h, UINT msg, WPARAM 
 void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font);
 void paintEdit(HWND h, HDC dc, const std::u16string& shown, HFONT font);
 void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& text, HFONT font);
+// An SS_ICON static's icon at its own size, at the top left or in the middle with SS_CENTERIMAGE,
+// over the background the parent gives; none while no icon is set.
+void paintStaticIcon(HWND h, HDC dc, DWORD style, HICON icon);
 // Tabs in the texts go to the stops (pixels) when stops are given, as LBS_USETABSTOPS asks.
 void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const std::vector<bool>& selected, int top,
                int itemHeight, HFONT font, const std::vector<int>* tabStops = nullptr);

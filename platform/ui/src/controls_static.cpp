@@ -80,8 +80,14 @@ LRESULT CALLBACK staticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         if (PaintTarget target(h, msg, wParam); HDC dc = target.dc()){
             StaticState* st = stateOf(h);
+            const DWORD style = DWORD(GetWindowLongW(h, GWL_STYLE));
             std::u16string text;
-            if (st && storedText(h, text)) paintStatic(h, dc, DWORD(GetWindowLongW(h, GWL_STYLE)), text, st->font);
+            if (st && (style & SS_TYPEMASK) == SS_ICON)
+                paintStaticIcon(h, dc, style,
+                                st->imageType == IMAGE_ICON || st->imageType == IMAGE_CURSOR
+                                    ? reinterpret_cast<HICON>(st->image)
+                                    : nullptr);
+            else if (st && storedText(h, text)) paintStatic(h, dc, style, text, st->font);
         }
         return 0;
     default: break;

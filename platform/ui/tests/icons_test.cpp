@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,12 +181,15 @@ protected:
         ResourceModuleCase::TearDown();
     }
     // What PIL says of the picture of a 120 x 60 window drawing `draws`.
-    std::string pilSays(const std::string& name, std::vector<IconDraw> draws, const std::vector<std::string>& claims) {
+    // `inside` fills the window before its picture is taken.
+    std::string pilSays(const std::string& name, std::vector<IconDraw> draws, const std::vector<std::string>& claims,
+                        const std::function<void(HWND)>& inside = {}) {
         g_draws = std::move(draws);
         uitest::TestClass cls(u"IconWindow", iconWindowProc);
         HWND h = CreateWindowExW(0, cls.name(), u"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 60, nullptr, nullptr,
                                  uitest::testModule(), nullptr);
         if (!h) return "no window";
+        if (inside) inside(h);
         const std::string path = (out / name).string();
         std::string said = "no picture";
         if (plat::ui::renderWindowPng(h, path)) {
@@ -258,6 +262,47 @@ TEST_F(IconPicture, SystemIconsDrawInsideTheirSquareOverTheBackground) {
                           {"0,255,0@10,10,11,11=all", "0,255,0@41,41,42,42=all", "0,255,0@42,0,120,60=all",
                            "0,255,0@21,21,25,25=none"}),
                   "ok\n");
+    }
+}
+
+TEST_F(IconPicture, AnIconStaticDrawsTheIconItIsGivenAtItsSize) {
+    // The fixture's 32 x 32 blue icon, its top left pixel transparent, in a 40 x 40 static at
+    // (10, 10): at the static's top left, or in its middle with SS_CENTERIMAGE; no icon, or the
+    // icon taken back, draws none.
+    HICON icon = LoadIconW(module_, MAKEINTRESOURCEW(IDI_TWO));
+    ASSERT_NE(icon, nullptr);
+    const std::vector<std::string> atTopLeft = {"0,0,255@11,10,42,42=all", "0,0,255@10,11,11,42=all",
+                                                "0,0,255@10,10,11,11=none", "0,0,255@42,10,50,50=none",
+                                                "0,0,255@10,42,50,50=none"};
+    const std::vector<std::string> centred = {"0,0,255@15,14,46,46=all", "0,0,255@14,15,15,46=all",
+                                              "0,0,255@14,14,15,15=none", "0,0,255@10,10,50,14=none",
+                                              "0,0,255@10,10,14,50=none", "0,0,255@46,10,50,50=none"};
+    const std::vector<std::string> blank = {"0,0,255@0,0,120,60=none", "0,255,0@0,0,10,60=all"};
+    const struct {
+        const char* name;
+        DWORD style;
+        UINT message;  // how the icon is given
+        bool takenBack;
+        const std::vector<std::string>* claims;
+    } cases[] = {
+        {"set", SS_ICON, STM_SETICON, false, &atTopLeft},
+        {"as an image", SS_ICON, STM_SETIMAGE, false, &atTopLeft},
+        {"centred", SS_ICON | SS_CENTERIMAGE, STM_SETICON, false, &centred},
+        {"taken back", SS_ICON, STM_SETICON, true, &blank},
+        {"none", SS_ICON, 0, false, &blank},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto withStatic = [&](HWND window) {
+            HWND control = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 40, 40, window,
+                                           nullptr, uitest::testModule(), nullptr);
+            ASSERT_NE(control, nullptr);
+            if (c.message == STM_SETICON) (void)SendMessageW(control, STM_SETICON, WPARAM(icon), 0);
+            if (c.message == STM_SETIMAGE)
+                (void)SendMessageW(control, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+            if (c.takenBack) EXPECT_EQ(SendMessageW(control, STM_SETICON, 0, 0), reinterpret_cast<LRESULT>(icon));
+        };
+        EXPECT_EQ(pilSays("static_" + std::to_string(&c - cases) + ".png", {}, *c.claims, withStatic), "ok\n");
     }
 }
 

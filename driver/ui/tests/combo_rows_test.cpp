@@ -168,32 +168,59 @@ TEST_F(ComboRows, EachListsItsSettingsValuesWithTheCurrentOneSelected) {
 // The combos whose settings the description has and whose values the rules let change.
 constexpr ComboCase kChoosable[] = {{0, 1012, 16, true}, {0, 1006, 8, true}, {1, 1355, 7, true}, {1, 1008, 262, true}};
 
-// A user's choice of another entry stores the value that entry shows, and the combo keeps it.
+// The ways a user takes another entry: a click in the open list, an arrow key on the closed
+// list, an arrow key in the open list then Enter.
+enum class Way { Click, ClosedKey, OpenKeyEnter };
+
+// A user's choice of another entry, each way, stores the value that entry shows, and the combo
+// keeps it.
 TEST_F(ComboRows, AChoiceStoresTheValueItShows) {
+    const struct {
+        const char* what;
+        Way way;
+    } ways[] = {{"a click", Way::Click}, {"a closed list's key", Way::ClosedKey}, {"an open list's key and Enter", Way::OpenKeyEnter}};
     ASSERT_NO_FATAL_FAILURE(runSheet([&](HWND sheet) {
-        for (const ComboCase& c : kChoosable) {
-            SCOPED_TRACE(testing::Message() << "control " << c.control);
-            ASSERT_TRUE(ui::chooseSheetPage(sheet, c.sheetPage));
-            HWND page = current(sheet);
-            HWND combo = GetDlgItem(page, c.control);
-            ASSERT_NE(combo, nullptr);
-            ASSERT_TRUE(IsWindowEnabled(combo));
-            ASSERT_GE(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
-            OptionItemList* list = CtlItem_GetSelectedList(page, comboRow(c.sheetPage == 0 ? first : second, c.control));
-            ASSERT_NE(list, nullptr);
-            const UINT64 was = getWorking(c.setting);
-            const int at = SendMessageW(combo, CB_GETCURSEL, 0, 0) == 0 ? 1 : 0;
-            const WString text = entryText(combo, at);
-            const INT32 option = optionShown(list, text);
-            ASSERT_GE(option, 0);
-            ASSERT_NE(ItemList_GetItemValue(list, option), was);
-            {
-                plat::ui::ScriptedMessageBoxes boxes({}, IDOK);  // a rule's question is confirmed
-                ASSERT_TRUE(ui::choose(combo, at));
-                (void)ui::pump(sheet);
+        for (const auto& w : ways) {
+            for (const ComboCase& c : kChoosable) {
+                SCOPED_TRACE(testing::Message() << w.what << ", control " << c.control);
+                ASSERT_TRUE(ui::chooseSheetPage(sheet, c.sheetPage));
+                HWND page = current(sheet);
+                HWND combo = GetDlgItem(page, c.control);
+                ASSERT_NE(combo, nullptr);
+                ASSERT_TRUE(IsWindowEnabled(combo));
+                ASSERT_GE(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+                OptionItemList* list =
+                    CtlItem_GetSelectedList(page, comboRow(c.sheetPage == 0 ? first : second, c.control));
+                ASSERT_NE(list, nullptr);
+                const UINT64 was = getWorking(c.setting);
+                // The neighbour of the current entry: the next, or the one before the last.
+                const bool down = SendMessageW(combo, CB_GETCURSEL, 0, 0) == 0;
+                const int at = int(SendMessageW(combo, CB_GETCURSEL, 0, 0)) + (down ? 1 : -1);
+                const WString text = entryText(combo, at);
+                const INT32 option = optionShown(list, text);
+                ASSERT_GE(option, 0);
+                ASSERT_NE(ItemList_GetItemValue(list, option), was);
+                {
+                    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);  // a rule's question is confirmed
+                    (void)SetFocus(combo);
+                    if (w.way == Way::Click) {
+                        ASSERT_TRUE(ui::choose(combo, at));
+                    } else {
+                        if (w.way == Way::OpenKeyEnter) {
+                            ASSERT_TRUE(ui::click(combo));
+                        }
+                        ASSERT_TRUE(ui::pressKey(page, down ? VK_DOWN : VK_UP));
+                        if (w.way == Way::OpenKeyEnter) {
+                            EXPECT_EQ(getWorking(c.setting), was) << "only moved in the open list";
+                            ASSERT_TRUE(ui::pressKey(page, VK_RETURN));
+                        }
+                    }
+                    (void)ui::pump(sheet);
+                }
+                EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+                EXPECT_EQ(getWorking(c.setting), ItemList_GetItemValue(list, option));
+                EXPECT_EQ(entryText(combo, SendMessageW(combo, CB_GETCURSEL, 0, 0)), text);
             }
-            EXPECT_EQ(getWorking(c.setting), ItemList_GetItemValue(list, option));
-            EXPECT_EQ(entryText(combo, SendMessageW(combo, CB_GETCURSEL, 0, 0)), text);
         }
     }));
 }

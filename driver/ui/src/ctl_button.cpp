@@ -38,8 +38,6 @@ namespace {
 
 constexpr INT32 kFaxButtonA = 1749, kFaxButtonB = 3831;
 constexpr WORD kFidModelName = 259;
-// The choice of a list that names no setting: it has no default to go back to.
-constexpr WORD kNoSettingChoice = 36907;
 // Capability bits: a port whose name begins with "DIDIV" is local too; the page of index 39 is
 // left out of sub-sheets.
 constexpr DWORD kCapDirectPorts = CapBit(53), kCapNoPage39 = CapBit(51);

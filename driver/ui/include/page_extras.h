@@ -8,7 +8,8 @@
 #include "number_list.h"
 
 extern const ListDescriptor kTrayListDescriptor;
-// A list of its setting's values, as the description names them.
+// A list of its setting's values, as the description names them: also every generated combo
+// row of a setting that names no descriptor of its own.
 extern const ListDescriptor kValueListDescriptor;
 extern const EditItemExtra kNumberListExtra;
 extern const EditItemExtra kPairEditExtra;

@@ -10,6 +10,7 @@ import sys
 
 UNCHECKED = 36907
 PLACEHOLDER = -3
+COMBO = 1
 
 
 def fail(message):
@@ -161,6 +162,9 @@ def main():
                     used_extras.add(chosen)
                 handler = columns.get("handler", "nullptr")
                 descriptor = columns.get("descriptor")
+                # A combo box of a setting that names no list of its own lists that setting's values.
+                if descriptor is None and kind == COMBO and ids:
+                    descriptor = "kValueListDescriptor"
                 extra = f"const_cast<void*>(static_cast<const void*>(&{descriptor}))" if descriptor else "nullptr"
                 flags = f"&{columns['flags']}" if "flags" in columns else "nullptr"
                 rows.append(f"    {{{control}, {count}, {choices}, {kind}, {handler}, {extra}, kNoControl, kNoControl, "

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The M714e description with the six print items: each item on or off (1296-1301: user, computer,
-document, page, date, time), each item's place on the page (351-356, six places) and the
-administrator's lock of the items (5138). Usage: print_items_model.py <m714e.toml> <out.toml>"""
+document, page, date, time), each item's place on the page (351-356, six places), the items' format
+(373) and text size in points (359), and the administrator's lock of the items (5138).
+Usage: print_items_model.py <m714e.toml> <out.toml>"""
 import sys
 
 MARKER = "# ---- size ranges (kind 17)"
@@ -16,13 +17,20 @@ def switch(id, name):
             f'{{name = "Off", value = {{kind = 8, value = 0}}}}]\n')
 
 
+# A list of choices, the first the default.
+def choices(id, name, entries):
+    options = ", ".join(f'{{name = "{p}", value = {{kind = 3, value = {v}}}}}' for p, v in entries)
+    return f'[[setting]]\nid = {id}\nname = "{name}"\ncontrol = 2\ndefault = 1\noptions = [{options}]\n'
+
+
 def place(id, name):
-    options = ", ".join(f'{{name = "{p}", value = {{kind = 3, value = {n + 1}}}}}' for n, p in enumerate(PLACES))
-    return f'[[setting]]\nid = {id}\nname = "{name} Place"\ncontrol = 2\ndefault = 1\noptions = [{options}]\n'
+    return choices(id, f"{name} Place", [(p, n + 1) for n, p in enumerate(PLACES)])
 
 
 SETTINGS = ("".join(switch(1296 + n, name) for n, name in enumerate(ITEMS)) +
             "".join(place(351 + n, name) for n, name in enumerate(ITEMS)) +
+            choices(373, "Print Items Format", [("Standard", 1), ("Compact", 2)]) +
+            choices(359, "Print Items Size", [("8", 8), ("10", 10), ("12", 12)]) +
             '[[setting]]\nid = 5138\nname = "Lock Print Items"\ncontrol = 1\ndefault = 1\n'
             'options = [{name = "On", value = {kind = 8, value = 1}}, {name = "Off", value = {kind = 8, value = 0}}]\n')
 

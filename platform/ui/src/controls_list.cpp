@@ -2,7 +2,8 @@
 // items (text and item data, kept sorted with LBS_SORT / CBS_SORT, compared without regard to
 // case), the selection, the font and the owner-drawn painting. A program's LB_SETCURSEL or
 // CB_SETCURSEL changes the selection quietly; only the user's clicks and keys send
-// LBN_SELCHANGE / CBN_SELCHANGE, as on Windows. A combo box here keeps its edit text itself
+// LBN_SELCHANGE / CBN_SELCHANGE, as on Windows, a combo box's choice taken or dropped first
+// (CBN_SELENDOK / CBN_SELENDCANCEL). A combo box here keeps its edit text itself
 // rather than in a child edit window, and its list is not a window of its own.
 #include <windows.h>
 #include <winuser.h>
@@ -450,6 +451,13 @@ void showDropDown(HWND h, ComboState& st, bool show) {
     }
 }
 
+// A key moved the selection: a closed list's choice is taken at once, an open list's only when
+// it closes with Enter.
+void keyChoice(HWND h, const ComboState& st) {
+    if (!st.dropped) notifyParent(h, CBN_SELENDOK);
+    if (comboState(h)) notifyParent(h, CBN_SELCHANGE);  // the owner may have done anything meanwhile
+}
+
 }  // namespace
 
 // A user's choice in the dropped list: it opens, the item is taken, it closes.
@@ -582,7 +590,7 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
         const int n = int(st->core.list.items.size());
         if (st->dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-            if (wParam == VK_ESCAPE) notifyParent(h, CBN_SELENDCANCEL);
+            notifyParent(h, wParam == VK_ESCAPE ? CBN_SELENDCANCEL : CBN_SELENDOK);
             if ((st = comboState(h))) showDropDown(h, *st, false);
             return 0;
         }
@@ -597,7 +605,7 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         if (i == st->core.current) return 0;
         selectQuietly(h, *st, i);
-        notifyParent(h, CBN_SELCHANGE);
+        keyChoice(h, *st);
         return 0;
     }
     case WM_CHAR: {
@@ -606,7 +614,7 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             const int found = st->core.list.find(st->core.current, std::u16string(1, char16_t(wParam)), false);
             if (found >= 0 && found != st->core.current) {
                 selectQuietly(h, *st, found);
-                notifyParent(h, CBN_SELCHANGE);
+                keyChoice(h, *st);
             }
             return 0;
         }

@@ -475,6 +475,59 @@ TEST_F(DialogTest, OnlyTheUsersListChoiceNotifies) {
     EXPECT_EQ(send(kCombo, CB_GETCURSEL), 0);
 }
 
+// A drop-down list tells its owner what the user did in the order Windows does: a choice taken
+// (CBN_SELENDOK) before the list closes and before the selection's change, a cancel
+// (CBN_SELENDCANCEL) with no choice taken; a closed list's key choice is taken at once, an open
+// list's arrow keys only move its selection until Enter takes it.
+TEST_F(DialogTest, AComboTellsItsOwnerWhenAChoiceIsTakenOrCancelled) {
+    for (const char16_t* s : {u"Tray 1", u"Tray 2", u"Manual"}) (void)send(kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    // The combo's notices since the last look, without its focus notices.
+    auto comboCodes = [] {
+        std::vector<int> codes;
+        for (const Notice& n : g_seen.notices)
+            if (n.id == kCombo && n.code != CBN_SETFOCUS && n.code != CBN_KILLFOCUS) codes.push_back(n.code);
+        g_seen.notices.clear();
+        return codes;
+    };
+    const struct {
+        const char* what;
+        std::vector<int> keys;  // pressed after a click opened the list, or with the list closed
+        bool open;
+        std::vector<int> codes;
+        LRESULT selected;
+    } cases[] = {
+        {"a closed list's arrow key", {VK_DOWN}, false, {CBN_SELENDOK, CBN_SELCHANGE}, 1},
+        {"a closed list's letter", {'M'}, false, {CBN_SELENDOK, CBN_SELCHANGE}, 2},
+        {"an open list's arrow key then Enter", {VK_DOWN, VK_RETURN}, true,
+         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}, 1},
+        {"an open list's arrow key then Esc", {VK_DOWN, VK_ESCAPE}, true,
+         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDCANCEL, CBN_CLOSEUP}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(send(kCombo, CB_SETCURSEL, 0), 0);
+        (void)SetFocus(item(kCombo));
+        (void)comboCodes();
+        if (c.open) {
+            ASSERT_TRUE(ui::click(item(kCombo)));
+        }
+        for (int key : c.keys) {
+            if (key >= 'A' && key <= 'Z') {
+                ASSERT_TRUE(ui::type(item(kCombo), std::u16string(1, char16_t(key))));
+            } else {
+                ASSERT_TRUE(ui::pressKey(dlg, key));
+            }
+        }
+        EXPECT_EQ(comboCodes(), c.codes);
+        EXPECT_EQ(send(kCombo, CB_GETCURSEL), c.selected);
+        EXPECT_FALSE(send(kCombo, CB_GETDROPPEDSTATE));
+    }
+    // The test API's choice as a mouse makes it: open, taken, closed, changed.
+    (void)comboCodes();
+    ASSERT_TRUE(ui::choose(item(kCombo), 2));
+    EXPECT_EQ(comboCodes(), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
+}
+
 TEST(ListControls, AComboShowsAtLeastTheEntriesItIsToldTo) {
     HWND h = CreateWindowExW(0, u"ComboBox", u"", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 80, 80, nullptr, nullptr, nullptr,
                              nullptr);

@@ -1,7 +1,7 @@
 // The fax page (dialog 4000, page 0) of the driver's sheets and of the job-time dialog: the
 // recipient list drawn by the page in a fixed-pitch face, the recipient being typed with its
 // two-line second text and two-digit fields, and the checks as a recipient is added or the page
-// is left. The address books it opens come from elsewhere; their buttons stay disabled here.
+// is left. Its book buttons are on when bookport was found as the page started.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +28,7 @@ struct FaxPageState {
     DWORD skipLeave;            // the next leave step skips the typed entry's check
     DWORD busy;                 // the second text is being replaced by the page itself
     WCHAR acceptedNumber[kRecipientNumberUnits];  // put back when a typed entry number is refused
+    DWORD bookAvailable;        // bookport was found and started as the page started
 };
 
 // The entry fields' texts: the number (at most 128 characters), the name (32) and the second

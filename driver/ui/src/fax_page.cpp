@@ -19,6 +19,7 @@
 #include "ddd_facts.h"
 #include "drvdma.h"
 #include "drvmem.h"
+#include "fax_book.h"
 #include "fax_recipients.h"
 #include "module_paths.h"
 #include "page_procs.h"
@@ -202,9 +203,11 @@ void updateButtons(HWND dialog) {
     const LRESULT selected = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
     (void)EnableWindow(GetDlgItem(dialog, kFaxDelete), selected > 0);
     (void)EnableWindow(GetDlgItem(dialog, kFaxEdit), selected == 1);
-    // The address books come with the book binding; until then their buttons stay off.
-    (void)EnableWindow(GetDlgItem(dialog, kFaxBook), FALSE);
-    (void)EnableWindow(GetDlgItem(dialog, kFaxToBook), FALSE);
+    // The books' buttons need bookport, as the page's start found it.
+    const FaxPageState* page = pageState(dialog);
+    const BOOL books = page && page->bookAvailable ? TRUE : FALSE;
+    (void)EnableWindow(GetDlgItem(dialog, kFaxBook), books);
+    (void)EnableWindow(GetDlgItem(dialog, kFaxToBook), books);
     (void)EnableWindow(GetDlgItem(dialog, kFaxAdd), !blank(controlText(dialog, kFaxNumber)));
 }
 
@@ -409,9 +412,17 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
                 updateButtons(dialog);
             }
             return 0;
-        case kFaxBook:
         case kFaxToBook:
-            return 0;  // the address books are not bound yet: their buttons stay disabled
+            if (code == BN_CLICKED && fax) (void)PcFaxBook_AddSelected(dialog, listOf(dialog), fax->recipients);
+            return 0;
+        case kFaxImport:
+            if (code == BN_CLICKED && fax && FaxRecipients_Import(dialog, listOf(dialog), fax->recipients)) {
+                RecipientSummary_Show(dialog, listOf(dialog), kFaxSelectedSummary, WTEXT("\r\n"), fax->recipients);
+                updateButtons(dialog);
+            }
+            return 0;
+        case kFaxBook:
+            return 0;
         case kFaxOptions:
             // The options dialog takes the focus from the page: its leave step is no user's.
             if (code == BN_CLICKED && page) page->skipLeave = 1;
@@ -496,6 +507,8 @@ LRESULT onInit(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIn
     PrinterDataBlock* settings = nullptr;
     if (page && Dlg_GetDevmodePair(dialog, &devmode, &settings))
         (void)FaxRecipient_FromDevmode(devmode, settings, &page->defaultEntry);
+    if (page) page->bookAvailable = DWORD(BookLib_Probe(dialog));
+    updateButtons(dialog);
     return result;
 }
 

@@ -1,0 +1,79 @@
+// The address books behind the fax pages: bookport found through the driver's registry key,
+// loaded and bound by name for one operation at a time, the device and PC-fax books copied into
+// the dialog's own memory, their records turned into recipients, recipients appended to the
+// PC-fax book file, and the history of the PC-fax book files used.
+#pragma once
+
+#include <windows.h>
+
+#include "abif_records.h"
+#include "fax_info.h"
+#include "ui_list.h"
+#include "wtext.h"
+
+// The most records the driver takes from a book; a larger book is refused whole.
+inline constexpr WORD kDeviceBookEntriesMost = 200, kDeviceBookGroupsMost = 6, kPcFaxBookMost = 500;
+// A token of the display order below this is an entry's index; from it on, a group's.
+inline constexpr WORD kBookGroupToken = 1000;
+// The recipient kinds FaxRecipient_FromBookEntry makes, and what it tells its caller.
+enum : int {
+    kBookModePcFax = 4,
+    kBookModeDevice = 5,
+    kBookModeImported = 6,
+    kBookOutStop = 255,
+    kBookOutNotUsable = 2,
+    kBookOutSkipped = 3,
+    kBookOutDeferred = 7,
+};
+
+// One book dialog's copy of a book: device records or PC-fax records, never both.
+struct BookCache {
+    bool device;
+    CAbifFaxData* faxEntries;
+    CAbifFaxGroupData* faxGroups;
+    CAbifMyFaxData* myFaxEntries;
+    CAbifMyFaxGroupData* myFaxGroups;
+    WORD entryCount;
+    WORD groupCount;
+    WORD* order;  // entryCount + groupCount tokens
+    WORD selected;
+};
+// Frees the cache's arrays and leaves it empty. A null cache is fine.
+void BookCache_Free(BookCache* cache);
+// The members of group j that the cache can hold: its MemberCount bounded by its record's room.
+[[nodiscard]] WORD BookCache_MemberCount(const BookCache* cache, WORD group);
+
+// The value of the driver's registry key (the key string's text and the description's file name
+// without its extension, under HKEY_LOCAL_MACHINE) into the buffer of `units` code units; 1 when
+// it was read whole.
+[[nodiscard]] int DriverKey_ReadValue(HWND dialog, UINT keyId, UINT valueId, WCHAR* buffer, DWORD units);
+// bookport loaded from the path of that key, or null. The caller frees it when its operation ends.
+HMODULE BookLib_Load(HWND dialog);
+// Whether bookport can be loaded and started: what enables the PC-fax buttons of the fax page.
+[[nodiscard]] int BookLib_Probe(HWND dialog);
+
+// The device's speed-dial book into the (empty) cache. 1, or 0 after its message (none when the
+// user cancelled).
+[[nodiscard]] int DeviceBook_Read(HWND dialog, LPCWSTR passcode, BookCache* cache);
+// The PC-fax book file into the (empty) cache. 1, or 0 after its message.
+[[nodiscard]] int PcFaxBook_Read(HWND dialog, LPCWSTR path, BookCache* cache);
+
+// A recipient made from a book record (a CAbifMyFaxData for mode 4, a CAbifFaxData for 5 and 6)
+// and checked against the recipients. 1 when it may be added; else 0 with *modeOut telling the
+// caller to go on (skipped, deferred) or stop.
+[[nodiscard]] int FaxRecipient_FromBookEntry(HWND dialog, FaxRecipient* recipient, const void* record,
+                                             const UiList* recipients, int mode, int* modeOut, bool deferDuplicates);
+
+// The recipients of the selected lines of the list appended to the PC-fax book file of the
+// dialog's settings. 1 on success (after its message), else 0 after the message of the failure.
+[[nodiscard]] int PcFaxBook_AddSelected(HWND dialog, HWND list, const UiList* recipients);
+// Contacts from bookport's import wizard added to the fax page's list as recipients.
+[[nodiscard]] int FaxRecipients_Import(HWND dialog, HWND list, UiList* recipients);
+
+// The PC-fax book files used, written as the numbered history values: the current choice first
+// unless it is listed already or blank, then the lines in order, at most ten, the numbers after
+// the last one deleted. 1 when the values were written.
+[[nodiscard]] int PcFaxBookHistory_Save(HWND dialog, LPCWSTR current, const WString* lines, int count);
+// The address book program's current PC-fax book file: 1 with the text (empty when the key has
+// no value), 0 when its key cannot be opened.
+[[nodiscard]] int PcFaxBook_ProgramFile(HWND dialog, WString* file);

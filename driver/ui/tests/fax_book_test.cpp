@@ -1,0 +1,237 @@
+// The address book binding over the real bookport: every book operation without the driver's
+// registry value showing its message with the book buttons off, recipients appended to a PC-fax
+// book file and read back through bookport (names cut to 32, nameless ones left out, duplicates
+// and a full file refused), and the history of the PC-fax book files kept to ten values.
+#include "fax_fixture.h"
+
+#include <winreg.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bookport.h"
+#include "fax_book.h"
+
+using namespace fax_fixture;
+
+namespace {
+
+constexpr WORD kFidHighestEntry = 8207, kFidBookFile = 1799;
+constexpr INT32 kBookFileBytes = 522;
+constexpr UINT kStrKey = 4661, kStrLibrary = 4660, kStrHistoryKey = 4649;
+const WCHAR kBookPath[] = WTEXT("C:\\fax-book.qad");
+
+WString programFolder() {
+    WCHAR path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    WString s(path, n);
+    return s.substr(0, s.find_last_of(WCHAR('\\')) + 1);
+}
+
+class FaxBook : public FaxPageSheet {
+protected:
+    void SetUp() override {
+        FaxPageSheet::SetUp();
+        if (HasFatalFailure()) return;
+        state.permission = 1;
+        setNumber(kFidHighestEntry, 200);
+        setText(kFidBookFile, kBookPath, kBookFileBytes);
+        plat::ui::clearMessageBoxCalls();
+    }
+    void TearDown() override {
+        (void)DeleteFileW(kBookPath);
+        (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey().c_str());
+        (void)RegDeleteTreeW(HKEY_CURRENT_USER, historyKey().c_str());
+        plat::ui::clearMessageBoxCalls();
+        FaxPageSheet::TearDown();
+    }
+    static WString driverKey() { return loaded(kStrKey) + WTEXT("M714ERES"); }
+    WString historyKey() {
+        WCHAR* base = nullptr;
+        EXPECT_EQ(Ddd_GetRegistryPath(description->main, 1, &base), 0);
+        const WString path = WString(base ? base : WTEXT("")) + loaded(kStrHistoryKey);
+        Mem_Free(base);
+        return path;
+    }
+    // The driver's value naming bookport, as the setup writes it.
+    void registerBookport() {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, driverKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        const WString path = programFolder() + WTEXT("bookport.dll"), name = loaded(kStrLibrary);
+        EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                                 DWORD((path.size() + 1) * sizeof(WCHAR))),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    std::vector<UINT> boxIds() {
+        std::vector<UINT> out;
+        for (const WString& text : boxTexts()) {
+            UINT found = 0;
+            for (UINT id : {4624u, 5001u, 5002u, 5007u, 5008u, 5021u, 5193u, 5194u, 5202u, 5203u, 5204u, 5205u, 5208u})
+                if (text == loaded(id)) found = id;
+            out.push_back(found);
+        }
+        return out;
+    }
+    // The page's list filled with the recipients, all of them selected.
+    void listAndSelect(const std::vector<FaxRecipient>& recipients) {
+        for (const FaxRecipient& r : recipients) ASSERT_TRUE(push(fax()->recipients, r));
+        ASSERT_EQ(FaxRecipients_Rebuild(page, control(kFaxList), fax()->recipients), 1);
+        (void)SendMessageW(control(kFaxList), LB_SETSEL, TRUE, -1);
+    }
+    // The PC-fax book file as bookport reads it back.
+    std::vector<CAbifMyFaxData> bookEntries() {
+        BookCache cache{};
+        std::vector<CAbifMyFaxData> out;
+        if (PcFaxBook_Read(page, kBookPath, &cache))
+            out.assign(cache.myFaxEntries, cache.myFaxEntries + cache.entryCount);
+        BookCache_Free(&cache);
+        return out;
+    }
+    std::vector<WString> history() {
+        std::vector<WString> out;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, historyKey().c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
+        for (int k = 1; k <= 12; ++k) {
+            WCHAR value[MAX_PATH] = {};
+            DWORD bytes = sizeof value - sizeof(WCHAR), type = 0;
+            WString n = WTEXT("ADDRESSBOOK_FILENAME");
+            if (k >= 10) n += WCHAR('1');
+            n += WCHAR('0' + k % 10);
+            if (RegQueryValueExW(key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) != ERROR_SUCCESS)
+                break;
+            out.emplace_back(value);
+        }
+        RegCloseKey(key);
+        return out;
+    }
+};
+
+TEST_F(FaxBook, WithoutTheDriversValueEveryOperationTellsAndTheBookButtonsStayOff) {
+    open();
+    EXPECT_FALSE(IsWindowEnabled(control(kFaxBook)));
+    EXPECT_FALSE(IsWindowEnabled(control(kFaxToBook)));
+    listAndSelect({recipient(WTEXT("0301"), WTEXT("Anna"))});
+    struct Case {
+        const char* operation;
+        std::function<int()> run;
+        UINT message;
+    } cases[] = {
+        {"device book", [&] { BookCache c{}; return DeviceBook_Read(page, WTEXT(""), &c); }, 5193},
+        {"PC-fax book", [&] { BookCache c{}; return PcFaxBook_Read(page, kBookPath, &c); }, 5007},
+        {"add to the PC-fax book", [&] { return PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients); }, 5202},
+        {"import", [&] { return FaxRecipients_Import(page, control(kFaxList), fax()->recipients); }, 4624},
+    };
+    for (const Case& c : cases) {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        plat::ui::clearMessageBoxCalls();
+        EXPECT_EQ(c.run(), 0) << c.operation;
+        EXPECT_EQ(boxIds(), std::vector<UINT>{c.message}) << c.operation;
+    }
+    EXPECT_EQ(BookLib_Probe(page), 0);
+}
+
+TEST_F(FaxBook, WithBookportRegisteredTheBookButtonsComeOnAndAnEmptyBookReadsEmpty) {
+    registerBookport();
+    open();
+    EXPECT_TRUE(IsWindowEnabled(control(kFaxBook)));
+    EXPECT_TRUE(IsWindowEnabled(control(kFaxToBook)));
+    listAndSelect({recipient(WTEXT("0301"), WTEXT("Anna"))});
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients), 1);
+    }
+    // Each operation starts bookport afresh: a second one finds the file the first wrote.
+    BookCache cache{};
+    EXPECT_EQ(PcFaxBook_Read(page, kBookPath, &cache), 1);
+    EXPECT_EQ(cache.entryCount, 1);
+    BookCache_Free(&cache);
+    ASSERT_TRUE(DeleteFileW(kBookPath));
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    plat::ui::clearMessageBoxCalls();
+    EXPECT_EQ(PcFaxBook_Read(page, kBookPath, &cache), 0) << "a missing file is bookport's refusal";
+    EXPECT_EQ(boxIds(), std::vector<UINT>{5008});
+}
+
+TEST_F(FaxBook, AddingToThePcFaxBookCutsNamesToThirtyTwoAndLeavesNamelessOnesOut) {
+    registerBookport();
+    open();
+    const WString longName = WTEXT("Abcdefghijklmnopqrstuvwxyz0123456");  // 33 characters
+    FaxRecipient fine = recipient(WTEXT("0302"), WTEXT("Bert"));
+    fine.item3Selector = 1;
+    listAndSelect({recipient(WTEXT("0301"), longName), recipient(WTEXT("0309"), WTEXT("")), fine});
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK, IDOK});
+        EXPECT_EQ(PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients), 1);
+        EXPECT_EQ(boxIds(), (std::vector<UINT>{5021, 5204}));
+    }
+    const std::vector<CAbifMyFaxData> entries = bookEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    std::vector<WString> names, numbers;
+    for (const auto& e : entries) {
+        names.emplace_back(e.Name);
+        numbers.emplace_back(e.FaxNumber);
+    }
+    EXPECT_EQ(names, (std::vector<WString>{longName.substr(0, 32), WTEXT("Bert")}));
+    EXPECT_EQ(numbers, (std::vector<WString>{WTEXT("0301"), WTEXT("0302")}));
+    EXPECT_EQ(entries[1].CommMode, 2) << "transmission mode 1 is the book's 2";
+    // The same recipients again are in the book already.
+    plat::ui::clearMessageBoxCalls();
+    plat::ui::ScriptedMessageBoxes again({IDOK, IDOK});
+    EXPECT_EQ(PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients), 0);
+    EXPECT_EQ(boxIds(), (std::vector<UINT>{5021, 5208}));
+    EXPECT_EQ(bookEntries().size(), 2u);
+}
+
+TEST_F(FaxBook, AFullPcFaxBookRefusesTheAdditionAndKeepsWhatItHolds) {
+    registerBookport();
+    {
+        // Five hundred entries written by bookport itself.
+        HMODULE book = LoadLibraryW((programFolder() + WTEXT("bookport.dll")).c_str());
+        ASSERT_NE(book, nullptr);
+        auto create = reinterpret_cast<HABIFDATA(WINAPI*)()>(GetProcAddress(book, "ABIFData_Create"));
+        auto destroy = reinterpret_cast<void(WINAPI*)(HABIFDATA)>(GetProcAddress(book, "ABIFData_Delete"));
+        auto add = reinterpret_cast<DWORD(WINAPI*)(HABIFDATA, LONG, const CAbifMyFaxData*)>(
+            GetProcAddress(book, "ABIFData_Add_MyFax"));
+        auto write = reinterpret_cast<DWORD(WINAPI*)(LPCWSTR, HABIFDATA, DWORD)>(GetProcAddress(book, "AbifGADFile_Write"));
+        ASSERT_TRUE(create && destroy && add && write);
+        std::vector<CAbifMyFaxData> records(kPcFaxBookMost);
+        for (size_t k = 0; k < records.size(); ++k) {
+            records[k] = CAbifMyFaxData{};
+            records[k].Id = WORD(k + 1);
+            const std::string n = std::to_string(k);
+            for (size_t i = 0; i < n.size(); ++i) records[k].Name[i] = records[k].FaxNumber[i] = WCHAR(n[i]);
+        }
+        HABIFDATA data = create();
+        EXPECT_EQ(add(data, LONG(records.size()), records.data()), 0u);
+        EXPECT_EQ(write(kBookPath, data, 0), 0u);
+        destroy(data);
+        FreeLibrary(book);
+    }
+    open();
+    listAndSelect({recipient(WTEXT("0301"), WTEXT("Anna"))});
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    EXPECT_EQ(PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients), 0);
+    EXPECT_EQ(boxIds(), std::vector<UINT>{5203});
+    EXPECT_EQ(bookEntries().size(), size_t(kPcFaxBookMost));
+}
+
+TEST_F(FaxBook, TheHistoryKeepsTenFilesAndDeletesTheNumbersAfterTheLast) {
+    open();
+    std::vector<WString> lines;
+    for (int k = 0; k < 12; ++k) lines.push_back(WTEXT("C:\\book") + WString(1, WCHAR('a' + k)) + WTEXT(".qad"));
+    EXPECT_EQ(PcFaxBookHistory_Save(page, WTEXT("C:\\chosen.qad"), lines.data(), int(lines.size())), 1);
+    std::vector<WString> expected{WTEXT("C:\\chosen.qad")};
+    expected.insert(expected.end(), lines.begin(), lines.begin() + 9);
+    EXPECT_EQ(history(), expected);
+    // A current choice already listed goes in once; blanks not at all.
+    EXPECT_EQ(PcFaxBookHistory_Save(page, lines[1].c_str(), lines.data(), 3), 1);
+    EXPECT_EQ(history(), std::vector<WString>(lines.begin(), lines.begin() + 3));
+    EXPECT_EQ(PcFaxBookHistory_Save(page, WTEXT("   "), lines.data() + 5, 1), 1);
+    EXPECT_EQ(history(), std::vector<WString>{lines[5]});
+}
+
+}  // namespace

@@ -55,12 +55,12 @@ protected:
         return path;
     }
     // The driver's value naming bookport, as the setup writes it.
-    void registerBookport() {
+    void registerBookport(const WString& library = WTEXT("bookport.dll")) {
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, driverKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                                   nullptr),
                   ERROR_SUCCESS);
-        const WString path = programFolder() + WTEXT("bookport.dll"), name = loaded(kStrLibrary);
+        const WString path = programFolder() + library, name = loaded(kStrLibrary);
         EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
                                  DWORD((path.size() + 1) * sizeof(WCHAR))),
                   ERROR_SUCCESS);
@@ -217,6 +217,51 @@ TEST_F(FaxBook, AFullPcFaxBookRefusesTheAdditionAndKeepsWhatItHolds) {
     EXPECT_EQ(PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients), 0);
     EXPECT_EQ(boxIds(), std::vector<UINT>{5203});
     EXPECT_EQ(bookEntries().size(), size_t(kPcFaxBookMost));
+}
+
+TEST_F(FaxBook, TheDeviceBookFollowsTheDevicesAnswersAndRefusesTooLargeABookWhole) {
+    registerBookport(WTEXT("drvui_book_standin.dll"));
+    open();
+    struct Case {
+        const char* script;
+        int result;
+        WORD entries, groups;
+        std::vector<UINT> messages;
+    } cases[] = {
+        {"status=0x20000004", 0, 0, 0, {}},
+        {"status=0x20000003", 0, 0, 0, {5194}},
+        {"read=0x20000003", 0, 0, 0, {5194}},
+        {"status=0x22000005", 0, 0, 0, {5193}},
+        {"status=0x21000001,entries=3,groups=1,members=2", 1, 3, 1, {}},
+        {"entries=200,groups=6", 1, 200, 6, {}},
+        {"entries=201", 0, 0, 0, {5193}},
+        {"entries=3,groups=7", 0, 0, 0, {5193}},
+        {"entries=0,groups=2", 1, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        HostSetting script("M714E_BOOK_STANDIN", c.script);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        plat::ui::clearMessageBoxCalls();
+        BookCache cache{};
+        EXPECT_EQ(DeviceBook_Read(page, WTEXT(""), &cache), c.result) << c.script;
+        EXPECT_EQ(cache.entryCount, c.entries) << c.script;
+        EXPECT_EQ(cache.groupCount, c.groups) << c.script;
+        EXPECT_EQ(boxIds(), c.messages) << c.script;
+        BookCache_Free(&cache);
+    }
+}
+
+TEST_F(FaxBook, AGroupsMembersAreBoundedByItsRecordsRoomAndItsNameByItsField) {
+    registerBookport(WTEXT("drvui_book_standin.dll"));
+    open();
+    HostSetting script("M714E_BOOK_STANDIN", "entries=2,groups=1,members=60000");
+    BookCache cache{};
+    ASSERT_EQ(DeviceBook_Read(page, WTEXT(""), &cache), 1);
+    EXPECT_EQ(BookCache_MemberCount(&cache, 0), 200);
+    EXPECT_EQ(BookCache_MemberCount(&cache, 1), 0) << "no second group";
+    // The group's unterminated name sorts after the entries: its token comes last.
+    EXPECT_EQ((std::vector<WORD>(cache.order, cache.order + 3)), (std::vector<WORD>{0, 1, kBookGroupToken}));
+    BookCache_Free(&cache);
 }
 
 TEST_F(FaxBook, TheHistoryKeepsTenFilesAndDeletesTheNumbersAfterTheLast) {

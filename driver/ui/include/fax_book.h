@@ -74,6 +74,11 @@ HMODULE BookLib_Load(HWND dialog);
 // unless it is listed already or blank, then the lines in order, at most ten, the numbers after
 // the last one deleted. 1 when the values were written.
 [[nodiscard]] int PcFaxBookHistory_Save(HWND dialog, LPCWSTR current, const WString* lines, int count);
+// The PC-fax book combo box at the page's start: the current choice (setting 1799) and the address
+// book program's current file. A choice that does not begin with a colon gives way to the
+// program's file, which becomes the setting; blank lines are left out, ten lines at most, the
+// first one selected. 1, or 0 when the setting cannot be read or written.
+[[nodiscard]] int PcFaxBookCombo_Fill(HWND dialog, HWND combo);
 // The address book program's current PC-fax book file: 1 with the text (empty when the key has
 // no value), 0 when its key cannot be opened.
 [[nodiscard]] int PcFaxBook_ProgramFile(HWND dialog, WString* file);

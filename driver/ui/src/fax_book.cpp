@@ -579,3 +579,31 @@ int PcFaxBook_ProgramFile(HWND dialog, WString* file) {
     RegCloseKey(key);
     return 1;
 }
+
+int PcFaxBookCombo_Fill(HWND dialog, HWND combo) {
+    if (!combo) return 0;
+    (void)SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    WString program, current;
+    const bool hasDefault = PcFaxBook_ProgramFile(dialog, &program) == 1;
+    if (!readBookFile(dialog, &current)) return 0;
+    auto add = [&](const WString& line) {
+        if (!blank(line) && SendMessageW(combo, CB_GETCOUNT, 0, 0) < kHistoryMost)
+            (void)SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(line.c_str()));
+    };
+    // A path the user chose on the page is marked with a colon: the program's file does not replace it.
+    const bool chosen = !current.empty() && current[0] == WCHAR(':');
+    if (hasDefault && program != current && !chosen) {
+        add(program);
+        add(current);
+        DrvDevmode* devmode = nullptr;
+        PrinterDataBlock* settings = nullptr;
+        if (!Dlg_GetDevmodePair(dialog, &devmode, &settings) ||
+            !FaxSetting_WriteText(devmode, settings, kFidBookFile, program.c_str(), DWORD(kBookFileBytes / sizeof(WCHAR))))
+            return 0;
+    } else {
+        add(current);
+        if (hasDefault && program != current) add(program);
+    }
+    (void)SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    return 1;
+}

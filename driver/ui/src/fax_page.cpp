@@ -550,6 +550,10 @@ void numberLimit(HWND dialog) {
 
 LRESULT onSetActive(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
     const LRESULT result = PageProc_SetActive(dialog, msg, wParam, lParam, pageIndex, inv);
+    // The book files are listed once the page's settings are in place, over the generic list.
+    FaxPageState* page = pageState(dialog);
+    if (page && !page->bookFilesListed)
+        page->bookFilesListed = DWORD(PcFaxBookCombo_Fill(dialog, GetDlgItem(dialog, kFaxBookFile)));
     DirectFaxInfo* fax = Dlg_GetDirectFaxInfo(dialog);
     if (fax) {
         (void)FaxRecipients_Rebuild(dialog, listOf(dialog), fax->recipients);

@@ -19,7 +19,8 @@ namespace {
 
 constexpr WORD kFidHighestEntry = 8207, kFidBookFile = 1799;
 constexpr INT32 kBookFileBytes = 522;
-constexpr UINT kStrKey = 4661, kStrLibrary = 4660, kStrHistoryKey = 4649;
+constexpr UINT kStrKey = 4661, kStrLibrary = 4660, kStrHistoryKey = 4649, kStrUserKey = 4658, kStrUserValue = 4659;
+const WCHAR kProgramKey[] = WTEXT("Software\\Corvane\\Fax Book Program");
 const WCHAR kBookPath[] = WTEXT("C:\\fax-book.qad");
 
 WString programFolder() {
@@ -43,6 +44,7 @@ protected:
         (void)DeleteFileW(kBookPath);
         (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey().c_str());
         (void)RegDeleteTreeW(HKEY_CURRENT_USER, historyKey().c_str());
+        (void)RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey);
         plat::ui::clearMessageBoxCalls();
         FaxPageSheet::TearDown();
     }
@@ -55,6 +57,35 @@ protected:
         return path;
     }
     // The driver's value naming bookport, as the setup writes it.
+    static void setValue(HKEY root, const WString& path, const WString& name, const WString& value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 DWORD((value.size() + 1) * sizeof(WCHAR))),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    // The address book program's current file, under the key the driver's value names.
+    void setProgramFile(const WString& file) {
+        setValue(HKEY_LOCAL_MACHINE, driverKey(), loaded(kStrUserKey), kProgramKey);
+        setValue(HKEY_CURRENT_USER, kProgramKey, loaded(kStrUserValue), file);
+    }
+    WString bookFile() {
+        WCHAR field[kBookFileBytes / 2] = {};
+        EXPECT_EQ(FaxSetting_ReadText(workingDevmode(), workingSettings(), kFidBookFile, field, kBookFileBytes / 2), 1);
+        return field;
+    }
+    std::vector<WString> comboLines() {
+        std::vector<WString> out;
+        HWND combo = control(kFaxBookFile);
+        for (LRESULT k = 0; k < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++k) {
+            WCHAR t[300] = {};
+            (void)SendMessageW(combo, CB_GETLBTEXT, WPARAM(k), LPARAM(t));
+            out.emplace_back(t);
+        }
+        return out;
+    }
     void registerBookport(const WString& library = WTEXT("bookport.dll")) {
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, driverKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
@@ -262,6 +293,39 @@ TEST_F(FaxBook, AGroupsMembersAreBoundedByItsRecordsRoomAndItsNameByItsField) {
     // The group's unterminated name sorts after the entries: its token comes last.
     EXPECT_EQ((std::vector<WORD>(cache.order, cache.order + 3)), (std::vector<WORD>{0, 1, kBookGroupToken}));
     BookCache_Free(&cache);
+}
+
+TEST_F(FaxBook, AChosenBookFileSurvivesThePagesStartWhileAnyOtherGivesWayToTheProgramsFile) {
+    const WString program = WTEXT("C:\\program.qad");
+    struct Case {
+        WString current;
+        std::vector<WString> lines;
+        WString setting;
+    } cases[] = {
+        {WTEXT(":C:\\mine.qad"), {WTEXT(":C:\\mine.qad"), program}, WTEXT(":C:\\mine.qad")},
+        {WTEXT("C:\\mine.qad"), {program, WTEXT("C:\\mine.qad")}, program},
+        {WTEXT("   "), {program}, program},
+        {program, {program}, program},
+    };
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        setProgramFile(program);
+        setText(kFidBookFile, c.current, kBookFileBytes);
+        // Twice: the second start finds what the first left, the choice on top.
+        for (int start = 0; start < 2; ++start) {
+            open();
+            if (start == 0) EXPECT_EQ(comboLines(), c.lines) << "case " << n;
+            else EXPECT_EQ(comboLines().front(), c.setting) << "case " << n;
+            EXPECT_EQ(bookFile(), c.setting) << "case " << n << ", start " << start;
+            EXPECT_EQ(SendMessageW(control(kFaxBookFile), CB_GETCURSEL, 0, 0), 0);
+            close();
+        }
+    }
+    // Without the program's key the choice stands alone.
+    (void)RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey);
+    setText(kFidBookFile, WTEXT("C:\\mine.qad"), kBookFileBytes);
+    open();
+    EXPECT_EQ(comboLines(), std::vector<WString>{WTEXT("C:\\mine.qad")});
 }
 
 TEST_F(FaxBook, TheHistoryKeepsTenFilesAndDeletesTheNumbersAfterTheLast) {

@@ -1,6 +1,6 @@
 // A stand-in for the device side of bookport, for the driver's book tests: the device answers
 // and the book it hands back come from M714E_BOOK_STANDIN ("status=<code>,read=<code>,
-// entries=<n>,groups=<n>,members=<n>"), so a case can have the device cancel, ask for the
+// entries=<n>,groups=<n>,members=<n>,import=<code>"), so a case can have the device cancel, ask for the
 // passcode or hold more than the driver takes, and a group claim more members than it has room for.
 #include "bookport.h"
 
@@ -12,7 +12,7 @@
 namespace {
 
 struct Script {
-    DWORD status = 0, read = 0;
+    DWORD status = 0, read = 0, import = 0;
     LONG entries = 0, groups = 0;
     WORD members = 0;
 };
@@ -31,6 +31,7 @@ Script script() {
             const unsigned long value = std::strtoul(item.c_str() + eq + 1, nullptr, 0);
             if (key == "status") s.status = DWORD(value);
             if (key == "read") s.read = DWORD(value);
+            if (key == "import") s.import = DWORD(value);
             if (key == "entries") s.entries = LONG(value);
             if (key == "groups") s.groups = LONG(value);
             if (key == "members") s.members = WORD(value);
@@ -80,4 +81,12 @@ extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_GetAt_FaxGroup(HABIFDATA,
     record->MemberCount = script().members;
     for (WORD k = 0; k < 200; ++k) record->Members[k] = WORD(k + 1);
     return ABIF_OK;
+}
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_Initialize(WORD) { return ABIF_OK; }
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_SetHelpFileName(LPCWSTR) { return ABIF_OK; }
+extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_SetLimit_Fax(HABIFDATA, LONG) { return ABIF_OK; }
+extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_SetLimit_MyFax(HABIFDATA, LONG) { return ABIF_OK; }
+// The wizard's outcome without its pages: the entries of the script are what the user picked.
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_Import(DWORD, LPCWSTR, DWORD, HABIFDATA, DWORD) {
+    return script().import;
 }

@@ -328,6 +328,44 @@ TEST_F(FaxBook, AChosenBookFileSurvivesThePagesStartWhileAnyOtherGivesWayToThePr
     EXPECT_EQ(comboLines(), std::vector<WString>{WTEXT("C:\\mine.qad")});
 }
 
+TEST_F(FaxBook, ImportedContactsJoinAsSpeedDialPrefixedRecipientsUnlessTheListWouldOverflow) {
+    registerBookport(WTEXT("drvui_book_standin.dll"));
+    open();
+    struct Case {
+        const char* script;
+        int listed;
+        int added;
+        std::vector<UINT> messages;
+    } cases[] = {
+        {"entries=3", 0, 3, {}},
+        {"entries=25", 10, 0, {5001}},
+        {"entries=20", 10, 20, {}},
+        {"entries=0", 0, 0, {5205}},
+        {"import=0x20000004", 0, 0, {}},
+        {"import=0x20000002", 0, 0, {5001}},
+        {"import=0x20000001", 0, 0, {4624}},
+    };
+    for (const Case& c : cases) {
+        emptyList();
+        for (int k = 0; k < c.listed; ++k)
+            ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("0500") + WString(1, WCHAR('a' + k)), WTEXT("Listed"))));
+        ASSERT_EQ(FaxRecipients_Rebuild(page, control(kFaxList), fax()->recipients), 1);
+        HostSetting script("M714E_BOOK_STANDIN", c.script);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        plat::ui::clearMessageBoxCalls();
+        (void)FaxRecipients_Import(page, control(kFaxList), fax()->recipients);
+        EXPECT_EQ(UiList_Count(fax()->recipients), c.listed + c.added) << c.script;
+        EXPECT_EQ(boxIds(), c.messages) << c.script;
+        if (c.added) {
+            const auto* first = static_cast<const FaxRecipient*>(UiList_At(fax()->recipients, c.listed));
+            EXPECT_EQ(WString(first->number), WTEXT("03001")) << c.script;
+            EXPECT_EQ(WString(FaxRecipient_Name(first)), WTEXT("Entry 1")) << c.script;
+            EXPECT_EQ(first->prefixSelector, 2) << c.script;
+        }
+    }
+    emptyList();
+}
+
 TEST_F(FaxBook, TheHistoryKeepsTenFilesAndDeletesTheNumbersAfterTheLast) {
     open();
     std::vector<WString> lines;

@@ -40,6 +40,8 @@ struct BookCache {
 };
 // Frees the cache's arrays and leaves it empty. A null cache is fine.
 void BookCache_Free(BookCache* cache);
+// The display order made again: entries and groups by name, case left aside. 1, or 0 without memory.
+[[nodiscard]] int BookCache_Order(BookCache* cache);
 // The members of group j that the cache can hold: its MemberCount bounded by its record's room.
 [[nodiscard]] WORD BookCache_MemberCount(const BookCache* cache, WORD group);
 

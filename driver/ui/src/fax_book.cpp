@@ -145,11 +145,15 @@ template <size_t N> void putText(WCHAR* target, DWORD units, const WCHAR (&field
     target[n] = 0;
 }
 
-// The display order: entries and groups by name, case left aside.
-bool buildOrder(BookCache* cache) {
+}  // namespace
+
+int BookCache_Order(BookCache* cache) {
+    if (!cache) return 0;
+    Mem_Free(cache->order);
+    cache->order = nullptr;
     const size_t n = size_t(cache->entryCount) + cache->groupCount;
     cache->order = static_cast<WORD*>(Mem_Alloc(sizeof(WORD) * std::max<size_t>(n, 1)));
-    if (!cache->order) return false;
+    if (!cache->order) return 0;
     std::vector<std::pair<WString, WORD>> lines;
     for (WORD k = 0; k < cache->entryCount; ++k)
         lines.emplace_back(cache->device ? fieldText(cache->faxEntries[k].Name) : fieldText(cache->myFaxEntries[k].Name), k);
@@ -160,8 +164,12 @@ bool buildOrder(BookCache* cache) {
         return lstrcmpiW(a.first.c_str(), b.first.c_str()) < 0;
     });
     for (size_t k = 0; k < n; ++k) cache->order[k] = lines[k].second;
-    return true;
+    return 1;
 }
+
+namespace {
+
+bool buildOrder(BookCache* cache) { return BookCache_Order(cache) == 1; }
 
 HKEY openHistoryKey(HWND dialog, bool create) {
     const SheetState* state = Dlg_GetSheetState(dialog);

@@ -81,6 +81,8 @@ HMODULE BookLib_Load(HWND dialog);
 // program's file, which becomes the setting; blank lines are left out, ten lines at most, the
 // first one selected. 1, or 0 when the setting cannot be read or written.
 [[nodiscard]] int PcFaxBookCombo_Fill(HWND dialog, HWND combo);
+// The program or document of the driver's key opened by the shell; 1 when the shell reports success.
+[[nodiscard]] int DriverKey_OpenProgram(HWND dialog);
 // The address book program's current PC-fax book file: 1 with the text (empty when the key has
 // no value), 0 when its key cannot be opened.
 [[nodiscard]] int PcFaxBook_ProgramFile(HWND dialog, WString* file);

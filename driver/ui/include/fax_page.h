@@ -19,7 +19,7 @@ inline constexpr int kFaxList = 4002, kFaxDelete = 4006, kFaxEdit = 4004, kFaxAd
                      kFaxName = 4019, kFaxSecondText = 4021, kFaxEntrySummary = 4020, kFaxBook = 4005,
                      kFaxImport = 4427, kFaxToBook = 4425, kFaxSelectedSummary = 4007, kFaxFirstDigits = 4011,
                      kFaxFirstSpin = 4012, kFaxSecondDigits = 4015, kFaxSecondSpin = 4014, kFaxOptions = 4024,
-                     kFaxBookFile = 4008;
+                     kFaxBookFile = 4008, kFaxBookProgram = 4041;
 inline constexpr int kFaxLineHeight = 15;
 
 struct FaxPageState {

@@ -3,6 +3,8 @@
 // lets everything go again, so no bookport state outlives one button press.
 #include "fax_book.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr UINT kStrCaption = 265, kStrKey = 4661, kStrLibrary = 4660, kStrUserKey = 4658, kStrUserValue = 4659,
+constexpr UINT kStrCaption = 265, kStrKey = 4661, kStrLibrary = 4660, kStrProgram = 4657, kStrUserKey = 4658, kStrUserValue = 4659,
                kStrHistoryKey = 4649, kStrLanguage = 5146, kStrAddedCaption = 5206;
 constexpr UINT kMsgListFull = 5001, kMsgNumberTooLong = 5002, kMsgBookNotReadable = 5007, kMsgBookError = 5008,
                kMsgDuplicate = 5010, kMsgNotUsable = 5016, kMsgNoName = 5021, kMsgDeviceBook = 5193,
@@ -614,4 +616,11 @@ int PcFaxBookCombo_Fill(HWND dialog, HWND combo) {
     }
     (void)SendMessageW(combo, CB_SETCURSEL, 0, 0);
     return 1;
+}
+
+int DriverKey_OpenProgram(HWND dialog) {
+    WCHAR path[264] = {};
+    if (!DriverKey_ReadValue(dialog, kStrKey, kStrProgram, path, 264) || !path[0]) return 0;
+    const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteW(dialog, WTEXT("open"), path, nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32 ? 1 : 0;
 }

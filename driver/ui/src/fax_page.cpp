@@ -42,7 +42,7 @@ constexpr UINT kStrCaption = 265, kStrFace = 5096, kStrHeight96 = 4646, kStrHeig
                kStrCancel = 5076;
 constexpr UINT kMsgListFull = 5001, kMsgCannotSend = 5002, kMsgAddTyped = 5005, kMsgDuplicate = 5010,
                kMsgLeaveTooLong = 5014, kMsgNoRecipient = 5015, kMsgLeaveFull = 5034, kMsgLeaveDuplicate = 5036,
-               kMsgTooManyDialled = 5195;
+               kMsgTooManyDialled = 5195, kMsgProgram = 4624;
 constexpr UINT kStrModeNormal = 5065, kStrModeFine = 5066, kStrModeSuper = 5067, kStrModeCap = 5198,
                kStrDelayed = 5068, kStrPolling = 5069, kStrSubAddress = 5070, kStrPassword = 5071,
                kStrNoPrefix = 5072, kStrSecondPrefix = 5073, kStrFirstPrefix = 5074;
@@ -422,6 +422,9 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
             }
             return 0;
         case kFaxBook:
+            return 0;
+        case kFaxBookProgram:
+            if (code == BN_CLICKED && !DriverKey_OpenProgram(dialog)) (void)message(dialog, kMsgProgram, MB_OK | MB_ICONWARNING);
             return 0;
         case kFaxOptions:
             // The options dialog takes the focus from the page: its leave step is no user's.

@@ -155,6 +155,12 @@ TEST_F(FaxBook, WithoutTheDriversValueEveryOperationTellsAndTheBookButtonsStayOf
         {"PC-fax book", [&] { BookCache c{}; return PcFaxBook_Read(page, kBookPath, &c); }, 5007},
         {"add to the PC-fax book", [&] { return PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients); }, 5202},
         {"import", [&] { return FaxRecipients_Import(page, control(kFaxList), fax()->recipients); }, 4624},
+        {"book program",
+         [&] {
+             (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFaxBookProgram, BN_CLICKED), LPARAM(control(kFaxBookProgram)));
+             return 0;
+         },
+         4624},
     };
     for (const Case& c : cases) {
         plat::ui::ScriptedMessageBoxes boxes({IDOK});

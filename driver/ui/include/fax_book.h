@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #include "abif_records.h"
 #include "fax_info.h"
 #include "ui_list.h"
@@ -25,6 +27,16 @@ enum : int {
     kBookOutSkipped = 3,
     kBookOutDeferred = 7,
 };
+
+// The texts of the packed book records, read and written unit by unit within their fields: an
+// array of records leaves most of them unaligned.
+WString BookText_Read(const void* record, size_t offset, size_t units);
+void BookText_Write(void* record, size_t offset, size_t units, const WString& text);
+#define BOOK_TEXT_FIELD(Rec, field) offsetof(Rec, field), sizeof(static_cast<Rec*>(nullptr)->field) / sizeof(WCHAR)
+template <class Rec> WString BookName(const Rec& r) { return BookText_Read(&r, BOOK_TEXT_FIELD(Rec, Name)); }
+template <class Rec> WString BookNumber(const Rec& r) { return BookText_Read(&r, BOOK_TEXT_FIELD(Rec, FaxNumber)); }
+template <class Rec> void BookSetName(Rec& r, const WString& t) { BookText_Write(&r, BOOK_TEXT_FIELD(Rec, Name), t); }
+template <class Rec> void BookSetNumber(Rec& r, const WString& t) { BookText_Write(&r, BOOK_TEXT_FIELD(Rec, FaxNumber), t); }
 
 // One book dialog's copy of a book: device records or PC-fax records, never both.
 struct BookCache {

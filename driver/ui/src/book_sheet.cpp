@@ -17,12 +17,6 @@ namespace {
 constexpr UINT kStrCaption = 265, kStrGroupMark = 4653, kMsgListFull = 5001, kMsgMembersListed = 5207;
 constexpr int kRecipientsMost = 30, kSearchMost = 80, kNameWidth = 32, kNumberWidth = 40;
 
-template <size_t N> WString fieldText(const WCHAR (&field)[N]) {
-    size_t n = 0;
-    while (n < N && field[n]) ++n;
-    return WString(field, n);
-}
-
 bool isEntry(const BookCache* cache, WORD token) { return token < kBookGroupToken && token < cache->entryCount; }
 bool isGroup(const BookCache* cache, WORD token) {
     return token >= kBookGroupToken && WORD(token - kBookGroupToken) < cache->groupCount;
@@ -30,10 +24,10 @@ bool isGroup(const BookCache* cache, WORD token) {
 
 WString nameOf(const BookCache* cache, WORD token) {
     if (isEntry(cache, token))
-        return cache->device ? fieldText(cache->faxEntries[token].Name) : fieldText(cache->myFaxEntries[token].Name);
+        return cache->device ? BookName(cache->faxEntries[token]) : BookName(cache->myFaxEntries[token]);
     if (isGroup(cache, token)) {
         const WORD j = WORD(token - kBookGroupToken);
-        return cache->device ? fieldText(cache->faxGroups[j].Name) : fieldText(cache->myFaxGroups[j].Name);
+        return cache->device ? BookName(cache->faxGroups[j]) : BookName(cache->myFaxGroups[j]);
     }
     return {};
 }
@@ -98,8 +92,8 @@ int BookList_Fill(HWND list, const BookCache* cache) {
         const WORD token = cache->order[k];
         WString line = Text_FitColumn(nameOf(cache, token).c_str(), kNameWidth, true) + WTEXT(" ");
         if (isEntry(cache, token)) {
-            const WString number = cache->device ? fieldText(cache->faxEntries[token].FaxNumber)
-                                                 : fieldText(cache->myFaxEntries[token].FaxNumber);
+            const WString number = cache->device ? BookNumber(cache->faxEntries[token])
+                                                 : BookNumber(cache->myFaxEntries[token]);
             line += Text_FitColumn(number.c_str(), kNumberWidth, false);
         } else if (isGroup(cache, token)) {
             line += groupMark;

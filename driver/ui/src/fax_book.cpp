@@ -133,15 +133,7 @@ template <class Rec> Rec* copyRecords(HABIFDATA data, DWORD(WINAPI* getAt)(HABIF
     return records;
 }
 
-// A text of a fixed record field, read only within the field.
-template <size_t N> WString fieldText(const WCHAR (&field)[N]) {
-    size_t n = 0;
-    while (n < N && field[n]) ++n;
-    return WString(field, n);
-}
-
-template <size_t N> void putText(WCHAR* target, DWORD units, const WCHAR (&field)[N]) {
-    const WString text = fieldText(field);
+void putText(WCHAR* target, DWORD units, const WString& text) {
     const size_t n = std::min<size_t>(text.size(), units - 1);
     std::copy_n(text.begin(), n, target);
     target[n] = 0;
@@ -158,9 +150,9 @@ int BookCache_Order(BookCache* cache) {
     if (!cache->order) return 0;
     std::vector<std::pair<WString, WORD>> lines;
     for (WORD k = 0; k < cache->entryCount; ++k)
-        lines.emplace_back(cache->device ? fieldText(cache->faxEntries[k].Name) : fieldText(cache->myFaxEntries[k].Name), k);
+        lines.emplace_back(cache->device ? BookName(cache->faxEntries[k]) : BookName(cache->myFaxEntries[k]), k);
     for (WORD j = 0; j < cache->groupCount; ++j)
-        lines.emplace_back(cache->device ? fieldText(cache->faxGroups[j].Name) : fieldText(cache->myFaxGroups[j].Name),
+        lines.emplace_back(cache->device ? BookName(cache->faxGroups[j]) : BookName(cache->myFaxGroups[j]),
                            WORD(kBookGroupToken + j));
     std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
         return lstrcmpiW(a.first.c_str(), b.first.c_str()) < 0;
@@ -213,6 +205,24 @@ bool readBookFile(HWND dialog, WString* path) {
 }
 
 }  // namespace
+
+WString BookText_Read(const void* record, size_t offset, size_t units) {
+    const BYTE* at = static_cast<const BYTE*>(record) + offset;
+    WString out;
+    for (size_t k = 0; k < units; ++k) {
+        WCHAR c = 0;
+        std::memcpy(&c, at + k * sizeof c, sizeof c);
+        if (!c) break;
+        out += c;
+    }
+    return out;
+}
+
+void BookText_Write(void* record, size_t offset, size_t units, const WString& text) {
+    BYTE* at = static_cast<BYTE*>(record) + offset;
+    std::memset(at, 0, units * sizeof(WCHAR));
+    if (units) std::memcpy(at, text.data(), std::min(text.size(), units - 1) * sizeof(WCHAR));
+}
 
 void BookCache_Free(BookCache* cache) {
     if (!cache) return;
@@ -395,14 +405,15 @@ int FaxRecipient_FromBookEntry(HWND dialog, FaxRecipient* recipient, const void*
     std::memset(recipient, 0, sizeof *recipient);
     if (mode == kBookModePcFax) {
         const auto* r = static_cast<const CAbifMyFaxData*>(record);
-        putText(recipient->number, kRecipientNumberUnits, r->FaxNumber);
-        putText(FaxRecipient_Name(recipient), kRecipientNameUnits, r->Name);
-        putText(FaxRecipient_SecondText(recipient), kRecipientLinesUnits, r->Company);
+        putText(recipient->number, kRecipientNumberUnits, BookNumber(*r));
+        putText(FaxRecipient_Name(recipient), kRecipientNameUnits, BookName(*r));
+        putText(FaxRecipient_SecondText(recipient), kRecipientLinesUnits,
+                BookText_Read(r, BOOK_TEXT_FIELD(CAbifMyFaxData, Company)));
         recipient->item3Selector = r->CommMode;
     } else {
         const auto* r = static_cast<const CAbifFaxData*>(record);
-        putText(recipient->number, kRecipientNumberUnits, r->FaxNumber);
-        putText(FaxRecipient_Name(recipient), kRecipientNameUnits, r->Name);
+        putText(recipient->number, kRecipientNumberUnits, BookNumber(*r));
+        putText(FaxRecipient_Name(recipient), kRecipientNameUnits, BookName(*r));
         recipient->prefixSelector = 2;
     }
     int code = kFaxRecipientOk;
@@ -471,8 +482,8 @@ int PcFaxBook_AddSelected(HWND dialog, HWND list, const UiList* recipients) {
             (void)message(dialog, kMsgNoName);
             continue;
         }
-        std::copy(number.begin(), number.end(), record.FaxNumber);
-        std::copy_n(name.begin(), std::min<size_t>(name.size(), kMyFaxNameMost), record.Name);
+        BookSetNumber(record, number);
+        BookSetName(record, name.substr(0, kMyFaxNameMost));
         record.CommMode = BYTE(r->item3Selector == 1 ? 2 : r->item3Selector == 2 ? 1 : 0);
         record.UpdatedOn = int64_t(std::time(nullptr));
         record.Id = WORD(100 + k);

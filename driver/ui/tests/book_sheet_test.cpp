@@ -19,10 +19,6 @@ struct Group {
     std::vector<WORD> members;
 };
 
-template <size_t N> void put(WCHAR (&field)[N], const WString& text) {
-    std::copy_n(text.begin(), std::min(text.size(), N - 1), field);
-}
-
 template <class T> T* zeroed(size_t n) {
     auto* p = static_cast<T*>(Mem_Alloc(sizeof(T) * std::max<size_t>(n, 1)));
     if (p) std::memset(p, 0, sizeof(T) * std::max<size_t>(n, 1));
@@ -66,24 +62,24 @@ protected:
         for (size_t k = 0; k < entries.size(); ++k) {
             if (device) {
                 cache.faxEntries[k].Id = WORD(k + 1);
-                put(cache.faxEntries[k].Name, entries[k].first);
-                put(cache.faxEntries[k].FaxNumber, entries[k].second);
+                BookSetName(cache.faxEntries[k], entries[k].first);
+                BookSetNumber(cache.faxEntries[k], entries[k].second);
             } else {
                 cache.myFaxEntries[k].Id = WORD(k + 1);
-                put(cache.myFaxEntries[k].Name, entries[k].first);
-                put(cache.myFaxEntries[k].FaxNumber, entries[k].second);
+                BookSetName(cache.myFaxEntries[k], entries[k].first);
+                BookSetNumber(cache.myFaxEntries[k], entries[k].second);
             }
         }
         for (size_t j = 0; j < groups.size(); ++j) {
             if (device) {
-                put(cache.faxGroups[j].Name, groups[j].name);
+                BookSetName(cache.faxGroups[j], groups[j].name);
                 cache.faxGroups[j].MemberCount = WORD(groups[j].members.size());
-                std::copy(groups[j].members.begin(), groups[j].members.end(), cache.faxGroups[j].Members);
+                for (size_t m = 0; m < groups[j].members.size(); ++m) cache.faxGroups[j].Members[m] = groups[j].members[m];
             } else {
-                put(cache.myFaxGroups[j].Name, groups[j].name);
+                BookSetName(cache.myFaxGroups[j], groups[j].name);
                 cache.myFaxGroups[j].MemberCount = WORD(groups[j].members.size());
-                std::copy_n(groups[j].members.begin(), std::min<size_t>(groups[j].members.size(), 30),
-                            cache.myFaxGroups[j].Members);
+                for (size_t m = 0; m < std::min<size_t>(groups[j].members.size(), 30); ++m)
+                    cache.myFaxGroups[j].Members[m] = groups[j].members[m];
             }
         }
         cache.order = zeroed<WORD>(entries.size() + groups.size());

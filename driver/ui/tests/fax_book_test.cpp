@@ -209,8 +209,8 @@ TEST_F(FaxBook, AddingToThePcFaxBookCutsNamesToThirtyTwoAndLeavesNamelessOnesOut
     ASSERT_EQ(entries.size(), 2u);
     std::vector<WString> names, numbers;
     for (const auto& e : entries) {
-        names.emplace_back(e.Name);
-        numbers.emplace_back(e.FaxNumber);
+        names.push_back(BookName(e));
+        numbers.push_back(BookNumber(e));
     }
     EXPECT_EQ(names, (std::vector<WString>{longName.substr(0, 32), WTEXT("Bert")}));
     EXPECT_EQ(numbers, (std::vector<WString>{WTEXT("0301"), WTEXT("0302")}));
@@ -240,7 +240,9 @@ TEST_F(FaxBook, AFullPcFaxBookRefusesTheAdditionAndKeepsWhatItHolds) {
             records[k] = CAbifMyFaxData{};
             records[k].Id = WORD(k + 1);
             const std::string n = std::to_string(k);
-            for (size_t i = 0; i < n.size(); ++i) records[k].Name[i] = records[k].FaxNumber[i] = WCHAR(n[i]);
+            const WString text(n.begin(), n.end());
+            BookSetName(records[k], text);
+            BookSetNumber(records[k], text);
         }
         HABIFDATA data = create();
         EXPECT_EQ(add(data, LONG(records.size()), records.data()), 0u);

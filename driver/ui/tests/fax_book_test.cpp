@@ -12,6 +12,7 @@
 
 #include "bookport.h"
 #include "fax_book.h"
+#include "test_python.h"
 
 using namespace fax_fixture;
 
@@ -215,6 +216,17 @@ TEST_F(FaxBook, AddingToThePcFaxBookCutsNamesToThirtyTwoAndLeavesNamelessOnesOut
     EXPECT_EQ(names, (std::vector<WString>{longName.substr(0, 32), WTEXT("Bert")}));
     EXPECT_EQ(numbers, (std::vector<WString>{WTEXT("0301"), WTEXT("0302")}));
     EXPECT_EQ(entries[1].CommMode, 2) << "transmission mode 1 is the book's 2";
+    // The file as an outside reader sees it: Ids count the selected lines, the nameless one too.
+    const auto read = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PCFAX_BOOK_READER + " " +
+                                           (std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / "drive_c" /
+                                            "fax-book.qad")
+                                               .string());
+    ASSERT_EQ(read.status, 0) << read.out;
+    EXPECT_EQ(read.out,
+              "signature 'CORVANE_AIO_ADDRESS_BOOK_1000'\n"
+              "entry 100 name 'Abcdefghijklmnopqrstuvwxyz012345' number '0301' company '' mode 0 updated yes\n"
+              "entry 102 name 'Bert' number '0302' company '' mode 2 updated yes\n"
+              "groups 0\n");
     // The same recipients again are in the book already.
     plat::ui::clearMessageBoxCalls();
     plat::ui::ScriptedMessageBoxes again({IDOK, IDOK});

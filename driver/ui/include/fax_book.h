@@ -95,6 +95,8 @@ HMODULE BookLib_Load(HWND dialog);
 [[nodiscard]] int PcFaxBookCombo_Fill(HWND dialog, HWND combo);
 // The program or document of the driver's key opened by the shell; 1 when the shell reports success.
 [[nodiscard]] int DriverKey_OpenProgram(HWND dialog);
+// The history from the combo box's lines and the current choice, as the sheet is applied.
+[[nodiscard]] int PcFaxBookCombo_SaveHistory(HWND dialog, HWND combo);
 // The address book program's current PC-fax book file: 1 with the text (empty when the key has
 // no value), 0 when its key cannot be opened.
 [[nodiscard]] int PcFaxBook_ProgramFile(HWND dialog, WString* file);

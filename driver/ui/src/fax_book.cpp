@@ -635,3 +635,18 @@ int DriverKey_OpenProgram(HWND dialog) {
     const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteW(dialog, WTEXT("open"), path, nullptr, nullptr, SW_SHOWNORMAL));
     return result > 32 ? 1 : 0;
 }
+
+int PcFaxBookCombo_SaveHistory(HWND dialog, HWND combo) {
+    WString current;
+    if (!combo || !readBookFile(dialog, &current)) return 0;
+    std::vector<WString> lines;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT k = 0; k < count; ++k) {
+        const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(k), 0);
+        if (length < 0) continue;
+        std::vector<WCHAR> text(size_t(length) + 1, 0);
+        (void)SendMessageW(combo, CB_GETLBTEXT, WPARAM(k), LPARAM(text.data()));
+        lines.emplace_back(text.data());
+    }
+    return PcFaxBookHistory_Save(dialog, current.c_str(), lines.data(), int(lines.size()));
+}

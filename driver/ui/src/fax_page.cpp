@@ -55,7 +55,7 @@ constexpr int kTextIndent = 16, kNumberLimitSpeedDial = 3, kNumberLimitCap = 59,
 constexpr size_t kNumberBytes = 258, kNameBytes = 82, kSecondBytes = 166;
 constexpr INT32 kDialledMost = 12;
 // The page substitutes the message table's procedures of these rows.
-constexpr INT32 kRowCommand = 0, kRowInit = 1, kRowSetActive = 2, kRowKillActive = 3, kRowMeasure = 12,
+constexpr INT32 kRowCommand = 0, kRowInit = 1, kRowSetActive = 2, kRowKillActive = 3, kRowApply = 5, kRowMeasure = 12,
                 kRowDraw = 13, kRowDestroy = 20;
 
 WString loadText(UINT id) {
@@ -683,9 +683,17 @@ LRESULT onDestroy(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
     return PageProc_Destroy(dialog, msg, wParam, lParam, pageIndex, inv);
 }
 
-constexpr PageSubstitute kSubstitutes[] = {{kRowCommand, onCommand}, {kRowInit, onInit},     {kRowSetActive, onSetActive},
-                                           {kRowKillActive, onKillActive}, {kRowMeasure, onMeasure}, {kRowDraw, onDraw},
-                                           {kRowDestroy, onDestroy}};
+// The book files used are kept when the sheet's settings are.
+LRESULT onApply(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
+    const LRESULT result = PageProc_Apply(dialog, msg, wParam, lParam, pageIndex, inv);
+    (void)PcFaxBookCombo_SaveHistory(dialog, GetDlgItem(dialog, kFaxBookFile));
+    return result;
+}
+
+constexpr PageSubstitute kSubstitutes[] = {{kRowCommand, onCommand},       {kRowInit, onInit},
+                                           {kRowSetActive, onSetActive},   {kRowKillActive, onKillActive},
+                                           {kRowApply, onApply},           {kRowMeasure, onMeasure},
+                                           {kRowDraw, onDraw},             {kRowDestroy, onDestroy}};
 
 constexpr EditDescriptor kNumberEdit{kEditKeptText, 128, nullptr, nullptr, kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
 constexpr EditDescriptor kNameEdit{kEditKeptText, 32, nullptr, nullptr, kEditCheckOnFocus | kEditCheckOnValidate, nullptr};

@@ -341,6 +341,12 @@ TEST_F(FaxBook, AChosenBookFileSurvivesThePagesStartWhileAnyOtherGivesWayToThePr
             close();
         }
     }
+    // Applying keeps the listed files as the history.
+    setText(kFidBookFile, WTEXT(":C:\\mine.qad"), kBookFileBytes);
+    open();
+    notify(PSN_APPLY);
+    EXPECT_EQ(history(), (std::vector<WString>{WTEXT(":C:\\mine.qad"), program}));
+    close();
     // Without the program's key the choice stands alone.
     (void)RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey);
     setText(kFidBookFile, WTEXT("C:\\mine.qad"), kBookFileBytes);
@@ -384,6 +390,14 @@ TEST_F(FaxBook, ImportedContactsJoinAsSpeedDialPrefixedRecipientsUnlessTheListWo
         }
     }
     emptyList();
+}
+
+TEST_F(FaxBook, TheDevicePasscodeFieldShowsOnlyMaskCharacters) {
+    open();
+    HWND passcode = control(4046);
+    ASSERT_NE(passcode, nullptr);
+    EXPECT_TRUE(GetWindowLongW(passcode, GWL_STYLE) & ES_PASSWORD);
+    EXPECT_NE(SendMessageW(passcode, EM_GETPASSWORDCHAR, 0, 0), 0);
 }
 
 TEST_F(FaxBook, TheHistoryKeepsTenFilesAndDeletesTheNumbersAfterTheLast) {

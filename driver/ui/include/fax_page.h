@@ -1,7 +1,7 @@
 // The fax page (dialog 4000, page 0) of the driver's sheets and of the job-time dialog: the
 // recipient list drawn by the page in a fixed-pitch face, the recipient being typed with its
 // two-line second text and two-digit fields, and the checks as a recipient is added or the page
-// is left. The address books it opens come from elsewhere; their buttons stay disabled here.
+// is left. Its book buttons are on when bookport was found as the page started.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +18,8 @@ inline constexpr INT32 kFaxPageDialogId = 4000, kFaxPageIndex = 0;
 inline constexpr int kFaxList = 4002, kFaxDelete = 4006, kFaxEdit = 4004, kFaxAdd = 4003, kFaxNumber = 4018,
                      kFaxName = 4019, kFaxSecondText = 4021, kFaxEntrySummary = 4020, kFaxBook = 4005,
                      kFaxImport = 4427, kFaxToBook = 4425, kFaxSelectedSummary = 4007, kFaxFirstDigits = 4011,
-                     kFaxFirstSpin = 4012, kFaxSecondDigits = 4015, kFaxSecondSpin = 4014, kFaxOptions = 4024;
+                     kFaxFirstSpin = 4012, kFaxSecondDigits = 4015, kFaxSecondSpin = 4014, kFaxOptions = 4024,
+                     kFaxBookFile = 4008, kFaxBookProgram = 4041;
 inline constexpr int kFaxLineHeight = 15;
 
 struct FaxPageState {
@@ -28,6 +29,8 @@ struct FaxPageState {
     DWORD skipLeave;            // the next leave step skips the typed entry's check
     DWORD busy;                 // the second text is being replaced by the page itself
     WCHAR acceptedNumber[kRecipientNumberUnits];  // put back when a typed entry number is refused
+    DWORD bookAvailable;        // bookport was found and started as the page started
+    DWORD bookFilesListed;      // the PC-fax book files were put into their combo box
 };
 
 // The entry fields' texts: the number (at most 128 characters), the name (32) and the second

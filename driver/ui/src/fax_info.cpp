@@ -2,6 +2,7 @@
 #include "fax_info.h"
 
 #include <cstring>
+#include <vector>
 
 #include "ctl_event.h"
 #include "drvdma.h"
@@ -104,12 +105,12 @@ int FaxSetting_ReadText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id
 }
 
 int FaxSetting_WriteText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, const WCHAR* field, DWORD units) {
-    WCHAR copy[kRecipientNumberUnits] = {};
-    if (!field || units > kRecipientNumberUnits) return 0;
+    if (!field || !units) return 0;
+    std::vector<WCHAR> copy(units, 0);
     DWORD n = 0;
     while (n + 1 < units && field[n]) ++n;
-    std::memcpy(copy, field, n * sizeof(WCHAR));
-    const WCHAR* value = copy;
+    std::memcpy(copy.data(), field, n * sizeof(WCHAR));
+    const WCHAR* value = copy.data();
     return DrvDmaSetValue(id, devmode, settings, kKindText, INT32(units * sizeof(WCHAR)), &value) == 0 ? 1 : 0;
 }
 

@@ -19,6 +19,7 @@
 #include "ddd_facts.h"
 #include "drvdma.h"
 #include "drvmem.h"
+#include "fax_book.h"
 #include "fax_recipients.h"
 #include "module_paths.h"
 #include "page_procs.h"
@@ -41,7 +42,7 @@ constexpr UINT kStrCaption = 265, kStrFace = 5096, kStrHeight96 = 4646, kStrHeig
                kStrCancel = 5076;
 constexpr UINT kMsgListFull = 5001, kMsgCannotSend = 5002, kMsgAddTyped = 5005, kMsgDuplicate = 5010,
                kMsgLeaveTooLong = 5014, kMsgNoRecipient = 5015, kMsgLeaveFull = 5034, kMsgLeaveDuplicate = 5036,
-               kMsgTooManyDialled = 5195;
+               kMsgTooManyDialled = 5195, kMsgProgram = 4624;
 constexpr UINT kStrModeNormal = 5065, kStrModeFine = 5066, kStrModeSuper = 5067, kStrModeCap = 5198,
                kStrDelayed = 5068, kStrPolling = 5069, kStrSubAddress = 5070, kStrPassword = 5071,
                kStrNoPrefix = 5072, kStrSecondPrefix = 5073, kStrFirstPrefix = 5074;
@@ -54,7 +55,7 @@ constexpr int kTextIndent = 16, kNumberLimitSpeedDial = 3, kNumberLimitCap = 59,
 constexpr size_t kNumberBytes = 258, kNameBytes = 82, kSecondBytes = 166;
 constexpr INT32 kDialledMost = 12;
 // The page substitutes the message table's procedures of these rows.
-constexpr INT32 kRowCommand = 0, kRowInit = 1, kRowSetActive = 2, kRowKillActive = 3, kRowMeasure = 12,
+constexpr INT32 kRowCommand = 0, kRowInit = 1, kRowSetActive = 2, kRowKillActive = 3, kRowApply = 5, kRowMeasure = 12,
                 kRowDraw = 13, kRowDestroy = 20;
 
 WString loadText(UINT id) {
@@ -202,9 +203,11 @@ void updateButtons(HWND dialog) {
     const LRESULT selected = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
     (void)EnableWindow(GetDlgItem(dialog, kFaxDelete), selected > 0);
     (void)EnableWindow(GetDlgItem(dialog, kFaxEdit), selected == 1);
-    // The address books come with the book binding; until then their buttons stay off.
-    (void)EnableWindow(GetDlgItem(dialog, kFaxBook), FALSE);
-    (void)EnableWindow(GetDlgItem(dialog, kFaxToBook), FALSE);
+    // The books' buttons need bookport, as the page's start found it.
+    const FaxPageState* page = pageState(dialog);
+    const BOOL books = page && page->bookAvailable ? TRUE : FALSE;
+    (void)EnableWindow(GetDlgItem(dialog, kFaxBook), books);
+    (void)EnableWindow(GetDlgItem(dialog, kFaxToBook), books);
     (void)EnableWindow(GetDlgItem(dialog, kFaxAdd), !blank(controlText(dialog, kFaxNumber)));
 }
 
@@ -409,9 +412,20 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
                 updateButtons(dialog);
             }
             return 0;
-        case kFaxBook:
         case kFaxToBook:
-            return 0;  // the address books are not bound yet: their buttons stay disabled
+            if (code == BN_CLICKED && fax) (void)PcFaxBook_AddSelected(dialog, listOf(dialog), fax->recipients);
+            return 0;
+        case kFaxImport:
+            if (code == BN_CLICKED && fax && FaxRecipients_Import(dialog, listOf(dialog), fax->recipients)) {
+                RecipientSummary_Show(dialog, listOf(dialog), kFaxSelectedSummary, WTEXT("\r\n"), fax->recipients);
+                updateButtons(dialog);
+            }
+            return 0;
+        case kFaxBook:
+            return 0;
+        case kFaxBookProgram:
+            if (code == BN_CLICKED && !DriverKey_OpenProgram(dialog)) (void)message(dialog, kMsgProgram, MB_OK | MB_ICONWARNING);
+            return 0;
         case kFaxOptions:
             // The options dialog takes the focus from the page: its leave step is no user's.
             if (code == BN_CLICKED && page) page->skipLeave = 1;
@@ -496,6 +510,8 @@ LRESULT onInit(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIn
     PrinterDataBlock* settings = nullptr;
     if (page && Dlg_GetDevmodePair(dialog, &devmode, &settings))
         (void)FaxRecipient_FromDevmode(devmode, settings, &page->defaultEntry);
+    if (page) page->bookAvailable = DWORD(BookLib_Probe(dialog));
+    updateButtons(dialog);
     return result;
 }
 
@@ -537,6 +553,10 @@ void numberLimit(HWND dialog) {
 
 LRESULT onSetActive(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
     const LRESULT result = PageProc_SetActive(dialog, msg, wParam, lParam, pageIndex, inv);
+    // The book files are listed once the page's settings are in place, over the generic list.
+    FaxPageState* page = pageState(dialog);
+    if (page && !page->bookFilesListed)
+        page->bookFilesListed = DWORD(PcFaxBookCombo_Fill(dialog, GetDlgItem(dialog, kFaxBookFile)));
     DirectFaxInfo* fax = Dlg_GetDirectFaxInfo(dialog);
     if (fax) {
         (void)FaxRecipients_Rebuild(dialog, listOf(dialog), fax->recipients);
@@ -663,9 +683,17 @@ LRESULT onDestroy(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
     return PageProc_Destroy(dialog, msg, wParam, lParam, pageIndex, inv);
 }
 
-constexpr PageSubstitute kSubstitutes[] = {{kRowCommand, onCommand}, {kRowInit, onInit},     {kRowSetActive, onSetActive},
-                                           {kRowKillActive, onKillActive}, {kRowMeasure, onMeasure}, {kRowDraw, onDraw},
-                                           {kRowDestroy, onDestroy}};
+// The book files used are kept when the sheet's settings are.
+LRESULT onApply(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
+    const LRESULT result = PageProc_Apply(dialog, msg, wParam, lParam, pageIndex, inv);
+    (void)PcFaxBookCombo_SaveHistory(dialog, GetDlgItem(dialog, kFaxBookFile));
+    return result;
+}
+
+constexpr PageSubstitute kSubstitutes[] = {{kRowCommand, onCommand},       {kRowInit, onInit},
+                                           {kRowSetActive, onSetActive},   {kRowKillActive, onKillActive},
+                                           {kRowApply, onApply},           {kRowMeasure, onMeasure},
+                                           {kRowDraw, onDraw},             {kRowDestroy, onDestroy}};
 
 constexpr EditDescriptor kNumberEdit{kEditKeptText, 128, nullptr, nullptr, kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
 constexpr EditDescriptor kNameEdit{kEditKeptText, 32, nullptr, nullptr, kEditCheckOnFocus | kEditCheckOnValidate, nullptr};

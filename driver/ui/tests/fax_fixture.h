@@ -4,6 +4,9 @@
 
 #include "devopts_fixture.h"
 
+#include <commctrl.h>
+#include <prsht.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +16,10 @@
 #include "drvdma.h"
 #include "drvmem.h"
 #include "fax_info.h"
+#include "fax_page.h"
+#include "page_items.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "wtext.h"
 
 namespace fax_fixture {
@@ -89,6 +96,92 @@ protected:
             (void)UiList_RemoveAt(list, k);
         }
     }
+};
+
+// The fax page inside a sheet-like window of its own, and what a case reads back from it.
+class FaxPageSheet : public FaxSheet {
+protected:
+    void TearDown() override {
+        close();
+        FaxSheet::TearDown();
+    }
+    // The page, its window and its table gone, for the case's next page or its end.
+    void close() {
+        if (page) {
+            EXPECT_TRUE(DestroyWindow(page));
+        }
+        page = nullptr;
+        if (host) {
+            EXPECT_TRUE(DestroyWindow(host));
+        }
+        host = nullptr;
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
+        state.pageTable = nullptr;
+    }
+    // The page inside a sheet-like window of its own, activated as the sheet would.
+    void open(INT32 dialogId = kFaxPageDialogId, INT32 pageIndex = kFaxPageIndex, DLGPROC procedure = FaxPageDlg_Proc) {
+        host = CreateWindowExW(0, WC_DIALOG, WTEXT("Fax"), WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 620, 460, nullptr,
+                               nullptr, nullptr, nullptr);
+        ASSERT_NE(host, nullptr);
+        const PageItemInfo* info = PageItems_Find(pageIndex, dialogId);
+        ASSERT_NE(info, nullptr);
+        const PageDesc pages[] = {{dialogId, nullptr, pageIndex, *info}};
+        state.pageTable = PageTable_Create(pages, 1);
+        ASSERT_NE(state.pageTable, nullptr);
+        PROPSHEETPAGEW sheetPage{};
+        sheetPage.dwSize = sizeof sheetPage;
+        sheetPage.lParam = LPARAM(session);
+        page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), host, procedure, LPARAM(&sheetPage));
+        ASSERT_NE(page, nullptr);
+        notify(PSN_SETACTIVE);
+        showPainted(page);
+    }
+    LRESULT notify(int code) {
+        PSHNOTIFY header{};
+        header.hdr.hwndFrom = host;
+        header.hdr.code = UINT(code);
+        (void)SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+        const LRESULT handled = SendMessageW(page, WM_NOTIFY, 0, LPARAM(&header));
+        (void)plat::ui::testing::pump(page);
+        return handled ? GetWindowLongPtrW(page, DWLP_MSGRESULT) : 0;
+    }
+    HWND control(int id) { return GetDlgItem(page, id); }
+    WString text(int id) {
+        WCHAR t[512] = {};
+        const int n = GetDlgItemTextW(page, id, t, 512);
+        return WString(t, size_t(n > 0 ? n : 0));
+    }
+    std::vector<WString> lines() {
+        std::vector<WString> out;
+        HWND list = control(kFaxList);
+        for (LRESULT k = 0; k < SendMessageW(list, LB_GETCOUNT, 0, 0); ++k) {
+            WCHAR t[256] = {};
+            (void)SendMessageW(list, LB_GETTEXT, WPARAM(k), LPARAM(t));
+            out.push_back(t);
+        }
+        return out;
+    }
+    std::vector<WString> boxTexts() {
+        std::vector<WString> out;
+        for (const auto& call : plat::ui::messageBoxCalls()) out.emplace_back(call.text.begin(), call.text.end());
+        return out;
+    }
+    UINT64 numberOf(WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 v = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, workingDevmode(), workingSettings(), &kind, &size, &v), 0) << id;
+        return v;
+    }
+    static WString loaded(UINT id) {
+        WCHAR t[512] = {};
+        const int n = LoadStringW(ResModule_Get(), id, t, 512);
+        return WString(t, size_t(n > 0 ? n : 0));
+    }
+    HWND host = nullptr;
+    HWND page = nullptr;
 };
 
 }  // namespace fax_fixture

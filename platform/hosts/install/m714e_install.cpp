@@ -215,6 +215,29 @@ bool installWiaDevice() {
     return ok && tieScanEvents();
 }
 
+bool registerAddressBook() {
+    // The key and value names are the resource module's, as the driver reads them.
+    HMODULE texts = LoadLibraryW((programFolder() + u"pelmorir.dll").c_str());
+    if (!texts) return false;
+    WCHAR keyText[MAX_PATH] = {}, valueName[MAX_PATH] = {};
+    const bool named = LoadStringW(texts, 4661, keyText, MAX_PATH) > 0 && LoadStringW(texts, 4660, valueName, MAX_PATH) > 0;
+    FreeLibrary(texts);
+    if (!named) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return false;
+    }
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(keyText) + u"M714ERES";
+    const LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(DWORD(rc));
+        return false;
+    }
+    const bool ok = setText(key, valueName, programFolder() + u"bookport.dll", false);
+    RegCloseKey(key);
+    return ok;
+}
+
 bool addDriver() {
     DRIVER_INFO_3W driver{};
     driver.cVersion = 3;

@@ -46,6 +46,11 @@ inline constexpr const char16_t* kWiaPortName = u"\\\\.\\Usbscan0";
 inline constexpr const char16_t* kScanButtonApplication = u"Halcrest";
 bool installWiaDevice();
 
+// The driver's address book library, bookport beside the program, under the driver's key in
+// HKEY_LOCAL_MACHINE (the resource module's key text and the description's name, M714ERES) as the
+// value the resource module names. False with the last error set.
+bool registerAddressBook();
+
 // Adds the M714e driver to the spooler; adding it again is harmless. False with the last error.
 bool addDriver();
 

@@ -207,6 +207,8 @@ HANDLE printerStep() {
     report(ok, "printer driver added to the spooler",
            plat::toUtf8(kDriverName) + (ok ? "" : ", " + windowsError(driverError)));
     if (!ok) return nullptr;
+    ok = m714e::hosts::registerAddressBook();
+    report(ok, "address book library registered for the driver", ok ? "" : windowsError(GetLastError()));
 
     HANDLE printer = m714e::hosts::addPrinter(kPrinterName, u"A4/Letter colour MFP", true);
     DWORD error = printer ? 0 : GetLastError();

@@ -56,6 +56,8 @@ int failed(const char* what, DWORD error) {
 int add(const std::u16string& name) {
     if (!m714e::hosts::stageDescription()) return failed("the driver's files could not be staged", GetLastError());
     if (!m714e::hosts::addDriver()) return failed("the driver could not be added", GetLastError());
+    if (!m714e::hosts::registerAddressBook())
+        return failed("the driver's address book library could not be registered", GetLastError());
     HANDLE printer = m714e::hosts::addPrinter(name, nullptr, false);
     if (!printer) return failed("the printer could not be added", GetLastError());
     ClosePrinter(printer);

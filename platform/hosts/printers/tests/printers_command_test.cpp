@@ -149,3 +149,27 @@ TEST(PrintersCommand, JobsShowTheirPjlLinesAndOperators) {
     EXPECT_TRUE(DeletePrinter(h));
     ClosePrinter(h);
 }
+
+TEST(PrintersCommand, RegistersTheAddressBookLibraryUnderTheDriversKey) {
+    Outcome added = run("add 'Book Desk'");
+    ASSERT_EQ(added.status, 0) << added.out;
+    // The key and value names are the resource module's, as the driver reads them.
+    HMODULE texts = LoadLibraryW(u"pelmorir.dll");
+    ASSERT_NE(texts, nullptr);
+    WCHAR key[MAX_PATH] = {}, name[MAX_PATH] = {};
+    ASSERT_GT(LoadStringW(texts, 4661, key, MAX_PATH), 0);
+    ASSERT_GT(LoadStringW(texts, 4660, name, MAX_PATH), 0);
+    FreeLibrary(texts);
+    WCHAR value[MAX_PATH] = {};
+    DWORD bytes = sizeof value - sizeof(WCHAR);
+    ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, (std::u16string(key) + u"M714ERES").c_str(), name, RRF_RT_REG_SZ, nullptr,
+                           value, &bytes),
+              ERROR_SUCCESS);
+    const std::u16string path(value), tail = u"\\bookport.dll";
+    ASSERT_GT(path.size(), tail.size());
+    EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
+    HMODULE book = LoadLibraryW(value);
+    ASSERT_NE(book, nullptr) << "the library is where the value says";
+    EXPECT_NE(GetProcAddress(book, "ABIFData_Create"), nullptr);
+    FreeLibrary(book);
+}

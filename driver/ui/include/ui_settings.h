@@ -12,6 +12,11 @@ struct DddHandle;
 
 // The setting through the event's device-mode pair (texts: their address). 1, or 0.
 [[nodiscard]] int CtlEvent_GetValueById(const CtlEvent* event, WORD id, UINT64* value);
+// A number written at the setting's own kind and width, as it is stored. 1, or 0 when the
+// setting cannot be read or written.
+[[nodiscard]] int Setting_WriteNumber(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, UINT64 value);
+// The same through the event's device-mode pair.
+[[nodiscard]] int CtlEvent_SetNumberById(const CtlEvent* event, WORD id, UINT64 value);
 // The resolution into the print quality and then the y-resolution; 1 when both are written.
 [[nodiscard]] int Devmode_SetResolution(DrvDevmode* devmode, PrinterDataBlock* printerData, int dpi);
 // Width and length of the custom paper whose paper number is *paperId read as valueType, each

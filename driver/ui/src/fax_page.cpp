@@ -26,6 +26,7 @@
 #include "sheet_session.h"
 #include "sheet_state.h"
 #include "ui_session.h"
+#include "ui_settings.h"
 #include "ui_units.h"
 
 namespace {
@@ -78,12 +79,7 @@ bool readNumber(HWND dialog, WORD id, UINT64* value) {
 bool writeNumber(HWND dialog, WORD id, UINT64 value) {
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 old = 0;
-    return Dlg_GetDevmodePair(dialog, &devmode, &settings) &&
-           DrvDmaGetValue(id, devmode, settings, &kind, &size, &old) == 0 &&
-           DrvDmaSetValue(id, devmode, settings, kind, size, &value) == 0;
+    return Dlg_GetDevmodePair(dialog, &devmode, &settings) && Setting_WriteNumber(devmode, settings, id, value) == 1;
 }
 
 WString readText(HWND dialog, WORD id) {

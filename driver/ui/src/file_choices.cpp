@@ -13,6 +13,7 @@
 #include "drvmem.h"
 #include "module_paths.h"
 #include "page_controls.h"
+#include "ui_settings.h"
 #include "ui_units.h"
 #include "wtext.h"
 
@@ -53,16 +54,7 @@ bool writeText(CtlEvent* event, WORD id, const WCHAR* text) {
            DrvDmaSetValue(id, devmode, settings, 6, (chars + 1) * INT32(sizeof(WCHAR)), &text) == 0;
 }
 
-bool writeFlag(CtlEvent* event, WORD id, UINT64 value) {
-    DrvDevmode* devmode = nullptr;
-    PrinterDataBlock* settings = nullptr;
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 old = 0;
-    return CtlEvent_GetDevmodePair(event, &devmode, &settings) &&
-           DrvDmaGetValue(id, devmode, settings, &kind, &size, &old) == 0 &&
-           DrvDmaSetValue(id, devmode, settings, kind, size, &value) == 0;
-}
+bool writeFlag(CtlEvent* event, WORD id, UINT64 value) { return CtlEvent_SetNumberById(event, id, value) == 1; }
 
 UINT64 flag(const CtlEvent* event, WORD id) {
     UINT64 value = 0;

@@ -20,6 +20,7 @@
 #include "summary_texts.h"
 #include "ui_input.h"
 #include "ui_session.h"
+#include "ui_settings.h"
 #include "ui_text.h"
 #include "ui_units.h"
 #include "wtext.h"
@@ -120,11 +121,7 @@ bool setText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, const WCH
 }
 
 bool setNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, UINT64 value) {
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 old = 0;
-    return devmode && DrvDmaGetValue(id, devmode, settings, &kind, &size, &old) == kDmaOk &&
-           DrvDmaSetValue(id, devmode, settings, kind, size, &value) == kDmaOk;
+    return Setting_WriteNumber(devmode, settings, id, value) == 1;
 }
 
 bool messageOnScreen(HWND dialog, INT32 controlId) {

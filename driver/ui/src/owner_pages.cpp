@@ -26,6 +26,7 @@
 #include "sheet_state.h"
 #include "summary_texts.h"
 #include "ui_input.h"
+#include "ui_settings.h"
 #include "ui_units.h"
 #include "wtext.h"
 
@@ -102,14 +103,7 @@ bool setText(CtlEvent* event, WORD id, const WCHAR* text) {
            DrvDmaSetValue(id, devmode, settings, 6, INT32((lstrlenW(text) + 1) * sizeof(WCHAR)), &p) == kDmaOk;
 }
 bool setNumber(CtlEvent* event, WORD id, UINT64 value) {
-    DrvDevmode* devmode = nullptr;
-    PrinterDataBlock* settings = nullptr;
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 old = 0;
-    return CtlEvent_GetDevmodePair(event, &devmode, &settings) &&
-           DrvDmaGetValue(id, devmode, settings, &kind, &size, &old) == kDmaOk &&
-           DrvDmaSetValue(id, devmode, settings, kind, size, &value) == kDmaOk;
+    return CtlEvent_SetNumberById(event, id, value) == 1;
 }
 
 bool editEmpty(HWND dialog, INT32 controlId, int chars) {

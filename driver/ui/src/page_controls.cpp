@@ -23,6 +23,7 @@
 #include "setting_context.h"
 #include "sheet_state.h"
 #include "summary_texts.h"
+#include "ui_settings.h"
 #include "ui_units.h"
 #include "wtext.h"
 
@@ -90,16 +91,7 @@ bool hasCapability(const CtlEvent* event, DWORD code) {
     return state && CapBits_Test(state->capabilities, code);
 }
 
-bool writeNumber(CtlEvent* event, WORD id, UINT64 value) {
-    DrvDevmode* devmode = nullptr;
-    PrinterDataBlock* settings = nullptr;
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 old = 0;
-    return CtlEvent_GetDevmodePair(event, &devmode, &settings) &&
-           DrvDmaGetValue(id, devmode, settings, &kind, &size, &old) == 0 &&
-           DrvDmaSetValue(id, devmode, settings, kind, size, &value) == 0;
-}
+bool writeNumber(CtlEvent* event, WORD id, UINT64 value) { return CtlEvent_SetNumberById(event, id, value) == 1; }
 
 bool listedPaper(DddHandle* description, UINT64 paper) {
     if (!description || !description->main) return false;

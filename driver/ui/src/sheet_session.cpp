@@ -38,6 +38,7 @@
 #include "tool_tips.h"
 #include "composed_pictures.h"
 #include "ui_bitmap.h"
+#include "ui_settings.h"
 
 namespace {
 
@@ -53,12 +54,7 @@ constexpr WORD kCheckDevmodeSize = 4, kCheckKindMerge = 2, kMergeRequest = 2;
 constexpr WORD kValueNumber = 1, kValue16 = 3;
 
 bool setNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, WORD value) {
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 old = 0;
-    if (DrvDmaGetValue(id, devmode, settings, &kind, &size, &old) != 0) return false;
-    const UINT64 v = value;
-    return DrvDmaSetValue(id, devmode, settings, kind, size, &v) == 0;
+    return Setting_WriteNumber(devmode, settings, id, value) == 1;
 }
 
 // The size of the spooler form of that name in tenths of a millimetre; false when it is missing.

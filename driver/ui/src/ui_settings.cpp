@@ -39,6 +39,23 @@ int CtlEvent_GetValueById(const CtlEvent* event, WORD id, UINT64* value) {
     return 1;
 }
 
+int Setting_WriteNumber(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, UINT64 value) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 old = 0;
+    return devmode && DrvDmaGetValue(id, devmode, printerData, &kind, &size, &old) == 0 &&
+                   DrvDmaSetValue(id, devmode, printerData, kind, size, &value) == 0
+               ? 1
+               : 0;
+}
+
+int CtlEvent_SetNumberById(const CtlEvent* event, WORD id, UINT64 value) {
+    DrvDevmode* devmode = nullptr;
+    PrinterDataBlock* printerData = nullptr;
+    return CtlEvent_GetDevmodePair(event, &devmode, &printerData) ? Setting_WriteNumber(devmode, printerData, id, value)
+                                                                  : 0;
+}
+
 int Devmode_SetResolution(DrvDevmode* devmode, PrinterDataBlock* printerData, int dpi) {
     if (!devmode) return 0;
     const SHORT value = SHORT(dpi);

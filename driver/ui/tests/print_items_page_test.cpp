@@ -81,15 +81,7 @@ protected:
         ASSERT_NE(box, nullptr);
         showPainted(box);
     }
-    void set(WORD id, UINT64 value) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 old = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &old), 0)
-            << id;
-        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, kind, size, &value), 0)
-            << id;
-    }
+    void set(WORD id, UINT64 value) { setWorking(id, value); }
     UINT64 get(WORD id) {
         WORD kind = 0;
         INT32 size = 0;

@@ -110,15 +110,7 @@ protected:
         (void)plat::ui::testing::pump(page);
     }
     // The working setting at the kind and size it is read with.
-    void set(WORD id, UINT64 value) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 old = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &old), 0)
-            << id;
-        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, kind, size, &value), 0)
-            << id;
-    }
+    void set(WORD id, UINT64 value) { setWorking(id, value); }
     UINT64 get(WORD id) {
         WORD kind = 0;
         INT32 size = 0;

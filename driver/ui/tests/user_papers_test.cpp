@@ -15,6 +15,8 @@
 #include "model_fixture.h"
 #include "module_paths.h"
 #include "page_items.h"
+#include "paper_margins.h"
+#include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "sheet_session.h"
 #include "test_python.h"
@@ -94,6 +96,11 @@ protected:
         storage.assign(needed, 0);
         EXPECT_TRUE(GetFormW(printer, const_cast<LPWSTR>(name), 1, storage.data(), needed, &needed));
         return *reinterpret_cast<FORM_INFO_1W*>(storage.data());
+    }
+    static WString resourceText(UINT id) {
+        WCHAR text[256] = {};
+        const int n = LoadStringW(ResModule_Get(), id, text, 256);
+        return WString(text, size_t(n > 0 ? n : 0));
     }
     DddHandle* model = nullptr;
     HWND paper = nullptr;
@@ -191,6 +198,52 @@ TEST_F(UserPapers, SizesNeverWiderThanHighNorOutsideTheirRange) {
     (void)SetDlgItemTextW(paper, kPaperHeight, WTEXT("10.00"));
     EXPECT_EQ(PaperSize_ApplyHeight(&event, first, 0), kPaperStored);
     EXPECT_EQ(first->height, 2540);
+    click(kPaperClose);
+}
+
+// Leaving a size field with a refused value tells why, as the user meets it: a width wider
+// than the height, a height lower than the width, a width that leaves the paper's stored
+// margins no room; the stored size is shown again each time.
+TEST_F(UserPapers, ARefusedSizeIsToldAndTheStoredSizeShownAgain) {
+    open();
+    UserPaperEntry* first = state.userPapers;
+    struct Case {
+        int control;
+        const WCHAR* typed;
+        bool wideMargins;  // margins as wide as any size the paper takes stored first
+        UINT text;         // 0: stored, no box
+        WORD width, height;  // stored afterwards
+        const WCHAR* shown;
+    } cases[] = {
+        {kPaperHeight, WTEXT("212.0"), false, 0, 2100, 2120, WTEXT("212.0")},
+        {kPaperWidth, WTEXT("215.0"), false, 379, 2100, 2120, WTEXT("210.0")},  // wider than the height
+        {kPaperHeight, WTEXT("200.0"), false, 377, 2100, 2120, WTEXT("212.0")},  // lower than the width
+        {kPaperWidth, WTEXT("100.0"), true, 728, 2100, 2120, WTEXT("210.0")},   // no room beside the margins
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        if (c.wideMargins) {
+            MarginTable* table = PaperMargin_Load(printer);
+            ASSERT_NE(table, nullptr);
+            const PaperMargin wide{{5000, 5000, 5000, 5000}};
+            ASSERT_EQ(PaperMargin_Set(printer, table, first->paper, 1, &wide), kMarginOk);
+            ASSERT_EQ(PaperMargin_Save(printer, table), kMarginOk);
+            EXPECT_EQ(PaperMargin_Free(table), kMarginOk);
+        }
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        (void)SetDlgItemTextW(paper, c.control, c.typed);
+        (void)SendMessageW(paper, WM_COMMAND, MAKEWPARAM(c.control, EN_KILLFOCUS), LPARAM(GetDlgItem(paper, c.control)));
+        (void)plat::ui::testing::pump(paper);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), c.text ? 1u : 0u) << k;
+        if (c.text) EXPECT_EQ(WString(calls[0].text), resourceText(c.text)) << k;
+        EXPECT_EQ(first->width, c.width) << k;
+        EXPECT_EQ(first->height, c.height) << k;
+        WCHAR shown[16] = {};
+        (void)GetDlgItemTextW(paper, c.control, shown, 16);
+        EXPECT_EQ(WString(shown), WString(c.shown)) << k;
+        first->messagePending = 0;  // a real user's next leave follows the box
+    }
     click(kPaperClose);
 }
 

@@ -1,0 +1,173 @@
+// The address book sheet's pages as the user meets them: the device page over the book the
+// stand-in device hands over, the PC-fax page over a book file bookport wrote, their buttons and
+// search field, and their pictures with filled lists.
+#include "fax_fixture.h"
+
+#include <string>
+#include <vector>
+
+#include "book_pages.h"
+#include "fax_book.h"
+
+using namespace fax_fixture;
+
+namespace {
+
+constexpr WORD kFidHighestEntry = 8207, kFidBookFile = 1799;
+constexpr INT32 kBookFileBytes = 522;
+const WCHAR kBookPath[] = WTEXT("C:\\book-pages.qad");
+constexpr int kDeviceSearch = 4816, kDeviceBook = 4818, kDeviceRecipients = 4819, kDeviceAdd = 4811,
+              kDeviceRemove = 4812;
+constexpr int kPcFaxBook = 4510, kPcFaxRecipients = 4511, kPcFaxDetails = 4508;
+
+class BookPages : public FaxPageSheet {
+protected:
+    void SetUp() override {
+        FaxPageSheet::SetUp();
+        if (HasFatalFailure()) return;
+        state.permission = 1;
+        setNumber(kFidHighestEntry, 200);
+        setText(kFidBookFile, kBookPath, kBookFileBytes);
+        plat::ui::clearMessageBoxCalls();
+    }
+    void TearDown() override {
+        close();
+        emptyList();
+        (void)DeleteFileW(kBookPath);
+        (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey().c_str());
+        plat::ui::clearMessageBoxCalls();
+        FaxPageSheet::TearDown();
+    }
+    // The device page over the stand-in's book of the script.
+    void openDevice(const char* script) {
+        registerBookport(WTEXT("drvui_book_standin.dll"));
+        HostSetting device("M714E_BOOK_STANDIN", script);
+        open(kBookDeviceDialogId, kBookDevicePageIndex, BookDeviceDlg_Proc);
+    }
+    void listRecipients(const std::vector<FaxRecipient>& recipients) {
+        for (const FaxRecipient& r : recipients) ASSERT_TRUE(push(fax()->recipients, r));
+    }
+    std::vector<WString> listLines(int id) {
+        std::vector<WString> out;
+        HWND list = control(id);
+        for (LRESULT k = 0; k < SendMessageW(list, LB_GETCOUNT, 0, 0); ++k) {
+            WCHAR t[256] = {};
+            (void)SendMessageW(list, LB_GETTEXT, WPARAM(k), LPARAM(t));
+            out.push_back(t);
+        }
+        return out;
+    }
+    // The user clicks line `line` of the book list alone.
+    void chooseLine(int id, int line) { ASSERT_TRUE(plat::ui::testing::choose(control(id), line)); }
+    void press(int id) { ASSERT_TRUE(plat::ui::testing::click(control(id))); }
+    bool enabled(int id) { return IsWindowEnabled(control(id)) != FALSE; }
+};
+
+TEST_F(BookPages, ADeviceBookThatCannotBeReadLeavesTheBookControlsDisabled) {
+    struct Case {
+        const char* script;
+        bool read;
+        size_t lines;
+        std::vector<WString> messages;
+    } cases[] = {
+        {"status=0x20000004", false, 0, {}},
+        {"entries=201", false, 0, {loaded(5193)}},
+        {"status=0x20000003", false, 0, {loaded(5194)}},
+        {"entries=3,groups=1,members=2", true, 4, {}},
+    };
+    for (const Case& c : cases) {
+        plat::ui::ScriptedMessageBoxes answers({IDOK});
+        plat::ui::clearMessageBoxCalls();
+        openDevice(c.script);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(boxTexts(), c.messages) << c.script;
+        EXPECT_EQ(listLines(kDeviceBook).size(), c.lines) << c.script;
+        for (int id : {kDeviceBook, kDeviceSearch, 4825, 4826, 4822}) EXPECT_EQ(enabled(id), c.read) << c.script << " " << id;
+        EXPECT_FALSE(enabled(kDeviceAdd)) << c.script;
+        close();
+    }
+}
+
+TEST_F(BookPages, ADeviceGroupWithAListedMemberAsksOnceAndThenForTheDuplicate) {
+    struct Case {
+        std::vector<int> answers;
+        WString numbers;
+        std::vector<UINT> asked;
+    } cases[] = {
+        {{IDNO}, WTEXT("03001,03002,03003"), {5207}},
+        {{IDYES, IDOK}, WTEXT("03001,03002,03003,03001"), {5207, 5010}},
+    };
+    for (const Case& c : cases) {
+        emptyList();
+        listRecipients({recipient(WTEXT("03001"), WTEXT("Entry 1"))});
+        // Member 4 names no entry of the three: it is passed over.
+        openDevice("entries=3,groups=1,members=4");
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(listLines(kDeviceRecipients).size(), 1u);
+        chooseLine(kDeviceBook, 3);  // the group sorts last
+        plat::ui::ScriptedMessageBoxes answers(c.answers);
+        plat::ui::clearMessageBoxCalls();
+        press(kDeviceAdd);
+        EXPECT_EQ(numbers(fax()->recipients), c.numbers);
+        std::vector<WString> asked;
+        for (UINT id : c.asked) asked.push_back(loaded(id));
+        ASSERT_EQ(boxTexts().size(), asked.size());
+        EXPECT_EQ(boxTexts()[0], asked[0]);
+        EXPECT_EQ(listLines(kDeviceRecipients).size(), UiList_Count(fax()->recipients));
+        close();
+    }
+}
+
+TEST_F(BookPages, AGroupThatWouldOverflowTheRecipientsIsRefusedWholeThroughTheAddButton) {
+    std::vector<FaxRecipient> listed;
+    for (int k = 0; k < 10; ++k) listed.push_back(recipient(WTEXT("0700") + WString(1, WCHAR('a' + k)), WTEXT("Listed")));
+    listRecipients(listed);
+    openDevice("entries=25,groups=1,members=25");
+    if (HasFatalFailure()) return;
+    chooseLine(kDeviceBook, 25);
+    plat::ui::ScriptedMessageBoxes answers({IDOK});
+    plat::ui::clearMessageBoxCalls();
+    press(kDeviceAdd);
+    EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5001)});
+    EXPECT_EQ(UiList_Count(fax()->recipients), 10);
+    EXPECT_EQ(listLines(kDeviceRecipients).size(), 10u);
+}
+
+TEST_F(BookPages, TypedFirstLettersSelectTheFirstMatchingLineAndRemoveDeletesTheChosenRecipient) {
+    openDevice("entries=12");
+    if (HasFatalFailure()) return;
+    struct Case {
+        const WCHAR* typed;
+        int line;
+    } cases[] = {{WTEXT("ENTRY 1"), 0}, {WTEXT("entry 2"), 4}, {WTEXT("Entry 9"), 11}};
+    for (const Case& c : cases) {
+        (void)SendMessageW(control(kDeviceBook), LB_SETSEL, FALSE, -1);
+        (void)SetDlgItemTextW(page, kDeviceSearch, c.typed);
+        (void)plat::ui::testing::pump(page);
+        EXPECT_EQ(SendMessageW(control(kDeviceBook), LB_GETSELCOUNT, 0, 0), 1) << c.line;
+        EXPECT_GT(SendMessageW(control(kDeviceBook), LB_GETSEL, WPARAM(c.line), 0), 0) << c.line;
+        EXPECT_TRUE(enabled(kDeviceAdd));
+    }
+    // Line 11 ("Entry 9") is added, chosen on the right and removed again.
+    plat::ui::ScriptedMessageBoxes answers({IDOK});
+    press(kDeviceAdd);
+    ASSERT_EQ(numbers(fax()->recipients), WTEXT("03009"));
+    EXPECT_FALSE(enabled(kDeviceRemove));
+    chooseLine(kDeviceRecipients, 0);
+    EXPECT_TRUE(enabled(kDeviceRemove));
+    press(kDeviceRemove);
+    EXPECT_EQ(UiList_Count(fax()->recipients), 0);
+    EXPECT_FALSE(enabled(kDeviceRemove));
+    EXPECT_EQ(GetFocus(), control(kDeviceBook));
+}
+
+TEST_F(BookPages, TheDevicePagesPictureWithFilledListsPassesTheCheck) {
+    (void)installScreenFont();
+    listRecipients({recipient(WTEXT("03001"), WTEXT("Entry 1")), recipient(WTEXT("0123456789"), WTEXT("Typed"))});
+    openDevice("entries=8,groups=1,members=3");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(listLines(kDeviceBook).size(), 9u);
+    EXPECT_EQ(pictureVerdict(page, "book_device"), "ok\n");
+}
+
+}  // namespace

@@ -15,5 +15,5 @@ extern const ButtonAction kFaxBookSheetAction;
 
 INT_PTR CALLBACK BookPcFaxDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK BookDeviceDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Opened by a PC-fax book page (its owner) for the line that was current as 4508 was pressed.
+// Opened by a PC-fax book page for the line that was current as 4508 was pressed.
 INT_PTR CALLBACK BookDetailsDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -52,6 +52,12 @@ struct BookPageState {
     WORD detailsToken;
 };
 
+// What the details dialog starts from: the page's session for its table, and the page's book.
+struct DetailsStart {
+    UiSession* session;
+    const BookPageState* page;
+};
+
 const PageControls& controlsOf(INT32 pageIndex) {
     return pageIndex == kBookDevicePageIndex ? kDeviceControls : kPcFaxControls;
 }
@@ -165,8 +171,9 @@ void openDetails(HWND dialog, const PageControls& c, BookPageState* state) {
     state->detailsToken = WORD(SendMessageW(book, LB_GETITEMDATA, WPARAM(line), 0));
     ULONG_PTR cookie = 0;
     if (!ModuleActCtx_Activate(&cookie)) return;
+    const DetailsStart start{Dlg_GetUserData(dialog), state};
     (void)DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(kBookDetailsDialogId), dialog, BookDetailsDlg_Proc,
-                          LPARAM(Dlg_GetUserData(dialog)));
+                          LPARAM(&start));
     ModuleActCtx_Deactivate(cookie);
 }
 
@@ -294,10 +301,12 @@ void showEntry(HWND dialog, const BookCache* cache, WORD index) {
 }
 
 LRESULT onDetailsInit(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
-    const LRESULT result = DlgProc_InitDialog(dialog, msg, wParam, lParam, pageIndex, inv);
+    const auto* opened = reinterpret_cast<const DetailsStart*>(lParam);
+    const LRESULT result =
+        DlgProc_InitDialog(dialog, msg, wParam, LPARAM(opened ? opened->session : nullptr), pageIndex, inv);
     hide(dialog, kDetailsMode);
     hide(dialog, kDetailsModeLabel);
-    const BookPageState* page = stateOf(GetParent(dialog));
+    const BookPageState* page = opened ? opened->page : nullptr;
     if (!page || page->cache.device) return result;
     const BookCache* cache = &page->cache;
     const WORD token = page->detailsToken;

@@ -61,6 +61,24 @@ protected:
     void chooseLine(int id, int line) { ASSERT_TRUE(plat::ui::testing::choose(control(id), line)); }
     void press(int id) { ASSERT_TRUE(plat::ui::testing::click(control(id))); }
     bool enabled(int id) { return IsWindowEnabled(control(id)) != FALSE; }
+    // The PC-fax book file written by bookport from the fax page's recipients, then the PC-fax
+    // page over it with the details dialog's table.
+    void openPcFax(const std::vector<FaxRecipient>& entries) {
+        registerBookport();
+        if (!entries.empty()) {
+            open();
+            if (HasFatalFailure()) return;
+            listRecipients(entries);
+            ASSERT_EQ(FaxRecipients_Rebuild(page, control(kFaxList), fax()->recipients), 1);
+            (void)SendMessageW(control(kFaxList), LB_SETSEL, TRUE, -1);
+            plat::ui::ScriptedMessageBoxes boxes({IDOK});
+            ASSERT_EQ(PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients), 1);
+            close();
+            emptyList();
+        }
+        plat::ui::clearMessageBoxCalls();
+        open(kBookPcFaxDialogId, kBookPcFaxPageIndex, BookPcFaxDlg_Proc, {kBookDetailsPageIndex});
+    }
 };
 
 TEST_F(BookPages, ADeviceBookThatCannotBeReadLeavesTheBookControlsDisabled) {
@@ -168,6 +186,59 @@ TEST_F(BookPages, TheDevicePagesPictureWithFilledListsPassesTheCheck) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(listLines(kDeviceBook).size(), 9u);
     EXPECT_EQ(pictureVerdict(page, "book_device"), "ok\n");
+}
+
+TEST_F(BookPages, WithoutAPcFaxBookFileThePageSaysSoAndLeavesTheBookDisabled) {
+    for (const WCHAR* path : {WTEXT(""), WTEXT("   ")}) {
+        setText(kFidBookFile, path, kBookFileBytes);
+        plat::ui::ScriptedMessageBoxes answers({IDOK, IDOK});
+        openPcFax({});
+        if (HasFatalFailure()) return;
+        const std::vector<WString> shown = boxTexts();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], loaded(5209));
+        for (int id : {kPcFaxBook, 4507, 4535, 4534, 4526}) EXPECT_FALSE(enabled(id)) << id;
+        close();
+    }
+}
+
+TEST_F(BookPages, ThePcFaxPageListsTheBookAndItsDetailsShowTheChosenEntry) {
+    (void)installScreenFont();
+    openPcFax({recipient(WTEXT("0302"), WTEXT("bert")), recipient(WTEXT("0301"), WTEXT("Anna")),
+               recipient(WTEXT("0303"), WTEXT("Carl"))});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(boxTexts().empty());
+    const std::vector<WString> lines = listLines(kPcFaxBook);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 4), WTEXT("Anna"));
+    EXPECT_EQ(lines[1].substr(0, 4), WTEXT("bert"));
+    listRecipients({recipient(WTEXT("0123456789"), WTEXT("Typed"))});
+    ASSERT_EQ(notify(PSN_SETACTIVE), 0);
+    EXPECT_EQ(listLines(kPcFaxRecipients).size(), 1u);
+    EXPECT_EQ(pictureVerdict(page, "book_pcfax"), "ok\n");
+
+    EXPECT_FALSE(enabled(kPcFaxDetails));
+    chooseLine(kPcFaxBook, 1);
+    ASSERT_TRUE(enabled(kPcFaxDetails));
+    std::vector<WString> texts;
+    std::vector<bool> shown;
+    std::string verdict;
+    plat::ui::ScriptedModalSteps steps({[&](HWND details) {
+        for (int id : {4301, 4302, 4304, 4320, 4303}) {
+            WCHAR t[300] = {};
+            (void)GetDlgItemTextW(details, id, t, 300);
+            texts.emplace_back(t);
+        }
+        for (int id : {4302, 4304, 4320, 4303, 4318, 4305, 4316})
+            shown.push_back(IsWindowVisible(GetDlgItem(details, id)) != FALSE);
+        verdict = pictureVerdict(details, "book_details");
+        (void)EndDialog(details, 1);
+    }});
+    press(kPcFaxDetails);
+    EXPECT_EQ(texts, (std::vector<WString>{WTEXT("bert"), WTEXT("0302"), WTEXT(""), WTEXT(""), loaded(5065)}));
+    // Number, company and note shown; the mode, its label, the members and their rule hidden.
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, true, false, false, false, false}));
+    EXPECT_EQ(verdict, "ok\n");
 }
 
 }  // namespace

@@ -241,4 +241,31 @@ TEST_F(BookPages, ThePcFaxPageListsTheBookAndItsDetailsShowTheChosenEntry) {
     EXPECT_EQ(verdict, "ok\n");
 }
 
+TEST_F(BookPages, TheFaxPagesBookButtonOpensTheSheetWhoseAddingTheFaxPageShows) {
+    openPcFax({recipient(WTEXT("0301"), WTEXT("Anna"))});
+    if (HasFatalFailure()) return;
+    close();
+    open();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(enabled(kFaxBook));
+    WString caption;
+    bool bookPage = false;
+    plat::ui::ScriptedMessageBoxes answers({IDOK});
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        WCHAR t[100] = {};
+        (void)GetWindowTextW(sheet, t, 100);
+        caption = t;
+        HWND current = PropSheet_GetCurrentPageHwnd(sheet);
+        bookPage = GetDlgItem(current, kPcFaxBook) != nullptr;
+        if (plat::ui::testing::choose(GetDlgItem(current, kPcFaxBook), 0))
+            (void)plat::ui::testing::click(GetDlgItem(current, 4506));
+        (void)plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_OK));
+    }});
+    press(kFaxBook);
+    EXPECT_EQ(caption, loaded(4652));
+    EXPECT_TRUE(bookPage);
+    EXPECT_EQ(numbers(fax()->recipients), WTEXT("0301"));
+    EXPECT_EQ(lines().size(), 1u);
+}
+
 }  // namespace

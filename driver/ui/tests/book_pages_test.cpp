@@ -4,6 +4,7 @@
 #include "fax_fixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book_pages.h"
@@ -61,6 +62,30 @@ protected:
     void chooseLine(int id, int line) { ASSERT_TRUE(plat::ui::testing::choose(control(id), line)); }
     void press(int id) { ASSERT_TRUE(plat::ui::testing::click(control(id))); }
     bool enabled(int id) { return IsWindowEnabled(control(id)) != FALSE; }
+    // A group of the members' Ids appended to the book file as bookport lays a group out.
+    void appendGroup(const WString& name, const std::vector<WORD>& members) {
+        std::vector<WORD> words{2, 900, 3};
+        words.insert(words.end(), name.begin(), name.end());
+        words.insert(words.end(), {3, 0, 0, 0, 0, 3, WORD(members.size()), 3});
+        words.insert(words.end(), members.begin(), members.end());
+        words.insert(words.end(), {3, 4});
+        HANDLE file = CreateFileW(kBookPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        (void)SetFilePointer(file, 0, nullptr, FILE_END);
+        DWORD wrote = 0;
+        EXPECT_TRUE(WriteFile(file, words.data(), DWORD(words.size() * sizeof(WORD)), &wrote, nullptr));
+        CloseHandle(file);
+    }
+    // The Ids bookport gave the book's entries, by name.
+    std::vector<std::pair<WString, WORD>> entryIds() {
+        BookCache cache{};
+        std::vector<std::pair<WString, WORD>> out;
+        if (PcFaxBook_Read(page, kBookPath, &cache))
+            for (WORD k = 0; k < cache.entryCount; ++k)
+                out.emplace_back(BookName(cache.myFaxEntries[k]), cache.myFaxEntries[k].Id);
+        BookCache_Free(&cache);
+        return out;
+    }
     // The PC-fax book file written by bookport from the fax page's recipients, then the PC-fax
     // page over it with the details dialog's table.
     void openPcFax(const std::vector<FaxRecipient>& entries) {
@@ -266,6 +291,55 @@ TEST_F(BookPages, TheFaxPagesBookButtonOpensTheSheetWhoseAddingTheFaxPageShows) 
     EXPECT_TRUE(bookPage);
     EXPECT_EQ(numbers(fax()->recipients), WTEXT("0301"));
     EXPECT_EQ(lines().size(), 1u);
+}
+
+TEST_F(BookPages, APcFaxGroupOfTwentyFiveWithTenListedIsRefusedWholeAndItsDetailsListItsMembers) {
+    std::vector<FaxRecipient> entries;
+    for (int k = 0; k < 25; ++k)
+        entries.push_back(recipient(WTEXT("0400") + WString(1, WCHAR('a' + k)), WTEXT("Member ") + WString(1, WCHAR('A' + k))));
+    openPcFax(entries);
+    if (HasFatalFailure()) return;
+    std::vector<WORD> ids;
+    for (const auto& [name, id] : entryIds()) ids.push_back(id);
+    ASSERT_EQ(ids.size(), 25u);
+    ids.push_back(999);  // names no entry: left out of the details
+    close();
+    appendGroup(WTEXT("Everyone"), ids);
+    std::vector<FaxRecipient> listed;
+    for (int k = 0; k < 10; ++k) listed.push_back(recipient(WTEXT("0700") + WString(1, WCHAR('a' + k)), WTEXT("Listed")));
+    listRecipients(listed);
+    open(kBookPcFaxDialogId, kBookPcFaxPageIndex, BookPcFaxDlg_Proc, {kBookDetailsPageIndex});
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(listLines(kPcFaxBook).size(), 26u);
+    chooseLine(kPcFaxBook, 0);  // "Everyone" sorts first
+    {
+        plat::ui::ScriptedMessageBoxes answers({IDOK});
+        plat::ui::clearMessageBoxCalls();
+        press(4506);
+        EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5001)});
+        EXPECT_EQ(UiList_Count(fax()->recipients), 10);
+    }
+    WString name;
+    int members = -1;
+    WString first;
+    std::vector<bool> shown;
+    plat::ui::ScriptedModalSteps steps({[&](HWND details) {
+        WCHAR t[100] = {};
+        (void)GetDlgItemTextW(details, 4301, t, 100);
+        name = t;
+        HWND list = GetDlgItem(details, 4305);
+        members = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        (void)SendMessageW(list, LB_GETTEXT, 0, LPARAM(t));
+        first = t;
+        for (int id : {4305, 4302, 4304, 4303, 4311, 4316, 4317, 4318, 4319})
+            shown.push_back(IsWindowVisible(GetDlgItem(details, id)) != FALSE);
+        (void)EndDialog(details, 1);
+    }});
+    press(kPcFaxDetails);
+    EXPECT_EQ(name, WTEXT("Everyone"));
+    EXPECT_EQ(members, 25);
+    EXPECT_EQ(first.substr(0, 9), WTEXT("Member A\t"));
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, false, false, false, false, false, false}));
 }
 
 }  // namespace

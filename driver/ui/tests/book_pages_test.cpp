@@ -82,7 +82,7 @@ protected:
         std::vector<std::pair<WString, WORD>> out;
         if (PcFaxBook_Read(page, kBookPath, &cache))
             for (WORD k = 0; k < cache.entryCount; ++k)
-                out.emplace_back(BookName(cache.myFaxEntries[k]), cache.myFaxEntries[k].Id);
+                out.emplace_back(BookName(cache.myFaxEntries[k]), WORD(cache.myFaxEntries[k].Id));
         BookCache_Free(&cache);
         return out;
     }

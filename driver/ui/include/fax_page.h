@@ -70,5 +70,13 @@ WString FaxRecipient_LineText(const FaxRecipient* recipient, const FaxDialSettin
 // The job-time dialog's last check of sending options that concern one recipient among several:
 // 1 when the fax may be sent.
 [[nodiscard]] int FaxSend_Confirm(HWND dialog);
+// The fixed-pitch face of the recipient and book lists (string 5096) at the dialog font's size;
+// the caller deletes it. Null when the dialog has no font.
+HFONT FaxList_CreateFont(HWND dialog);
+// One owner-drawn line of a recipient or book list: its text after the icon's room, the icon at
+// its left.
+void FaxList_DrawLine(const DRAWITEMSTRUCT* draw, HICON icon);
+// The selected lines of the list and their recipients deleted.
+void FaxRecipients_DeleteSelected(HWND list, UiList* recipients);
 // The summary of the one selected recipient into the target, or a single space.
 void RecipientSummary_Show(HWND dialog, HWND list, int target, LPCWSTR separator, UiList* recipients);

@@ -164,30 +164,6 @@ INT32 dialledCount(UiList* recipients) {
 }
 
 // A fixed-pitch face of the dialog font's kind for the recipient lines and the second text.
-HFONT fixedFont(HWND dialog) {
-    LOGFONTW font{};
-    HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
-    if (!dialogFont || GetObjectW(dialogFont, sizeof font, &font) != sizeof font) return nullptr;
-    const LONG dialogHeight = font.lfHeight;
-    const WString face = loadText(kStrFace);
-    if (face.empty() || face.size() >= LF_FACESIZE) return nullptr;
-    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), WCHAR(0));
-    std::copy(face.begin(), face.end(), font.lfFaceName);
-    font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kScreenDpi;
-    if (screen) ReleaseDC(nullptr, screen);
-    if (numberOf(loadText(kStrLanguage)) == kJapanese) {
-        // The Japanese dialog font's own height, even, so that half-width glyphs are whole pixels.
-        LONG h = dialogHeight < 0 ? -dialogHeight : dialogHeight;
-        if (h % 2) ++h;
-        font.lfHeight = dialogHeight < 0 ? -h : h;
-    } else {
-        font.lfHeight = -LONG(numberOf(loadText(dpi == kScreenDpi ? kStrHeight96 : kStrHeightOther)));
-    }
-    font.lfWidth = 0;
-    return CreateFontIndirectW(&font);
-}
 
 // The second text breaks at the exact character: no character is a delimiter.
 int CALLBACK noDelimiters(LPWSTR, int current, int, int code) { return code == WB_ISDELIMITER ? FALSE : current; }
@@ -269,14 +245,6 @@ void freeAt(UiList* recipients, INT32 index) {
     (void)UiList_RemoveAt(recipients, index);
 }
 
-void deleteSelected(HWND dialog, UiList* recipients) {
-    HWND list = listOf(dialog);
-    for (LRESULT k = SendMessageW(list, LB_GETCOUNT, 0, 0) - 1; k >= 0; --k) {
-        if (SendMessageW(list, LB_GETSEL, WPARAM(k), 0) <= 0) continue;
-        freeAt(recipients, INT32(k));
-        (void)SendMessageW(list, LB_DELETESTRING, WPARAM(k), 0);
-    }
-}
 
 void deleteAll(HWND dialog, UiList* recipients) {
     for (INT32 k = UiList_Count(recipients) - 1; k >= 0; --k) freeAt(recipients, k);
@@ -393,7 +361,7 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
             return 0;
         case kFaxDelete:
             if (code != BN_CLICKED || !fax) return 0;
-            deleteSelected(dialog, fax->recipients);
+            FaxRecipients_DeleteSelected(listOf(dialog), fax->recipients);
             RecipientSummary_Show(dialog, listOf(dialog), kFaxSelectedSummary, WTEXT("\r\n"), fax->recipients);
             updateButtons(dialog);
             if (!UiList_Count(fax->recipients)) (void)SetFocus(GetDlgItem(dialog, kFaxNumber));
@@ -417,8 +385,16 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
                 updateButtons(dialog);
             }
             return 0;
-        case kFaxBook:
-            return 0;
+        case kFaxBook: {
+            // The sheet's pages add to the same recipients: the list shows them once it closes.
+            const LRESULT result = PageProc_CommandOrCancel(dialog, msg, wParam, lParam, pageIndex, inv);
+            if (code == BN_CLICKED && fax) {
+                (void)FaxRecipients_Rebuild(dialog, listOf(dialog), fax->recipients);
+                RecipientSummary_Show(dialog, listOf(dialog), kFaxSelectedSummary, WTEXT("\r\n"), fax->recipients);
+                updateButtons(dialog);
+            }
+            return result;
+        }
         case kFaxBookProgram:
             if (code == BN_CLICKED && !DriverKey_OpenProgram(dialog)) (void)message(dialog, kMsgProgram, MB_OK | MB_ICONWARNING);
             return 0;
@@ -465,8 +441,8 @@ LRESULT onInit(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIn
     HWND second = GetDlgItem(dialog, kFaxSecondText);
     (void)SendMessageW(second, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(&noDelimiters));
     if (page) {
-        page->listFont = fixedFont(dialog);
-        page->editFont = fixedFont(dialog);
+        page->listFont = FaxList_CreateFont(dialog);
+        page->editFont = FaxList_CreateFont(dialog);
         if (page->listFont) (void)SendMessageW(listOf(dialog), WM_SETFONT, WPARAM(page->listFont), FALSE);
         // A new font measures the lines again; they keep their own height.
         (void)SendMessageW(listOf(dialog), LB_SETITEMHEIGHT, 0, kFaxLineHeight);
@@ -643,28 +619,7 @@ LRESULT onMeasure(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
 LRESULT onDraw(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
     const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
     if (!draw || draw->CtlID != UINT(kFaxList)) return PageProc_Command(dialog, msg, wParam, lParam, pageIndex, inv);
-    if (draw->itemID == UINT(-1)) return 1;
-    const bool selected = (draw->itemState & ODS_SELECTED) != 0;
-    HBRUSH background = GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-    (void)FillRect(draw->hDC, &draw->rcItem, background);
-    const int length = int(SendMessageW(draw->hwndItem, LB_GETTEXTLEN, draw->itemID, 0));
-    WString text(size_t(std::max(length, 0)) + 1, 0);
-    const int got = int(SendMessageW(draw->hwndItem, LB_GETTEXT, draw->itemID, LPARAM(text.data())));
-    text.resize(size_t(std::max(got, 0)));
-    (void)SetBkMode(draw->hDC, TRANSPARENT);
-    (void)SetTextColor(draw->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(draw->hwndItem, WM_GETFONT, 0, 0));
-    HGDIOBJ before = font ? SelectObject(draw->hDC, font) : nullptr;
-    SIZE extent{};
-    (void)GetTextExtentPoint32W(draw->hDC, text.c_str(), int(text.size()), &extent);
-    const int top = draw->rcItem.top + (draw->rcItem.bottom - draw->rcItem.top - extent.cy) / 2 + 1;
-    RECT clip = draw->rcItem;
-    (void)ExtTextOutW(draw->hDC, draw->rcItem.left + kTextIndent, top, ETO_CLIPPED, &clip, text.c_str(),
-                      UINT(text.size()), nullptr);
-    if (before) (void)SelectObject(draw->hDC, before);
-    if (auto icon = reinterpret_cast<HICON>(draw->itemData))
-        (void)DrawIconEx(draw->hDC, draw->rcItem.left, draw->rcItem.top, icon, kFaxLineHeight, kFaxLineHeight, 0,
-                         nullptr, DI_NORMAL);
+    FaxList_DrawLine(draw, reinterpret_cast<HICON>(draw->itemData));
     return 1;
 }
 
@@ -699,6 +654,64 @@ constexpr EditDescriptor kSecondTextEdit{kEditKeptText, 82, nullptr, nullptr, kE
 }  // namespace
 
 const ButtonAction kFaxDefaultsAction{kActionDefaults, nullptr};
+
+HFONT FaxList_CreateFont(HWND dialog) {
+    LOGFONTW font{};
+    HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    if (!dialogFont || GetObjectW(dialogFont, sizeof font, &font) != sizeof font) return nullptr;
+    const LONG dialogHeight = font.lfHeight;
+    const WString face = loadText(kStrFace);
+    if (face.empty() || face.size() >= LF_FACESIZE) return nullptr;
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), WCHAR(0));
+    std::copy(face.begin(), face.end(), font.lfFaceName);
+    font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kScreenDpi;
+    if (screen) ReleaseDC(nullptr, screen);
+    if (numberOf(loadText(kStrLanguage)) == kJapanese) {
+        // The Japanese dialog font's own height, even, so that half-width glyphs are whole pixels.
+        LONG h = dialogHeight < 0 ? -dialogHeight : dialogHeight;
+        if (h % 2) ++h;
+        font.lfHeight = dialogHeight < 0 ? -h : h;
+    } else {
+        font.lfHeight = -LONG(numberOf(loadText(dpi == kScreenDpi ? kStrHeight96 : kStrHeightOther)));
+    }
+    font.lfWidth = 0;
+    return CreateFontIndirectW(&font);
+}
+
+void FaxList_DrawLine(const DRAWITEMSTRUCT* draw, HICON icon) {
+    if (!draw || draw->itemID == UINT(-1)) return;
+    const bool selected = (draw->itemState & ODS_SELECTED) != 0;
+    HBRUSH background = GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    (void)FillRect(draw->hDC, &draw->rcItem, background);
+    const int length = int(SendMessageW(draw->hwndItem, LB_GETTEXTLEN, draw->itemID, 0));
+    WString text(size_t(std::max(length, 0)) + 1, 0);
+    const int got = int(SendMessageW(draw->hwndItem, LB_GETTEXT, draw->itemID, LPARAM(text.data())));
+    text.resize(size_t(std::max(got, 0)));
+    (void)SetBkMode(draw->hDC, TRANSPARENT);
+    (void)SetTextColor(draw->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(draw->hwndItem, WM_GETFONT, 0, 0));
+    HGDIOBJ before = font ? SelectObject(draw->hDC, font) : nullptr;
+    SIZE extent{};
+    (void)GetTextExtentPoint32W(draw->hDC, text.c_str(), int(text.size()), &extent);
+    const int top = draw->rcItem.top + (draw->rcItem.bottom - draw->rcItem.top - extent.cy) / 2 + 1;
+    RECT clip = draw->rcItem;
+    (void)ExtTextOutW(draw->hDC, draw->rcItem.left + kTextIndent, top, ETO_CLIPPED, &clip, text.c_str(),
+                      UINT(text.size()), nullptr);
+    if (before) (void)SelectObject(draw->hDC, before);
+    if (icon)
+        (void)DrawIconEx(draw->hDC, draw->rcItem.left, draw->rcItem.top, icon, kFaxLineHeight, kFaxLineHeight, 0,
+                         nullptr, DI_NORMAL);
+}
+
+void FaxRecipients_DeleteSelected(HWND list, UiList* recipients) {
+    for (LRESULT k = SendMessageW(list, LB_GETCOUNT, 0, 0) - 1; k >= 0; --k) {
+        if (SendMessageW(list, LB_GETSEL, WPARAM(k), 0) <= 0) continue;
+        freeAt(recipients, INT32(k));
+        (void)SendMessageW(list, LB_DELETESTRING, WPARAM(k), 0);
+    }
+}
 const EditItemExtra kFaxNumberExtra{&kNumberEdit};
 const EditItemExtra kFaxNameExtra{&kNameEdit};
 const EditItemExtra kFaxSecondTextExtra{&kSecondTextEdit};

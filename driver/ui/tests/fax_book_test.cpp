@@ -20,16 +20,9 @@ namespace {
 
 constexpr WORD kFidHighestEntry = 8207, kFidBookFile = 1799;
 constexpr INT32 kBookFileBytes = 522;
-constexpr UINT kStrKey = 4661, kStrLibrary = 4660, kStrHistoryKey = 4649, kStrUserKey = 4658, kStrUserValue = 4659;
+constexpr UINT kStrHistoryKey = 4649, kStrUserKey = 4658, kStrUserValue = 4659;
 const WCHAR kProgramKey[] = WTEXT("Software\\Corvane\\Fax Book Program");
 const WCHAR kBookPath[] = WTEXT("C:\\fax-book.qad");
-
-WString programFolder() {
-    WCHAR path[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    WString s(path, n);
-    return s.substr(0, s.find_last_of(WCHAR('\\')) + 1);
-}
 
 class FaxBook : public FaxPageSheet {
 protected:
@@ -49,7 +42,6 @@ protected:
         plat::ui::clearMessageBoxCalls();
         FaxPageSheet::TearDown();
     }
-    static WString driverKey() { return loaded(kStrKey) + WTEXT("M714ERES"); }
     WString historyKey() {
         WCHAR* base = nullptr;
         EXPECT_EQ(Ddd_GetRegistryPath(description->main, 1, &base), 0);
@@ -86,17 +78,6 @@ protected:
             out.emplace_back(t);
         }
         return out;
-    }
-    void registerBookport(const WString& library = WTEXT("bookport.dll")) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, driverKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        const WString path = programFolder() + library, name = loaded(kStrLibrary);
-        EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                                 DWORD((path.size() + 1) * sizeof(WCHAR))),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
     }
     std::vector<UINT> boxIds() {
         std::vector<UINT> out;

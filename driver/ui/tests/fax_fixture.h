@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ inline FaxRecipient recipient(const WString& number, const WString& name, WORD k
     std::memcpy(FaxRecipient_Name(&r), name.c_str(),
                 std::min<size_t>(name.size(), kRecipientNameUnits - 1) * sizeof(WCHAR));
     return r;
+}
+
+// The folder of the test program, where the libraries it loads are.
+inline WString programFolder() {
+    WCHAR path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    WString s(path, n);
+    return s.substr(0, s.find_last_of(WCHAR('\\')) + 1);
 }
 
 // A copy of the recipient pushed onto the list, as the pages push them.
@@ -120,15 +129,24 @@ protected:
         }
         state.pageTable = nullptr;
     }
-    // The page inside a sheet-like window of its own, activated as the sheet would.
-    void open(INT32 dialogId = kFaxPageDialogId, INT32 pageIndex = kFaxPageIndex, DLGPROC procedure = FaxPageDlg_Proc) {
+    // The page inside a sheet-like window of its own, activated as the sheet would; the tables of
+    // the dialogs it opens beside its own.
+    void open(INT32 dialogId = kFaxPageDialogId, INT32 pageIndex = kFaxPageIndex, DLGPROC procedure = FaxPageDlg_Proc,
+              std::initializer_list<INT32> opened = {}) {
         host = CreateWindowExW(0, WC_DIALOG, WTEXT("Fax"), WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 620, 460, nullptr,
                                nullptr, nullptr, nullptr);
         ASSERT_NE(host, nullptr);
-        const PageItemInfo* info = PageItems_Find(pageIndex, dialogId);
-        ASSERT_NE(info, nullptr);
-        const PageDesc pages[] = {{dialogId, nullptr, pageIndex, *info}};
-        state.pageTable = PageTable_Create(pages, 1);
+        std::vector<INT32> indexes{pageIndex};
+        indexes.insert(indexes.end(), opened.begin(), opened.end());
+        std::vector<PageDesc> pages;
+        for (INT32 index : indexes) {
+            // A page's own table, else that of a page another one opens.
+            const PageItemInfo* info = PageItems_Find(index, index == pageIndex ? dialogId : -1);
+            if (!info) info = PageItems_Find(index, -1);
+            ASSERT_NE(info, nullptr) << index;
+            pages.push_back({index == pageIndex ? dialogId : -1, nullptr, index, *info});
+        }
+        state.pageTable = PageTable_Create(pages.data(), INT32(pages.size()));
         ASSERT_NE(state.pageTable, nullptr);
         PROPSHEETPAGEW sheetPage{};
         sheetPage.dwSize = sizeof sheetPage;
@@ -146,6 +164,19 @@ protected:
         const LRESULT handled = SendMessageW(page, WM_NOTIFY, 0, LPARAM(&header));
         (void)plat::ui::testing::pump(page);
         return handled ? GetWindowLongPtrW(page, DWLP_MSGRESULT) : 0;
+    }
+    // The driver's key, and in it the value naming the address book library, as the setup writes it.
+    static WString driverKey() { return loaded(4661) + WTEXT("M714ERES"); }
+    void registerBookport(const WString& library = WTEXT("bookport.dll")) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, driverKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        const WString path = programFolder() + library, name = loaded(4660);
+        EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                                 DWORD((path.size() + 1) * sizeof(WCHAR))),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
     }
     HWND control(int id) { return GetDlgItem(page, id); }
     WString text(int id) {

@@ -13,6 +13,7 @@
 #include "drvmem.h"
 #include "module_paths.h"
 #include "page_controls.h"
+#include "page_one.h"
 #include "ui_settings.h"
 #include "ui_units.h"
 #include "wtext.h"
@@ -33,17 +34,7 @@ bool isRefresh(UINT message, LPARAM lParam) {
 }
 
 // The text setting in place, or null.
-const WCHAR* readText(const CtlEvent* event, WORD id) {
-    DrvDevmode* devmode = nullptr;
-    PrinterDataBlock* settings = nullptr;
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 value = 0;
-    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) ||
-        DrvDmaGetValue(id, devmode, settings, &kind, &size, &value) != 0 || kind != 6)
-        return nullptr;
-    return reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value));
-}
+const WCHAR* readText(const CtlEvent* event, WORD id) { return JobSetting_Text(event, id); }
 
 bool writeText(CtlEvent* event, WORD id, const WCHAR* text) {
     DrvDevmode* devmode = nullptr;

@@ -103,20 +103,7 @@ bool listedPaper(DddHandle* description, UINT64 paper) {
 
 }  // namespace
 
-bool PageSetting_Read(const CtlEvent* event, WORD id, UINT64* value) {
-    DrvDevmode* devmode = nullptr;
-    PrinterDataBlock* settings = nullptr;
-    WORD kind = 0;
-    INT32 size = 0;
-    *value = 0;
-    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) ||
-        DrvDmaGetValue(id, devmode, settings, &kind, &size, value) != 0 || kind == 6 || kind == 9)
-        return false;
-    if (size == 1) *value &= 0xFF;
-    else if (size == 2) *value &= 0xFFFF;
-    else if (size == 4) *value &= 0xFFFFFFFFu;
-    return true;
-}
+bool PageSetting_Read(const CtlEvent* event, WORD id, UINT64* value) { return JobSetting_ReadNumber(event, id, value) == 1; }
 
 int JobTypeSwitch_Confirm(CtlEvent* event, CtlItem* item, LONG value, int stringId) {
     HWND dialog = CtlEvent_GetDialog(event);

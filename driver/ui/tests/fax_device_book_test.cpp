@@ -1,8 +1,8 @@
 // The fax addressing over the real address book library and the simulated device: a device book
 // bookport wrote, read by the device page of a fax job's job-time sheet and added to its
 // recipients, the fax data file its OK writes read back by the common library and turned into
-// the job header's fax lines; the device page of a device another process holds; and CSV rows
-// brought in through bookport's import wizard.
+// the job header's fax lines; the device page of a device another process holds or whose lock
+// has a passcode; and CSV rows brought in through bookport's import wizard.
 #include "fax_fixture.h"
 
 #include <prsht.h>
@@ -23,6 +23,7 @@
 #include "job_sheet.h"
 #include "jobtext.h"
 #include "sim_device.h"
+#include "sti_command.h"
 #include "test_child.h"
 
 using namespace fax_fixture;
@@ -32,11 +33,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace ui = plat::ui::testing;
 
-constexpr WORD kFidJobKind = 334, kFidFaxDataFile = 375, kFidFaxKit = 4125, kFidPrefixA = 5141, kFidPrefixAFlag = 5142,
-               kFidDialOption = 4111;
+constexpr WORD kFidPasscode = 1865, kFidJobKind = 334, kFidFaxDataFile = 375, kFidFaxKit = 4125, kFidPrefixA = 5141,
+               kFidPrefixAFlag = 5142, kFidDialOption = 4111;
 constexpr DWORD kNoWindow = 0x800;
+constexpr UINT kCtrlHeld = 0x0008;  // a click's keys, as the test API takes them
 constexpr int kPcFaxBook = 4510, kDeviceBook = 4818, kDeviceRecipients = 4819, kDeviceAdd = 4811;
-constexpr UINT kMsgDeviceBook = 5193;
+constexpr UINT kMsgDeviceBook = 5193, kMsgPasscode = 5194;
 
 struct Entry {
     WORD id;
@@ -89,20 +91,21 @@ protected:
         plat::ui::clearMessageBoxCalls();
     }
     void TearDown() override {
-        FaxPageSheet::TearDown();
         (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey().c_str());
+        FaxPageSheet::TearDown();
         device.stop();
         m714e::test::removeDevtunnel();
     }
     // The device program with the device command library where bookport finds it, and bookport
     // registered as the setup registers it.
-    void startDevice() {
+    void startDevice(std::vector<std::string> options = {}) {
         m714e::test::installDevtunnel();
-        device.start();
+        device.start(std::move(options));
         registerBookport();
     }
-    // The device's book written through bookport's own exports, as its address book program does.
-    void fillDevice() {
+    // The device's book written through bookport's own exports, as its address book program does
+    // (with the passcode of a locked device).
+    void fillDevice(const WCHAR* passcode = nullptr) {
         HMODULE book = LoadLibraryW((programFolder() + WTEXT("bookport.dll")).c_str());
         ASSERT_NE(book, nullptr);
         auto create = reinterpret_cast<HABIFDATA(WINAPI*)()>(GetProcAddress(book, "ABIFData_Create"));
@@ -129,7 +132,9 @@ protected:
         std::copy(std::begin(kGroupMembers), std::end(kGroupMembers), g.Members);
         EXPECT_EQ(addGroup(edited, 1, &g), ABIF_OK);
         WCHAR name[261] = {};
-        EXPECT_EQ(update(name, before, edited, result, kNoWindow, nullptr), ABIF_OK);
+        constexpr DWORD kTryGivenPasscode = 0x3;
+        const DWORD flags = kNoWindow | (passcode ? kTryGivenPasscode : 0);
+        EXPECT_EQ(update(name, before, edited, result, flags, passcode), ABIF_OK);
         for (HABIFDATA h : {before, edited, result}) destroy(h);
         FreeLibrary(book);
     }
@@ -283,12 +288,12 @@ TEST(FaxDeviceBookChild, HoldsTheDevicesLock) {
     auto command = reinterpret_cast<DWORD(WINAPI*)(DWORD, void*)>(GetProcAddress(lib, "StiCommand"));
     ASSERT_NE(command, nullptr);
     char name[] = "Corvane M714e Scanner";
-    ASSERT_EQ(command(1, name), 0u);
-    ASSERT_EQ(command(8, nullptr), 0u);
+    ASSERT_EQ(command(StiOpOpen, name), 0u);
+    ASSERT_EQ(command(StiOpLock, nullptr), 0u);
     std::ofstream(marker("locked")).put('1');
     EXPECT_TRUE(waitFor(marker("release")));
-    EXPECT_EQ(command(9, nullptr), 0u);
-    EXPECT_EQ(command(2, nullptr), 0u);
+    EXPECT_EQ(command(StiOpUnlock, nullptr), 0u);
+    EXPECT_EQ(command(StiOpClose, nullptr), 0u);
 }
 
 TEST_F(FaxDeviceBook, ADeviceAnotherProcessHoldsShowsItsMessage) {
@@ -319,8 +324,37 @@ TEST_F(FaxDeviceBook, ADeviceAnotherProcessHoldsShowsItsMessage) {
     EXPECT_EQ(listLines(control(kDeviceBook)).size(), 4u);
 }
 
-// The import button: CSV rows chosen in bookport's wizard join the listed recipient as device
-// book recipients, with the first dial prefix.
+// A device whose scan and fax lock has a passcode: the passcode of the job's settings opens it,
+// a wrong or missing one leaves the device page with its message and nothing of the book.
+TEST_F(FaxDeviceBook, TheSettingsPasscodeOpensTheDevicesLockAndAWrongOneShowsItsMessage) {
+    startDevice({"--scanfax-passcode", "123"});
+    if (HasFatalFailure()) return;
+    fillDevice(WTEXT("123"));
+    struct Case {
+        const WCHAR* given;
+        size_t lines;
+        std::vector<WString> shown;
+    } cases[] = {
+        {WTEXT("123"), 4, {}},
+        {WTEXT("999"), 0, {loaded(kMsgPasscode)}},
+        {WTEXT(""), 0, {loaded(kMsgPasscode)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::toUtf8(c.given));
+        setText(kFidPasscode, c.given, INT32((WString(c.given).size() + 1) * sizeof(WCHAR)));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        open(kBookDeviceDialogId, kBookDevicePageIndex, BookDeviceDlg_Proc);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(boxTexts(), c.shown);
+        EXPECT_EQ(listLines(control(kDeviceBook)).size(), c.lines);
+        EXPECT_EQ(IsWindowEnabled(control(kDeviceBook)) != FALSE, c.lines != 0);
+        close();
+    }
+}
+
+// The import button: CSV rows chosen in bookport's wizard join the listed recipients as device
+// book recipients with the first dial prefix; the wizard itself keeps the choice to the room the
+// list has left.
 TEST_F(FaxDeviceBook, TheImportButtonBringsCsvRowsInAsDeviceBookRecipients) {
     registerBookport();
     const WString csv = WTEXT("C:\\Import\\book.csv");
@@ -329,51 +363,70 @@ TEST_F(FaxDeviceBook, TheImportButtonBringsCsvRowsInAsDeviceBookRecipients) {
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << "Name,Fax\r\nCid,333\r\nann,111\r\nBob,222\r\n";
     }
-    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("0999"), WTEXT("Listed"))));
-    open();
-    if (HasFatalFailure()) return;
+    struct Case {
+        int listed;
+        std::vector<WString> numbers, names, messages;  // of the imported recipients
+    } cases[] = {
+        {1, {WTEXT("111"), WTEXT("333")}, {WTEXT("ann"), WTEXT("Cid")}, {}},
+        {29, {WTEXT("111")}, {WTEXT("ann")}, {WTEXT("The maximum number of items you can import is 1.")}},
+    };
     auto item = [](HWND sheet, int id) { return ui::findById(currentPage(sheet), id); };
-    std::vector<plat::ui::ModalStep> steps;
-    steps.push_back([&](HWND sheet) {
-        ASSERT_TRUE(SetWindowTextW(item(sheet, IDC_IMPORT_PATH), csv.c_str()));
-        ASSERT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_NEXT)));
-    });
-    steps.push_back([&](HWND sheet) {
-        for (int row : {0, 1}) {
-            ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), row));
-            ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + row)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        emptyList();
+        for (int k = 0; k < c.listed; ++k)
+            ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("09") + WString(1, WCHAR('A' + k)), WTEXT("Listed"))));
+        open();
+        if (HasFatalFailure()) return;
+        std::vector<plat::ui::ModalStep> steps;
+        steps.push_back([&](HWND sheet) {
+            ASSERT_TRUE(SetWindowTextW(item(sheet, IDC_IMPORT_PATH), csv.c_str()));
+            ASSERT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_NEXT)));
+        });
+        steps.push_back([&](HWND sheet) {
+            for (int row : {0, 1}) {
+                ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), row));
+                ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + row)));
+            }
+            ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_FIRST_ROW_TITLE)));
+            ASSERT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_NEXT)));
+        });
+        steps.push_back([](HWND) { Sleep(250); });  // the result page reads its source after its timer
+        steps.push_back([](HWND rows) {
+            // ann and Cid; when the wizard refuses both, ann alone.
+            HWND left = ui::findById(rows, IDC_IMPORT_AVAILABLE), right = ui::findById(rows, IDC_IMPORT_CHOSEN);
+            ASSERT_EQ(ListView_GetItemCount(left), 3);
+            ASSERT_TRUE(ui::clickListViewItem(left, 0));
+            ASSERT_TRUE(ui::clickListViewItem(left, 2, kCtrlHeld));
+            ASSERT_TRUE(ui::click(ui::findById(rows, IDC_IMPORT_ADD)));
+            if (ListView_GetItemCount(right) == 0) {
+                ASSERT_TRUE(ui::clickListViewItem(left, 0));
+                ASSERT_TRUE(ui::click(ui::findById(rows, IDC_IMPORT_ADD)));
+            }
+            ASSERT_TRUE(ui::click(ui::findById(rows, IDOK)));
+        });
+        steps.push_back([](HWND sheet) { ASSERT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_FINISH))); });
+        {
+            plat::ui::ScriptedMessageBoxes boxes(std::vector<int>(8, IDOK));
+            plat::ui::ScriptedModalSteps scripted(std::move(steps));
+            ASSERT_TRUE(ui::click(control(kFaxImport)));
+            EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+            EXPECT_EQ(boxTexts(), c.messages);
         }
-        ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_FIRST_ROW_TITLE)));
-        ASSERT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_NEXT)));
-    });
-    steps.push_back([](HWND) { Sleep(250); });  // the result page reads its source after its timer
-    steps.push_back([](HWND rows) {
-        HWND left = ui::findById(rows, IDC_IMPORT_AVAILABLE);
-        ASSERT_EQ(ListView_GetItemCount(left), 3);
-        ASSERT_TRUE(ui::clickListViewItem(left, 0));
-        ASSERT_TRUE(ui::clickListViewItem(left, 2, 0x0008));
-        ASSERT_TRUE(ui::click(ui::findById(rows, IDC_IMPORT_ADD)));
-        ASSERT_TRUE(ui::click(ui::findById(rows, IDOK)));
-    });
-    steps.push_back([](HWND sheet) { ASSERT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_FINISH))); });
-    {
-        plat::ui::ScriptedMessageBoxes boxes({});
-        plat::ui::ScriptedModalSteps scripted(std::move(steps));
-        ASSERT_TRUE(ui::click(control(kFaxImport)));
-        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
-        EXPECT_TRUE(boxTexts().empty());
+        std::vector<WString> numbers, names;
+        std::vector<WORD> prefixes;
+        for (INT32 k = c.listed; k < UiList_Count(fax()->recipients); ++k) {
+            const auto* r = static_cast<const FaxRecipient*>(UiList_At(fax()->recipients, k));
+            numbers.emplace_back(r->number);
+            names.emplace_back(FaxRecipient_Name(r));
+            prefixes.push_back(r->prefixSelector);
+        }
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(prefixes, std::vector<WORD>(c.numbers.size(), 2));
+        EXPECT_EQ(lines().size(), size_t(c.listed) + c.numbers.size());
+        close();
     }
-    EXPECT_EQ(numbers(fax()->recipients), WTEXT("0999,111,333"));
-    std::vector<WString> names;
-    std::vector<WORD> prefixes;
-    for (INT32 k = 0; k < UiList_Count(fax()->recipients); ++k) {
-        const auto* r = static_cast<const FaxRecipient*>(UiList_At(fax()->recipients, k));
-        names.emplace_back(FaxRecipient_Name(r));
-        prefixes.push_back(r->prefixSelector);
-    }
-    EXPECT_EQ(names, (std::vector<WString>{WTEXT("Listed"), WTEXT("ann"), WTEXT("Cid")}));
-    EXPECT_EQ(prefixes, (std::vector<WORD>{0, 2, 2}));
-    EXPECT_EQ(lines().size(), 3u);
     emptyList();
 }
 

@@ -535,9 +535,12 @@ int FaxRecipients_Import(HWND dialog, HWND list, UiList* recipients) {
         (void)message(dialog, kMsgImportFailed);
         return 0;
     }
-    // The wizard's set 1 brings device fax entries: their limit is the room the list has left.
-    if (limitMyFax) (void)limitMyFax(data, kRecipientsMost - n);
-    if (limitFax) (void)limitFax(data, kRecipientsMost - n);
+    // The wizard's set 1 brings device fax entries: their limit is the room the list has left,
+    // never below none (bookport takes a negative limit for no limit at all, and the list may
+    // hold more than the device book's room).
+    const LONG room = std::max(kRecipientsMost - n, 0);
+    if (limitMyFax) (void)limitMyFax(data, room);
+    if (limitFax) (void)limitFax(data, room);
     DWORD result = import(0, nullptr, 1, data, 0);
     const LONG m = std::max<LONG>(count(data), 0);
     if (n + m > kRecipientsMost) {

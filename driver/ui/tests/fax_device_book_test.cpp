@@ -369,6 +369,10 @@ TEST_F(FaxDeviceBook, TheImportButtonBringsCsvRowsInAsDeviceBookRecipients) {
     } cases[] = {
         {1, {WTEXT("111"), WTEXT("333")}, {WTEXT("ann"), WTEXT("Cid")}, {}},
         {29, {WTEXT("111")}, {WTEXT("ann")}, {WTEXT("The maximum number of items you can import is 1.")}},
+        // More listed than the device book's room (the description allows 40): the wizard takes
+        // none, and the list stays full.
+        {31, {}, {}, {WTEXT("The maximum number of items you can import is 0."),
+                      WTEXT("The maximum number of items you can import is 0."), loaded(5001)}},
     };
     auto item = [](HWND sheet, int id) { return ui::findById(currentPage(sheet), id); };
     for (const Case& c : cases) {

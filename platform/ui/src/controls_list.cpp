@@ -193,6 +193,7 @@ void paintOwnerCore(HWND h, HDC dc, bool combo, const ListCore& core, int top, S
 struct ListBoxState : WindowState {
     ListCore core;
     int top = 0;
+    int anchor = -1;            // where an extended selection's Shift range starts
     std::vector<int> tabUnits;  // in dialog units, for LBS_USETABSTOPS
 };
 
@@ -223,12 +224,25 @@ void listNotify(HWND h, WORD code) {
     if (styleOf(h) & LBS_NOTIFY) notifyParent(h, code);
 }
 
+// How the user's choice of a line meets a list of several choices: a multiple-selection list's
+// click toggles the line and its keys add it; an extended-selection list takes the line alone,
+// with Ctrl held toggles it, with Shift held takes the lines from the anchor to it.
+enum class Pick { Alone, Add, Toggle, Extend };
+
 // The user chose item i (a click or a key): the selection moves and the parent hears of it.
-void userPick(HWND h, ListBoxState& st, int i, bool toggle) {
+void userPick(HWND h, ListBoxState& st, int i, Pick how) {
     if (!st.core.list.valid(i) || (styleOf(h) & LBS_NOSEL)) return;
     if (multiSelect(h)) {
-        Item& item = st.core.list.items[size_t(i)];
-        item.selected = toggle ? !item.selected : true;
+        auto& items = st.core.list.items;
+        if (how == Pick::Extend && !st.core.list.valid(st.anchor)) how = Pick::Alone;
+        if (how == Pick::Toggle) items[size_t(i)].selected = !items[size_t(i)].selected;
+        else if (how == Pick::Add) items[size_t(i)].selected = true;
+        else {
+            const int lo = how == Pick::Extend ? std::min(st.anchor, i) : i;
+            const int hi = how == Pick::Extend ? std::max(st.anchor, i) : i;
+            for (size_t k = 0; k < items.size(); ++k) items[k].selected = int(k) >= lo && int(k) <= hi;
+        }
+        if (how != Pick::Extend) st.anchor = i;
         st.core.current = i;
         listNotify(h, LBN_SELCHANGE);
         return;
@@ -346,7 +360,10 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             listNotify(h, LBN_DBLCLK);
             return 0;
         }
-        userPick(h, *st, i, (styleOf(h) & LBS_MULTIPLESEL) != 0);
+        Pick how = Pick::Toggle;
+        if (styleOf(h) & LBS_EXTENDEDSEL)
+            how = (wParam & MK_SHIFT) ? Pick::Extend : (wParam & MK_CONTROL) ? Pick::Toggle : Pick::Alone;
+        userPick(h, *st, i, how);
         return 0;
     }
     case WM_KEYDOWN: {
@@ -362,13 +379,13 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case VK_NEXT: i = std::min(n - 1, i + 8); break;
         default: return 0;
         }
-        userPick(h, *st, i, false);
+        userPick(h, *st, i, (styleOf(h) & LBS_EXTENDEDSEL) ? Pick::Alone : Pick::Add);
         return 0;
     }
     case WM_CHAR: {
         if (!strings || wParam < 0x20) return 0;
         const int found = st->core.list.find(st->core.current, std::u16string(1, char16_t(wParam)), false);
-        if (found >= 0) userPick(h, *st, found, false);
+        if (found >= 0) userPick(h, *st, found, (styleOf(h) & LBS_EXTENDEDSEL) ? Pick::Alone : Pick::Add);
         return 0;
     }
     case WM_SETFOCUS: notifyParent(h, LBN_SETFOCUS); return 0;

@@ -723,6 +723,46 @@ LRESULT CALLBACK commandParent(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 }  // namespace
 
+// An extended-selection list takes a clicked line alone, with Ctrl toggles it and with Shift takes
+// the lines from the last line clicked without Shift.
+TEST(ListControls, AnExtendedSelectionFollowsTheKeysHeldAtAClick) {
+    uitest::TestClass parents(u"CommandParent", commandParent);
+    HWND parent = parents.create(WS_OVERLAPPED | WS_VISIBLE);
+    ASSERT_NE(parent, nullptr);
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_EXTENDEDSEL, 0, 0, 80,
+                                200, parent, reinterpret_cast<HMENU>(INT_PTR(5)), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    for (const char16_t* s : {u"a", u"b", u"c", u"d", u"e"}) (void)SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    const int height = int(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(height, 0);
+    auto selected = [&] {
+        std::vector<int> out(5, -1);
+        out.resize(size_t(SendMessageW(list, LB_GETSELITEMS, 5, reinterpret_cast<LPARAM>(out.data()))));
+        return out;
+    };
+    struct Click {
+        int line;
+        WPARAM keys;
+        std::vector<int> after;
+    };
+    const Click clicks[] = {
+        {1, 0, {1}},                  // alone
+        {3, MK_CONTROL, {1, 3}},      // toggled on beside it
+        {1, MK_CONTROL, {3}},         // toggled off
+        {4, 0, {4}},                  // alone again, the others off
+        {2, MK_SHIFT, {2, 3, 4}},     // from the anchor 4
+        {0, MK_SHIFT, {0, 1, 2, 3, 4}},
+        {2, MK_SHIFT, {2, 3, 4}},     // the anchor stays where Shift found it
+    };
+    for (const Click& c : clicks) {
+        (void)SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | c.keys, MAKELPARAM(4, c.line * height + 1));
+        EXPECT_EQ(selected(), c.after) << "line " << c.line << " keys " << c.keys;
+    }
+    ASSERT_TRUE(ui::choose(list, 0));  // the test API's click holds no keys
+    EXPECT_EQ(selected(), std::vector<int>{0});
+    EXPECT_TRUE(DestroyWindow(parent));
+}
+
 TEST(ListControls, MultipleSelectionsAndEditableCombos) {
     uitest::TestClass parents(u"CommandParent", commandParent);
     HWND parent = parents.create(WS_OVERLAPPED | WS_VISIBLE);

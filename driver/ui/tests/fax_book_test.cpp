@@ -175,6 +175,51 @@ TEST_F(FaxBook, WithBookportRegisteredTheBookButtonsComeOnAndAnEmptyBookReadsEmp
     EXPECT_EQ(boxIds(), std::vector<UINT>{5008});
 }
 
+// Each operation loads the library for itself and frees it on every way out, failures too: the
+// stand-in logs its loads and unloads, and lacks the PC-fax exports.
+TEST_F(FaxBook, EveryOperationLoadsTheLibraryOnceAndUnloadsItAgain) {
+    registerBookport(WTEXT("drvui_book_standin.dll"));
+    open();
+    listAndSelect({recipient(WTEXT("0301"), WTEXT("Anna"))});
+    const auto deviceRead = [&] {
+        BookCache c{};
+        const int r = DeviceBook_Read(page, WTEXT(""), &c);
+        BookCache_Free(&c);
+        return r;
+    };
+    const auto import = [&] { return FaxRecipients_Import(page, control(kFaxList), fax()->recipients); };
+    struct Case {
+        const char* script;
+        std::function<int()> run;
+        int result;
+    } cases[] = {
+        {"", [&] { return BookLib_Probe(page); }, 1},
+        {"entries=3,groups=1,members=2", deviceRead, 1},
+        {"status=0x20000004", deviceRead, 0},
+        {"entries=201", deviceRead, 0},
+        {"entries=2", import, 1},
+        {"import=0x20000001", import, 0},
+        {"", [&] { BookCache c{}; return PcFaxBook_Read(page, kBookPath, &c); }, 0},
+        {"",
+         [&] {
+             (void)SendMessageW(control(kFaxList), LB_SETSEL, TRUE, -1);
+             return PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients);
+         },
+         0},
+    };
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        HostSetting script("M714E_BOOK_STANDIN", cases[n].script);
+        ASSERT_TRUE(SetEnvironmentVariableA("M714E_BOOK_STANDIN_LOG", "log "));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(cases[n].run(), cases[n].result) << "case " << n;
+        char log[64] = {};
+        (void)GetEnvironmentVariableA("M714E_BOOK_STANDIN_LOG", log, sizeof log);
+        EXPECT_STREQ(log, "log +-") << "case " << n;
+    }
+    (void)SetEnvironmentVariableA("M714E_BOOK_STANDIN_LOG", nullptr);
+    emptyList();
+}
+
 TEST_F(FaxBook, AddingToThePcFaxBookCutsNamesToThirtyTwoAndLeavesNamelessOnesOut) {
     registerBookport();
     open();
@@ -261,6 +306,7 @@ TEST_F(FaxBook, TheDeviceBookFollowsTheDevicesAnswersAndRefusesTooLargeABookWhol
         std::vector<UINT> messages;
     } cases[] = {
         {"status=0x20000004", 0, 0, 0, {}},
+        {"read=0x20000004", 0, 0, 0, {}},
         {"status=0x20000003", 0, 0, 0, {5194}},
         {"read=0x20000003", 0, 0, 0, {5194}},
         {"status=0x22000005", 0, 0, 0, {5193}},

@@ -104,6 +104,7 @@ protected:
         BookCache_Free(&cache);
         return out;
     }
+    // The numbered history values there are, in their order: one left behind a gap shows too.
     std::vector<WString> history() {
         std::vector<WString> out;
         HKEY key = nullptr;
@@ -114,9 +115,8 @@ protected:
             WString n = WTEXT("ADDRESSBOOK_FILENAME");
             if (k >= 10) n += WCHAR('1');
             n += WCHAR('0' + k % 10);
-            if (RegQueryValueExW(key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) != ERROR_SUCCESS)
-                break;
-            out.emplace_back(value);
+            if (RegQueryValueExW(key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) == ERROR_SUCCESS)
+                out.emplace_back(value);
         }
         RegCloseKey(key);
         return out;

@@ -1,7 +1,8 @@
 // The address book binding over the real bookport: every book operation without the driver's
-// registry value showing its message with the book buttons off, recipients appended to a PC-fax
-// book file and read back through bookport (names cut to 32, nameless ones left out, duplicates
-// and a full file refused), and the history of the PC-fax book files kept to ten values.
+// registry value showing its message with the book buttons off, each one loading the library
+// once and unloading it again, recipients appended to a PC-fax book file and read back through
+// bookport (names cut to 32, nameless ones left out, duplicates and a full file refused), and the
+// history of the PC-fax book files kept to ten values.
 #include "fax_fixture.h"
 
 #include <winreg.h>

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "ctl_button.h"
+#include "fax_book.h"
 
 inline constexpr INT32 kBookPcFaxDialogId = 4500, kBookPcFaxPageIndex = 34, kBookDeviceDialogId = 4810,
                        kBookDevicePageIndex = 57, kBookDetailsDialogId = 4300, kBookDetailsPageIndex = 56;
@@ -17,3 +18,7 @@ INT_PTR CALLBACK BookPcFaxDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPA
 INT_PTR CALLBACK BookDeviceDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Opened by a PC-fax book page for the line that was current as 4508 was pressed.
 INT_PTR CALLBACK BookDetailsDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The details dialog's controls filled for the PC-fax book's line of the token: a group's name and
+// its members found in the book, or an entry's texts with the other kind's controls hidden. 1, or
+// 0 for a device book or a token that names nothing of the cache.
+int BookDetails_Fill(HWND details, const BookCache* cache, WORD token);

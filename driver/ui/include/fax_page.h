@@ -70,6 +70,9 @@ WString FaxRecipient_LineText(const FaxRecipient* recipient, const FaxDialSettin
 // The job-time dialog's last check of sending options that concern one recipient among several:
 // 1 when the fax may be sent.
 [[nodiscard]] int FaxSend_Confirm(HWND dialog);
+// The column widths of the recipient and book lines in ANSI bytes, number and name: the sheet's
+// font sizes 0 and 1 for the screen's resolution; 0 without a sheet.
+void FaxList_ColumnWidths(HWND dialog, int* number, int* name);
 // The fixed-pitch face of the recipient and book lists (string 5096) at the dialog font's size;
 // the caller deletes it. Null when the dialog has no font.
 HFONT FaxList_CreateFont(HWND dialog);

@@ -137,6 +137,8 @@ LRESULT onInit(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIn
     if (state->bookFont) (void)SendMessageW(GetDlgItem(dialog, c.book), WM_SETFONT, WPARAM(state->bookFont), FALSE);
     if (state->recipientFont)
         (void)SendMessageW(GetDlgItem(dialog, c.recipients), WM_SETFONT, WPARAM(state->recipientFont), FALSE);
+    // The lists measured their lines as they were made, before the page's handlers were reached.
+    for (int id : {c.book, c.recipients}) (void)SendMessageW(GetDlgItem(dialog, id), LB_SETITEMHEIGHT, 0, kFaxLineHeight);
     (void)SendMessageW(GetDlgItem(dialog, c.search), EM_LIMITTEXT, WPARAM(kSearchLimit), 0);
     enable(dialog, c.add, false);
     enable(dialog, c.details, false);
@@ -307,13 +309,7 @@ LRESULT onDetailsInit(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32
     hide(dialog, kDetailsMode);
     hide(dialog, kDetailsModeLabel);
     const BookPageState* page = opened ? opened->page : nullptr;
-    if (!page || page->cache.device) return result;
-    const BookCache* cache = &page->cache;
-    const WORD token = page->detailsToken;
-    if (token >= kBookGroupToken && WORD(token - kBookGroupToken) < cache->groupCount)
-        showGroup(dialog, cache, WORD(token - kBookGroupToken));
-    else if (token < kBookGroupToken && token < cache->entryCount)
-        showEntry(dialog, cache, token);
+    if (page) (void)BookDetails_Fill(dialog, &page->cache, page->detailsToken);
     return result;
 }
 
@@ -335,6 +331,19 @@ const SubDialogDesc kBookSheetDesc{kBookPages, 2, kBookPcFaxDialogId, INT32(kStr
 }  // namespace
 
 const ButtonAction kFaxBookSheetAction{kActionSubSheet, &kBookSheetDesc};
+
+int BookDetails_Fill(HWND details, const BookCache* cache, WORD token) {
+    if (!details || !cache || cache->device) return 0;
+    if (token >= kBookGroupToken && WORD(token - kBookGroupToken) < cache->groupCount && cache->myFaxGroups) {
+        showGroup(details, cache, WORD(token - kBookGroupToken));
+        return 1;
+    }
+    if (token < kBookGroupToken && token < cache->entryCount && cache->myFaxEntries) {
+        showEntry(details, cache, token);
+        return 1;
+    }
+    return 0;
+}
 
 INT_PTR CALLBACK BookPcFaxDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return PageDialog_Dispatch(dialog, message, wParam, lParam, kBookPcFaxPageIndex, kHostChild, kPageSubstitutes,

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr UINT kStrCaption = 265, kStrGroupMark = 4653, kMsgListFull = 5001, kMsgMembersListed = 5207;
-constexpr int kRecipientsMost = 30, kSearchMost = 80, kNameWidth = 32, kNumberWidth = 40;
+constexpr int kRecipientsMost = 30, kSearchMost = 80;
 
 bool isEntry(const BookCache* cache, WORD token) { return token < kBookGroupToken && token < cache->entryCount; }
 bool isGroup(const BookCache* cache, WORD token) {
@@ -87,14 +87,17 @@ int BookList_Fill(HWND list, const BookCache* cache) {
     if (!list || !cache) return 0;
     (void)SendMessageW(list, LB_RESETCONTENT, 0, 0);
     const WString groupMark = loadText(kStrGroupMark);
+    // The fax page's columns: a book line lines up with the recipient lines beside it.
+    int numberWidth = 0, nameWidth = 0;
+    FaxList_ColumnWidths(GetParent(list), &numberWidth, &nameWidth);
     const int lines = int(cache->entryCount) + cache->groupCount;
     for (int k = 0; k < lines && cache->order; ++k) {
         const WORD token = cache->order[k];
-        WString line = Text_FitColumn(nameOf(cache, token).c_str(), kNameWidth, true) + WTEXT(" ");
+        WString line = Text_FitColumn(nameOf(cache, token).c_str(), nameWidth, true) + WTEXT(" ");
         if (isEntry(cache, token)) {
             const WString number = cache->device ? BookNumber(cache->faxEntries[token])
                                                  : BookNumber(cache->myFaxEntries[token]);
-            line += Text_FitColumn(number.c_str(), kNumberWidth, false);
+            line += Text_FitColumn(number.c_str(), numberWidth, false);
         } else if (isGroup(cache, token)) {
             line += groupMark;
         } else {

@@ -137,19 +137,6 @@ bool blank(const WString& text) {
     return std::all_of(text.begin(), text.end(), [](WCHAR c) { return c == WCHAR(' '); });
 }
 
-// The column widths in ANSI bytes: number and name (the sheet's three numbers of the fax dialogs).
-void columnWidths(HWND dialog, int* number, int* name) {
-    SheetState* state = Dlg_GetSheetState(dialog);
-    WORD* widths = nullptr;
-    if (state && !state->fontSizes) (void)SheetState_LoadFontSizes(state);
-    if (state && SheetState_GetFontSizes(state, &widths) && widths) {
-        *number = widths[0];
-        *name = widths[1];
-    } else {
-        *number = *name = 0;
-    }
-}
-
 bool directLimitApplies(HWND dialog) {
     UINT64 only = 0, off = 0;
     if (!readNumber(dialog, kFidDirectOnly, &only) || !readNumber(dialog, kFidDirectLimitOff, &off)) return true;
@@ -255,7 +242,7 @@ void deleteAll(HWND dialog, UiList* recipients) {
 // The duplicate message with the recipient's number and name.
 int askDuplicate(HWND dialog, const FaxRecipient& r) {
     int numberWidth = 0, nameWidth = 0;
-    columnWidths(dialog, &numberWidth, &nameWidth);
+    FaxList_ColumnWidths(dialog, &numberWidth, &nameWidth);
     const WString number = Text_FitColumn(r.number, numberWidth, false),
                   name = Text_FitColumn(FaxRecipient_Name(&r), nameWidth, false);
     WCHAR* text = nullptr;
@@ -655,6 +642,18 @@ constexpr EditDescriptor kSecondTextEdit{kEditKeptText, 82, nullptr, nullptr, kE
 
 const ButtonAction kFaxDefaultsAction{kActionDefaults, nullptr};
 
+void FaxList_ColumnWidths(HWND dialog, int* number, int* name) {
+    SheetState* state = Dlg_GetSheetState(dialog);
+    WORD* widths = nullptr;
+    if (state && !state->fontSizes) (void)SheetState_LoadFontSizes(state);
+    if (state && SheetState_GetFontSizes(state, &widths) && widths) {
+        *number = widths[0];
+        *name = widths[1];
+    } else {
+        *number = *name = 0;
+    }
+}
+
 HFONT FaxList_CreateFont(HWND dialog) {
     LOGFONTW font{};
     HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
@@ -777,7 +776,7 @@ bool insertLine(HWND dialog, HWND list, const FaxRecipient* r, LRESULT at) {
     FaxDialSettings prefix{};
     (void)FaxDialPrefix_Read(dialog, &prefix);
     int numberWidth = 0, nameWidth = 0;
-    columnWidths(dialog, &numberWidth, &nameWidth);
+    FaxList_ColumnWidths(dialog, &numberWidth, &nameWidth);
     const WString line = FaxRecipient_LineText(r, &prefix, numberWidth, nameWidth);
     const LRESULT index = SendMessageW(list, at < 0 ? LB_ADDSTRING : LB_INSERTSTRING, WPARAM(at < 0 ? 0 : at),
                                        LPARAM(line.c_str()));

@@ -1,8 +1,9 @@
 // libFuzzer entry of the book copies: arbitrary record bytes as a book the device or a PC-fax
 // file handed over (counts, members beyond their room, texts without terminators) put into a
-// BookCache, ordered, listed, searched and added from with every line selected
-// (scripts/fuzz-run.sh drvui_book_fuzz). Byte 0: bit 0 the device book; bytes 1 and 2: the
-// entry and group counts; then the records' bytes, and what is left over is the typed search.
+// BookCache, ordered, listed, searched and added from with every line selected, and each line
+// shown in the details dialog (scripts/fuzz-run.sh drvui_book_fuzz). Byte 0: bit 0 the device
+// book; bytes 1 and 2: the entry and group counts; then the records' bytes, and what is left over
+// is the typed search.
 #include <windows.h>
 #include <winuser.h>
 
@@ -11,9 +12,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "book_pages.h"
 #include "book_sheet.h"
 #include "drvmem.h"
 #include "fax_book.h"
+#include "module_paths.h"
 #include "plat_ui.h"
 #include "ui_list.h"
 #include "wtext.h"
@@ -37,10 +40,39 @@ HWND bookList() {
     return list;
 }
 
+INT_PTR CALLBACK quiet(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// The details dialog from the resource module of the program, made at the first input.
+HWND details() {
+    static HWND dialog = [] {
+        Module_InitPaths(GetModuleHandleW(nullptr), nullptr);
+        return CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kBookDetailsDialogId), nullptr, quiet, 0);
+    }();
+    return dialog;
+}
+
+// Every line of the order in the details dialog: a group lists no more members than its record
+// holds, a name no more than its field.
+void showDetails(const BookCache& cache) {
+    HWND members = GetDlgItem(details(), 4305);
+    for (WORD k = 0; k < cache.entryCount + cache.groupCount; ++k) {
+        const WORD token = cache.order[k];
+        (void)SendMessageW(members, LB_RESETCONTENT, 0, 0);
+        const int shown = BookDetails_Fill(details(), &cache, token);
+        if (shown != (cache.device ? 0 : 1)) __builtin_trap();
+        WCHAR name[100] = {};
+        if (GetDlgItemTextW(details(), 4301, name, 100) > 33) __builtin_trap();
+        const LRESULT listed = SendMessageW(members, LB_GETCOUNT, 0, 0);
+        if (token >= kBookGroupToken && listed > BookCache_MemberCount(&cache, WORD(token - kBookGroupToken)))
+            __builtin_trap();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 3 || size > (1u << 20) || !bookList()) return 0;
+    if (size < 3 || size > (1u << 20)) return 0;
+    if (!bookList() || !details()) __builtin_trap();  // the set-up itself failed: no input can be judged
     BookCache cache{};
     cache.device = data[0] & 1;
     cache.entryCount = std::min<WORD>(data[1], cache.device ? kDeviceBookEntriesMost : 255);
@@ -69,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)UiList_Destroy(&recipients);
         }
         for (WORD j = 0; j < cache.groupCount; ++j) (void)BookCache_MemberCount(&cache, j);
+        showDetails(cache);
     }
     BookCache_Free(&cache);
     return 0;

@@ -48,16 +48,6 @@ protected:
     void listRecipients(const std::vector<FaxRecipient>& recipients) {
         for (const FaxRecipient& r : recipients) ASSERT_TRUE(push(fax()->recipients, r));
     }
-    std::vector<WString> listLines(int id) {
-        std::vector<WString> out;
-        HWND list = control(id);
-        for (LRESULT k = 0; k < SendMessageW(list, LB_GETCOUNT, 0, 0); ++k) {
-            WCHAR t[256] = {};
-            (void)SendMessageW(list, LB_GETTEXT, WPARAM(k), LPARAM(t));
-            out.push_back(t);
-        }
-        return out;
-    }
     // The user clicks line `line` of the book list alone.
     void chooseLine(int id, int line) { ASSERT_TRUE(plat::ui::testing::choose(control(id), line)); }
     void press(int id) { ASSERT_TRUE(plat::ui::testing::click(control(id))); }
@@ -114,6 +104,7 @@ TEST_F(BookPages, ADeviceBookThatCannotBeReadLeavesTheBookControlsDisabled) {
         std::vector<WString> messages;
     } cases[] = {
         {"status=0x20000004", false, 0, {}},
+        {"read=0x20000004", false, 0, {}},
         {"entries=201", false, 0, {loaded(5193)}},
         {"status=0x20000003", false, 0, {loaded(5194)}},
         {"entries=3,groups=1,members=2", true, 4, {}},
@@ -124,7 +115,7 @@ TEST_F(BookPages, ADeviceBookThatCannotBeReadLeavesTheBookControlsDisabled) {
         openDevice(c.script);
         if (HasFatalFailure()) return;
         EXPECT_EQ(boxTexts(), c.messages) << c.script;
-        EXPECT_EQ(listLines(kDeviceBook).size(), c.lines) << c.script;
+        EXPECT_EQ(lines(kDeviceBook).size(), c.lines) << c.script;
         for (int id : {kDeviceBook, kDeviceSearch, 4825, 4826, 4822}) EXPECT_EQ(enabled(id), c.read) << c.script << " " << id;
         EXPECT_FALSE(enabled(kDeviceAdd)) << c.script;
         close();
@@ -146,7 +137,7 @@ TEST_F(BookPages, ADeviceGroupWithAListedMemberAsksOnceAndThenForTheDuplicate) {
         // Member 4 names no entry of the three: it is passed over.
         openDevice("entries=3,groups=1,members=4");
         if (HasFatalFailure()) return;
-        ASSERT_EQ(listLines(kDeviceRecipients).size(), 1u);
+        ASSERT_EQ(lines(kDeviceRecipients).size(), 1u);
         chooseLine(kDeviceBook, 3);  // the group sorts last
         plat::ui::ScriptedMessageBoxes answers(c.answers);
         plat::ui::clearMessageBoxCalls();
@@ -156,7 +147,7 @@ TEST_F(BookPages, ADeviceGroupWithAListedMemberAsksOnceAndThenForTheDuplicate) {
         for (UINT id : c.asked) asked.push_back(loaded(id));
         ASSERT_EQ(boxTexts().size(), asked.size());
         EXPECT_EQ(boxTexts()[0], asked[0]);
-        EXPECT_EQ(listLines(kDeviceRecipients).size(), UiList_Count(fax()->recipients));
+        EXPECT_EQ(lines(kDeviceRecipients).size(), UiList_Count(fax()->recipients));
         close();
     }
 }
@@ -173,7 +164,7 @@ TEST_F(BookPages, AGroupThatWouldOverflowTheRecipientsIsRefusedWholeThroughTheAd
     press(kDeviceAdd);
     EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5001)});
     EXPECT_EQ(UiList_Count(fax()->recipients), 10);
-    EXPECT_EQ(listLines(kDeviceRecipients).size(), 10u);
+    EXPECT_EQ(lines(kDeviceRecipients).size(), 10u);
 }
 
 TEST_F(BookPages, TypedFirstLettersSelectTheFirstMatchingLineAndRemoveDeletesTheChosenRecipient) {
@@ -204,12 +195,18 @@ TEST_F(BookPages, TypedFirstLettersSelectTheFirstMatchingLineAndRemoveDeletesThe
     EXPECT_EQ(GetFocus(), control(kDeviceBook));
 }
 
+// The pages' pictures with filled lists pass the picture check; their lines, in the fixed-pitch
+// face, lie inside their lists and a cut one ends in periods.
 TEST_F(BookPages, TheDevicePagesPictureWithFilledListsPassesTheCheck) {
-    (void)installScreenFont();
-    listRecipients({recipient(WTEXT("03001"), WTEXT("Entry 1")), recipient(WTEXT("0123456789"), WTEXT("Typed"))});
+    installFaces();
+    listRecipients({recipient(WTEXT("03001"), WTEXT("Entry 1")),
+                    recipient(WTEXT("+44 20 7946 0958 1234"), WTEXT("Analytical Engine Society"))});
     openDevice("entries=8,groups=1,members=3");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(listLines(kDeviceBook).size(), 9u);
+    EXPECT_EQ(wholeLines(kDeviceBook).size(), 9u);
+    const std::vector<WString> listed = wholeLines(kDeviceRecipients);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_NE(listed[1].find(WTEXT("...")), WString::npos);
     EXPECT_EQ(pictureVerdict(page, "book_device"), "ok\n");
 }
 
@@ -228,18 +225,21 @@ TEST_F(BookPages, WithoutAPcFaxBookFileThePageSaysSoAndLeavesTheBookDisabled) {
 }
 
 TEST_F(BookPages, ThePcFaxPageListsTheBookAndItsDetailsShowTheChosenEntry) {
-    (void)installScreenFont();
+    installFaces();
     openPcFax({recipient(WTEXT("0302"), WTEXT("bert")), recipient(WTEXT("0301"), WTEXT("Anna")),
-               recipient(WTEXT("0303"), WTEXT("Carl"))});
+               recipient(WTEXT("0303"), WTEXT("Carl")), recipient(WString(45, WCHAR('4')), WTEXT("Dora"))});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(boxTexts().empty());
-    const std::vector<WString> lines = listLines(kPcFaxBook);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].substr(0, 4), WTEXT("Anna"));
-    EXPECT_EQ(lines[1].substr(0, 4), WTEXT("bert"));
-    listRecipients({recipient(WTEXT("0123456789"), WTEXT("Typed"))});
+    const std::vector<WString> book = wholeLines(kPcFaxBook);
+    ASSERT_EQ(book.size(), 4u);
+    EXPECT_EQ(book[0].substr(0, 4), WTEXT("Anna"));
+    EXPECT_EQ(book[1].substr(0, 4), WTEXT("bert"));
+    EXPECT_NE(book[3].find(WTEXT("...")), WString::npos) << "a long number ends in periods";
+    listRecipients({recipient(WTEXT("+44 20 7946 0958 1234"), WTEXT("Typed"))});
     ASSERT_EQ(notify(PSN_SETACTIVE), 0);
-    EXPECT_EQ(listLines(kPcFaxRecipients).size(), 1u);
+    const std::vector<WString> listed = wholeLines(kPcFaxRecipients);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed[0].find(WTEXT("...")), WString::npos);
     EXPECT_EQ(pictureVerdict(page, "book_pcfax"), "ok\n");
 
     EXPECT_FALSE(enabled(kPcFaxDetails));
@@ -294,6 +294,7 @@ TEST_F(BookPages, TheFaxPagesBookButtonOpensTheSheetWhoseAddingTheFaxPageShows) 
 }
 
 TEST_F(BookPages, APcFaxGroupOfTwentyFiveWithTenListedIsRefusedWholeAndItsDetailsListItsMembers) {
+    (void)installScreenFont();
     std::vector<FaxRecipient> entries;
     for (int k = 0; k < 25; ++k)
         entries.push_back(recipient(WTEXT("0400") + WString(1, WCHAR('a' + k)), WTEXT("Member ") + WString(1, WCHAR('A' + k))));
@@ -310,7 +311,7 @@ TEST_F(BookPages, APcFaxGroupOfTwentyFiveWithTenListedIsRefusedWholeAndItsDetail
     listRecipients(listed);
     open(kBookPcFaxDialogId, kBookPcFaxPageIndex, BookPcFaxDlg_Proc, {kBookDetailsPageIndex});
     if (HasFatalFailure()) return;
-    ASSERT_EQ(listLines(kPcFaxBook).size(), 26u);
+    ASSERT_EQ(lines(kPcFaxBook).size(), 26u);
     chooseLine(kPcFaxBook, 0);  // "Everyone" sorts first
     {
         plat::ui::ScriptedMessageBoxes answers({IDOK});
@@ -323,6 +324,7 @@ TEST_F(BookPages, APcFaxGroupOfTwentyFiveWithTenListedIsRefusedWholeAndItsDetail
     int members = -1;
     WString first;
     std::vector<bool> shown;
+    std::string verdict;
     plat::ui::ScriptedModalSteps steps({[&](HWND details) {
         WCHAR t[100] = {};
         (void)GetDlgItemTextW(details, 4301, t, 100);
@@ -333,6 +335,7 @@ TEST_F(BookPages, APcFaxGroupOfTwentyFiveWithTenListedIsRefusedWholeAndItsDetail
         first = t;
         for (int id : {4305, 4302, 4304, 4303, 4311, 4316, 4317, 4318, 4319})
             shown.push_back(IsWindowVisible(GetDlgItem(details, id)) != FALSE);
+        verdict = pictureVerdict(details, "book_group_details");
         (void)EndDialog(details, 1);
     }});
     press(kPcFaxDetails);
@@ -340,6 +343,7 @@ TEST_F(BookPages, APcFaxGroupOfTwentyFiveWithTenListedIsRefusedWholeAndItsDetail
     EXPECT_EQ(members, 25);
     EXPECT_EQ(first.substr(0, 9), WTEXT("Member A\t"));
     EXPECT_EQ(shown, (std::vector<bool>{true, false, false, false, false, false, false, false, false}));
+    EXPECT_EQ(verdict, "ok\n");
 }
 
 }  // namespace

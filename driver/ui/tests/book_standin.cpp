@@ -2,6 +2,7 @@
 // and the book it hands back come from M714E_BOOK_STANDIN ("status=<code>,read=<code>,
 // entries=<n>,groups=<n>,members=<n>,import=<code>"), so a case can have the device cancel, ask for the
 // passcode or hold more than the driver takes, and a group claim more members than it has room for.
+// Each load and unload appends "+" or "-" to M714E_BOOK_STANDIN_LOG, for a case that watches them.
 #include "bookport.h"
 
 #include <cstdio>
@@ -47,8 +48,21 @@ void putText(WCHAR* field, size_t units, const char* text) {
     for (size_t k = 0; k + 1 < units && text[k]; ++k) field[k] = WCHAR(text[k]);
 }
 
+void logEvent(char event) {
+    char log[256] = {};
+    const DWORD n = GetEnvironmentVariableA("M714E_BOOK_STANDIN_LOG", log, sizeof log - 1);
+    if (n == 0 || n >= sizeof log - 2) return;  // nobody watches, or the log is full
+    log[n] = event;
+    (void)SetEnvironmentVariableA("M714E_BOOK_STANDIN_LOG", log);
+}
+
 }  // namespace
 
+extern "C" __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) logEvent('+');
+    if (reason == DLL_PROCESS_DETACH) logEvent('-');
+    return TRUE;
+}
 extern "C" __declspec(dllexport) HABIFDATA WINAPI ABIFData_Create(void) { return &g_container; }
 extern "C" __declspec(dllexport) void WINAPI ABIFData_Delete(HABIFDATA) {}
 extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_GetStatus(LPWSTR deviceName, DWORD) {
@@ -77,6 +91,7 @@ extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_GetAt_FaxGroup(HABIFDATA,
     if (index < 0 || index >= script().groups) return ABIF_E_INDEX;
     // Every byte set: a name without its terminator and a count beyond the members' room.
     std::memset(record, 0x41, sizeof *record);
+    for (WCHAR& c : record->Name) c = WCHAR('G');
     record->Id = WORD(index + 1);
     record->MemberCount = script().members;
     for (WORD k = 0; k < 200; ++k) record->Members[k] = WORD(k + 1);

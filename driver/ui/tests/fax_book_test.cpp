@@ -1,7 +1,8 @@
 // The address book binding over the real bookport: every book operation without the driver's
-// registry value showing its message with the book buttons off, recipients appended to a PC-fax
-// book file and read back through bookport (names cut to 32, nameless ones left out, duplicates
-// and a full file refused), and the history of the PC-fax book files kept to ten values.
+// registry value showing its message with the book buttons off, each one loading the library
+// once and unloading it again, recipients appended to a PC-fax book file and read back through
+// bookport (names cut to 32, nameless ones left out, duplicates and a full file refused), and the
+// history of the PC-fax book files kept to ten values.
 #include "fax_fixture.h"
 
 #include <winreg.h>
@@ -104,6 +105,7 @@ protected:
         BookCache_Free(&cache);
         return out;
     }
+    // The numbered history values there are, in their order: one left behind a gap shows too.
     std::vector<WString> history() {
         std::vector<WString> out;
         HKEY key = nullptr;
@@ -114,9 +116,8 @@ protected:
             WString n = WTEXT("ADDRESSBOOK_FILENAME");
             if (k >= 10) n += WCHAR('1');
             n += WCHAR('0' + k % 10);
-            if (RegQueryValueExW(key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) != ERROR_SUCCESS)
-                break;
-            out.emplace_back(value);
+            if (RegQueryValueExW(key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) == ERROR_SUCCESS)
+                out.emplace_back(value);
         }
         RegCloseKey(key);
         return out;
@@ -173,6 +174,51 @@ TEST_F(FaxBook, WithBookportRegisteredTheBookButtonsComeOnAndAnEmptyBookReadsEmp
     plat::ui::clearMessageBoxCalls();
     EXPECT_EQ(PcFaxBook_Read(page, kBookPath, &cache), 0) << "a missing file is bookport's refusal";
     EXPECT_EQ(boxIds(), std::vector<UINT>{5008});
+}
+
+// Each operation loads the library for itself and frees it on every way out, failures too: the
+// stand-in logs its loads and unloads, and lacks the PC-fax exports.
+TEST_F(FaxBook, EveryOperationLoadsTheLibraryOnceAndUnloadsItAgain) {
+    registerBookport(WTEXT("drvui_book_standin.dll"));
+    open();
+    listAndSelect({recipient(WTEXT("0301"), WTEXT("Anna"))});
+    const auto deviceRead = [&] {
+        BookCache c{};
+        const int r = DeviceBook_Read(page, WTEXT(""), &c);
+        BookCache_Free(&c);
+        return r;
+    };
+    const auto import = [&] { return FaxRecipients_Import(page, control(kFaxList), fax()->recipients); };
+    struct Case {
+        const char* script;
+        std::function<int()> run;
+        int result;
+    } cases[] = {
+        {"", [&] { return BookLib_Probe(page); }, 1},
+        {"entries=3,groups=1,members=2", deviceRead, 1},
+        {"status=0x20000004", deviceRead, 0},
+        {"entries=201", deviceRead, 0},
+        {"entries=2", import, 1},
+        {"import=0x20000001", import, 0},
+        {"", [&] { BookCache c{}; return PcFaxBook_Read(page, kBookPath, &c); }, 0},
+        {"",
+         [&] {
+             (void)SendMessageW(control(kFaxList), LB_SETSEL, TRUE, -1);
+             return PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients);
+         },
+         0},
+    };
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        HostSetting script("M714E_BOOK_STANDIN", cases[n].script);
+        ASSERT_TRUE(SetEnvironmentVariableA("M714E_BOOK_STANDIN_LOG", "log "));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(cases[n].run(), cases[n].result) << "case " << n;
+        char log[64] = {};
+        (void)GetEnvironmentVariableA("M714E_BOOK_STANDIN_LOG", log, sizeof log);
+        EXPECT_STREQ(log, "log +-") << "case " << n;
+    }
+    (void)SetEnvironmentVariableA("M714E_BOOK_STANDIN_LOG", nullptr);
+    emptyList();
 }
 
 TEST_F(FaxBook, AddingToThePcFaxBookCutsNamesToThirtyTwoAndLeavesNamelessOnesOut) {
@@ -261,6 +307,7 @@ TEST_F(FaxBook, TheDeviceBookFollowsTheDevicesAnswersAndRefusesTooLargeABookWhol
         std::vector<UINT> messages;
     } cases[] = {
         {"status=0x20000004", 0, 0, 0, {}},
+        {"read=0x20000004", 0, 0, 0, {}},
         {"status=0x20000003", 0, 0, 0, {5194}},
         {"read=0x20000003", 0, 0, 0, {5194}},
         {"status=0x22000005", 0, 0, 0, {5193}},

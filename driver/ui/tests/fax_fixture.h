@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 #include <prsht.h>
+#include <wingdi.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -184,15 +185,51 @@ protected:
         const int n = GetDlgItemTextW(page, id, t, 512);
         return WString(t, size_t(n > 0 ? n : 0));
     }
-    std::vector<WString> lines() {
+    std::vector<WString> lines(int id = kFaxList) {
         std::vector<WString> out;
-        HWND list = control(kFaxList);
+        HWND list = control(id);
         for (LRESULT k = 0; k < SendMessageW(list, LB_GETCOUNT, 0, 0); ++k) {
             WCHAR t[256] = {};
             (void)SendMessageW(list, LB_GETTEXT, WPARAM(k), LPARAM(t));
             out.push_back(t);
         }
         return out;
+    }
+    // The screen's face and the fixed-pitch one, for pictures whose texts have their ink.
+    static void installFaces() {
+        namespace fs = std::filesystem;
+        const fs::path root = installScreenFont();
+        fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSansMono.ttf", root / "drive_c/Windows/Fonts/DejaVuSansMono.ttf",
+                      fs::copy_options::overwrite_existing);
+    }
+    // The owner-drawn lines of a list as they are drawn: in the fixed-pitch face, each of the line
+    // height inside the list, its whole text (up to any "...") within the line past the icon.
+    std::vector<WString> wholeLines(int id) {
+        HWND list = control(id);
+        const std::vector<WString> shown = lines(id);
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+        LOGFONTW face{};
+        EXPECT_EQ(GetObjectW(font, sizeof face, &face), int(sizeof face)) << id;
+        EXPECT_EQ(WString(face.lfFaceName), WTEXT("Courier New")) << id;
+        EXPECT_EQ(face.lfPitchAndFamily & 3, FIXED_PITCH) << id;
+        RECT client{};
+        (void)GetClientRect(list, &client);
+        HDC dc = GetDC(list);
+        HGDIOBJ before = SelectObject(dc, font);
+        const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+        for (size_t k = 0; k < shown.size(); ++k) {
+            RECT item{};
+            EXPECT_NE(SendMessageW(list, LB_GETITEMRECT, WPARAM(k), LPARAM(&item)), LB_ERR) << id;
+            EXPECT_EQ(item.bottom - item.top, kFaxLineHeight) << id << " line " << k;
+            if (LRESULT(k) >= top && item.top < client.bottom)
+                EXPECT_LE(item.bottom, client.bottom) << id << " line " << k << " is shown whole or not at all";
+            SIZE extent{};
+            (void)GetTextExtentPoint32W(dc, shown[k].c_str(), int(shown[k].size()), &extent);
+            EXPECT_LE(16 + extent.cx, item.right - item.left) << id << " line " << k << " is whole inside its list";
+        }
+        (void)SelectObject(dc, before);
+        (void)ReleaseDC(list, dc);
+        return shown;
     }
     std::vector<WString> boxTexts() {
         std::vector<WString> out;

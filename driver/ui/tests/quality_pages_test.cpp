@@ -375,7 +375,8 @@ TEST_F(QualityPages, TheJobTimeTextJoinsItsPartsWhileTheyFit) {
 
 // The note of page 21 and its mark show for output 1 from source 4 printed on two sides on a
 // media whose record's flag is not set, where the capability asks for the note; any other
-// combination hides them, and without the capability they stay as they were.
+// combination hides them, and without the capability they stay as they were. Their enabled
+// state is never touched.
 TEST_F(QualityPages, TheNoteShowsForItsOneCombination) {
     const struct {
         const char* what;
@@ -400,8 +401,10 @@ TEST_F(QualityPages, TheNoteShowsForItsOneCombination) {
         set(kFidDuplex, c.duplex);
         set(kFidMedia, c.media);
         (void)ShowWindow(GetDlgItem(page, kNoteMark), SW_HIDE);
+        (void)EnableWindow(GetDlgItem(page, kNoteMark), FALSE);
         notify(PSN_SETACTIVE);
         EXPECT_EQ(visible(kNoteMark), c.shown);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kNoteMark))) << "shown or hidden only";
         if (c.capability) {
             EXPECT_EQ(visible(kNote), c.shown);
         }

@@ -29,8 +29,8 @@ int QualityPage_DefaultsHandler2(CtlEvent* event, UINT message, WPARAM wParam, L
 // The page's settings back to the description's, then its follow-up rules: 300 dpi where the
 // capability 0x80000 asks for it and setting 443 is 0; the print quality (14) back to the
 // description's, with its change notice, when setting 271 was 1032; setting 350 back to the
-// description's when 271 now holds the description's value. 0, or 1 when a rule's setting could
-// not be read or written.
+// description's when 271 now holds the description's value. 0, or 1 when setting 271 cannot be
+// read (before the Defaults nothing is done) or a rule's setting could not be read or written.
 int QualityPage_DefaultsClick(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 
 // The job-time dialog's initialisation: the common one, then its explanation into control 1315.
@@ -43,7 +43,7 @@ int Page4_ComposeText(const WCHAR* first, const WCHAR* second, WCHAR* out, int c
 // The note 1572: the kind handler, then, where the capability -65499 is set, DuplexNote_Update
 // at activation and refresh.
 int Page21_NoteHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
-// The note and control 1573 shown for setting 332 at 1 and 333 at 4 with one-sided printing,
-// unless the description's media record for setting 388's value carries its flag; hidden
-// otherwise. 1; 0 when a setting or the record cannot be read (nothing changes).
+// The note and control 1573 shown for setting 332 at 1 and 333 at 4 printed on two sides
+// (dmDuplex other than 1), unless the description's media record for setting 388's value carries
+// its flag; hidden otherwise. 1; 0 when a setting or the record cannot be read (nothing changes).
 int DuplexNote_Update(CtlEvent* event, HWND dialog);

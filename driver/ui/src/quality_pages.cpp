@@ -63,12 +63,6 @@ void selectChoice(HWND dialog, const CtlItem* item, WORD id) {
     if (CtlItem_FindChoice(item, id, &index)) (void)CtlItem_SetSelection(dialog, item, index);
 }
 
-// Setting 271, or 1 when it cannot be read.
-UINT64 qualityKind(const CtlEvent* event) {
-    UINT64 value = 0;
-    return CtlEvent_GetValueById(event, kFidQualityKind, &value) ? value : 1;
-}
-
 // The print quality's change notice in a warning over the page.
 void showQualityNotice(CtlEvent* event, HWND dialog) {
     SheetState* state = Dlg_GetSheetState(dialog);
@@ -161,7 +155,8 @@ int QualityPage_DefaultsHandler2(CtlEvent* event, UINT message, WPARAM wParam, L
 int QualityPage_DefaultsClick(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     HWND dialog = CtlEvent_GetDialog(event);
     if (!event || !dialog) return 0;
-    const UINT64 kindBefore = qualityKind(event);
+    UINT64 kindBefore = 0;
+    if (!CtlEvent_GetValueById(event, kFidQualityKind, &kindBefore)) return 1;
     (void)kindHandler(event, message, wParam, lParam, item, extra);
     if (event->status != 1) return 0;
     UINT64 fixed = 1;
@@ -174,7 +169,7 @@ int QualityPage_DefaultsClick(CtlEvent* event, UINT message, WPARAM wParam, LPAR
         showQualityNotice(event, dialog);
     }
     UINT64 kindNow = 0;
-    if (!CtlEvent_GetValueById(event, kFidQualityKind, &kindNow)) kindNow = 1;
+    if (!CtlEvent_GetValueById(event, kFidQualityKind, &kindNow)) return 1;
     switch (descriptionQualityKindIs(event->description, kindNow)) {
         case 1:
             return Setting_ApplyHandler(event->description, event->devmode, kFidQualityFollower,

@@ -35,8 +35,15 @@ constexpr WORD kFidOn = 1315, kFidColour = 391;
 constexpr UINT64 kBlack = 0, kCyan = 1, kMagenta = 2;
 constexpr WORD kLevels[4][3] = {{401, 402, 403}, {392, 393, 394}, {395, 396, 397}, {398, 399, 400}};
 constexpr uint32_t kWhitePixel = 0xFFFFFF, kBlackPixel = 0;
-
-uint32_t pixelOf(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
+// The cell controls of the light, medium and dark rows, cell 0 first.
+constexpr int kCells[3][7] = {{1242, 1241, 1240, 1239, 1238, 1237, 1236},
+                              {1249, 1248, 1247, 1246, 1245, 1244, 1243},
+                              {1256, 1255, 1254, 1253, 1252, 1251, 1250}};
+// The lit cells' tints of each colour (black, cyan, magenta, yellow) and row, as 0xRRGGBB.
+constexpr uint32_t kTints[4][3] = {{0x787878, 0x464646, 0x000000},
+                                   {0xA4F9F9, 0x00FFFF, 0x30CDCD},
+                                   {0xF9A4F9, 0xFF00FF, 0xCD1ECD},
+                                   {0xF9F9A4, 0xFFFF00, 0xCDCD30}};
 
 class ColorBalance : public SheetOverPrinter {
 protected:
@@ -122,7 +129,7 @@ protected:
     std::vector<uint32_t> row(const plat::ui::WindowPicture& picture, int tone, bool* bordered) {
         std::vector<uint32_t> colours;
         for (int cell = 0; cell < kGridCells; ++cell) {
-            const RECT r = inPicture(kGridCellIds[tone][cell]);
+            const RECT r = inPicture(kCells[tone][cell]);
             auto at = [&](LONG x, LONG y) { return picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]; };
             colours.push_back(at((r.left + r.right) / 2, (r.top + r.bottom) / 2));
             const LONG midY = (r.top + r.bottom) / 2, midX = (r.left + r.right) / 2;
@@ -171,7 +178,7 @@ TEST_F(ColorBalance, TheGridLightsOneCellPerStepOfEachLevel) {
             EXPECT_TRUE(bordered) << "row " << tone;
             for (int cell = 0; cell < kGridCells; ++cell)
                 EXPECT_EQ(colours[size_t(cell)],
-                          cell < c.lit[tone] ? pixelOf(ColorGrid_CellColor(c.colour, tone)) : kWhitePixel)
+                          cell < c.lit[tone] ? kTints[c.colour][tone] : kWhitePixel)
                     << "row " << tone << " cell " << cell;
         }
         // Balance off shows nothing, but the levels stay as they were.
@@ -247,7 +254,7 @@ TEST_F(ColorBalance, TheLevelFieldsFollowTheChosenColour) {
             EXPECT_TRUE(bordered) << tone;
             for (int cell = 0; cell < kGridCells; ++cell)
                 EXPECT_EQ(colours[size_t(cell)],
-                          cell < lit[tone] ? pixelOf(ColorGrid_CellColor(kMagenta, tone)) : kWhitePixel)
+                          cell < lit[tone] ? kTints[kMagenta][tone] : kWhitePixel)
                     << "row " << tone << " cell " << cell;
         }
         ASSERT_TRUE(DestroyWindow(balance));
@@ -255,9 +262,6 @@ TEST_F(ColorBalance, TheLevelFieldsFollowTheChosenColour) {
         EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
         state.pageTable = nullptr;
     }
-    EXPECT_EQ(pixelOf(ColorGrid_CellColor(kMagenta, 0)), 0xF9A4F9u);
-    EXPECT_EQ(pixelOf(ColorGrid_CellColor(kMagenta, 1)), 0xFF00FFu);
-    EXPECT_EQ(pixelOf(ColorGrid_CellColor(kMagenta, 2)), 0xCD1ECDu);
 }
 
 TEST_F(ColorBalance, ThePicturesPassTheChecks) {
@@ -294,9 +298,9 @@ TEST_F(ColorBalance, ThePicturesPassTheChecks) {
             << shot.name;
         for (int tone = 0; tone < 3; ++tone)
             for (int cell = 0; cell < kGridCells; ++cell) {
-                const RECT r = inPicture(kGridCellIds[tone][cell]);
+                const RECT r = inPicture(kCells[tone][cell]);
                 const uint32_t want =
-                    cell < shot.lit[tone] ? pixelOf(ColorGrid_CellColor(shot.colour, tone)) : kWhitePixel;
+                    cell < shot.lit[tone] ? kTints[shot.colour][tone] : kWhitePixel;
                 cells += std::string(cells.empty() ? "" : ", ") + "[\"" + image + "\", " + std::to_string(r.left) +
                          ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
                          std::to_string(r.bottom) + ", " + std::to_string(want) + "]";

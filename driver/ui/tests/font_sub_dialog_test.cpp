@@ -18,6 +18,7 @@
 #include "plat_ui_testing.h"
 #include "printer_store.h"
 #include "sheet_session.h"
+#include "spool_testing.h"
 #include "test_python.h"
 #include "wtext.h"
 
@@ -223,26 +224,55 @@ TEST_F(FontSubstitution, OkStoresTheTableItShows) {
                                                                    {WTEXT("DejaVu Serif"), WTEXT("CG Times")}}));
 }
 
+// OK that cannot store the table, because the printer cannot be opened or its store refuses the
+// table, warns with the system's text for the error and keeps the dialog with the user's changes;
+// the next OK that can store it ends the dialog.
 TEST_F(FontSubstitution, OkThatCannotStoreWarnsAndKeepsTheChanges) {
-    plat::ui::ScriptedMessageBoxes script({IDOK});
-    store(tableOf({WTEXT("Arial"), WTEXT("Courier")}));
-    open();
-    doubleClick(rowNamed(WTEXT("Arial")));
-    const HANDLE kept = state.printer;
-    state.printer = nullptr;  // the printer's name cannot be had
-    click(kFontSubOk);
-    state.printer = kept;
-    const auto shown = plat::ui::messageBoxCalls();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, WString(WTEXT("Corvane M714e")));
-    EXPECT_FALSE(shown[0].text.empty());
-    EXPECT_EQ(shown[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
-    ASSERT_NE(state.fontSub, nullptr) << "the dialog stays open";
-    EXPECT_EQ(rowOf(box, rowNamed(WTEXT("Arial"))), WString(WTEXT("Arial\tUnivers")));
-    EXPECT_EQ(stored(), (std::vector<std::pair<WString, WString>>{{WTEXT("Arial"), WTEXT("Courier")}}));
-    click(kFontSubOk);
-    EXPECT_EQ(state.fontSub, nullptr);
-    EXPECT_EQ(stored(), (std::vector<std::pair<WString, WString>>{{WTEXT("Arial"), WTEXT("Univers")}}));
+    const struct {
+        const char* what;
+        bool noPrinter;
+        const WCHAR* refused;
+    } cases[] = {
+        {"the printer cannot be opened", true, nullptr},
+        {"the store refuses the table", false, WTEXT("FontSubTableSize")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::ui::ScriptedMessageBoxes script({IDOK});
+        store(tableOf({WTEXT("Arial"), WTEXT("Courier")}));
+        open();
+        doubleClick(rowNamed(WTEXT("Arial")));
+        const HANDLE kept = state.printer;
+        if (c.noPrinter) state.printer = nullptr;  // the printer's name cannot be had
+        plat::spooler::refuseDataValue(c.refused);
+        click(kFontSubOk);
+        state.printer = kept;
+        plat::spooler::refuseDataValue(nullptr);
+        const auto shown = plat::ui::messageBoxCalls();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, WString(WTEXT("Corvane M714e")));
+        EXPECT_FALSE(shown[0].text.empty());
+        if (c.refused) {
+            // The store's own error: the system's text for it, or its number where there is none.
+            WCHAR system[512] = {};
+            if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_WRITE_FAULT,
+                                0, system, 512, nullptr))
+                (void)lstrcpyW(system, WTEXT("29"));
+            EXPECT_EQ(shown[0].text, WString(system));
+        }
+        EXPECT_EQ(shown[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
+        ASSERT_NE(state.fontSub, nullptr) << "the dialog stays open";
+        EXPECT_TRUE(IsWindowVisible(box));
+        EXPECT_EQ(rowOf(box, rowNamed(WTEXT("Arial"))), WString(WTEXT("Arial\tUnivers")));
+        EXPECT_EQ(stored(), (std::vector<std::pair<WString, WString>>{{WTEXT("Arial"), WTEXT("Courier")}}));
+        click(kFontSubOk);
+        EXPECT_EQ(state.fontSub, nullptr);
+        EXPECT_EQ(stored(), (std::vector<std::pair<WString, WString>>{{WTEXT("Arial"), WTEXT("Univers")}}));
+        EXPECT_TRUE(DestroyWindow(box));
+        box = nullptr;
+        EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+    }
 }
 
 TEST_F(FontSubstitution, EscapeAndTheCloseBoxDropTheChanges) {

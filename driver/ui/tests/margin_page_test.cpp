@@ -34,6 +34,8 @@ constexpr WORD kFidOrientation = 7, kFidPaperSize = 8, kFidZero = 383, kFidCusto
 constexpr WORD kA4 = 9, kLetter = 1, kLegal = 5, kA5 = 11, kB5 = 13;
 constexpr WORD kPapers[] = {kA4, kLetter, kLegal, kA5};
 constexpr UINT kFlagShellHosted = 0x10;  // with no marked title above it, the host kind is 0
+// The arrow pictures of 1661-1664, portrait then landscape.
+constexpr int kArrowIds[2][4] = {{876, 882, 884, 880}, {900, 881, 883, 879}};
 
 class MarginPage : public PageOverModel {
 protected:
@@ -293,7 +295,8 @@ TEST_F(MarginPage, DefaultsThenApplyStoreTheDefaultMarginsOfEveryPaperInTheHosts
         clearStores();
         customMargins();
         state.sheetFlags = c.sheetFlags;
-        set(kFidStore, UINT64(c.perUser));
+        // 463 names the other store until the apply says which it wrote.
+        set(kFidStore, UINT64(1 - c.perUser));
         // B5 is no paper of the page: only the delete takes its margin away.
         store(c.perUser, {{kA4, kA4Stored}, {kLetter, kLetterStored}, {kB5, kLetterStored}});
         open();
@@ -332,8 +335,8 @@ TEST_F(MarginPage, TheArrowsFollowTheOrientation) {
         set(kFidOrientation, landscape ? 2 : 1);
         open();
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(iconOf(kMarginPictures[k]), LoadIconW(ResModule_Get(), MAKEINTRESOURCEW(kMarginArrows[landscape][k])))
-                << kMarginArrows[landscape][k];
+            EXPECT_EQ(iconOf(kMarginPictures[k]), LoadIconW(ResModule_Get(), MAKEINTRESOURCEW(kArrowIds[landscape][k])))
+                << kArrowIds[landscape][k];
         close();
     }
 }
@@ -357,7 +360,7 @@ TEST_F(MarginPage, ThePicturesPassTheCheck) {
             POINT at{4, 12};
             (void)ClientToScreen(GetDlgItem(page, kMarginPictures[k]), &at);
             claims += " " + std::to_string(at.x - outer.left) + "," + std::to_string(at.y - outer.top) + "=" +
-                      std::to_string(kMarginArrows[landscape][k]);
+                      std::to_string(kArrowIds[landscape][k]);
         }
         const std::string image = (std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / (name + ".png")).string();
         EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + claims + " 2>&1").out,

@@ -306,6 +306,52 @@ TEST_F(QualityPages, TheDefaultsOfBothTablesRunTheirFollowUpRules) {
     }
 }
 
+// A quality kind that cannot be read ends the Defaults with 1: before the Defaults action
+// nothing runs, after it no follow-up rule guesses a kind. The action stands in for the page's,
+// as the one that went back to the description's, or as one that left no settings to read.
+TEST_F(QualityPages, AnUnreadableQualityKindEndsTheDefaultsWithOne) {
+    static int actions;
+    const struct {
+        const char* what;
+        bool settingsBefore;
+        ItemKindHandler action;
+    } cases[] = {
+        {"unreadable before", false,
+         [](CtlEvent* event, UINT, WPARAM, LPARAM, CtlItem*, void*) {
+             ++actions;
+             event->status = 1;
+             return 0;
+         }},
+        {"unreadable after", true,
+         [](CtlEvent* event, UINT, WPARAM, LPARAM, CtlItem*, void*) {
+             ++actions;
+             event->status = 1;
+             event->devmode = nullptr;
+             event->printerSettings = nullptr;
+             return 0;
+         }},
+    };
+    ASSERT_NO_FATAL_FAILURE(open(kQualityFirst, kQualityPage, kQualityFirst, QualityPageDlg_Proc, kHostPage));
+    set(kFidQualityKind, 1031);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        actions = 0;
+        CtlEvent event{};
+        ASSERT_EQ(CtlEvent_Init(&event, page, host, kQualityPage, WM_COMMAND, kHostPage), 1);
+        if (!c.settingsBefore) {
+            event.devmode = nullptr;
+            event.printerSettings = nullptr;
+        }
+        event.kindHandler = c.action;
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        EXPECT_EQ(QualityPage_DefaultsClick(&event, WM_COMMAND, MAKEWPARAM(kDefaultsButton, BN_CLICKED), 0,
+                                            const_cast<CtlItem*>(item(kQualityPage, kDefaultsButton)), nullptr),
+                  1);
+        EXPECT_EQ(actions, c.settingsBefore ? 1 : 0);
+        EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    }
+}
+
 // The job-time explanation: the first part, a line feed and the second while the two stay below
 // 770 characters, the first alone from 770 on; the dialog shows the module's two parts joined.
 TEST_F(QualityPages, TheJobTimeTextJoinsItsPartsWhileTheyFit) {
@@ -329,7 +375,8 @@ TEST_F(QualityPages, TheJobTimeTextJoinsItsPartsWhileTheyFit) {
 
 // The note of page 21 and its mark show for output 1 from source 4 printed on two sides on a
 // media whose record's flag is not set, where the capability asks for the note; any other
-// combination hides them, and without the capability they stay as they were.
+// combination hides them, and without the capability they stay as they were. Their enabled
+// state is never touched.
 TEST_F(QualityPages, TheNoteShowsForItsOneCombination) {
     const struct {
         const char* what;
@@ -354,8 +401,10 @@ TEST_F(QualityPages, TheNoteShowsForItsOneCombination) {
         set(kFidDuplex, c.duplex);
         set(kFidMedia, c.media);
         (void)ShowWindow(GetDlgItem(page, kNoteMark), SW_HIDE);
+        (void)EnableWindow(GetDlgItem(page, kNoteMark), FALSE);
         notify(PSN_SETACTIVE);
         EXPECT_EQ(visible(kNoteMark), c.shown);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kNoteMark))) << "shown or hidden only";
         if (c.capability) {
             EXPECT_EQ(visible(kNote), c.shown);
         }

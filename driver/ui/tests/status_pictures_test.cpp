@@ -44,6 +44,9 @@ namespace {
 constexpr WORD kFidLinkOn = 5199, kFidDeviceAddress = 8209;
 constexpr INT32 kFirstPage = 1, kSecondPage = 2, kFirstTemplate = 518, kSecondTemplate = 566;
 constexpr INT32 kDevicePicture = 1187, kLinkPicture = 3856;
+// The link picture's poll: timer 1 of the picture, every 5000 ms of the platform clock.
+constexpr UINT_PTR kPollTimer = 1;
+constexpr DWORD kPollPeriod = 5000;
 
 // Whether the control's own style shows it (its page may be hidden behind another).
 bool shown(HWND page, int id) { return (GetWindowLongW(GetDlgItem(page, id), GWL_STYLE) & WS_VISIBLE) != 0; }
@@ -225,7 +228,7 @@ TEST_F(StatusPictures, TheLinkPictureFollowsTheMonitorsLinkWhileThePageIsActive)
         for (const auto& s : steps) {
             SCOPED_TRACE(s.what);
             ASSERT_NO_FATAL_FAILURE(setLink(s.value, s.present));
-            wait(sheet, kStatusPollPeriod - 1);
+            wait(sheet, kPollPeriod - 1);
             EXPECT_EQ(shown(page, kLinkPicture), before) << "before the period is over";
             wait(sheet, 1);
             EXPECT_EQ(shown(page, kLinkPicture), s.visible);
@@ -235,13 +238,13 @@ TEST_F(StatusPictures, TheLinkPictureFollowsTheMonitorsLinkWhileThePageIsActive)
         ASSERT_TRUE(ui::chooseSheetPage(sheet, 1));
         (void)ui::pump(sheet);
         ASSERT_NO_FATAL_FAILURE(setLink(1));
-        wait(sheet, 3 * kStatusPollPeriod);
+        wait(sheet, 3 * kPollPeriod);
         EXPECT_FALSE(shown(page, kLinkPicture)) << "the timer stopped with the page";
-        EXPECT_FALSE(KillTimer(GetDlgItem(page, kLinkPicture), kStatusPollTimer)) << "no timer left running";
+        EXPECT_FALSE(KillTimer(GetDlgItem(page, kLinkPicture), kPollTimer)) << "no timer left running";
         ASSERT_TRUE(ui::chooseSheetPage(sheet, 0));
         (void)ui::pump(sheet);
         EXPECT_TRUE(shown(page, kLinkPicture)) << "read again at activation";
-        EXPECT_TRUE(KillTimer(GetDlgItem(page, kLinkPicture), kStatusPollTimer)) << "polling again";
+        EXPECT_TRUE(KillTimer(GetDlgItem(page, kLinkPicture), kPollTimer)) << "polling again";
     });
 }
 
@@ -254,9 +257,9 @@ TEST_F(StatusPictures, WithoutTheLinkCapabilityNoTimerStartsAndThePictureNeverSh
             HWND page = firstPage(sheet);
             ASSERT_NE(page, nullptr);
             EXPECT_FALSE(shown(page, kLinkPicture));
-            wait(sheet, 2 * kStatusPollPeriod);
+            wait(sheet, 2 * kPollPeriod);
             EXPECT_FALSE(shown(page, kLinkPicture));
-            EXPECT_FALSE(KillTimer(GetDlgItem(page, kLinkPicture), kStatusPollTimer)) << "no timer was started";
+            EXPECT_FALSE(KillTimer(GetDlgItem(page, kLinkPicture), kPollTimer)) << "no timer was started";
         },
         1u << (kCapNoStatusLink - 32));
 }

@@ -78,10 +78,14 @@ protected:
         state.permission = 1;
     }
     void TearDown() override {
-        if (box) EXPECT_TRUE(DestroyWindow(box));
+        if (box) {
+            EXPECT_TRUE(DestroyWindow(box));
+        }
         box = nullptr;
         EXPECT_EQ(state.fontSub, nullptr) << "the record goes with its dialog";
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
         state.pageTable = nullptr;
         for (const char* f : {"Arial.ttf", "DejaVuSans.ttf", "DejaVuSerif.ttf"}) fs::remove(fonts / f);
         SheetOverPrinter::TearDown();

@@ -181,16 +181,19 @@ bool writeLabel(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, const 
 }
 
 // The stored settings block with each entry's values written into it and the session's: sizes
-// or labels. A failed write stores nothing.
+// or labels. A failed write stores nothing; the session takes the values only once the printer
+// holds them, so that a refused store leaves the session as the printer is.
 template <class Write>
 int saveAll(SheetState* sheet, DrvDevmode* devmode, PrinterDataBlock* printerSettings, Write write) {
     auto* stored = static_cast<PrinterDataBlock*>(Mem_Alloc(sizeof(PrinterDataBlock)));
     if (!stored) return 0;
     bool fine = PrinterData_GetUpgraded(sheet->printer, stored, sheet->description) == 1;
     int index = 0;
-    for (UserPaperEntry* e = sheet->userPapers; fine && e; e = e->next, ++index)
-        fine = write(devmode, printerSettings, index, e) && write(devmode, stored, index, e);
+    for (UserPaperEntry* e = sheet->userPapers; fine && e; e = e->next, ++index) fine = write(devmode, stored, index, e);
     fine = fine && Printer_UpdateSettings(sheet->printer, stored, sheet->description, 1) == 1;
+    index = 0;
+    for (UserPaperEntry* e = sheet->userPapers; fine && e; e = e->next, ++index)
+        fine = write(devmode, printerSettings, index, e);
     Mem_Free(stored);
     return fine ? 1 : 0;
 }

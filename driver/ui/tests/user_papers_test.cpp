@@ -339,9 +339,10 @@ TEST_F(UserPapers, WithoutTheMachinesRegistryOnlyLabelsAreStored) {
     }
 }
 
-// A form the printer lacks cannot take its size: OK says so and the dialog stays with what the
-// user gave it; no form and no setting changes.
-TEST_F(UserPapers, AFormThePrinterLacksIsToldAndTheDialogStays) {
+// What cannot be stored is told and the dialog stays with what the user gave it; no form and no
+// setting changes: a form the printer lacks cannot take its size, and a printer opened for
+// printing alone takes no labels from a user who may not change the sizes.
+TEST_F(UserPapers, WhatCannotBeStoredIsToldAndTheDialogStays) {
     auto labelOf = [&](PrinterDataBlock* settings) {
         const auto* p =
             reinterpret_cast<const WCHAR*>(DrvDmaGetNumber(session->working.devmode, settings, kFidLabel, 6));
@@ -349,30 +350,51 @@ TEST_F(UserPapers, AFormThePrinterLacksIsToldAndTheDialogStays) {
     };
     const WString before = labelOf(session->working.printerSettings);
     ASSERT_NE(before, WString(WTEXT("Cards")));
-    open();
-    HANDLE admin = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer_fixture::kPrinter), &admin, &all));
-    ASSERT_TRUE(DeleteFormW(admin, const_cast<LPWSTR>(WTEXT("Custom7"))));
-    (void)ClosePrinter(admin);
-    state.userPapers->width = 1480;
-    lstrcpynW(state.userPapers->label, WTEXT("Cards"), 15);
-    plat::ui::ScriptedMessageBoxes boxes({IDOK});
-    click(kPaperOk);
-    const auto calls = plat::ui::messageBoxCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(WString(calls[0].text), resourceText(9368));
-    ASSERT_NE(state.userPapers, nullptr) << "the dialog stays";
-    EXPECT_EQ(state.userPapers->width, 1480);
-    std::vector<BYTE> storage;
-    EXPECT_EQ(form(WTEXT("Custom1"), storage).Size.cx, 210000);
-    PrinterDataBlock stored{};
-    ASSERT_EQ(PrinterData_GetUpgraded(printer, &stored, model), 1);
-    for (PrinterDataBlock* settings : {session->working.printerSettings, &stored}) {
-        EXPECT_EQ(word(settings, kFidWidth), 2100);
-        EXPECT_EQ(labelOf(settings), before);
+    HANDLE own = state.printer;
+    const struct {
+        const char* what;
+        bool formMissing, useOnly;
+        UINT text;
+    } cases[] = {{"a form the printer lacks", true, false, 9368}, {"a printer for printing alone", false, true, 9369}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE opened = nullptr;
+        PRINTER_DEFAULTSW access{nullptr, nullptr, c.useOnly ? DWORD(PRINTER_ACCESS_USE) : DWORD(PRINTER_ALL_ACCESS)};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer_fixture::kPrinter), &opened, &access));
+        if (c.formMissing) {
+            EXPECT_TRUE(DeleteFormW(opened, const_cast<LPWSTR>(WTEXT("Custom7"))));
+            (void)ClosePrinter(opened);
+        } else {
+            state.printer = opened;
+            setenv("M714E_ADMIN", "0", 1);
+        }
+        open();
+        state.userPapers->width = 1480;
+        lstrcpynW(state.userPapers->label, WTEXT("Cards"), 15);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        click(kPaperOk);
+        unsetenv("M714E_ADMIN");
+        const auto calls = plat::ui::messageBoxCalls();
+        EXPECT_EQ(calls.size(), 1u);
+        if (!calls.empty()) EXPECT_EQ(WString(calls[0].text), resourceText(c.text));
+        EXPECT_NE(state.userPapers, nullptr) << "the dialog stays";
+        if (state.userPapers) EXPECT_EQ(state.userPapers->width, 1480);
+        std::vector<BYTE> storage;
+        EXPECT_EQ(form(WTEXT("Custom1"), storage).Size.cx, 210000);
+        PrinterDataBlock stored{};
+        EXPECT_EQ(PrinterData_GetUpgraded(own, &stored, model), 1);
+        for (PrinterDataBlock* settings : {session->working.printerSettings, &stored}) {
+            EXPECT_EQ(word(settings, kFidWidth), 2100);
+            EXPECT_EQ(labelOf(settings), before);
+        }
+        click(kPaperClose);
+        (void)DestroyWindow(paper);
+        paper = nullptr;
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        if (!c.formMissing) (void)ClosePrinter(opened);
+        state.printer = own;
     }
-    click(kPaperClose);
 }
 
 TEST_F(UserPapers, DefaultsPutEverySizeAndLabelBack) {

@@ -112,10 +112,17 @@ TEST_F(AboutDialog, TheSettingsLineNeedsBothSettings) {
 }
 
 // A configuration comment longer than the text's room is cut to it at a character's end: here a
-// character of two units would end just beyond the room.
+// character of two units would end just beyond the room. The configuration lies beside the
+// module under the description's name: a description of a name of its own keeps it to this case.
 TEST_F(AboutDialog, ALongCommentIsCutAtACharacter) {
-    WCHAR* path = Ddd_GetCfgPath(description);
+    namespace fs = std::filesystem;
+    fs::copy_file(model_fixture::hostDriverDir() / "M714E.DDD", model_fixture::hostDriverDir() / "M714ECUT.DDD",
+                  fs::copy_options::overwrite_existing);
+    DddHandle* cut = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714ECUT.DDD")).c_str());
+    ASSERT_NE(cut, nullptr);
+    WCHAR* path = Ddd_GetCfgPath(cut);
     ASSERT_NE(path, nullptr);
+    ASSERT_NE(WString(path).find(WTEXT("M714ECUT.cfg")), WString::npos);
     const WString general = resourceString(491), before = general + WString(WTEXT("\r\n"));
     // 393 units of room, one of them the end's NUL: the pair's first unit would be the last one.
     const WString fits(392 - before.size() - 1, WCHAR('a'));
@@ -128,11 +135,12 @@ TEST_F(AboutDialog, ALongCommentIsCutAtACharacter) {
     EXPECT_TRUE(CloseHandle(out));
     open();
     WCHAR shown[512] = {};
-    EXPECT_TRUE(AboutDlg_ShowInfo(nullptr, about, description));
+    EXPECT_TRUE(AboutDlg_ShowInfo(nullptr, about, cut));
     (void)GetDlgItemTextW(about, kAboutInfo, shown, 512);
     EXPECT_EQ(WString(shown), before + fits);
     EXPECT_TRUE(DeleteFileW(path));
     Mem_Free(path);
+    (void)Ddd_Close(cut);
 }
 
 // Without any of the three lines (the settings' line, the general line, the configuration's

@@ -12,6 +12,7 @@
 #include "profile_rules.h"
 #include "module_paths.h"
 #include "sheet_state.h"
+#include "text_format_args.h"
 #include "ui_host.h"
 #include "ui_session.h"
 
@@ -59,8 +60,21 @@ void appendLine(WCHAR* text, size_t& used, const WCHAR* line) {
     const WCHAR kBreak[] = WTEXT("\r\n");
     if (used > 0)
         for (const WCHAR* p = kBreak; *p && used + 1 < kInfoChars; ++p) text[used++] = *p;
-    for (const WCHAR* p = line; *p && used + 1 < kInfoChars; ++p) text[used++] = *p;
+    for (const WCHAR* p = line; *p && used + 1 < kInfoChars; ++p) {
+        // A character of two units goes whole or not at all.
+        if (*p >= 0xD800 && *p <= 0xDBFF && used + 2 >= kInfoChars) break;
+        text[used++] = *p;
+    }
     text[used] = 0;
+}
+
+// A number setting at the width it is kept in (the two of the first line differ): true when not 0.
+bool isSet(CtlEvent* event, WORD id) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    return DrvDmaGetValue(id, event->devmode, event->printerSettings, &kind, &size, &value) == 0 && size > 0 &&
+           size <= INT32(sizeof value) && value != 0;
 }
 
 HFONT makeFont(HWND dialog, HDC dc, LONG weight, int points, UINT faceId, UINT sizeId) {
@@ -113,7 +127,8 @@ int Version_Format(DddHandle* description, WCHAR** text) {
     WCHAR format[kLineChars] = {}, language[kLineChars] = {};
     if (!loadString(kStrVersion, format, kLineChars) || !loadString(kStrLanguage, language, kLineChars)) return 0;
     WCHAR out[2 * kLineChars] = {};
-    const int n = wsprintfW(out, format, 1, 0, 2, 0, unsigned(version), language);
+    const int n = Text_FormatArgs(out, DWORD(2 * kLineChars), format, LONG(1), LONG(0), LONG(2), LONG(0), LONG(version),
+                                  language);
     *text = copyOf(out, n > 0 ? size_t(n) : 0);
     return *text ? 1 : 0;
 }
@@ -147,8 +162,7 @@ bool AboutDlg_ShowInfo(CtlEvent* event, HWND dialog, DddHandle* description) {
     WCHAR text[kInfoChars] = {};
     size_t used = 0;
     WCHAR line[kLineChars + 1] = {};
-    if (event && DrvDmaGetNumber(event->devmode, event->printerSettings, kIdInfoFirst, 2) != 0 &&
-        DrvDmaGetNumber(event->devmode, event->printerSettings, kIdInfoSecond, 2) != 0 &&
+    if (event && isSet(event, kIdInfoFirst) && isSet(event, kIdInfoSecond) &&
         loadString(kStrInfoFirst, line, kLineChars + 1))
         appendLine(text, used, line);
     if (loadString(kStrInfo, line, kLineChars + 1)) appendLine(text, used, line);

@@ -37,7 +37,8 @@ constexpr WORD kCustomPaper = 256;
 constexpr WORD kUnitMm = 0, kUnitInches = 1;
 constexpr int kStrCaption = 265, kStrRangeWarning = 700, kStrMarginRefusal = 728, kStrWidthLabel = 372,
               kStrHeightLabel = 373, kStrLabelLabel = 374, kStrCharWarning = 425, kStrMmLine = 9254,
-              kStrInchLine = 9255, kStrWidthFormat = 9214, kStrHeightFormat = 9213, kStrRangeJoin = 466;
+              kStrInchLine = 9255, kStrWidthFormat = 9214, kStrHeightFormat = 9213, kStrRangeJoin = 466,
+              kStrSizesNotStored = 9368, kStrLabelsNotStored = 9369;
 constexpr int kRangeWidth = 1275, kRangeHeight = 1276;
 constexpr INT32 kUnitNames[] = {1278, 1279, 0};  // ended by 0
 constexpr int kTabStops[] = {70, 120};
@@ -180,16 +181,19 @@ bool writeLabel(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, const 
 }
 
 // The stored settings block with each entry's values written into it and the session's: sizes
-// or labels. A failed write stores nothing.
+// or labels. A failed write stores nothing; the session takes the values only once the printer
+// holds them, so that a refused store leaves the session as the printer is.
 template <class Write>
 int saveAll(SheetState* sheet, DrvDevmode* devmode, PrinterDataBlock* printerSettings, Write write) {
     auto* stored = static_cast<PrinterDataBlock*>(Mem_Alloc(sizeof(PrinterDataBlock)));
     if (!stored) return 0;
     bool fine = PrinterData_GetUpgraded(sheet->printer, stored, sheet->description) == 1;
     int index = 0;
-    for (UserPaperEntry* e = sheet->userPapers; fine && e; e = e->next, ++index)
-        fine = write(devmode, printerSettings, index, e) && write(devmode, stored, index, e);
+    for (UserPaperEntry* e = sheet->userPapers; fine && e; e = e->next, ++index) fine = write(devmode, stored, index, e);
     fine = fine && Printer_UpdateSettings(sheet->printer, stored, sheet->description, 1) == 1;
+    index = 0;
+    for (UserPaperEntry* e = sheet->userPapers; fine && e; e = e->next, ++index)
+        fine = write(devmode, printerSettings, index, e);
     Mem_Free(stored);
     return fine ? 1 : 0;
 }
@@ -506,7 +510,14 @@ int PaperList_SaveSizes(HWND, SheetState* sheet, DrvDevmode* devmode, PrinterDat
     if (!sheet->userPapers->sizesWritable) return 1;
     HANDLE printer = SheetState_OpenPrinterAdmin(sheet);
     if (!printer) return 0;
+    // A form the printer lacks cannot take its size: then no form is changed at all, so that the
+    // forms and the stored sizes never part.
     bool fine = true;
+    for (UserPaperEntry* e = sheet->userPapers; fine && e; e = e->next) {
+        DWORD needed = 0;
+        (void)GetFormW(printer, e->formName, 1, nullptr, 0, &needed);
+        fine = needed >= sizeof(FORM_INFO_1W);
+    }
     for (UserPaperEntry* e = sheet->userPapers; fine && e; e = e->next) {
         FORM_INFO_1W form{};
         form.Flags = FORM_PRINTER;
@@ -749,8 +760,15 @@ int PaperDlgOk_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM, CtlI
     } else if (focused == kPaperLabel && !PaperLabel_Check(dialog, first, index)) {
         return 1;
     }
-    (void)PaperList_SaveSizes(dialog, sheet, event->devmode, event->printerSettings);
-    (void)PaperList_SaveLabels(dialog, sheet, event->devmode, event->printerSettings);
+    // What cannot be stored is told, and the dialog stays with what the user gave it.
+    if (!PaperList_SaveSizes(dialog, sheet, event->devmode, event->printerSettings)) {
+        (void)Res_MessageBox(dialog, kStrCaption, nullptr, MB_OK | MB_ICONWARNING, kStrSizesNotStored, nullptr);
+        return 1;
+    }
+    if (!PaperList_SaveLabels(dialog, sheet, event->devmode, event->printerSettings)) {
+        (void)Res_MessageBox(dialog, kStrCaption, nullptr, MB_OK | MB_ICONWARNING, kStrLabelsNotStored, nullptr);
+        return 1;
+    }
     PaperList_Free(sheet);
     (void)EndDialog(dialog, kPaperOk);
     return 1;

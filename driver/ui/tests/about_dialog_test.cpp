@@ -7,8 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "about_dialog.h"
+#include "ddd_access.h"
+#include "drvdma.h"
 #include "model_fixture.h"
 #include "module_attach.h"
 #include "module_paths.h"
@@ -79,6 +82,65 @@ TEST_F(AboutDialog, TheTextsAndTheirFonts) {
     // Settings 4129 and 5153 at 0 and no configuration comment: the general line alone.
     EXPECT_EQ(itemText(about, kAboutInfo), resourceString(491));
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(about, kAboutInfo)));
+}
+
+// The settings' line stands first only while both 4129 and 5153 are set; the general line
+// follows it, or begins the text alone.
+TEST_F(AboutDialog, TheSettingsLineNeedsBothSettings) {
+    const WString general = resourceString(491), both = resourceString(493) + WString(WTEXT("\r\n")) + general;
+    struct Row {
+        SHORT first, second;
+    } rows[] = {{1, 0}, {0, 1}, {1, 1}};
+    for (const Row& r : rows) {
+        for (auto [id, v] : {std::pair{WORD(4129), r.first}, std::pair{WORD(5153), r.second}}) {
+            WORD kind = 0;
+            INT32 size = 0;
+            UINT64 value = 0;
+            DrvDevmode* devmode = session->working.devmode;
+            PrinterDataBlock* settings = session->working.printerSettings;
+            ASSERT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), 0) << id;
+            value = UINT64(v);
+            ASSERT_EQ(DrvDmaSetValue(id, devmode, settings, kind, size, &value), 0) << id;
+        }
+        open();
+        EXPECT_EQ(itemText(about, kAboutInfo), r.first && r.second ? both : general) << r.first << r.second;
+        EXPECT_TRUE(DestroyWindow(about));
+        about = nullptr;
+        EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+    }
+}
+
+// A configuration comment longer than the text's room is cut to it at a character's end: here a
+// character of two units would end just beyond the room. The configuration lies beside the
+// module under the description's name: a description of a name of its own keeps it to this case.
+TEST_F(AboutDialog, ALongCommentIsCutAtACharacter) {
+    namespace fs = std::filesystem;
+    fs::copy_file(model_fixture::hostDriverDir() / "M714E.DDD", model_fixture::hostDriverDir() / "M714ECUT.DDD",
+                  fs::copy_options::overwrite_existing);
+    DddHandle* cut = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714ECUT.DDD")).c_str());
+    ASSERT_NE(cut, nullptr);
+    WCHAR* path = Ddd_GetCfgPath(cut);
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(WString(path).find(WTEXT("M714ECUT.cfg")), WString::npos);
+    const WString general = resourceString(491), before = general + WString(WTEXT("\r\n"));
+    // 393 units of room, one of them the end's NUL: the pair's first unit would be the last one.
+    const WString fits(392 - before.size() - 1, WCHAR('a'));
+    const WString file = WString(1, WCHAR(0xFEFF)) + WTEXT("[default]\r\nCOMMENT=") + fits +
+                         WString{WCHAR(0xD83D), WCHAR(0xDE00)} + WTEXT("bc\r\n");
+    HANDLE out = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(out, file.data(), DWORD(file.size() * sizeof(WCHAR)), &written, nullptr));
+    EXPECT_TRUE(CloseHandle(out));
+    open();
+    WCHAR shown[512] = {};
+    EXPECT_TRUE(AboutDlg_ShowInfo(nullptr, about, cut));
+    (void)GetDlgItemTextW(about, kAboutInfo, shown, 512);
+    EXPECT_EQ(WString(shown), before + fits);
+    EXPECT_TRUE(DeleteFileW(path));
+    Mem_Free(path);
+    (void)Ddd_Close(cut);
 }
 
 // Without any of the three lines (the settings' line, the general line, the configuration's

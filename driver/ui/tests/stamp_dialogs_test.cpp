@@ -29,6 +29,7 @@
 #include "plat_ui_testing.h"
 #include "sheet_messages.h"
 #include "stamp_editors.h"
+#include "stamp_page_sheet.h"
 #include "solid_bmp.h"
 #include "stamp_preview.h"
 #include "stamp_settings.h"
@@ -628,18 +629,20 @@ TEST_F(StampDialogs, TheColourDialogSetsTheOwnAndTheStampColour) {
     }
 }
 
-// Reset brings the built-in look back and keeps the name, and in the image dialog the path.
+// Reset brings the built-in look back and keeps the name, and in the image dialogs the path.
 TEST_F(StampDialogs, ResetKeepsTheNameAndThePath) {
     const WString path = WTEXT("C:\\logo.bmp");
-    for (const INT32 page : {kStampPageNewText, kStampPageEditImage}) {
+    for (const INT32 page : {kStampPageNewText, kStampPageNewImage, kStampPageEditImage}) {
         SCOPED_TRACE(page);
-        const bool image = page == kStampPageEditImage;
-        if (image) {
+        const bool image = page != kStampPageNewText, stored = page == kStampPageEditImage;
+        if (stored) {
             storeStamp(WTEXT("Kept"), WString(), path);
             chooseStored(WTEXT("Kept"));
         }
         open(page);
-        if (!image) typeInto(kStampTextName, WTEXT("Kept"), kStampTextEdit);
+        if (!stored)
+            typeInto(image ? kStampImageName : kStampTextName, WTEXT("Kept"), image ? kImagePathEdit : kStampTextEdit);
+        if (page == kStampPageNewImage) typeInto(kImagePathEdit, path, kStampImageName);
         setNumber(stamp_id::kColour, RGB(1, 2, 3));
         setNumber(stamp_id::kFrame, 2);
         setNumber(stamp_id::kPosition, 0x303);
@@ -655,7 +658,7 @@ TEST_F(StampDialogs, ResetKeepsTheNameAndThePath) {
         EXPECT_EQ(text(stamp_id::kImagePath), image ? path : WString());
         EXPECT_EQ(GetFocus(), control(image ? kStampImageReset : kStampTextReset));
         close();
-        if (image) EXPECT_EQ(Stamp_Delete(printer, WTEXT("Kept"), model), kStampOk);
+        if (stored) EXPECT_EQ(Stamp_Delete(printer, WTEXT("Kept"), model), kStampOk);
     }
 }
 
@@ -708,7 +711,8 @@ TEST_F(StampDialogs, TheBrowsedBitmapBecomesThePath) {
 }
 
 #if defined(M714E_PNG_CHECK) && defined(M714E_FONT_DIR)
-// Both dialogs' pictures, each preview with its stamp, pass the picture check.
+// Both dialogs' pictures, each preview with its stamp on its miniature page alone, pass the
+// picture check.
 TEST_F(StampDialogs, ThePicturesPassTheCheck) {
     const std::filesystem::path root = installScreenFont();
     writeBmp(root / "drive_c" / "logo.bmp", 400, 300, RGB(0, 0, 200));
@@ -726,6 +730,18 @@ TEST_F(StampDialogs, ThePicturesPassTheCheck) {
         setNumber(stamp_id::kScale, 1000);
         open(page);
         if (!image) EXPECT_EQ(ui::textOf(own), resourceString(424)) << "the edited text stamp's title";
+        // The stamp's ink lies on the preview's miniature page alone.
+        HWND preview = control(image ? kPreviewImage : kPreviewText);
+        const plat::ui::WindowPicture stamped = plat::ui::renderWindow(own);
+        setText(stamp_id::kText, WString());
+        setText(stamp_id::kImagePath, WString());
+        const stamp_sheet::StampInk ink = stamp_sheet::stampInk(own, preview, stamped, plat::ui::renderWindow(own));
+        EXPECT_GT(ink.onPage, 0) << "the stamp's ink";
+        EXPECT_EQ(ink.offPage, 0) << "ink off the miniature page";
+        setText(stamp_id::kText, image ? WString() : WString(WTEXT("DRAFT")));
+        setText(stamp_id::kImagePath, image ? WString(WTEXT("C:\\logo.bmp")) : WString());
+        (void)InvalidateRect(preview, nullptr, TRUE);
+        (void)ui::pump(own);
         EXPECT_EQ(pictureVerdict(own, image ? "stamp_image_dialog" : "stamp_text_dialog"), "ok\n");
         close();
         EXPECT_EQ(Stamp_Delete(printer, WTEXT("Shown"), model), kStampOk);

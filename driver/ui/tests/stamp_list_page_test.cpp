@@ -584,32 +584,14 @@ TEST_F(StampListPage, ThePagesPicturesShowTheStampInsideThePreviewOnly) {
             EXPECT_EQ(chosen(page), c.stamp);
             HWND preview = GetDlgItem(page, kStampPreview);
             ASSERT_TRUE(usable(page, kStampPreview));
-            RECT area{};
-            ASSERT_TRUE(GetWindowRect(preview, &area));
-            (void)MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&area), 2);
             const plat::ui::WindowPicture stamped = plat::ui::renderWindow(page);
             // The same page without the stamp: no text and no image.
             setText(stamp_id::kText, WTEXT(""));
             setText(stamp_id::kImagePath, WTEXT(""));
-            const plat::ui::WindowPicture blank = plat::ui::renderWindow(page);
-            ASSERT_EQ(stamped.width, blank.width);
-            ASSERT_EQ(stamped.height, blank.height);
-            // The miniature page lies centred in the control, its drawable part inside the picture's
-            // edge; every pixel the stamp changes in the control lies on that part.
-            const int pictureWidth = kPageShort + 2 * kPageInset, pictureHeight = kPageLong + 2 * kPageInset;
-            const int left = area.left + (area.right - area.left - pictureWidth) / 2 + kPageInset,
-                      top = area.top + (area.bottom - area.top - pictureHeight) / 2 + kPageInset;
-            const RECT sheetPage{left, top, left + kPageShort, top + kPageLong};
-            int onPage = 0, offPage = 0;
-            for (int y = area.top; y < area.bottom; ++y)
-                for (int x = area.left; x < area.right; ++x) {
-                    const size_t at = size_t(y) * size_t(stamped.width) + size_t(x);
-                    if (stamped.pixels[at] == blank.pixels[at]) continue;
-                    const bool in = x >= sheetPage.left && x < sheetPage.right && y >= sheetPage.top && y < sheetPage.bottom;
-                    (in ? onPage : offPage) += 1;
-                }
-            EXPECT_GT(onPage, 0) << "the stamp's ink";
-            EXPECT_EQ(offPage, 0) << "ink off the miniature page";
+            const stamp_sheet::StampInk ink =
+                stamp_sheet::stampInk(page, preview, stamped, plat::ui::renderWindow(page));
+            EXPECT_GT(ink.onPage, 0) << "the stamp's ink";
+            EXPECT_EQ(ink.offPage, 0) << "ink off the miniature page";
             setText(stamp_id::kText, c.text);
             setText(stamp_id::kImagePath, c.path);
             (void)InvalidateRect(preview, nullptr, TRUE);

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <prsht.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "sheet_state.h"
 #include "stamp_editors.h"
 #include "stamp_list_page.h"
+#include "stamp_preview.h"
 #include "ui_session.h"
 #include "wtext.h"
 
@@ -45,6 +47,40 @@ inline WString textOf(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id) 
     EXPECT_EQ(DrvDmaGetValue(id, devmode, settings, &kind, &size, &value), 0) << id;
     const auto* p = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value));
     return p ? WString(p) : WString();
+}
+
+// Where a stamp's ink lies in the picture of `window` (the window with the stamp) against
+// `blank` (the same window without it): the preview control's changed pixels on the miniature
+// page, drawn centred in the control with its drawable part inside the picture's edge, and off it.
+struct StampInk {
+    int onPage = 0, offPage = 0;
+};
+inline StampInk stampInk(HWND window, HWND preview, const plat::ui::WindowPicture& stamped,
+                         const plat::ui::WindowPicture& blank) {
+    StampInk ink;
+    RECT area{}, place{};
+    EXPECT_TRUE(GetWindowRect(preview, &area));
+    EXPECT_EQ(stamped.width, blank.width);
+    EXPECT_EQ(stamped.height, blank.height);
+    if (stamped.width != blank.width || stamped.height != blank.height) return ink;
+    // A child is pictured by its client, a top-level window whole.
+    if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) {
+        (void)MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&area), 2);
+    } else {
+        EXPECT_TRUE(GetWindowRect(window, &place));
+        area = RECT{area.left - place.left, area.top - place.top, area.right - place.left, area.bottom - place.top};
+    }
+    const int pictureWidth = kPageShort + 2 * kPageInset, pictureHeight = kPageLong + 2 * kPageInset;
+    const int left = area.left + (area.right - area.left - pictureWidth) / 2 + kPageInset,
+              top = area.top + (area.bottom - area.top - pictureHeight) / 2 + kPageInset;
+    for (int y = std::max(0, int(area.top)); y < std::min(stamped.height, int(area.bottom)); ++y)
+        for (int x = std::max(0, int(area.left)); x < std::min(stamped.width, int(area.right)); ++x) {
+            const size_t at = size_t(y) * size_t(stamped.width) + size_t(x);
+            if (stamped.pixels[at] == blank.pixels[at]) continue;
+            const bool in = x >= left && x < left + kPageShort && y >= top && y < top + kPageLong;
+            (in ? ink.onPage : ink.offPage) += 1;
+        }
+    return ink;
 }
 
 // The stamp list page alone in a property sheet over the session, its page table made in the

@@ -372,7 +372,7 @@ TEST_F(StampPreview, ImagesAreSizedPlacedAndTiled) {
         {"192 dpi at 50 %, right bottom", 7560, 500, 0x303, 0, 1, 13, 13, 90, 135, false},
         {"left top", 3780, 1000, 0x101, 0, 1, 55, 55, 0, 0, false},
         {"an unknown code: top left", 3780, 1000, 0x404, 0, 1, 55, 55, 0, 0, false},
-        {"scale 0 with repeat: no tiles", 3780, 0, 0x202, 1, 1, 0, 0, 0, 0, false},
+        {"scale 0 with repeat: one copy of 0 x 0, no tiles", 3780, 0, 0x202, 1, 1, 0, 0, 0, 0, false},
         {"tiled", 3780, 500, 0x202, 1, 1, 0, 0, 0, 0, true},
         // Landscape: m = 297 / 155, V = 400 / 3780 x 1000 / (297 / 155) = 55.2.
         {"landscape", 3780, 1000, 0x202, 0, 2, 55, 55, 46, 24, false},

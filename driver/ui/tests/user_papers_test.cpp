@@ -157,7 +157,7 @@ TEST(UserPaperTexts, ParseAndFormat) {
     } cases[] = {
         {WTEXT("210"), 0, 2100},  {WTEXT("210.5"), 0, 2105}, {WTEXT("210.55"), 0, -1}, {WTEXT("8.27"), 1, 827},
         {WTEXT("8.3"), 1, 830},   {WTEXT("8"), 1, 800},       {WTEXT("8.275"), 1, -1},  {WTEXT("a1"), 0, -1},
-        {WTEXT(""), 0, -1},       {WTEXT("."), 0, -1},        {WTEXT("1,5"), 0, -1},
+        {WTEXT(""), 0, -1},       {WTEXT("."), 0, -1},        {WTEXT("1,5"), 0, -1},      {WTEXT("21a"), 0, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(PaperSize_Parse(c.text, c.unit), c.value) << int(c.unit);
     WCHAR text[16] = {};
@@ -268,28 +268,40 @@ TEST_F(UserPapers, LabelsAreMeasuredInAnsiBytes) {
     unsetenv("M714E_ACP");
 }
 
-// OK stores the forms and the settings, in the session's block and the printer's stored one.
+// OK stores the 20 forms and the settings, in the session's block and the printer's stored one;
+// the next session reads the sizes back.
 TEST_F(UserPapers, OkStoresTheFormsAndTheSettings) {
     open();
-    UserPaperEntry* first = state.userPapers;
-    PaperList_At(first, 2)->width = 1480;
-    PaperList_At(first, 2)->height = 2100;
-    lstrcpynW(PaperList_At(first, 2)->label, WTEXT("Cards"), 15);
+    // No edit holds a value of its own to give up.
+    (void)SetFocus(GetDlgItem(paper, kPaperList));
+    int index = 0;
+    for (UserPaperEntry* e = state.userPapers; e; e = e->next, ++index)
+        e->width = WORD(1000 + 10 * index), e->height = WORD(2000 + 10 * index);
+    lstrcpynW(PaperList_At(state.userPapers, 2)->label, WTEXT("Cards"), 15);
     click(kPaperOk);
     EXPECT_EQ(state.userPapers, nullptr);
-    std::vector<BYTE> storage;
-    const FORM_INFO_1W third = form(WTEXT("Custom3"), storage);
-    EXPECT_EQ(third.Size.cx, 148000);
-    EXPECT_EQ(third.Size.cy, 210000);
-    EXPECT_EQ(third.ImageableArea.right, 148000);
-    EXPECT_EQ(third.Flags, DWORD(FORM_PRINTER));
-    EXPECT_EQ(word(session->working.printerSettings, kFidWidth + 2), 1480);
-    EXPECT_EQ(word(session->working.printerSettings, kFidHeight + 2), 2100);
     PrinterDataBlock stored{};
     ASSERT_EQ(PrinterData_GetUpgraded(printer, &stored, model), 1);
-    EXPECT_EQ(word(&stored, kFidWidth + 2), 1480);
-    EXPECT_EQ(word(&stored, kFidHeight + 2), 2100);
-    EXPECT_EQ(word(&stored, kFidWidth), 2100);
+    UiSession* next = UiSession_Create(printer, nullptr, 0);
+    ASSERT_NE(next, nullptr);
+    for (int i = 0; i < kUserPaperCount; ++i) {
+        const LONG width = 1000 + 10 * i, height = 2000 + 10 * i;
+        WCHAR name[16] = {};
+        (void)wsprintfW(name, WTEXT("Custom%d"), i + 1);
+        std::vector<BYTE> storage;
+        const FORM_INFO_1W made = form(name, storage);
+        EXPECT_EQ(made.Size.cx, width * 100) << i;
+        EXPECT_EQ(made.Size.cy, height * 100) << i;
+        EXPECT_EQ(made.ImageableArea.left, 0) << i;
+        EXPECT_EQ(made.ImageableArea.right, width * 100) << i;
+        EXPECT_EQ(made.ImageableArea.bottom, height * 100) << i;
+        EXPECT_EQ(made.Flags, DWORD(FORM_PRINTER)) << i;
+        for (PrinterDataBlock* settings : {session->working.printerSettings, &stored, next->working.printerSettings}) {
+            EXPECT_EQ(word(settings, WORD(kFidWidth + i)), width) << i;
+            EXPECT_EQ(word(settings, WORD(kFidHeight + i)), height) << i;
+        }
+    }
+    UiSession_Destroy(next);
     const WCHAR* label = reinterpret_cast<const WCHAR*>(DrvDmaGetNumber(session->working.devmode, &stored,
                                                                         kFidLabel + 2, 6));
     ASSERT_NE(label, nullptr);
@@ -297,24 +309,92 @@ TEST_F(UserPapers, OkStoresTheFormsAndTheSettings) {
 }
 
 // A user who may not write the machine's registry sees the sizes disabled, and OK stores the
-// labels alone.
+// label the user gives alone, in the printer's stored settings too.
 TEST_F(UserPapers, WithoutTheMachinesRegistryOnlyLabelsAreStored) {
+    setLabel(0, WTEXT(""));
     setenv("M714E_ADMIN", "0", 1);
     open();
     for (int control : {kPaperWidth, kPaperWidthSpin, kPaperHeight, kPaperHeightSpin})
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(paper, control))) << control;
-    UserPaperEntry* first = state.userPapers;
-    first->width = 1480;
-    lstrcpynW(first->label, WTEXT("Notes"), 15);
+    state.userPapers->width = 1480;
+    (void)CheckDlgButton(paper, kPaperHasLabel, BST_CHECKED);
+    click(kPaperHasLabel);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(paper, kPaperLabel)));
+    (void)SetDlgItemTextW(paper, kPaperLabel, WTEXT("Notes"));
+    plat::ui::ScriptedMessageBoxes boxes({});
     click(kPaperOk);
     unsetenv("M714E_ADMIN");
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    EXPECT_EQ(state.userPapers, nullptr) << "closed";
+    PrinterDataBlock stored{};
+    ASSERT_EQ(PrinterData_GetUpgraded(printer, &stored, model), 1);
     std::vector<BYTE> storage;
     EXPECT_EQ(form(WTEXT("Custom1"), storage).Size.cx, 210000);
-    EXPECT_EQ(word(session->working.printerSettings, kFidWidth), 2100);
-    const WCHAR* label = reinterpret_cast<const WCHAR*>(
-        DrvDmaGetNumber(session->working.devmode, session->working.printerSettings, kFidLabel, 6));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(WString(label), WString(WTEXT("Notes")));
+    for (PrinterDataBlock* settings : {session->working.printerSettings, &stored}) {
+        EXPECT_EQ(word(settings, kFidWidth), 2100);
+        const WCHAR* label =
+            reinterpret_cast<const WCHAR*>(DrvDmaGetNumber(session->working.devmode, settings, kFidLabel, 6));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(WString(label), WString(WTEXT("Notes")));
+    }
+}
+
+// What cannot be stored is told and the dialog stays with what the user gave it; no form and no
+// setting changes: a form the printer lacks cannot take its size, and a printer opened for
+// printing alone takes no labels from a user who may not change the sizes.
+TEST_F(UserPapers, WhatCannotBeStoredIsToldAndTheDialogStays) {
+    auto labelOf = [&](PrinterDataBlock* settings) {
+        const auto* p =
+            reinterpret_cast<const WCHAR*>(DrvDmaGetNumber(session->working.devmode, settings, kFidLabel, 6));
+        return p ? WString(p) : WString();
+    };
+    const WString before = labelOf(session->working.printerSettings);
+    ASSERT_NE(before, WString(WTEXT("Cards")));
+    HANDLE own = state.printer;
+    const struct {
+        const char* what;
+        bool formMissing, useOnly;
+        UINT text;
+    } cases[] = {{"a form the printer lacks", true, false, 9368}, {"a printer for printing alone", false, true, 9369}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE opened = nullptr;
+        PRINTER_DEFAULTSW access{nullptr, nullptr, c.useOnly ? DWORD(PRINTER_ACCESS_USE) : DWORD(PRINTER_ALL_ACCESS)};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer_fixture::kPrinter), &opened, &access));
+        if (c.formMissing) {
+            EXPECT_TRUE(DeleteFormW(opened, const_cast<LPWSTR>(WTEXT("Custom7"))));
+            (void)ClosePrinter(opened);
+        } else {
+            state.printer = opened;
+            setenv("M714E_ADMIN", "0", 1);
+        }
+        open();
+        state.userPapers->width = 1480;
+        lstrcpynW(state.userPapers->label, WTEXT("Cards"), 15);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        click(kPaperOk);
+        unsetenv("M714E_ADMIN");
+        const auto calls = plat::ui::messageBoxCalls();
+        EXPECT_EQ(calls.size(), 1u);
+        if (!calls.empty()) EXPECT_EQ(WString(calls[0].text), resourceText(c.text));
+        EXPECT_NE(state.userPapers, nullptr) << "the dialog stays";
+        if (state.userPapers) EXPECT_EQ(state.userPapers->width, 1480);
+        std::vector<BYTE> storage;
+        EXPECT_EQ(form(WTEXT("Custom1"), storage).Size.cx, 210000);
+        PrinterDataBlock stored{};
+        EXPECT_EQ(PrinterData_GetUpgraded(own, &stored, model), 1);
+        for (PrinterDataBlock* settings : {session->working.printerSettings, &stored}) {
+            EXPECT_EQ(word(settings, kFidWidth), 2100);
+            EXPECT_EQ(labelOf(settings), before);
+        }
+        click(kPaperClose);
+        (void)DestroyWindow(paper);
+        paper = nullptr;
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        if (!c.formMissing) (void)ClosePrinter(opened);
+        state.printer = own;
+    }
 }
 
 TEST_F(UserPapers, DefaultsPutEverySizeAndLabelBack) {

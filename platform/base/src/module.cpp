@@ -45,6 +45,10 @@ struct ModuleTable {
     // and static constructors may call back into these functions.
     std::recursive_mutex lock;
     std::map<uintptr_t, Module> modules;
+    // Modules this layer loaded and freed to their last reference that the dynamic linker still
+    // keeps mapped (a thread's thread_local objects hold theirs until the thread ends), by the
+    // path they were mapped from: unloaded as far as Windows callers can tell.
+    std::map<uintptr_t, std::string> lingering;
 };
 
 ModuleTable& table() {
@@ -119,7 +123,11 @@ bool isRunnable(uintptr_t base) {
     auto& t = table();
     auto it = t.modules.find(base);
     if (it != t.modules.end() && it->second.runRefs == 0 && it->second.dataRefs > 0 && !it->second.foreign) return false;
-    return objectAt(base).has_value();
+    auto object = objectAt(base);
+    if (!object) return false;
+    if (it == t.modules.end())
+        if (auto gone = t.lingering.find(base); gone != t.lingering.end() && gone->second == object->name) return false;
+    return true;
 }
 
 // The module's entry routine: the one its m714e_entry_point names (where an image header would
@@ -145,8 +153,12 @@ void release(uintptr_t base) {
     auto it = t.modules.find(base);
     if (it == t.modules.end()) return;
     void* dl = it->second.dl;
-    if (it->second.runRefs == 0 && it->second.dataRefs == 0) t.modules.erase(it);
+    const bool last = it->second.runRefs == 0 && it->second.dataRefs == 0;
+    const bool ours = !it->second.foreign;
+    if (last) t.modules.erase(it);
     dlclose(dl);
+    if (last && ours)
+        if (auto object = objectAt(base)) t.lingering[base] = object->name;
 }
 
 DWORD errorForDlopenFailure() {
@@ -204,7 +216,11 @@ HMODULE plat::modsearch::loadModule(LPCWSTR name, HANDLE file, DWORD flags, cons
     auto [it, inserted] = t.modules.try_emplace(base);
     if (inserted) {
         it->second.dl = dl;
-        it->second.foreign = alreadyMapped;
+        // A module freed to its last reference but still mapped loads afresh, as on Windows.
+        auto gone = t.lingering.find(base);
+        const bool lingered = gone != t.lingering.end() && gone->second == host;
+        if (gone != t.lingering.end()) t.lingering.erase(gone);
+        it->second.foreign = alreadyMapped && !lingered;
     }
     if (asData) {
         ++it->second.dataRefs;

@@ -151,6 +151,33 @@ TEST(Unload, DetachRunsOnceAtTheLastReference) {
     EXPECT_EQ(modcount_detach, detach + 2);
 }
 
+// A module freed to its last reference is gone for its callers even where the dynamic linker
+// keeps it mapped (here, for the thread-local object this thread touched), and a new load
+// attaches it afresh.
+TEST(Unload, AModuleKeptMappedPastItsLastReferenceIsGoneAndLoadsAfresh) {
+    const LONG attach = modcount_attach, detach = modcount_detach;
+    HMODULE a = LoadLibraryW(u"modlinger.dll");
+    ASSERT_NE(a, nullptr);
+    auto touch = reinterpret_cast<int (*)()>(GetProcAddress(a, "modlinger_touch"));
+    ASSERT_NE(touch, nullptr);
+    EXPECT_EQ(touch(), 4);
+    EXPECT_TRUE(FreeLibrary(a));
+    EXPECT_EQ(modcount_detach, detach + 1);
+    EXPECT_EQ(GetModuleHandleW(u"modlinger.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    HMODULE held = nullptr;
+    EXPECT_FALSE(GetModuleHandleExW(0, u"modlinger.dll", &held));
+    EXPECT_EQ(held, nullptr);
+
+    HMODULE b = LoadLibraryW(u"modlinger.dll");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(modcount_attach, attach + 2);
+    EXPECT_EQ(GetModuleHandleW(u"modlinger"), b);
+    EXPECT_TRUE(FreeLibrary(b));
+    EXPECT_EQ(modcount_detach, detach + 2);
+    EXPECT_EQ(GetModuleHandleW(u"modlinger"), nullptr);
+}
+
 // A thread that frees the module it runs in keeps it mapped until it has left the module's
 // code: the caller's own reference may go first, and the module is gone once the thread ends.
 TEST(Unload, FreeLibraryAndExitThreadUnloadsAfterTheThreadLeaves) {

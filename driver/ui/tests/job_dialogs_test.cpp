@@ -437,7 +437,8 @@ TEST_F(JobDialogs, TheCommandDrawsEachDialogOfTheDriverModule) {
     // Until the driver names the resource module, drvui holds no such dialog.
     EXPECT_NE(commandVerdict(root, "drvui.dll", 501).find("has no dialog 501"), std::string::npos);
 
-    const std::filesystem::path staged = plat::hostPath(WTEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3")) / "pelmorir.so";
+    const std::filesystem::path staged =
+        plat::hostPath(WTEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3")) / "pelmorir.so";
     std::filesystem::copy_file(std::filesystem::path(M714E_BIN_DIR) / "pelmorir.so", staged,
                                std::filesystem::copy_options::overwrite_existing);
     auto addDriver = [](const WCHAR* dependents) {

@@ -148,8 +148,9 @@ HMODULE findInDriverFiles(const std::u16string& moduleName, LPCWSTR resource, bo
         for (const std::u16string& file : dependentFiles(printer, configName)) {
             HMODULE data = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
             if (!data) continue;
-            if (byLanguage ? FindResourceExW(data, RT_DIALOG, resource, language) : FindResourceW(data, resource, RT_DIALOG))
-                return data;
+            const HRSRC found = byLanguage ? FindResourceExW(data, RT_DIALOG, resource, language)
+                                           : FindResourceW(data, resource, RT_DIALOG);
+            if (found) return data;
             FreeLibrary(data);
         }
     return nullptr;

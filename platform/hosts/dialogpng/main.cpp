@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
         procedure = reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(entry));
     }
     auto findIn = [&](HMODULE in) {
-        return argc == 5 ? FindResourceExW(in, RT_DIALOG, resource, WORD(language)) : FindResourceW(in, resource, RT_DIALOG);
+        return argc == 5 ? FindResourceExW(in, RT_DIALOG, resource, WORD(language))
+                         : FindResourceW(in, resource, RT_DIALOG);
     };
     // A printer driver's configuration module may keep its templates in another of the driver's
     // files; the procedure still comes from the module named.

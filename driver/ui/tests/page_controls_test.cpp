@@ -410,8 +410,8 @@ TEST_F(PageControls, TheJobTypeButtonsAskBeforeTheySwitch) {
         EXPECT_EQ(calls[0].type, UINT(MB_YESNO | MB_ICONINFORMATION));
         // The button's own question, from the entry the job type had to the one it switches to.
         WString asked = loaded(c.stringId);
-        for (const WString& part : {current, WString(c.stringId == 5189 ? WTEXT("Hold") : WTEXT("Store"))})
-            asked.replace(asked.find(WTEXT("%s")), 2, part);
+        for (const WString& filled : {current, WString(c.stringId == 5189 ? WTEXT("Hold") : WTEXT("Store"))})
+            asked.replace(asked.find(WTEXT("%s")), 2, filled);
         EXPECT_EQ(calls[0].text, asked) << c.button;
         (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
     }

@@ -23,7 +23,7 @@ namespace m714e::dialogpng {
 
 namespace {
 
-// The last part of a path of either kind, lower-cased as file names compare on the machine.
+// The file name that ends a path of either kind, lower-cased as file names compare on the machine.
 std::u16string fileNameOf(const std::u16string& path) {
     const size_t slash = path.find_last_of(u"\\/");
     std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);

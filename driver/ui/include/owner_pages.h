@@ -8,6 +8,7 @@
 
 #include "ctl_edit.h"
 #include "ctl_items.h"
+#include "ctl_walk.h"
 #include "page_procs.h"
 
 inline constexpr INT32 kOwnerDialog = 3520, kOwnerPage = 47;
@@ -47,5 +48,7 @@ int OwnerPinEdit_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 int OwnerDefaults_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 int OwnerSubPage_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
 int OwnerButton_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);
+// What button 3581 of page 46 opens: the owner dialog on a copy of the page's settings.
+extern const ButtonAction kOwnerDialogAction;
 // Check box 3480: hidden unless the description has its device-mode profile.
 int OwnerCheck_Handler(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ctl_button.h"
 #include "ctl_state.h"
 #include "ctl_walk.h"
 #include "ddd_access.h"
@@ -382,6 +383,13 @@ int OwnerSubPage_Handler(CtlEvent* event, UINT message, WPARAM, LPARAM lParam, C
     }
     return 0;
 }
+
+namespace {
+const SubPage kOwnerSubPage[] = {{kOwnerDialog, Page47Dlg_Proc, kOwnerPage}};
+const SubDialogDesc kOwnerDialogDesc{kOwnerSubPage, 1, kOwnerDialog, kNoControl, 0, 0, 0};
+}  // namespace
+
+const ButtonAction kOwnerDialogAction{kActionSubDialog, &kOwnerDialogDesc};
 
 int OwnerButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     const int result = ItemKind_CallDefault(event, message, wParam, lParam, item, extra);

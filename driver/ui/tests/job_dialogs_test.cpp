@@ -6,6 +6,7 @@
 #include "own_model_fixture.h"
 
 #include <commctrl.h>
+#include <winspool.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "profile_rules.h"
 #include "prsht.h"
 #include "test_python.h"
+#include "win/plat.h"
 #include "wtext.h"
 
 using namespace own_model_fixture;
@@ -425,11 +427,34 @@ TEST_F(JobDialogs, TheFirstPagesJobButtonOpensTheUserIdDialog) {
     EXPECT_EQ(password, WString(WTEXT("1234")));
 }
 
-// The templates drawn by the command a person runs pass the picture check too.
-TEST_F(JobDialogs, TheCommandDrawsTheTemplates) {
+// The command a person runs draws the dialogs of these pages from the driver module that shows
+// them: it finds their templates in the resource module the printer's driver names among its
+// files, and each picture passes the check.
+TEST_F(JobDialogs, TheCommandDrawsEachDialogOfTheDriverModule) {
     const std::filesystem::path root = installScreenFont();
-    for (INT32 id : {kJobUserDialog, kJobSecureDialog, kJobBoxDialog, kJobTimeDialog})
-        EXPECT_EQ(commandVerdict(root, id), "ok\n") << id;
+    const INT32 dialogs[] = {536, 501, 3580, 3520, 503, 566, 506, 2590, 529, 532, 507, 2770,
+                             kJobUserDialog, kJobSecureDialog, kJobBoxDialog, kJobTimeDialog};
+    // Until the driver names the resource module, drvui holds no such dialog.
+    EXPECT_NE(commandVerdict(root, "drvui.dll", 501).find("has no dialog 501"), std::string::npos);
+
+    const std::filesystem::path staged =
+        plat::hostPath(WTEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3")) / "pelmorir.so";
+    std::filesystem::copy_file(std::filesystem::path(M714E_BIN_DIR) / "pelmorir.so", staged,
+                               std::filesystem::copy_options::overwrite_existing);
+    auto addDriver = [](const WCHAR* dependents) {
+        DRIVER_INFO_3W d{};
+        d.cVersion = 3;
+        d.pName = const_cast<LPWSTR>(printer_fixture::kDriver);
+        d.pDriverPath = const_cast<LPWSTR>(WTEXT("drvrender.dll"));
+        d.pDataFile = const_cast<LPWSTR>(WTEXT("M714E.DDD"));
+        d.pConfigFile = const_cast<LPWSTR>(WTEXT("drvui.dll"));
+        d.pDependentFiles = const_cast<LPWSTR>(dependents);
+        return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)) != FALSE;
+    };
+    ASSERT_TRUE(addDriver(WTEXT("M714ERES.DDD\0pelmorir.dll\0")));
+    for (INT32 id : dialogs) EXPECT_EQ(commandVerdict(root, "drvui.dll", id), "ok\n") << id;
+    EXPECT_TRUE(addDriver(WTEXT("M714ERES.DDD\0")));
+    EXPECT_TRUE(std::filesystem::remove(staged));
 }
 
 }  // namespace

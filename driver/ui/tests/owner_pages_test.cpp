@@ -134,11 +134,7 @@ TEST_F(OwnerDialog, WithoutPermissionOnlyThePerUserSettingsEdit) {
         SCOPED_TRACE(int(mode));
         ASSERT_NO_FATAL_FAILURE(setNumber(kIdMode, mode));
         ASSERT_NO_FATAL_FAILURE(open());
-        if (mode == 0) {
-            for (INT32 c : controls) EXPECT_FALSE(enabled(c)) << c;
-        } else {
-            for (INT32 c : {1061, 1343, 3523, 3531, 3532, 3525}) EXPECT_TRUE(enabled(c)) << c;
-        }
+        for (INT32 c : controls) EXPECT_EQ(enabled(c), mode == 1) << c;
     }
 }
 
@@ -342,6 +338,50 @@ TEST_F(OwnerDialog, TheOwnerButtonFollowsTheIdentificationAndTheAccount) {
     EXPECT_TRUE(DestroyWindow(page));
 }
 
+// The owner button of page 46 opens the owner dialog on a copy of the page's settings: a box
+// ticked there reaches the page on OK and is dropped on Cancel.
+TEST_F(OwnerDialog, TheOwnerButtonOpensTheOwnerDialog) {
+    constexpr WORD kIdCheck = 5168;  // box 3525 in mode 0
+    const PageItemInfo* setup = PageItems_Find(46, 3580);
+    const PageItemInfo* owner = PageItems_Find(kOwnerPage, -1);
+    ASSERT_TRUE(setup && owner);
+    const PageDesc pages[] = {{3580, nullptr, 46, *setup}, {kOwnerDialog, nullptr, kOwnerPage, *owner}};
+    state.pageTable = PageTable_Create(pages, 2);
+    ASSERT_NE(state.pageTable, nullptr);
+    ASSERT_NO_FATAL_FAILURE(setNumber(kIdMode, 0));
+    PROPSHEETPAGEW sheetPage{};
+    sheetPage.dwSize = sizeof sheetPage;
+    sheetPage.lParam = LPARAM(session);
+    own = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(3580), dialog, Page46Dlg_Proc, LPARAM(&sheetPage));
+    ASSERT_NE(own, nullptr);
+    PSHNOTIFY header{};
+    header.hdr.hwndFrom = own;
+    header.hdr.code = UINT(PSN_SETACTIVE);
+    (void)SendMessageW(own, WM_NOTIFY, 0, LPARAM(&header));
+    showPainted(own);
+    ASSERT_TRUE(enabled(kOwnerButton));
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ASSERT_NO_FATAL_FAILURE(setNumber(kIdCheck, 0));
+        bool opened = false;
+        {
+            plat::ui::ScriptedModalSteps steps({[&](HWND box) {
+                opened = GetDlgItem(box, kOwnerUserId) != nullptr && GetDlgItem(box, 3525) != nullptr;
+                UiSession* child = Dlg_GetUserData(box);
+                ASSERT_NE(child, nullptr);
+                EXPECT_NE(child, session);
+                EXPECT_TRUE(ui::click(GetDlgItem(box, 3525)));
+                EXPECT_EQ(number(kIdCheck), 0u) << "the page's settings wait for OK";
+                EXPECT_TRUE(ui::click(GetDlgItem(box, ok ? 3534 : 3533)));
+            }});
+            EXPECT_TRUE(ui::click(GetDlgItem(own, kOwnerButton)));
+            EXPECT_EQ(plat::ui::pendingModalSteps(), 0u) << "no dialog opened";
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(number(kIdCheck), ok ? 1u : 0u);
+    }
+}
+
 // Check box 3480 of the setup pages shows only where the description has the device-mode
 // profile's section; without the profile or with the built-in one it is hidden.
 TEST_F(OwnerDialog, TheProfileCheckFollowsTheDeviceModeProfile) {
@@ -382,7 +422,8 @@ TEST_F(OwnerDialog, TheProfileCheckFollowsTheDeviceModeProfile) {
     }
 }
 
-// The owner dialog's picture passes the check; the setup pages drawn by the person's command too.
+// The owner dialog's picture passes the check; its PIN and password and the PIN of page 5 are
+// drawn as masks only.
 TEST_F(OwnerDialog, ThePicturesPassTheCheck) {
     const std::filesystem::path root = installScreenFont();
     ASSERT_NO_FATAL_FAILURE(setText(5180, WTEXT("bob")));
@@ -390,7 +431,13 @@ TEST_F(OwnerDialog, ThePicturesPassTheCheck) {
     EXPECT_EQ(pictureVerdict(own, "owner_3520"), "ok\n");
     EXPECT_TRUE(drawnMasked(root, kOwnerPin, "owner_pin")) << "the PIN drawn as its masks only";
     EXPECT_TRUE(drawnMasked(root, kOwnerPassword, "owner_password")) << "the password drawn as its masks only";
-    for (INT32 id : {501, 3580, 3520}) EXPECT_EQ(commandVerdict(root, id), "ok\n") << id;
+    // Page 5 holds the owner PIN as well.
+    EXPECT_TRUE(DestroyWindow(own));
+    own = nullptr;
+    dropTable();
+    ASSERT_NO_FATAL_FAILURE(openPage(501, 5, Page5Dlg_Proc));
+    ASSERT_TRUE(GetWindowLongW(GetDlgItem(own, kOwnerPin), GWL_STYLE) & WS_VISIBLE) << "the PIN shown";
+    EXPECT_TRUE(drawnMasked(root, kOwnerPin, "page5_pin")) << "the page's PIN drawn as its masks only";
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "plat_ui_testing.h"
 #include "sheet_messages.h"
 #include "sheet_state.h"
+#include "summary_texts.h"
 #include "wtext.h"
 
 using namespace devopts_fixture;
@@ -396,6 +397,10 @@ TEST_F(PageControls, TheJobTypeButtonsAskBeforeTheySwitch) {
         set(kFidJobType, 0);
         (void)SendMessageW(list, CB_SETCURSEL, WPARAM(-1), 0);
         plat::ui::ScriptedMessageBoxes boxes({c.answer});
+        WCHAR* from = CtlEvent_GetListName(&event, kFidJobType);  // the entry the job type has
+        ASSERT_NE(from, nullptr);
+        const WString current(from);
+        Mem_Free(from);
         (void)c.handler(&event, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0, const_cast<CtlItem*>(item(c.button)),
                         nullptr);
         EXPECT_EQ(get(kFidJobType), c.expected) << c.button;
@@ -403,7 +408,11 @@ TEST_F(PageControls, TheJobTypeButtonsAskBeforeTheySwitch) {
         const auto calls = plat::ui::messageBoxCalls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].type, UINT(MB_YESNO | MB_ICONINFORMATION));
-        EXPECT_NE(calls[0].text.find(c.stringId == 5189 ? WTEXT("Hold") : WTEXT("Store")), WString::npos);
+        // The button's own question, from the entry the job type had to the one it switches to.
+        WString asked = loaded(c.stringId);
+        for (const WString& filled : {current, WString(c.stringId == 5189 ? WTEXT("Hold") : WTEXT("Store"))})
+            asked.replace(asked.find(WTEXT("%s")), 2, filled);
+        EXPECT_EQ(calls[0].text, asked) << c.button;
         (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
     }
     // The list holds only the entries not hidden: with the first hidden, Store is its second.

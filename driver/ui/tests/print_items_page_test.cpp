@@ -236,8 +236,8 @@ TEST_F(PrintItems, TheLockByHostMachineRightsAndLockSetting) {
 }
 
 TEST_F(PrintItems, TheLockDisablesTheControlsAndDropsDoubleClicks) {
-    const INT32 lockable[] = {kPrintItemsSwitch, 1603, 1604, 1605, 1606, 1607, 1608,
-                              kPrintItemsFormat, kPrintItemsSize, kPrintItemsBold, kPrintItemsItalic};
+    const INT32 lockable[] = {kPrintItemsSwitch, 1603, 1604, 1605, 1606, 1607, 1608, 1609, 1610, 1611, 1612, 1613,
+                              kPrintItemsFormat, kPrintItemsSize, kPrintItemsBold, kPrintItemsItalic, kPrintItemsFont};
     struct Case {
         const char* admin;
         WORD sheetFlags;
@@ -257,6 +257,17 @@ TEST_F(PrintItems, TheLockDisablesTheControlsAndDropsDoubleClicks) {
         set(kFidFirstItem, 0);
         open();
         for (INT32 id : lockable) EXPECT_EQ(enabled(id), !c.locked) << id << " " << c.admin << " " << c.sheetFlags;
+        // This description lists no faces, so the face list stays off by itself: the lock is seen
+        // on a face list the kind left enabled.
+        const CtlItem* face = PageTable_FindItem(box, kPrintItemsPageIndex, kPrintItemsFace);
+        ASSERT_NE(face, nullptr);
+        (void)EnableWindow(GetDlgItem(box, kPrintItemsFace), TRUE);
+        CtlEvent event{};
+        ASSERT_EQ(CtlEvent_Init(&event, box, nullptr, kPrintItemsPageIndex, WM_NOTIFY, kHostOwnDialog), 1);
+        event.kindHandler = [](CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*) { return 0; };
+        NMHDR active{box, 0, UINT(PSN_SETACTIVE)};
+        (void)FontFaceCombo_Handler(&event, WM_NOTIFY, 0, LPARAM(&active), const_cast<CtlItem*>(face), nullptr);
+        EXPECT_EQ(enabled(kPrintItemsFace), !c.locked) << c.admin << " " << c.sheetFlags;
         listCommand(0, LBN_DBLCLK);
         EXPECT_EQ(get(kFidFirstItem), c.locked ? 0u : 1u) << c.admin << " " << c.sheetFlags;
         EXPECT_TRUE(DestroyWindow(box));

@@ -7,10 +7,12 @@
 #include <winuser.h>
 #include <commctrl.h>
 #include <prsht.h>
+#include <winspool.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -20,6 +22,46 @@
 namespace m714e::dialogpng {
 
 namespace {
+
+// The file name that ends a path of either kind, lower-cased as file names compare on the machine.
+std::u16string fileNameOf(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"\\/");
+    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    for (char16_t& c : name)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return name;
+}
+
+// The machine's printers, by name.
+std::vector<std::u16string> printerNames() {
+    DWORD needed = 0, count = 0;
+    (void)EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed);
+    std::vector<std::u16string> names;
+    if (!needed || !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) return names;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD k = 0; k < count; ++k)
+        if (info[k].pPrinterName) names.emplace_back(info[k].pPrinterName);
+    return names;
+}
+
+// The dependent files of the printer's driver when its configuration file is `configName`.
+std::vector<std::u16string> dependentFiles(const std::u16string& printer, const std::u16string& configName) {
+    std::vector<std::u16string> files;
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &handle, nullptr)) return files;
+    DWORD needed = 0;
+    (void)GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed && GetPrinterDriverW(handle, nullptr, 3, buffer.data(), needed, &needed)) {
+        const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+        if (driver->pConfigFile && fileNameOf(driver->pConfigFile) == configName && driver->pDependentFiles)
+            for (LPCWSTR f = driver->pDependentFiles; *f; f += std::char_traits<char16_t>::length(f) + 1)
+                files.emplace_back(f);
+    }
+    (void)ClosePrinter(handle);
+    return files;
+}
 
 WORD wordAt(const BYTE* p) {
     WORD w;
@@ -98,6 +140,20 @@ std::u16string resourceName(const std::string& text, bool& byNumber, WORD& id) {
         }
     }
     return plat::fromUtf8(t);
+}
+
+HMODULE findInDriverFiles(const std::u16string& moduleName, LPCWSTR resource, bool byLanguage, WORD language) {
+    const std::u16string configName = fileNameOf(moduleName);
+    for (const std::u16string& printer : printerNames())
+        for (const std::u16string& file : dependentFiles(printer, configName)) {
+            HMODULE data = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+            if (!data) continue;
+            const HRSRC found = byLanguage ? FindResourceExW(data, RT_DIALOG, resource, language)
+                                           : FindResourceW(data, resource, RT_DIALOG);
+            if (found) return data;
+            FreeLibrary(data);
+        }
+    return nullptr;
 }
 
 DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD language, const std::string& out,

@@ -21,6 +21,12 @@ std::vector<DialogEntry> listDialogs(HMODULE module);
 // A name as FindResource takes it: a number names the ordinal ("101" and "#101" alike).
 std::u16string resourceName(const std::string& text, bool& byNumber, WORD& id);
 
+// Where a printer driver's configuration module keeps its templates in another of the driver's
+// files: for each printer of the machine whose driver's configuration file has the file name of
+// `moduleName`, its dependent files in order, each loaded as data; the first that holds the
+// dialog (`resource`, in `language` when `byLanguage`), which the caller frees. Null when none.
+HMODULE findInDriverFiles(const std::u16string& moduleName, LPCWSTR resource, bool byLanguage, WORD language);
+
 // A property sheet of the templates named (in that order) as its pages, in `language` (0: as
 // FindResource finds each), drawn into the PNG at `out` while it runs and then cancelled. 0 when
 // written; otherwise the Windows error, with `what` saying which step failed.

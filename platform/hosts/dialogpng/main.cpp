@@ -5,7 +5,9 @@
 //   m714e-dialog-png <module> --sheet <dialog>,<dialog>,... <out.png> [language]
 //                                            a property sheet of those dialogs as its pages
 //     <module>    a module name found beside the program (drvui.dll), or a path on the machine
-//                 (C:\...) or on the host (/...)
+//                 (C:\...) or on the host (/...); a printer driver's configuration module
+//                 whose templates are in another of the driver's files (drvui.dll) finds them
+//                 there, through the machine's printers
 //     <dialog>    the template's number (101, #101) or name (IDD_PAGE)
 //     [language]  the template's language, a number (1041, 0x0411); without it the module's
 //                 template as FindResource finds it
@@ -187,25 +189,41 @@ int main(int argc, char** argv) {
         }
         procedure = reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(entry));
     }
-    HRSRC found = argc == 5 ? FindResourceExW(module, RT_DIALOG, resource, WORD(language))
-                            : FindResourceW(module, resource, RT_DIALOG);
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    auto findIn = [&](HMODULE in) {
+        return argc == 5 ? FindResourceExW(in, RT_DIALOG, resource, WORD(language))
+                         : FindResourceW(in, resource, RT_DIALOG);
+    };
+    // A printer driver's configuration module may keep its templates in another of the driver's
+    // files; the procedure still comes from the module named.
+    HMODULE templates = module;
+    HRSRC found = findIn(module);
+    if (!found) {
+        templates = m714e::dialogpng::findInDriverFiles(moduleName, resource, argc == 5, WORD(language));
+        found = templates ? findIn(templates) : nullptr;
+        if (!templates) templates = module;
+    }
+    auto release = [&]() {
+        if (templates != module) FreeLibrary(templates);
+        FreeLibrary(module);
+    };
+    HGLOBAL loaded = found ? LoadResource(templates, found) : nullptr;
     const auto* tpl = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
     if (!tpl) {
         const DWORD e = GetLastError();
-        FreeLibrary(module);
-        return failed("the module has no dialog " + std::string(argv[2]) + (argc == 5 ? " in that language" : ""),
+        release();
+        return failed("the module has no dialog " + std::string(argv[2]) + (argc == 5 ? " in that language" : "") +
+                          ", nor has any file of a printer driver it configures",
                       e ? e : ERROR_RESOURCE_NAME_NOT_FOUND);
     }
     installFonts();
     // A child dialog (a property sheet's page) needs a parent: a plain hidden window holds it.
     HWND holder = nullptr;
     if (styleOf(tpl) & WS_CHILD) holder = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    HWND dlg = CreateDialogIndirectParamW(module, tpl, holder, procedure, 0);
+    HWND dlg = CreateDialogIndirectParamW(templates, tpl, holder, procedure, 0);
     if (!dlg) {
         const DWORD e = GetLastError();
         if (holder) (void)DestroyWindow(holder);  // ours, empty
-        FreeLibrary(module);
+        release();
         return failed("the dialog could not be made from its template", e);
     }
     // The picture's size: the whole window of a top-level dialog, the client of a page.
@@ -222,7 +240,7 @@ int main(int argc, char** argv) {
     const DWORD e = GetLastError();
     (void)DestroyWindow(dlg);  // ours; it goes with the picture taken
     if (holder) (void)DestroyWindow(holder);
-    FreeLibrary(module);
+    release();
     if (!ok) return failed("the picture could not be written to " + out, e);
     std::printf("%s: %ld x %ld pixels\n", out.c_str(), long(client.right), long(client.bottom));
     return 0;

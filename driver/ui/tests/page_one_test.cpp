@@ -144,6 +144,10 @@ protected:
         h.pszCaption = WTEXT("M714e Printing Preferences");
         h.nPages = 2;
         h.ppsp = p;
+        // The pages as the session records them when it adds them to the sheet.
+        INT32 added[2] = {kPageFirst, kPageSecond};
+        state.tabPages = added;
+        state.tabPageCount = 2;
         bool ran = false;
         std::vector<plat::ui::ModalStep> steps{[&](HWND shown) {
             ran = true;
@@ -154,6 +158,8 @@ protected:
         steps.insert(opensFirst ? steps.begin() : steps.end(), more.begin(), more.end());
         plat::ui::ScriptedModalSteps scripted(std::move(steps));
         (void)PropertySheetW(&h);
+        state.tabPages = nullptr;
+        state.tabPageCount = 0;
         EXPECT_TRUE(ran);
         EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
     }
@@ -349,23 +355,52 @@ TEST_F(PageOne, TheSummaryAndItsButtonAreDisabledForAFaxJob) {
     }
 }
 
-// The sheet's tab record: made once by the first page with its index and one tip per tab, which
-// the second page's initialisation and the activations leave as they are.
+// The sheet's tab record: made once by the first page, one button per page the sheet added with
+// its page index, each a tip of its tab's title beside the status picture 1187; the second page's
+// start and the activations add none.
 TEST_F(PageOne, TheTabTipsAppearOncePerSheet) {
     ASSERT_NO_FATAL_FAILURE(runSheet(518, [&](HWND sheet) {
         INT32 page = kNoPage;
         ASSERT_EQ(SheetState_GetTabCount(&state, &page), 1);
         EXPECT_EQ(page, kPageFirst);
         ASSERT_NE(state.tabs, nullptr);
-        EXPECT_EQ(state.tabs->count, 2);
+        ASSERT_EQ(state.tabs->count, 2);
         HWND tip = SheetState_GetTooltip(&state, kHostPage);
         ASSERT_NE(tip, nullptr);
         const LRESULT tools = SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
-        for (int k : {1, 0, 1}) ASSERT_TRUE(ui::chooseSheetPage(sheet, k));
+        for (int k : {1, 0, 1, 0}) ASSERT_TRUE(ui::chooseSheetPage(sheet, k));
         EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), tools);
-        // The tips name the tabs.
-        EXPECT_EQ(plat::toUtf8(state.tabs->buttons[1].title),
-                  "Paper");
+        HWND first = current(sheet);
+        RECT status{};
+        ASSERT_TRUE(GetWindowRect(GetDlgItem(first, 1187), &status));
+        (void)MapWindowPoints(nullptr, first, reinterpret_cast<POINT*>(&status), 2);
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            WCHAR text[64] = {};
+            TTTOOLINFOW info{};
+            info.cbSize = sizeof info;
+            info.hwnd = first;
+            info.uId = UINT_PTR(7010 + k);
+            info.lpszText = text;
+            const bool found = SendMessageW(tip, TTM_GETTOOLINFOW, 0, LPARAM(&info)) != 0;
+            ASSERT_EQ(found, k < 2) << "one tool per page";
+            if (!found) break;
+            EXPECT_EQ(state.tabs->buttons[k].pageIndex, k == 0 ? kPageFirst : kPageSecond);
+            WCHAR title[64] = {};
+            TCITEMW tab{};
+            tab.mask = TCIF_TEXT;
+            tab.pszText = title;
+            tab.cchTextMax = 64;
+            ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMW, WPARAM(k), LPARAM(&tab)));
+            ASSERT_NE(title[0], 0);
+            (void)SendMessageW(tip, TTM_GETTEXTW, 64, LPARAM(&info));
+            EXPECT_EQ(WString(text), WString(title));
+            EXPECT_EQ(info.rect.left, status.right + 2);
+            EXPECT_EQ(info.rect.top, status.top + 34 * k);
+            EXPECT_EQ(info.rect.right - info.rect.left, 32);
+            EXPECT_EQ(info.rect.bottom - info.rect.top, 32);
+        }
     }));
 }
 

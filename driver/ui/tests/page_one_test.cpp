@@ -163,11 +163,12 @@ protected:
         EXPECT_TRUE(ran);
         EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
     }
+    const EditItemExtra* copiesExtra = &kCopiesEditExtra;
     void buildItems(INT32 first) {
         firstItems = {row(kNoControl, 0, nullptr, 0, Ui_ReturnZero, nullptr),
                       row(kJobTypeList, 1, kJobType, 1, nullptr, nullptr),
                       row(kJobButton, 0, nullptr, 6, JobSettingsButton_Handler, extraOf(&kJobButtons)),
-                      row(kCopies, 1, kCopiesChoice, 4, EditDigits_Handler, extraOf(&kCopiesEditExtra))};
+                      row(kCopies, 1, kCopiesChoice, 4, EditDigits_Handler, extraOf(copiesExtra))};
         if (first != 580) firstItems.push_back(row(kSubButton, 0, nullptr, 6, SubDialogButton_Handler, nullptr));
         if (first == 580) {
             firstItems.push_back(row(kUserSizeList, 1, kPaper, 1, PaperSizeCombo_Handler, extraOf(&kValuesList)));
@@ -334,11 +335,23 @@ TEST_F(PageOne, TheUserDefinedSizeOpensFromTheFirstPagesPaperListOnly) {
 
 // The copies edit takes as many characters as the upper copy limit has digits.
 TEST_F(PageOne, TheCopiesEditTakesTheDigitsOfTheUpperLimit) {
-    ASSERT_NO_FATAL_FAILURE(runSheet(518, [&](HWND sheet) {
-        HWND edit = GetDlgItem(current(sheet), kCopies);
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 3) << "copies 1 to 999";
-    }));
+    // The page's own descriptor and one that starts at one character: the limit decides, and
+    // only the dialog's copy of the descriptor takes it.
+    EditDescriptor oneCharacter = *kCopiesEditExtra.edit;
+    oneCharacter.maxLength = 1;
+    const EditItemExtra shortExtra{&oneCharacter};
+    for (const EditItemExtra* extra : {&kCopiesEditExtra, &shortExtra}) {
+        const INT32 before = extra->edit->maxLength;
+        copiesExtra = extra;
+        ASSERT_NO_FATAL_FAILURE(runSheet(518, [&](HWND sheet) {
+            HWND edit = GetDlgItem(current(sheet), kCopies);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 3) << "copies 1 to 999";
+        }));
+        EXPECT_EQ(extra->edit->maxLength, before);
+        ASSERT_NO_FATAL_FAILURE(closeSheet());
+    }
+    copiesExtra = &kCopiesEditExtra;
 }
 
 // The settings summary and its button of the second variant are disabled for a fax job.
@@ -442,9 +455,16 @@ TEST_F(PageOne, EachProcedureRecordRunsWithItsPageIndexAndTitle) {
         EXPECT_EQ(PageProcRecord_GetTitle(&records[k], description, title, 128), expected[k].titled ? 1 : 0);
         if (expected[k].titled) EXPECT_NE(title[0], 0);
     }
-    WCHAR title[128] = {};
-    ASSERT_EQ(PageProcRecord_GetTitle(&records[6], description, title, 128), 1);
-    EXPECT_EQ(plat::toUtf8(title), stringOf(4623));
+    // The titles word for word: the string, and the labels the description gives 36891 and 36868.
+    const struct {
+        int record;
+        std::string title;
+    } titles[] = {{6, stringOf(4623)}, {10, "More Paper Settings"}, {11, "More Layout Settings"}};
+    for (const auto& t : titles) {
+        WCHAR title[128] = {};
+        ASSERT_EQ(PageProcRecord_GetTitle(&records[t.record], description, title, 128), 1);
+        EXPECT_EQ(plat::toUtf8(title), t.title) << t.record;
+    }
 }
 
 // Only the first two rows of the first two pages' procedures are replaced: a command reaches the

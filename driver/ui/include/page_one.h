@@ -45,23 +45,25 @@ INT_PTR CALLBACK Page47Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 LRESULT TabPage_InitDialog(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation*);
 LRESULT TabPage_SetActive(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation*);
 
-// --- the tab record: the sheet's tabs, each with its page's title and place, made once per sheet
-// by the page that holds the user-defined size button ---
+// --- the tab record: one button per page the sheet added (the pages the description enabled),
+// each with its page index and its tab's title as its tip, laid out beside the status picture
+// 1187; made once per sheet by the first page that starts ---
 struct TabButton {
-    RECT rect;  // in the tab control
+    INT32 pageIndex;
+    RECT rect;  // in the page that laid the buttons out last; empty before
     WCHAR title[64];
 };
 struct TabInfo {
     INT32 pageIndex;  // the page that made the record
-    HWND tabControl;
     INT32 count;
     TabButton* buttons;
 };
 // 1 when the record was made now; 0 when the sheet has one already or it cannot be made.
 [[nodiscard]] int TabInfo_Create(SheetState* state, HWND page, INT32 pageIndex);
-// The tabs' places read again and their tips moved to them. 1, or 0 without a record.
+// The buttons placed beside the dialog's control 1187, each tool moved there with its title. 1,
+// or 0 without a record, that control or the sheet's page tooltip.
 [[nodiscard]] int TabInfo_Layout(HWND dialog, TabInfo* tabs);
-// One tip per tab on the sheet's page tooltip. 1, or 0.
+// One tool per button on the sheet's page tooltip, owned by the dialog. 1, or 0.
 [[nodiscard]] int Tooltip_AddTabTips(HWND dialog, TabInfo* tabs);
 // The page index the tab record holds. 1, or 0 without a record.
 [[nodiscard]] int SheetState_GetTabCount(const SheetState* state, INT32* pageIndex);

@@ -63,6 +63,8 @@ struct SheetState {
     const struct FontFaceTable* faceTable;  // the faces the font pages enumerated, not owned, or null
     const LOGFONTW* defaultFont;       // the font written where a set's face is found nowhere, or null
     struct TabInfo* tabs;              // the first page's tab record, or null (page_one.h)
+    INT32* tabPages;                   // the page index of each page the sheet added, in tab order, or null
+    INT32 tabPageCount;
     DWORD jobDialogOffered;            // 1 once the job dialog opened by itself in this activation, 2 while
                                        // the job dialog runs
     LRESULT(CALLBACK* stampPrevious)(HWND, UINT, WPARAM, LPARAM);   // the stamp previews' procedure before

@@ -29,6 +29,7 @@
 #include "paper_notices.h"
 #include "printer_store.h"
 #include "sheet_state.h"
+#include "stamp_list_page.h"
 #include "text_pair.h"
 #include "ui_help.h"
 #include "ui_host.h"
@@ -450,6 +451,9 @@ int FavoriteCombo_Apply(CtlEvent* event) {
     (void)TextPair_Free(&notices);
     if (!answered) return 0;
     if (!writeByte(c, kIdFavoritePosition, BYTE(position))) return 0;
+    // The favourite may name a watermark the user's list no longer holds, or holds otherwise:
+    // the watermark page's own check brings the two in step before the page shows them.
+    (void)StampPage_SyncStored(c.dialog);
     (void)lstrcpynW(c.set->name, name, int(kFavSetNameUnits));
     (void)lstrcpynW(c.set->comment, comment, int(kFavSetCommentUnits));
     setTip(c);

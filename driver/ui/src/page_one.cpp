@@ -43,6 +43,12 @@ constexpr INT32 kJobSettingsButton = 3833, kUserSizeButton = 1816, kUserSizeList
 constexpr WORD kUserSizePaper = 256;
 constexpr DWORD kJobDialogRunning = 2;
 constexpr UINT kTabToolFlags = TTF_SUBCLASS;
+// The tab buttons stand in columns of four 32-pixel squares beside the status picture; their tool
+// ids follow the preview's six tool buttons.
+constexpr INT32 kTabAnchor = 1187;
+constexpr LONG kTabSize = 32, kTabStep = 34, kTabGap = 2;
+constexpr INT32 kTabsPerColumn = 4;
+constexpr UINT_PTR kFirstTabTool = 7010;
 
 constexpr PageSubstitute kTabSubstitutes[] = {{1, TabPage_InitDialog}, {2, TabPage_SetActive}};
 constexpr PageSubstitute kOwnerSubstitutes[] = {{1, OwnerDlg_OnInitDialog}};
@@ -273,11 +279,10 @@ LRESULT TabPage_SetActive(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 
 int TabInfo_Create(SheetState* state, HWND page, INT32 pageIndex) {
     if (!state || state->tabs || !page) return 0;
-    HWND tabControl = PropSheet_GetTabControl(GetParent(page));
-    const int count = tabCount(tabControl);
+    const INT32 count = state->tabPages ? state->tabPageCount : 0;
     auto* tabs = static_cast<TabInfo*>(Mem_Alloc(sizeof(TabInfo)));
     if (!tabs) return 0;
-    *tabs = TabInfo{pageIndex, tabControl, 0, nullptr};
+    *tabs = TabInfo{pageIndex, 0, nullptr};
     if (count > 0) {
         tabs->buttons = static_cast<TabButton*>(Mem_Alloc(sizeof(TabButton) * SIZE_T(count)));
         if (!tabs->buttons) {
@@ -285,13 +290,17 @@ int TabInfo_Create(SheetState* state, HWND page, INT32 pageIndex) {
             return 0;
         }
         std::memset(tabs->buttons, 0, sizeof(TabButton) * SIZE_T(count));
-        for (int k = 0; k < count; ++k) {
+        // The sheet shows the pages in the order they were added: button k's tip is tab k's title.
+        HWND tabControl = PropSheet_GetTabControl(GetParent(page));
+        const int shown = tabCount(tabControl);
+        for (INT32 k = 0; k < count; ++k) {
+            tabs->buttons[k].pageIndex = state->tabPages[k];
+            if (k >= shown) continue;
             TCITEMW entry{};
             entry.mask = TCIF_TEXT;
             entry.pszText = tabs->buttons[k].title;
             entry.cchTextMax = int(sizeof tabs->buttons[k].title / sizeof(WCHAR));
             (void)SendMessageW(tabControl, TCM_GETITEMW, WPARAM(k), LPARAM(&entry));
-            (void)SendMessageW(tabControl, TCM_GETITEMRECT, WPARAM(k), LPARAM(&tabs->buttons[k].rect));
         }
         tabs->count = count;
     }
@@ -300,11 +309,20 @@ int TabInfo_Create(SheetState* state, HWND page, INT32 pageIndex) {
 }
 
 int TabInfo_Layout(HWND dialog, TabInfo* tabs) {
-    if (!tabs) return 0;
+    HWND anchor = dialog ? GetDlgItem(dialog, kTabAnchor) : nullptr;
     HWND tip = SheetState_GetTooltip(Dlg_GetSheetState(dialog), kHostPage);
-    for (INT32 k = 0; k < tabs->count && k < tabCount(tabs->tabControl); ++k) {
-        (void)SendMessageW(tabs->tabControl, TCM_GETITEMRECT, WPARAM(k), LPARAM(&tabs->buttons[k].rect));
-        if (tip) Tooltip_SetRect(tabs->tabControl, tip, UINT_PTR(k + 1), kTabToolFlags, &tabs->buttons[k].rect);
+    if (!tabs || !anchor || !tip) return 0;
+    RECT place{};
+    if (!GetWindowRect(anchor, &place)) return 0;
+    (void)MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    for (INT32 k = 0; k < tabs->count; ++k) {
+        RECT& area = tabs->buttons[k].rect;
+        area.left = place.right + kTabGap + (k / kTabsPerColumn) * kTabStep;
+        area.top = place.top + (k % kTabsPerColumn) * kTabStep;
+        area.right = area.left + kTabSize;
+        area.bottom = area.top + kTabSize;
+        Tooltip_SetRect(dialog, tip, kFirstTabTool + UINT_PTR(k), kTabToolFlags, &area);
+        Tooltip_UpdateText(dialog, tip, kFirstTabTool + UINT_PTR(k), kTabToolFlags, tabs->buttons[k].title);
     }
     return 1;
 }
@@ -312,11 +330,9 @@ int TabInfo_Layout(HWND dialog, TabInfo* tabs) {
 int Tooltip_AddTabTips(HWND dialog, TabInfo* tabs) {
     HWND tip = SheetState_GetTooltip(Dlg_GetSheetState(dialog), kHostPage);
     if (!tabs || !tip) return 0;
-    for (INT32 k = 0; k < tabs->count; ++k) {
-        if (!Tooltip_AddTool(tabs->tabControl, tip, UINT_PTR(k + 1), kTabToolFlags, tabs->buttons[k].title))
+    for (INT32 k = 0; k < tabs->count; ++k)
+        if (!Tooltip_AddTool(dialog, tip, kFirstTabTool + UINT_PTR(k), kTabToolFlags, tabs->buttons[k].title))
             return 0;
-        Tooltip_SetRect(tabs->tabControl, tip, UINT_PTR(k + 1), kTabToolFlags, &tabs->buttons[k].rect);
-    }
     return 1;
 }
 

@@ -78,6 +78,7 @@ void freeState(SheetState* state) {
     Mem_Free(state->printerName);
     Mem_Free(state->registryPath);
     Mem_Free(state->pageHandles);
+    Mem_Free(state->tabPages);
     (void)SheetState_FreePortName(state);
     (void)SheetState_FreeBuffer(state);
     (void)SheetState_FreeStrings(state);
@@ -271,6 +272,12 @@ bool addPages(const PageDescriptor* const* list, int count, UiSession* session) 
     }
     Mem_Free(state->pageHandles);
     state->pageHandles = static_cast<HANDLE*>(Mem_Alloc(sizeof(HANDLE) * SIZE_T(n)));
+    // The tab record's buttons: each added page's index, in the order the sheet shows the tabs.
+    int found = 0;
+    const PageDialogDesc** dialogs = PageList_CollectDialogs(list, count, &found);
+    Mem_Free(state->tabPages);
+    state->tabPages = static_cast<INT32*>(Mem_Alloc(sizeof(INT32) * SIZE_T(n)));
+    state->tabPageCount = 0;
     bool ok = state->pageHandles != nullptr;
     for (int i = 0; ok && i < n; ++i) {
         PROPSHEETPAGEW& record = records[i];
@@ -290,7 +297,9 @@ bool addPages(const PageDescriptor* const* list, int count, UiSession* session) 
             break;
         }
         state->pageHandles[i] = reinterpret_cast<HANDLE>(handle);
+        if (state->tabPages && dialogs && i < found) state->tabPages[state->tabPageCount++] = dialogs[i]->pageIndex;
     }
+    Mem_Free(dialogs);
     Mem_Free(records);
     return ok;
 }

@@ -24,6 +24,8 @@
 #include "paper_margins.h"
 #include "plat_ui.h"
 #include "printer_store.h"
+#include "stamp_preview.h"
+#include "stamps.h"
 #include "ui_host.h"
 #include "wtext.h"
 
@@ -279,16 +281,20 @@ TEST_F(FavoriteList, AnotherChangeMarksTheSelectionModified) {
     ASSERT_EQ(FavoriteCombo_EntryText(set, eco, 0, text, 80), 1);
     EXPECT_EQ(WString(text), WTEXT("Eco")) << "the drop-down's entries carry no prefix";
 
-    // The sub-dialogs' Defaults reselects number 1; its refresh without status 1 leaves it.
+    // The sub-dialogs' Defaults reselects number 1 from another selection and clears the mark;
+    // its refresh without status 1 leaves both.
+    setValue(kIdFavoritePosition, 1);
     CtlItem defaults{kSubDialogDefaults, 0, nullptr, 6, nullptr, nullptr, kNoControl, 0, nullptr};
     event.changedItem = &defaults;
     event.status = 0;
     (void)FavoriteCombo_Handler(&event, kMsgRefresh, 0, 0, &items[0], nullptr);
     EXPECT_EQ(set->modified, 1u);
+    EXPECT_EQ(selection(), 1);
     event.status = 1;
     (void)FavoriteCombo_Handler(&event, kMsgRefresh, 0, 0, &items[0], nullptr);
     EXPECT_EQ(selection(), 0);
     EXPECT_EQ(value(kIdFavoritePosition), 0);
+    EXPECT_EQ(set->modified, 0u);
     event.changedItem = nullptr;
 
     // Settings that differ from the selected favourite are modified when the page is shown.
@@ -337,14 +343,16 @@ TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
         int answer;
         UINT icon;
         const char* begins;
+        bool asks;  // the user's favourite is asked to keep the adjusted settings
         bool keptAdjusted;
         DWORD modified;
     } cases[] = {
         {2, 1, WTEXT("Lost"), kUser, IDOK, MB_OKCANCEL | MB_ICONINFORMATION, "Favorites\nLost cannot be used as stored:\n",
-         true, 0},
+         true, true, 0},
         {2, 1, WTEXT("Lost"), kUser, IDCANCEL, MB_OKCANCEL | MB_ICONINFORMATION,
-         "Favorites\nLost cannot be used as stored:\n", false, 1},
-        {1, 0, WTEXT("Eco"), kBuiltIn, IDOK, MB_OK | MB_ICONWARNING, "Favorites\nEco cannot be used as stored:\n", false, 1},
+         "Favorites\nLost cannot be used as stored:\n", true, false, 1},
+        {1, 0, WTEXT("Eco"), kBuiltIn, IDOK, MB_OK | MB_ICONWARNING, "Favorites\nEco cannot be used as stored:\n", false,
+         false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -364,6 +372,13 @@ TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
         ASSERT_EQ(calls.size(), 1u);
         const std::string text(calls[0].text.begin(), calls[0].text.end());
         EXPECT_EQ(text.rfind(c.begins, 0), 0u) << text;
+        const std::string question = "\nKeep the adjusted settings in Lost?";
+        if (c.asks) {
+            ASSERT_GT(text.size(), question.size());
+            EXPECT_EQ(text.substr(text.size() - question.size()), question) << text;
+        } else {
+            EXPECT_EQ(text.find("Keep the adjusted settings"), std::string::npos) << text;
+        }
         EXPECT_EQ(calls[0].type & (MB_TYPEMASK | MB_ICONMASK), c.icon);
         WCHAR caption[64] = {};
         ASSERT_GT(LoadStringW(ResModule_Get(), 265, caption, 64), 0);
@@ -382,7 +397,28 @@ TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
     }
 }
 
-// A favourite's own margins go to the store the host keeps, and 463 tells which.
+// A stored index longer than the list's room (N + 23 numbers, N the description's 3) is cut
+// there: its 26th number is the last one listed, and what follows is never read.
+TEST_F(FavoriteList, ALongerStoredIndexIsCutAtTheListsRoom) {
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn));
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Last"), kUser));
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(3, WTEXT("Past"), kUser));
+    std::vector<WORD> index(30, 3);
+    index[0] = 1;
+    for (WORD i = 1; i < 25; ++i) index[i] = WORD(100 + i);  // numbers no favourite has
+    index[25] = 2;
+    ASSERT_EQ(Favorite_WriteIndex(printer, description, index.data(), WORD(index.size())), 1);
+    ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
+    setValue(kIdFavoritePosition, 1);
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(set->maxCount, 3 + 23);
+    EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Eco"), WTEXT("Last")}));
+    EXPECT_EQ(selection(), 1);
+}
+
+// A favourite's own margins go to the store the host keeps, and 463 tells which: a sheet a known
+// host shows (the sheet flags lack 0x10) writes each margin straight away, another sets them in
+// the printer's margin array.
 TEST_F(FavoriteList, StoredMarginsAreTaken) {
     ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn));
     ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Wide"), kUser, 2));
@@ -391,25 +427,37 @@ TEST_F(FavoriteList, StoredMarginsAreTaken) {
     const PaperMargin wide{{80, 90, 100, 110}};
     ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, WTEXT("9"), &wide), 1);
     ASSERT_EQ(Favorite_WriteMarginCount(printer, description, 2, 1), 1);
-    setValue(kIdMarginsTaken, 7);
-    ASSERT_NO_FATAL_FAILURE(open());
-    choose(1);
-    // A sheet a known host shows keeps them per user, another the printer's array.
-    const bool perUser = Ui_GetHostKind(page, state.printerName, state.sheetFlags) != kHostOther;
-    EXPECT_EQ(value(kIdMarginsTaken), perUser ? 1 : 0);
-    PaperMargin got{};
-    if (perUser) {
-        EXPECT_EQ(PaperMargin_ReadValueConverted(printer, description, state.registryPath, 9, 1, &got), kMarginOk);
-    } else {
-        MarginTable* table = PaperMargin_Load(printer);
-        ASSERT_NE(table, nullptr);
-        EXPECT_EQ(PaperMargin_FindConverted(printer, table, 9, 1, &got), kMarginOk);
-        (void)PaperMargin_Free(table);
+    const WORD savedFlags = state.sheetFlags;
+    std::vector<bool> kinds;
+    for (WORD flags : {WORD(0x12), WORD(0x02)}) {
+        SCOPED_TRACE(flags);
+        state.sheetFlags = flags;
+        setValue(kIdMarginsTaken, 7);
+        ASSERT_NO_FATAL_FAILURE(open());
+        choose(1);
+        const bool perUser = Ui_GetHostKind(page, state.printerName, state.sheetFlags) != kHostOther;
+        kinds.push_back(perUser);
+        EXPECT_EQ(value(kIdMarginsTaken), perUser ? 1 : 0);
+        PaperMargin got{};
+        if (perUser) {
+            EXPECT_EQ(PaperMargin_ReadValueConverted(printer, description, state.registryPath, 9, 1, &got), kMarginOk);
+        } else {
+            MarginTable* table = PaperMargin_Load(printer);
+            ASSERT_NE(table, nullptr);
+            EXPECT_EQ(PaperMargin_FindConverted(printer, table, 9, 1, &got), kMarginOk);
+            (void)PaperMargin_Free(table);
+        }
+        EXPECT_EQ(std::memcmp(&got, &wide, sizeof got), 0);
+        EXPECT_EQ(value(kIdFavoritePosition), 1);
+        EXPECT_TRUE(DestroyWindow(page));
+        page = nullptr;
+        ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
     }
-    EXPECT_EQ(std::memcmp(&got, &wide, sizeof got), 0);
-    EXPECT_EQ(value(kIdFavoritePosition), 1);
+    EXPECT_EQ(kinds, (std::vector<bool>{false, true})) << "both stores are written";
 
     // A value that is no margin ends the application before the position moves.
+    ASSERT_NO_FATAL_FAILURE(open());
     HKEY key = nullptr;
     ASSERT_EQ(Favorite_OpenMarginKey(printer, description, &key, 2), 1);
     const DWORD junk = 5;
@@ -419,6 +467,32 @@ TEST_F(FavoriteList, StoredMarginsAreTaken) {
     choose(1);
     EXPECT_EQ(value(kIdDuplex), 2) << "the settings copied stay";
     EXPECT_EQ(value(kIdFavoritePosition), 0);
+    state.sheetFlags = savedFlags;
+}
+
+// A chosen favourite that names a watermark the user's list does not hold: the watermark page's
+// own check adds it with its notice, before the page shows the favourite.
+TEST_F(FavoriteList, AChosenFavouritesWatermarkIsBroughtIntoTheUsersList) {
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn));
+    auto marked = std::make_unique<DrvDevmode>(*working());
+    for (auto [id, text] : {std::pair{stamp_id::kName, WTEXT("Mine")}, std::pair{stamp_id::kText, WTEXT("MINE")}})
+        ASSERT_EQ(DrvDmaSetValue(id, marked.get(), nullptr, 6, INT32((lstrlenW(text) + 1) * sizeof(WCHAR)), &text), 0);
+    DWORD flag = kUser;
+    ASSERT_EQ(Favorite_WriteSel(printer, description, 2, marked.get(), WTEXT("Marked"), WTEXT(""), &flag), 1);
+    ASSERT_NO_FATAL_FAILURE(storeIndex({1, 2}));
+    ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
+    ASSERT_NE(Stamp_Exists(printer, WTEXT("Mine"), description), kStampOk);
+    ASSERT_NO_FATAL_FAILURE(open());
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    choose(1);
+    const auto calls = plat::ui::messageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    WCHAR added[256] = {};
+    ASSERT_GT(LoadStringW(ResModule_Get(), 430, added, 256), 0);
+    EXPECT_EQ(calls[0].text, WString(added));
+    EXPECT_EQ(Stamp_Exists(printer, WTEXT("Mine"), description), kStampOk);
+    EXPECT_EQ(value(kIdFavoritePosition), 1);
+    (void)Stamp_Delete(printer, WTEXT("Mine"), description);
 }
 
 // Names are drawn in at most 32 ANSI bytes, never half a double-byte character.

@@ -83,6 +83,39 @@ protected:
         (void)SendMessageW(list, CB_SETCURSEL, WPARAM(found), 0);
         (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFavoriteList, CBN_SELCHANGE), LPARAM(list));
     }
+    // The first page carries one tab tip per tab of the sheet, each with its tab's title, on one of
+    // the tooltips among the top-level windows.
+    static void expectTabTips(HWND page) {
+        std::vector<HWND> tips;
+        for (HWND w = GetWindow(GetParent(page), GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            WCHAR name[32] = {};
+            if (GetClassNameW(w, name, 32) && WString(name) == TOOLTIPS_CLASSW) tips.push_back(w);
+        }
+        HWND tabs = PropSheet_GetTabControl(GetParent(page));
+        const LRESULT count = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+        EXPECT_GT(count, 1);
+        for (LRESULT k = 0; k <= count; ++k) {
+            WCHAR title[64] = {}, text[64] = {};
+            TCITEMW tab{};
+            tab.mask = TCIF_TEXT;
+            tab.pszText = title;
+            tab.cchTextMax = 64;
+            (void)SendMessageW(tabs, TCM_GETITEMW, WPARAM(k), LPARAM(&tab));
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = page;
+            tool.uId = UINT_PTR(7010 + k);
+            tool.lpszText = text;
+            bool found = false;
+            for (HWND tip : tips)
+                if (SendMessageW(tip, TTM_GETTOOLINFOW, 0, LPARAM(&tool))) {
+                    found = true;
+                    (void)SendMessageW(tip, TTM_GETTEXTW, 64, LPARAM(&tool));
+                }
+            EXPECT_EQ(found, k < count) << k;
+            if (found) EXPECT_EQ(WString(text), WString(title)) << k;
+        }
+    }
     // One page printed with the device mode as an application prints it; the spool file.
     fs::path print(std::vector<BYTE> devmode) {
         HDC dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
@@ -128,7 +161,11 @@ TEST_F(FavoritesEndToEnd, ABuiltInFavouriteChosenInThePromptReachesThePrintedJob
     ASSERT_EQ(reinterpret_cast<const DEVMODEW*>(application.data())->dmDuplex, DMDUP_SIMPLEX);
 
     std::vector<BYTE> chosen;
-    ASSERT_EQ(prompt(application, &chosen, [](HWND page) { choose(page, WTEXT("Booklet")); }), IDOK);
+    ASSERT_EQ(prompt(application, &chosen, [](HWND page) {
+                  expectTabTips(page);
+                  choose(page, WTEXT("Booklet"));
+              }),
+              IDOK);
     const auto* dm = reinterpret_cast<const DEVMODEW*>(chosen.data());
     EXPECT_EQ(DWORD(dm->dmSize) + dm->dmDriverExtra, 1548u);
     EXPECT_EQ(dm->dmPaperSize, kPaperLetter);

@@ -120,7 +120,8 @@ TEST_F(PageHandlers, TheResetButtonPutsItsSettingsBackOrIsTheDefaultsAction) {
     const INT64 paperDefault = Value_ReadLong(given, type);
     Setting_FreeByHandler(kIdPaper, given, type);
     const INT64 otherPaper = paper == 11 || paperDefault == 11 ? 13 : 11;
-    const WORD untilFailing[] = {kIdCopies, 5160, kIdOrientation, 0}, copiesOnly[] = {kIdCopies, 0};
+    // The paper after the failing ID: it keeps its value when the reset stops there.
+    const WORD untilFailing[] = {kIdCopies, 5160, kIdPaper, 0}, copiesOnly[] = {kIdCopies, 0};
     const ButtonAction defaults{kActionDefaults, nullptr};
     const struct {
         const char* what;
@@ -157,17 +158,24 @@ TEST_F(PageHandlers, TheResetButtonPutsItsSettingsBackOrIsTheDefaultsAction) {
 }
 
 // The cached list of a page's setting built again with its slot sized for it; a function ID
-// without a list takes no reference and leaves no slot records.
+// without a list takes no reference and leaves no slot records. The list's kind and the slot's
+// size are marked first, so a list or slot kept as it was shows.
 TEST_F(PageHandlers, ACachedListIsBuiltAgainWithItsSlotSizedForIt) {
     ASSERT_NO_FATAL_FAILURE(openPage());
     const INT32 references = OptionListCache_References(dialog, kIdPaper);
     ASSERT_GE(references, 1);
     OptionSlot* slot = OptionSlot_Lookup(dialog, kIdPaper);
     ASSERT_NE(slot, nullptr);
+    OptionItemList* before = OptionListCache_Find(&event, kIdPaper);
+    const WORD kind = ItemList_GetKind(before);
+    ItemList_SetKind(before, 0x7777);
+    OptionSlot_Free(slot);
+    ASSERT_EQ(OptionSlot_Alloc(slot, 1), 1);
     ASSERT_EQ(OptionListCache_Reload(dialog, kTestPage, kIdPaper), 1);
     EXPECT_EQ(OptionListCache_References(dialog, kIdPaper), references);
+    EXPECT_EQ(ItemList_GetKind(OptionListCache_Find(&event, kIdPaper)), kind) << "the list is built again";
     const INT32 count = ItemList_GetCount(OptionListCache_Find(&event, kIdPaper));
-    EXPECT_GT(count, 0);
+    EXPECT_GT(count, 1);
     EXPECT_EQ(slot->count, count);
     for (INT32 k = 0; k < count; ++k) EXPECT_NE(slot->records[k], nullptr) << k;
     ASSERT_EQ(OptionListCache_Rebuild(dialog, kIdPaper), 1);

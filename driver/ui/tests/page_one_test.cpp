@@ -144,6 +144,10 @@ protected:
         h.pszCaption = WTEXT("M714e Printing Preferences");
         h.nPages = 2;
         h.ppsp = p;
+        // The pages as the session records them when it adds them to the sheet.
+        INT32 added[2] = {kPageFirst, kPageSecond};
+        state.tabPages = added;
+        state.tabPageCount = 2;
         bool ran = false;
         std::vector<plat::ui::ModalStep> steps{[&](HWND shown) {
             ran = true;
@@ -154,14 +158,17 @@ protected:
         steps.insert(opensFirst ? steps.begin() : steps.end(), more.begin(), more.end());
         plat::ui::ScriptedModalSteps scripted(std::move(steps));
         (void)PropertySheetW(&h);
+        state.tabPages = nullptr;
+        state.tabPageCount = 0;
         EXPECT_TRUE(ran);
         EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
     }
+    const EditItemExtra* copiesExtra = &kCopiesEditExtra;
     void buildItems(INT32 first) {
         firstItems = {row(kNoControl, 0, nullptr, 0, Ui_ReturnZero, nullptr),
                       row(kJobTypeList, 1, kJobType, 1, nullptr, nullptr),
                       row(kJobButton, 0, nullptr, 6, JobSettingsButton_Handler, extraOf(&kJobButtons)),
-                      row(kCopies, 1, kCopiesChoice, 4, EditDigits_Handler, extraOf(&kCopiesEditExtra))};
+                      row(kCopies, 1, kCopiesChoice, 4, EditDigits_Handler, extraOf(copiesExtra))};
         if (first != 580) firstItems.push_back(row(kSubButton, 0, nullptr, 6, SubDialogButton_Handler, nullptr));
         if (first == 580) {
             firstItems.push_back(row(kUserSizeList, 1, kPaper, 1, PaperSizeCombo_Handler, extraOf(&kValuesList)));
@@ -328,11 +335,23 @@ TEST_F(PageOne, TheUserDefinedSizeOpensFromTheFirstPagesPaperListOnly) {
 
 // The copies edit takes as many characters as the upper copy limit has digits.
 TEST_F(PageOne, TheCopiesEditTakesTheDigitsOfTheUpperLimit) {
-    ASSERT_NO_FATAL_FAILURE(runSheet(518, [&](HWND sheet) {
-        HWND edit = GetDlgItem(current(sheet), kCopies);
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 3) << "copies 1 to 999";
-    }));
+    // The page's own descriptor and one that starts at one character: the limit decides, and
+    // only the dialog's copy of the descriptor takes it.
+    EditDescriptor oneCharacter = *kCopiesEditExtra.edit;
+    oneCharacter.maxLength = 1;
+    const EditItemExtra shortExtra{&oneCharacter};
+    for (const EditItemExtra* extra : {&kCopiesEditExtra, &shortExtra}) {
+        const INT32 before = extra->edit->maxLength;
+        copiesExtra = extra;
+        ASSERT_NO_FATAL_FAILURE(runSheet(518, [&](HWND sheet) {
+            HWND edit = GetDlgItem(current(sheet), kCopies);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 3) << "copies 1 to 999";
+        }));
+        EXPECT_EQ(extra->edit->maxLength, before);
+        ASSERT_NO_FATAL_FAILURE(closeSheet());
+    }
+    copiesExtra = &kCopiesEditExtra;
 }
 
 // The settings summary and its button of the second variant are disabled for a fax job.
@@ -349,23 +368,52 @@ TEST_F(PageOne, TheSummaryAndItsButtonAreDisabledForAFaxJob) {
     }
 }
 
-// The sheet's tab record: made once by the first page with its index and one tip per tab, which
-// the second page's initialisation and the activations leave as they are.
+// The sheet's tab record: made once by the first page, one button per page the sheet added with
+// its page index, each a tip of its tab's title beside the status picture 1187; the second page's
+// start and the activations add none.
 TEST_F(PageOne, TheTabTipsAppearOncePerSheet) {
     ASSERT_NO_FATAL_FAILURE(runSheet(518, [&](HWND sheet) {
         INT32 page = kNoPage;
         ASSERT_EQ(SheetState_GetTabCount(&state, &page), 1);
         EXPECT_EQ(page, kPageFirst);
         ASSERT_NE(state.tabs, nullptr);
-        EXPECT_EQ(state.tabs->count, 2);
+        ASSERT_EQ(state.tabs->count, 2);
         HWND tip = SheetState_GetTooltip(&state, kHostPage);
         ASSERT_NE(tip, nullptr);
         const LRESULT tools = SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
-        for (int k : {1, 0, 1}) ASSERT_TRUE(ui::chooseSheetPage(sheet, k));
+        for (int k : {1, 0, 1, 0}) ASSERT_TRUE(ui::chooseSheetPage(sheet, k));
         EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), tools);
-        // The tips name the tabs.
-        EXPECT_EQ(plat::toUtf8(state.tabs->buttons[1].title),
-                  "Paper");
+        HWND first = current(sheet);
+        RECT status{};
+        ASSERT_TRUE(GetWindowRect(GetDlgItem(first, 1187), &status));
+        (void)MapWindowPoints(nullptr, first, reinterpret_cast<POINT*>(&status), 2);
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            WCHAR text[64] = {};
+            TTTOOLINFOW info{};
+            info.cbSize = sizeof info;
+            info.hwnd = first;
+            info.uId = UINT_PTR(7010 + k);
+            info.lpszText = text;
+            const bool found = SendMessageW(tip, TTM_GETTOOLINFOW, 0, LPARAM(&info)) != 0;
+            ASSERT_EQ(found, k < 2) << "one tool per page";
+            if (!found) break;
+            EXPECT_EQ(state.tabs->buttons[k].pageIndex, k == 0 ? kPageFirst : kPageSecond);
+            WCHAR title[64] = {};
+            TCITEMW tab{};
+            tab.mask = TCIF_TEXT;
+            tab.pszText = title;
+            tab.cchTextMax = 64;
+            ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMW, WPARAM(k), LPARAM(&tab)));
+            ASSERT_NE(title[0], 0);
+            (void)SendMessageW(tip, TTM_GETTEXTW, 64, LPARAM(&info));
+            EXPECT_EQ(WString(text), WString(title));
+            EXPECT_EQ(info.rect.left, status.right + 2);
+            EXPECT_EQ(info.rect.top, status.top + 34 * k);
+            EXPECT_EQ(info.rect.right - info.rect.left, 32);
+            EXPECT_EQ(info.rect.bottom - info.rect.top, 32);
+        }
     }));
 }
 
@@ -407,9 +455,16 @@ TEST_F(PageOne, EachProcedureRecordRunsWithItsPageIndexAndTitle) {
         EXPECT_EQ(PageProcRecord_GetTitle(&records[k], description, title, 128), expected[k].titled ? 1 : 0);
         if (expected[k].titled) EXPECT_NE(title[0], 0);
     }
-    WCHAR title[128] = {};
-    ASSERT_EQ(PageProcRecord_GetTitle(&records[6], description, title, 128), 1);
-    EXPECT_EQ(plat::toUtf8(title), stringOf(4623));
+    // The titles word for word: the string, and the labels the description gives 36891 and 36868.
+    const struct {
+        int record;
+        std::string title;
+    } titles[] = {{6, stringOf(4623)}, {10, "More Paper Settings"}, {11, "More Layout Settings"}};
+    for (const auto& t : titles) {
+        WCHAR title[128] = {};
+        ASSERT_EQ(PageProcRecord_GetTitle(&records[t.record], description, title, 128), 1);
+        EXPECT_EQ(plat::toUtf8(title), t.title) << t.record;
+    }
 }
 
 // Only the first two rows of the first two pages' procedures are replaced: a command reaches the

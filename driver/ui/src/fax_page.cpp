@@ -373,7 +373,9 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
             }
             return 0;
         case kFaxBook: {
-            // The sheet's pages add to the same recipients: the list shows them once it closes.
+            // The book sheet takes the focus from the page: its leave step is no user's. The
+            // sheet's pages add to the same recipients: the list shows them once it closes.
+            if (code == BN_CLICKED && page) page->skipLeave = 1;
             const LRESULT result = PageProc_CommandOrCancel(dialog, msg, wParam, lParam, pageIndex, inv);
             if (code == BN_CLICKED && fax) {
                 (void)FaxRecipients_Rebuild(dialog, listOf(dialog), fax->recipients);

@@ -157,16 +157,30 @@ int CALLBACK noDelimiters(LPWSTR, int current, int, int code) { return code == W
 
 HWND listOf(HWND dialog) { return GetDlgItem(dialog, kFaxList); }
 
-void updateButtons(HWND dialog) {
+// The book file's text: the line being picked while the combo box's own text still shows the
+// one before it.
+WString bookFileText(HWND dialog, LRESULT picked) {
+    HWND combo = GetDlgItem(dialog, kFaxBookFile);
+    const LRESULT length = picked >= 0 ? SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(picked), 0) : CB_ERR;
+    if (length < 0) return controlText(dialog, kFaxBookFile);
+    WString text(size_t(length) + 1, 0);
+    const LRESULT got = SendMessageW(combo, CB_GETLBTEXT, WPARAM(picked), LPARAM(text.data()));
+    text.resize(size_t(std::max<LRESULT>(got, 0)));
+    return text;
+}
+
+void updateButtons(HWND dialog, LRESULT pickedBookFile = -1) {
     HWND list = listOf(dialog);
     const LRESULT selected = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
     (void)EnableWindow(GetDlgItem(dialog, kFaxDelete), selected > 0);
     (void)EnableWindow(GetDlgItem(dialog, kFaxEdit), selected == 1);
-    // The books' buttons need bookport, as the page's start found it.
+    // The books' buttons need bookport, as the page's start found it; adding to the PC-fax book
+    // needs recipients to add and a file to add them to.
     const FaxPageState* page = pageState(dialog);
     const BOOL books = page && page->bookAvailable ? TRUE : FALSE;
     (void)EnableWindow(GetDlgItem(dialog, kFaxBook), books);
-    (void)EnableWindow(GetDlgItem(dialog, kFaxToBook), books);
+    (void)EnableWindow(GetDlgItem(dialog, kFaxToBook),
+                       books && selected > 0 && !blank(bookFileText(dialog, pickedBookFile)) ? TRUE : FALSE);
     (void)EnableWindow(GetDlgItem(dialog, kFaxAdd), !blank(controlText(dialog, kFaxNumber)));
 }
 
@@ -411,6 +425,9 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
         (void)writeText(dialog, setting, controlText(dialog, id), bytes);
     }
     if (id == kFaxNumber && code == EN_CHANGE) updateButtons(dialog);
+    if (id == kFaxBookFile && code == CBN_EDITCHANGE) updateButtons(dialog);
+    if (id == kFaxBookFile && code == CBN_SELCHANGE)
+        updateButtons(dialog, SendDlgItemMessageW(dialog, kFaxBookFile, CB_GETCURSEL, 0, 0));
     if ((id == kFaxFirstDigits || id == kFaxSecondDigits) && code == EN_KILLFOCUS) showTwoDigitFields(dialog);
     return result;
 }

@@ -34,7 +34,7 @@ namespace {
 constexpr WORD kFidNumberMode = 1794, kFidNumber = 1795, kFidPrefixChoice = 1796, kFidName = 1797, kFidSecond = 1798,
                kFidMode = 1810, kFidScheduleKind = 1811, kFidScheduleNumber = 1812, kFidSubAddress = 1817,
                kFidPassword = 1818, kFidDirectOnly = 376, kFidDirectLimitOff = 379, kFidCount = 380,
-               kFidModeTwo = 4112, kFidFirstDigits = 1801, kFidSecondDigits = 1802, kFidPrefixMode = 4111,
+               kFidModeTwo = 4112, kFidModeTwoSend = 4113, kFidFirstDigits = 1801, kFidSecondDigits = 1802, kFidPrefixMode = 4111,
                kFidSecondPrefixFlag = 5144;
 constexpr WORD kKindButton = 6;
 constexpr int kDefaults = 1090;
@@ -169,6 +169,11 @@ WString bookFileText(HWND dialog, LRESULT picked) {
     return text;
 }
 
+// The typed number can be added once it is more than spaces.
+void updateAddButton(HWND dialog) {
+    (void)EnableWindow(GetDlgItem(dialog, kFaxAdd), !blank(controlText(dialog, kFaxNumber)));
+}
+
 void updateButtons(HWND dialog, LRESULT pickedBookFile = -1) {
     HWND list = listOf(dialog);
     const LRESULT selected = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
@@ -181,7 +186,7 @@ void updateButtons(HWND dialog, LRESULT pickedBookFile = -1) {
     (void)EnableWindow(GetDlgItem(dialog, kFaxBook), books);
     (void)EnableWindow(GetDlgItem(dialog, kFaxToBook),
                        books && selected > 0 && !blank(bookFileText(dialog, pickedBookFile)) ? TRUE : FALSE);
-    (void)EnableWindow(GetDlgItem(dialog, kFaxAdd), !blank(controlText(dialog, kFaxNumber)));
+    updateAddButton(dialog);
 }
 
 // A value of a two-digit field shown with its leading zero.
@@ -428,7 +433,11 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
     if (id == kFaxBookFile && code == CBN_EDITCHANGE) updateButtons(dialog);
     if (id == kFaxBookFile && code == CBN_SELCHANGE)
         updateButtons(dialog, SendDlgItemMessageW(dialog, kFaxBookFile, CB_GETCURSEL, 0, 0));
-    if ((id == kFaxFirstDigits || id == kFaxSecondDigits) && code == EN_KILLFOCUS) showTwoDigitFields(dialog);
+    if ((id == kFaxFirstDigits || id == kFaxSecondDigits) && code == EN_KILLFOCUS) {
+        // Not while the field's own refusal is on screen: its text is the one being told about.
+        const KeptEditText* kept = CtlText_Find(dialog, id);
+        if (!kept || !kept->busy) showTwoDigits(dialog, id, id == kFaxFirstDigits ? kFaxFirstSpin : kFaxSecondSpin);
+    }
     return result;
 }
 
@@ -644,6 +653,7 @@ LRESULT onDestroy(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
 LRESULT onApply(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
     const LRESULT result = PageProc_Apply(dialog, msg, wParam, lParam, pageIndex, inv);
     (void)PcFaxBookCombo_SaveHistory(dialog, GetDlgItem(dialog, kFaxBookFile));
+    showTwoDigitFields(dialog);
     return result;
 }
 
@@ -730,6 +740,16 @@ void FaxRecipients_DeleteSelected(HWND list, UiList* recipients) {
         (void)SendMessageW(list, LB_DELETESTRING, WPARAM(k), 0);
     }
 }
+int FaxNumber_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    ItemKindHandler shared = event ? event->kindHandler : nullptr;
+    const int result = shared ? shared(event, message, wParam, lParam, item, extra) : 0;
+    HWND dialog = CtlEvent_GetDialog(event);
+    // The check and the apply may have put the last good number back.
+    const bool applied = message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == UINT(PSN_APPLY);
+    if (dialog && (message == kMsgValidate || applied)) updateAddButton(dialog);
+    return result;
+}
+
 const EditItemExtra kFaxNumberExtra{&kNumberEdit};
 const EditItemExtra kFaxNameExtra{&kNameEdit};
 const EditItemExtra kFaxSecondTextExtra{&kSecondTextEdit};
@@ -808,8 +828,10 @@ bool insertLine(HWND dialog, HWND list, const FaxRecipient* r, LRESULT at) {
 
 int FaxRecipients_Rebuild(HWND dialog, HWND list, UiList* recipients) {
     const SheetState* state = Dlg_GetSheetState(dialog);
-    UINT64 modeTwo = 0;
-    if (!recipients || !state || !state->description || !readNumber(dialog, kFidModeTwo, &modeTwo)) return 0;
+    UINT64 modeTwo = 0, modeTwoSend = 0;
+    if (!recipients || !state || !state->description || !readNumber(dialog, kFidModeTwo, &modeTwo) ||
+        !readNumber(dialog, kFidModeTwoSend, &modeTwoSend))
+        return 0;
     (void)SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     (void)SendMessageW(list, LB_RESETCONTENT, 0, 0);
     const INT32 count = UiList_Count(recipients);

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "ctl_items.h"
 #include "fax_page.h"
+#include "ui_session.h"
 #include "page_items.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -68,6 +70,33 @@ TEST_F(FaxPage, ATwoDigitSpinGoesRoundAtItsBoundsAndShowsALeadingZero) {
     (void)SetDlgItemTextW(page, kFaxFirstDigits, WTEXT("4"));
     notify(PSN_SETACTIVE);
     EXPECT_EQ(text(kFaxFirstDigits), WTEXT("04"));
+}
+
+// Applying the page shows both two-digit fields with their leading zero and brings the Add
+// button up to date; a field losing the focus shows its zero unless its refusal is on screen.
+TEST_F(FaxPage, ApplyingAndLeavingATwoDigitFieldShowTheLeadingZero) {
+    open();
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+    (void)EnableWindow(control(kFaxAdd), FALSE);
+    (void)SetDlgItemTextW(page, kFaxFirstDigits, WTEXT("4"));
+    (void)SetDlgItemTextW(page, kFaxSecondDigits, WTEXT("9"));
+    (void)notify(PSN_APPLY);
+    EXPECT_EQ(text(kFaxFirstDigits), WTEXT("04"));
+    EXPECT_EQ(text(kFaxSecondDigits), WTEXT("09"));
+    EXPECT_TRUE(IsWindowEnabled(control(kFaxAdd))) << "a number is typed";
+    WCHAR* base = nullptr;
+    ASSERT_EQ(Ddd_GetRegistryPath(description->main, 1, &base), 0);
+    (void)RegDeleteTreeW(HKEY_CURRENT_USER, (WString(base) + loaded(4649)).c_str());  // the book files the apply kept
+    Mem_Free(base);
+    for (const bool told : {true, false}) {
+        KeptEditText record{};
+        record.busy = told ? 1 : 0;
+        ASSERT_EQ(DlgStore_Add(kDlgStoreEdits, page, UINT64(kFaxSecondDigits), UINT64(UINT_PTR(page)), &record), 0);
+        (void)SetDlgItemTextW(page, kFaxSecondDigits, WTEXT("7"));
+        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFaxSecondDigits, EN_KILLFOCUS), LPARAM(control(kFaxSecondDigits)));
+        (void)DlgStore_Remove(kDlgStoreEdits, page, UINT64(kFaxSecondDigits), UINT64(UINT_PTR(page)));
+        EXPECT_EQ(text(kFaxSecondDigits), told ? WTEXT("7") : WTEXT("07")) << told;
+    }
 }
 
 TEST_F(FaxPage, TheRebuildDropsModeTwoAndRefusedSpeedDialEntries) {

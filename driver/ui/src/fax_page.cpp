@@ -25,6 +25,7 @@
 #include "page_procs.h"
 #include "sheet_session.h"
 #include "sheet_state.h"
+#include "ui_input.h"
 #include "ui_session.h"
 #include "ui_settings.h"
 #include "ui_units.h"
@@ -43,7 +44,8 @@ constexpr UINT kStrCaption = 265, kStrFace = 5096, kStrHeight96 = 4646, kStrHeig
                kStrCancel = 5076;
 constexpr UINT kMsgListFull = 5001, kMsgCannotSend = 5002, kMsgAddTyped = 5005, kMsgDuplicate = 5010,
                kMsgLeaveTooLong = 5014, kMsgNoRecipient = 5015, kMsgLeaveFull = 5034, kMsgLeaveDuplicate = 5036,
-               kMsgTooManyDialled = 5195, kMsgProgram = 4624;
+               kMsgTooManyDialled = 5195, kMsgProgram = 4624, kMsgNotDiallable = 5099, kMsgEntryNotValid = 5042,
+               kMsgEntryNotValidCap = 5101;
 constexpr UINT kStrModeNormal = 5065, kStrModeFine = 5066, kStrModeSuper = 5067, kStrModeCap = 5198,
                kStrDelayed = 5068, kStrPolling = 5069, kStrSubAddress = 5070, kStrPassword = 5071,
                kStrNoPrefix = 5072, kStrSecondPrefix = 5073, kStrFirstPrefix = 5074;
@@ -58,6 +60,12 @@ constexpr INT32 kDialledMost = 12;
 // The page substitutes the message table's procedures of these rows.
 constexpr INT32 kRowCommand = 0, kRowInit = 1, kRowSetActive = 2, kRowKillActive = 3, kRowApply = 5, kRowMeasure = 12,
                 kRowDraw = 13, kRowDestroy = 20;
+
+// The characters a fax number and an entry number may hold, told by messages of their own.
+constexpr UINT kDialledRanges[] = {9237, 0}, kEntryRanges[] = {9238, 0}, kSingleByteOnly[] = {9233, 0};
+constexpr CharClassSet kDialledClasses{kDialledRanges, kSingleByteOnly, nullptr, nullptr, INT32(kMsgNotDiallable)};
+constexpr CharClassSet kEntryClasses{kEntryRanges, kSingleByteOnly, nullptr, nullptr, INT32(kMsgEntryNotValid)};
+constexpr CharClassSet kEntryClassesCap{kEntryRanges, kSingleByteOnly, nullptr, nullptr, INT32(kMsgEntryNotValidCap)};
 
 WString loadText(UINT id) {
     WCHAR text[512] = {};
@@ -148,6 +156,30 @@ INT32 dialledCount(UiList* recipients) {
     for (INT32 k = 0; k < UiList_Count(recipients); ++k)
         if (static_cast<const FaxRecipient*>(UiList_At(recipients, k))->form == 0) ++n;
     return n;
+}
+
+bool entryNumberTyped(HWND dialog) {
+    UINT64 mode = 0;
+    return readNumber(dialog, kFidNumberMode, &mode) && mode != 0;
+}
+
+void numberLimit(HWND dialog) {
+    const int limit = entryNumberTyped(dialog)                    ? kNumberLimitSpeedDial
+                      : capability(dialog, kCapDialledLimit) ? kNumberLimitCap
+                                                                   : kNumberLimit;
+    (void)SendDlgItemMessageW(dialog, kFaxNumber, EM_LIMITTEXT, WPARAM(limit), 0);
+}
+
+const CharClassSet* numberClasses(HWND dialog) {
+    if (!entryNumberTyped(dialog)) return &kDialledClasses;
+    return capability(dialog, kCapDialledLimit) ? &kEntryClassesCap : &kEntryClasses;
+}
+
+// What the number field's classes accept: the setting takes no other text on the way.
+bool numberCharactersPass(HWND dialog, const WString& text) {
+    const CharClassSet* c = numberClasses(dialog);
+    return Str_ValidateInput(text.c_str(), c->singleByteRanges, c->doubleByteRanges, c->forbiddenSingleBytes,
+                             c->forbiddenDoubleBytes, kInputEmptyAccepted, 0) == 1;
 }
 
 // A fixed-pitch face of the dialog font's kind for the recipient lines and the second text.
@@ -427,7 +459,8 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
     if (code == EN_CHANGE && (id == kFaxNumber || id == kFaxName || id == kFaxSecondText)) {
         const WORD setting = id == kFaxNumber ? kFidNumber : id == kFaxName ? kFidName : kFidSecond;
         const size_t bytes = id == kFaxNumber ? kNumberBytes : id == kFaxName ? kNameBytes : kSecondBytes;
-        (void)writeText(dialog, setting, controlText(dialog, id), bytes);
+        const WString typed = controlText(dialog, id);
+        if (id != kFaxNumber || numberCharactersPass(dialog, typed)) (void)writeText(dialog, setting, typed, bytes);
     }
     if (id == kFaxNumber && code == EN_CHANGE) updateButtons(dialog);
     if (id == kFaxBookFile && code == CBN_EDITCHANGE) updateButtons(dialog);
@@ -531,12 +564,6 @@ void entrySummary(HWND dialog) {
     (void)SetDlgItemTextW(dialog, kFaxEntrySummary, text.c_str());
 }
 
-void numberLimit(HWND dialog) {
-    UINT64 mode = 0;
-    (void)readNumber(dialog, kFidNumberMode, &mode);
-    const int limit = mode ? kNumberLimitSpeedDial : capability(dialog, kCapDialledLimit) ? kNumberLimitCap : kNumberLimit;
-    (void)SendDlgItemMessageW(dialog, kFaxNumber, EM_LIMITTEXT, WPARAM(limit), 0);
-}
 
 LRESULT onSetActive(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
     const LRESULT result = PageProc_SetActive(dialog, msg, wParam, lParam, pageIndex, inv);
@@ -662,7 +689,9 @@ constexpr PageSubstitute kSubstitutes[] = {{kRowCommand, onCommand},       {kRow
                                            {kRowApply, onApply},           {kRowMeasure, onMeasure},
                                            {kRowDraw, onDraw},             {kRowDestroy, onDestroy}};
 
-constexpr EditDescriptor kNumberEdit{kEditKeptText, 128, nullptr, nullptr, kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
+// The field may be left empty; what is typed is checked by the classes of the number's kind.
+constexpr EditDescriptor kNumberEdit{kEditKeptText | kEditEmptyAccepted, 128, &kDialledClasses, nullptr,
+                                     kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
 constexpr EditDescriptor kNameEdit{kEditKeptText, 32, nullptr, nullptr, kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
 constexpr EditDescriptor kSecondTextEdit{kEditKeptText, 82, nullptr, nullptr, kEditCheckOnFocus | kEditCheckOnValidate,
                                          nullptr};
@@ -741,12 +770,19 @@ void FaxRecipients_DeleteSelected(HWND list, UiList* recipients) {
     }
 }
 int FaxNumber_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    const auto* given = static_cast<const EditItemExtra*>(extra);
+    // A fax number and an entry number take characters of their own, as setting 1794 says now.
+    EditDescriptor* d = dialog && given ? CtlEdit_WorkingDescriptor(dialog, item, given->edit) : nullptr;
+    if (d) d->classes = numberClasses(dialog);
     ItemKindHandler shared = event ? event->kindHandler : nullptr;
     const int result = shared ? shared(event, message, wParam, lParam, item, extra) : 0;
-    HWND dialog = CtlEvent_GetDialog(event);
+    if (!dialog) return result;
+    // The limit follows the number's kind as the page's settings change.
+    if (message == kMsgRefresh) numberLimit(dialog);
     // The check and the apply may have put the last good number back.
     const bool applied = message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == UINT(PSN_APPLY);
-    if (dialog && (message == kMsgValidate || applied)) updateAddButton(dialog);
+    if (message == kMsgValidate || applied) updateAddButton(dialog);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <prsht.h>
 #include <wingdi.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,65 @@ TEST_F(FaxPage, AnEntryNumberTheDeviceRefusesIsPutBackAsTheFieldIsLeft) {
     EXPECT_TRUE(boxTexts().empty());
     EXPECT_EQ(GetFocus(), control(kFaxEntrySummary));
     EXPECT_EQ(text(kFaxNumber), WTEXT("12*"));
+}
+
+// The number field takes the characters of the number's kind and tells a refusal as the field
+// is left, with the text accepted before put back; its limit follows setting 1794 when a change
+// of the page's settings reaches it.
+TEST_F(FaxPage, TheNumberFieldTakesTheCharactersOfItsKindAndItsLimitFollowsIt) {
+    const struct {
+        UINT64 mode;
+        bool capability;
+        const WCHAR* typed;
+        UINT message;  // 0: taken
+    } cases[] = {
+        {0, false, WTEXT("0123 45-6#*"), 0},
+        {0, false, WTEXT("01a3"), 5099},
+        {0, true, WTEXT("+4420"), 5099},
+        {1, false, WTEXT("12*"), 0},
+        {1, false, WTEXT("12#"), 5042},
+        {1, true, WTEXT("1 2"), 5101},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        setNumber(kFidNumberMode, c.mode);
+        setDialledCapability(c.capability);
+        setText(1795, WTEXT(""), 258);
+        open();
+        HWND number = control(kFaxNumber);
+        const WString before = c.mode ? WTEXT("123") : WTEXT("1");
+        (void)SetFocus(number);
+        ASSERT_TRUE(plat::ui::testing::type(number, before));
+        (void)SetFocus(control(kFaxName));
+        (void)SetFocus(number);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        plat::ui::clearMessageBoxCalls();
+        (void)SetDlgItemTextW(page, kFaxNumber, c.typed);  // pasted over what was there
+        (void)SetFocus(control(kFaxName));
+        const WString shown = text(kFaxNumber);
+        FaxRecipient entry{};
+        ASSERT_EQ(FaxRecipient_FromDevmode(workingDevmode(), workingSettings(), &entry), 1);
+        if (c.message) {
+            EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(c.message)}) << k;
+            EXPECT_EQ(shown, before) << k;
+        } else {
+            EXPECT_TRUE(boxTexts().empty()) << k;
+            EXPECT_EQ(shown, WString(c.typed));
+        }
+        EXPECT_EQ(WString(entry.number), shown) << k << ": the setting holds what the field shows";
+        close();
+    }
+    // The limit: 50 for a fax number, 3 once an entry number is typed and the page hears of it.
+    setNumber(kFidNumberMode, 0);
+    setDialledCapability(false);
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("0123"), WTEXT("Ada"))));
+    open();
+    EXPECT_EQ(SendMessageW(control(kFaxNumber), EM_GETLIMITTEXT, 0, 0), 50);
+    setNumber(kFidNumberMode, 1);
+    ASSERT_TRUE(plat::ui::testing::choose(control(kFaxList), 0));
+    ASSERT_TRUE(plat::ui::testing::click(control(kFaxEdit)));
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(SendMessageW(control(kFaxNumber), EM_GETLIMITTEXT, 0, 0), 3);
 }
 
 // In the job-time dialog a fax needs a recipient, and sending options that concern one

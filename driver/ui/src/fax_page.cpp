@@ -35,8 +35,8 @@ namespace {
 constexpr WORD kFidNumberMode = 1794, kFidNumber = 1795, kFidPrefixChoice = 1796, kFidName = 1797, kFidSecond = 1798,
                kFidMode = 1810, kFidScheduleKind = 1811, kFidScheduleNumber = 1812, kFidSubAddress = 1817,
                kFidPassword = 1818, kFidDirectOnly = 376, kFidDirectLimitOff = 379, kFidCount = 380,
-               kFidModeTwo = 4112, kFidModeTwoSend = 4113, kFidFirstDigits = 1801, kFidSecondDigits = 1802, kFidPrefixMode = 4111,
-               kFidSecondPrefixFlag = 5144;
+               kFidModeTwo = 4112, kFidModeTwoSend = 4113, kFidFirstDigits = 1801, kFidSecondDigits = 1802,
+               kFidPrefixMode = 4111, kFidSecondPrefixFlag = 5144;
 constexpr WORD kKindButton = 6;
 constexpr int kDefaults = 1090;
 constexpr UINT kStrCaption = 265, kStrFace = 5096, kStrHeight96 = 4646, kStrHeightOther = 4647,
@@ -781,7 +781,8 @@ int FaxNumber_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPara
     // The limit follows the number's kind as the page's settings change.
     if (message == kMsgRefresh) numberLimit(dialog);
     // The check and the apply may have put the last good number back.
-    const bool applied = message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == UINT(PSN_APPLY);
+    const bool applied =
+        message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == UINT(PSN_APPLY);
     if (message == kMsgValidate || applied) updateAddButton(dialog);
     return result;
 }

@@ -1,5 +1,6 @@
 // The fax page over the M714e: the second text broken at forty bytes into at most two lines,
-// the two-digit fields and their spins going round at their bounds, the list rebuilt as the page
+// the number field's characters and limit by the number's kind, the two-digit fields and their
+// spins going round at their bounds, the list rebuilt as the page
 // becomes active, the typed recipient asked about as the page is left or added twice, and the
 // page's picture with a filled list whose lines, in the fixed-pitch face, fit inside the list.
 #include "fax_fixture.h"
@@ -94,7 +95,8 @@ TEST_F(FaxPage, ApplyingAndLeavingATwoDigitFieldShowTheLeadingZero) {
         record.busy = told ? 1 : 0;
         ASSERT_EQ(DlgStore_Add(kDlgStoreEdits, page, UINT64(kFaxSecondDigits), UINT64(UINT_PTR(page)), &record), 0);
         (void)SetDlgItemTextW(page, kFaxSecondDigits, WTEXT("7"));
-        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFaxSecondDigits, EN_KILLFOCUS), LPARAM(control(kFaxSecondDigits)));
+        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFaxSecondDigits, EN_KILLFOCUS),
+                           LPARAM(control(kFaxSecondDigits)));
         (void)DlgStore_Remove(kDlgStoreEdits, page, UINT64(kFaxSecondDigits), UINT64(UINT_PTR(page)));
         EXPECT_EQ(text(kFaxSecondDigits), told ? WTEXT("7") : WTEXT("07")) << told;
     }

@@ -37,6 +37,10 @@ struct FaxPageState {
 // text (two lines of 40 and their break).
 extern const EditItemExtra kFaxNumberExtra, kFaxNameExtra, kFaxSecondTextExtra;
 
+// The number field's own handler: the edit item's, and the Add button brought up to date as the
+// page checks or applies its items.
+int FaxNumber_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+
 INT_PTR CALLBACK FaxPageDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The dial-prefix page (dialog 4800, page 45): the flags of the first and the second prefix and

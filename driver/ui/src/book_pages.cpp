@@ -163,6 +163,9 @@ void addSelected(HWND dialog, const PageControls& c, BookPageState* state) {
 }
 
 void openDetails(HWND dialog, const PageControls& c, BookPageState* state) {
+    // The fax page's next leave step follows a dialog, not the user leaving it.
+    SheetState* sheet = Dlg_GetSheetState(dialog);
+    if (sheet && sheet->faxPage) sheet->faxPage->skipLeave = 1;
     HWND book = GetDlgItem(dialog, c.book);
     LRESULT line = SendMessageW(book, LB_GETCARETINDEX, 0, 0);
     if (line < 0 || SendMessageW(book, LB_GETSEL, WPARAM(line), 0) <= 0) {

@@ -25,6 +25,7 @@
 #include "page_procs.h"
 #include "sheet_session.h"
 #include "sheet_state.h"
+#include "ui_input.h"
 #include "ui_session.h"
 #include "ui_settings.h"
 #include "ui_units.h"
@@ -34,8 +35,8 @@ namespace {
 constexpr WORD kFidNumberMode = 1794, kFidNumber = 1795, kFidPrefixChoice = 1796, kFidName = 1797, kFidSecond = 1798,
                kFidMode = 1810, kFidScheduleKind = 1811, kFidScheduleNumber = 1812, kFidSubAddress = 1817,
                kFidPassword = 1818, kFidDirectOnly = 376, kFidDirectLimitOff = 379, kFidCount = 380,
-               kFidModeTwo = 4112, kFidFirstDigits = 1801, kFidSecondDigits = 1802, kFidPrefixMode = 4111,
-               kFidSecondPrefixFlag = 5144;
+               kFidModeTwo = 4112, kFidModeTwoSend = 4113, kFidFirstDigits = 1801, kFidSecondDigits = 1802,
+               kFidPrefixMode = 4111, kFidSecondPrefixFlag = 5144;
 constexpr WORD kKindButton = 6;
 constexpr int kDefaults = 1090;
 constexpr UINT kStrCaption = 265, kStrFace = 5096, kStrHeight96 = 4646, kStrHeightOther = 4647,
@@ -43,7 +44,8 @@ constexpr UINT kStrCaption = 265, kStrFace = 5096, kStrHeight96 = 4646, kStrHeig
                kStrCancel = 5076;
 constexpr UINT kMsgListFull = 5001, kMsgCannotSend = 5002, kMsgAddTyped = 5005, kMsgDuplicate = 5010,
                kMsgLeaveTooLong = 5014, kMsgNoRecipient = 5015, kMsgLeaveFull = 5034, kMsgLeaveDuplicate = 5036,
-               kMsgTooManyDialled = 5195, kMsgProgram = 4624;
+               kMsgTooManyDialled = 5195, kMsgProgram = 4624, kMsgNotDiallable = 5099, kMsgEntryNotValid = 5042,
+               kMsgEntryNotValidCap = 5101;
 constexpr UINT kStrModeNormal = 5065, kStrModeFine = 5066, kStrModeSuper = 5067, kStrModeCap = 5198,
                kStrDelayed = 5068, kStrPolling = 5069, kStrSubAddress = 5070, kStrPassword = 5071,
                kStrNoPrefix = 5072, kStrSecondPrefix = 5073, kStrFirstPrefix = 5074;
@@ -58,6 +60,12 @@ constexpr INT32 kDialledMost = 12;
 // The page substitutes the message table's procedures of these rows.
 constexpr INT32 kRowCommand = 0, kRowInit = 1, kRowSetActive = 2, kRowKillActive = 3, kRowApply = 5, kRowMeasure = 12,
                 kRowDraw = 13, kRowDestroy = 20;
+
+// The characters a fax number and an entry number may hold, told by messages of their own.
+constexpr UINT kDialledRanges[] = {9237, 0}, kEntryRanges[] = {9238, 0}, kSingleByteOnly[] = {9233, 0};
+constexpr CharClassSet kDialledClasses{kDialledRanges, kSingleByteOnly, nullptr, nullptr, INT32(kMsgNotDiallable)};
+constexpr CharClassSet kEntryClasses{kEntryRanges, kSingleByteOnly, nullptr, nullptr, INT32(kMsgEntryNotValid)};
+constexpr CharClassSet kEntryClassesCap{kEntryRanges, kSingleByteOnly, nullptr, nullptr, INT32(kMsgEntryNotValidCap)};
 
 WString loadText(UINT id) {
     WCHAR text[512] = {};
@@ -150,6 +158,30 @@ INT32 dialledCount(UiList* recipients) {
     return n;
 }
 
+bool entryNumberTyped(HWND dialog) {
+    UINT64 mode = 0;
+    return readNumber(dialog, kFidNumberMode, &mode) && mode != 0;
+}
+
+void numberLimit(HWND dialog) {
+    const int limit = entryNumberTyped(dialog)                    ? kNumberLimitSpeedDial
+                      : capability(dialog, kCapDialledLimit) ? kNumberLimitCap
+                                                                   : kNumberLimit;
+    (void)SendDlgItemMessageW(dialog, kFaxNumber, EM_LIMITTEXT, WPARAM(limit), 0);
+}
+
+const CharClassSet* numberClasses(HWND dialog) {
+    if (!entryNumberTyped(dialog)) return &kDialledClasses;
+    return capability(dialog, kCapDialledLimit) ? &kEntryClassesCap : &kEntryClasses;
+}
+
+// What the number field's classes accept: the setting takes no other text on the way.
+bool numberCharactersPass(HWND dialog, const WString& text) {
+    const CharClassSet* c = numberClasses(dialog);
+    return Str_ValidateInput(text.c_str(), c->singleByteRanges, c->doubleByteRanges, c->forbiddenSingleBytes,
+                             c->forbiddenDoubleBytes, kInputEmptyAccepted, 0) == 1;
+}
+
 // A fixed-pitch face of the dialog font's kind for the recipient lines and the second text.
 
 // The second text breaks at the exact character: no character is a delimiter.
@@ -157,17 +189,36 @@ int CALLBACK noDelimiters(LPWSTR, int current, int, int code) { return code == W
 
 HWND listOf(HWND dialog) { return GetDlgItem(dialog, kFaxList); }
 
-void updateButtons(HWND dialog) {
+// The book file's text: the line being picked while the combo box's own text still shows the
+// one before it.
+WString bookFileText(HWND dialog, LRESULT picked) {
+    HWND combo = GetDlgItem(dialog, kFaxBookFile);
+    const LRESULT length = picked >= 0 ? SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(picked), 0) : CB_ERR;
+    if (length < 0) return controlText(dialog, kFaxBookFile);
+    WString text(size_t(length) + 1, 0);
+    const LRESULT got = SendMessageW(combo, CB_GETLBTEXT, WPARAM(picked), LPARAM(text.data()));
+    text.resize(size_t(std::max<LRESULT>(got, 0)));
+    return text;
+}
+
+// The typed number can be added once it is more than spaces.
+void updateAddButton(HWND dialog) {
+    (void)EnableWindow(GetDlgItem(dialog, kFaxAdd), !blank(controlText(dialog, kFaxNumber)));
+}
+
+void updateButtons(HWND dialog, LRESULT pickedBookFile = -1) {
     HWND list = listOf(dialog);
     const LRESULT selected = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
     (void)EnableWindow(GetDlgItem(dialog, kFaxDelete), selected > 0);
     (void)EnableWindow(GetDlgItem(dialog, kFaxEdit), selected == 1);
-    // The books' buttons need bookport, as the page's start found it.
+    // The books' buttons need bookport, as the page's start found it; adding to the PC-fax book
+    // needs recipients to add and a file to add them to.
     const FaxPageState* page = pageState(dialog);
     const BOOL books = page && page->bookAvailable ? TRUE : FALSE;
     (void)EnableWindow(GetDlgItem(dialog, kFaxBook), books);
-    (void)EnableWindow(GetDlgItem(dialog, kFaxToBook), books);
-    (void)EnableWindow(GetDlgItem(dialog, kFaxAdd), !blank(controlText(dialog, kFaxNumber)));
+    (void)EnableWindow(GetDlgItem(dialog, kFaxToBook),
+                       books && selected > 0 && !blank(bookFileText(dialog, pickedBookFile)) ? TRUE : FALSE);
+    updateAddButton(dialog);
 }
 
 // A value of a two-digit field shown with its leading zero.
@@ -373,7 +424,9 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
             }
             return 0;
         case kFaxBook: {
-            // The sheet's pages add to the same recipients: the list shows them once it closes.
+            // The book sheet takes the focus from the page: its leave step is no user's. The
+            // sheet's pages add to the same recipients: the list shows them once it closes.
+            if (code == BN_CLICKED && page) page->skipLeave = 1;
             const LRESULT result = PageProc_CommandOrCancel(dialog, msg, wParam, lParam, pageIndex, inv);
             if (code == BN_CLICKED && fax) {
                 (void)FaxRecipients_Rebuild(dialog, listOf(dialog), fax->recipients);
@@ -406,10 +459,18 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
     if (code == EN_CHANGE && (id == kFaxNumber || id == kFaxName || id == kFaxSecondText)) {
         const WORD setting = id == kFaxNumber ? kFidNumber : id == kFaxName ? kFidName : kFidSecond;
         const size_t bytes = id == kFaxNumber ? kNumberBytes : id == kFaxName ? kNameBytes : kSecondBytes;
-        (void)writeText(dialog, setting, controlText(dialog, id), bytes);
+        const WString typed = controlText(dialog, id);
+        if (id != kFaxNumber || numberCharactersPass(dialog, typed)) (void)writeText(dialog, setting, typed, bytes);
     }
     if (id == kFaxNumber && code == EN_CHANGE) updateButtons(dialog);
-    if ((id == kFaxFirstDigits || id == kFaxSecondDigits) && code == EN_KILLFOCUS) showTwoDigitFields(dialog);
+    if (id == kFaxBookFile && code == CBN_EDITCHANGE) updateButtons(dialog);
+    if (id == kFaxBookFile && code == CBN_SELCHANGE)
+        updateButtons(dialog, SendDlgItemMessageW(dialog, kFaxBookFile, CB_GETCURSEL, 0, 0));
+    if ((id == kFaxFirstDigits || id == kFaxSecondDigits) && code == EN_KILLFOCUS) {
+        // Not while the field's own refusal is on screen: its text is the one being told about.
+        const KeptEditText* kept = CtlText_Find(dialog, id);
+        if (!kept || !kept->busy) showTwoDigits(dialog, id, id == kFaxFirstDigits ? kFaxFirstSpin : kFaxSecondSpin);
+    }
     return result;
 }
 
@@ -503,12 +564,6 @@ void entrySummary(HWND dialog) {
     (void)SetDlgItemTextW(dialog, kFaxEntrySummary, text.c_str());
 }
 
-void numberLimit(HWND dialog) {
-    UINT64 mode = 0;
-    (void)readNumber(dialog, kFidNumberMode, &mode);
-    const int limit = mode ? kNumberLimitSpeedDial : capability(dialog, kCapDialledLimit) ? kNumberLimitCap : kNumberLimit;
-    (void)SendDlgItemMessageW(dialog, kFaxNumber, EM_LIMITTEXT, WPARAM(limit), 0);
-}
 
 LRESULT onSetActive(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
     const LRESULT result = PageProc_SetActive(dialog, msg, wParam, lParam, pageIndex, inv);
@@ -625,6 +680,7 @@ LRESULT onDestroy(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
 LRESULT onApply(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIndex, PageInvocation* inv) {
     const LRESULT result = PageProc_Apply(dialog, msg, wParam, lParam, pageIndex, inv);
     (void)PcFaxBookCombo_SaveHistory(dialog, GetDlgItem(dialog, kFaxBookFile));
+    showTwoDigitFields(dialog);
     return result;
 }
 
@@ -633,7 +689,9 @@ constexpr PageSubstitute kSubstitutes[] = {{kRowCommand, onCommand},       {kRow
                                            {kRowApply, onApply},           {kRowMeasure, onMeasure},
                                            {kRowDraw, onDraw},             {kRowDestroy, onDestroy}};
 
-constexpr EditDescriptor kNumberEdit{kEditKeptText, 128, nullptr, nullptr, kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
+// The field may be left empty; what is typed is checked by the classes of the number's kind.
+constexpr EditDescriptor kNumberEdit{kEditKeptText | kEditEmptyAccepted, 128, &kDialledClasses, nullptr,
+                                     kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
 constexpr EditDescriptor kNameEdit{kEditKeptText, 32, nullptr, nullptr, kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
 constexpr EditDescriptor kSecondTextEdit{kEditKeptText, 82, nullptr, nullptr, kEditCheckOnFocus | kEditCheckOnValidate,
                                          nullptr};
@@ -711,6 +769,24 @@ void FaxRecipients_DeleteSelected(HWND list, UiList* recipients) {
         (void)SendMessageW(list, LB_DELETESTRING, WPARAM(k), 0);
     }
 }
+int FaxNumber_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    const auto* given = static_cast<const EditItemExtra*>(extra);
+    // A fax number and an entry number take characters of their own, as setting 1794 says now.
+    EditDescriptor* d = dialog && given ? CtlEdit_WorkingDescriptor(dialog, item, given->edit) : nullptr;
+    if (d) d->classes = numberClasses(dialog);
+    ItemKindHandler shared = event ? event->kindHandler : nullptr;
+    const int result = shared ? shared(event, message, wParam, lParam, item, extra) : 0;
+    if (!dialog) return result;
+    // The limit follows the number's kind as the page's settings change.
+    if (message == kMsgRefresh) numberLimit(dialog);
+    // The check and the apply may have put the last good number back.
+    const bool applied =
+        message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == UINT(PSN_APPLY);
+    if (message == kMsgValidate || applied) updateAddButton(dialog);
+    return result;
+}
+
 const EditItemExtra kFaxNumberExtra{&kNumberEdit};
 const EditItemExtra kFaxNameExtra{&kNameEdit};
 const EditItemExtra kFaxSecondTextExtra{&kSecondTextEdit};
@@ -789,8 +865,10 @@ bool insertLine(HWND dialog, HWND list, const FaxRecipient* r, LRESULT at) {
 
 int FaxRecipients_Rebuild(HWND dialog, HWND list, UiList* recipients) {
     const SheetState* state = Dlg_GetSheetState(dialog);
-    UINT64 modeTwo = 0;
-    if (!recipients || !state || !state->description || !readNumber(dialog, kFidModeTwo, &modeTwo)) return 0;
+    UINT64 modeTwo = 0, modeTwoSend = 0;
+    if (!recipients || !state || !state->description || !readNumber(dialog, kFidModeTwo, &modeTwo) ||
+        !readNumber(dialog, kFidModeTwoSend, &modeTwoSend))
+        return 0;
     (void)SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     (void)SendMessageW(list, LB_RESETCONTENT, 0, 0);
     const INT32 count = UiList_Count(recipients);

@@ -293,6 +293,44 @@ TEST_F(BookPages, TheFaxPagesBookButtonOpensTheSheetWhoseAddingTheFaxPageShows) 
     EXPECT_EQ(lines().size(), 1u);
 }
 
+// The book button and the book sheet's details button each let the fax page's next leave step
+// pass a typed number once: within the sheet the page is first left so that only the details
+// button can have set the flag again.
+TEST_F(BookPages, TheBookAndDetailsButtonsLetTheNextLeaveStepPassTheTypedNumberOnce) {
+    openPcFax({recipient(WTEXT("0301"), WTEXT("Anna"))});
+    if (HasFatalFailure()) return;
+    close();
+    open();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+    for (const bool details : {false, true}) {
+        LRESULT leftInside = -1;
+        std::vector<plat::ui::ModalStep> script{[&](HWND sheet) {
+            if (details) {
+                HWND current = PropSheet_GetCurrentPageHwnd(sheet);
+                leftInside = notify(PSN_KILLACTIVE);
+                (void)plat::ui::testing::choose(GetDlgItem(current, kPcFaxBook), 0);
+                (void)plat::ui::testing::click(GetDlgItem(current, kPcFaxDetails));
+            }
+            (void)plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL));
+        }};
+        if (details) script.push_back([](HWND box) { (void)EndDialog(box, 1); });
+        {
+            plat::ui::ScriptedModalSteps steps(std::move(script));
+            press(kFaxBook);
+        }
+        if (details) {
+            EXPECT_EQ(leftInside, 0) << "the book button's own skip";
+        }
+        plat::ui::clearMessageBoxCalls();
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 0) << details;
+        EXPECT_TRUE(boxTexts().empty()) << details;
+        plat::ui::ScriptedMessageBoxes boxes({IDCANCEL});
+        EXPECT_EQ(notify(PSN_KILLACTIVE), 1) << details;
+        EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(5005)}) << details;
+    }
+}
+
 TEST_F(BookPages, APcFaxGroupOfTwentyFiveWithTenListedIsRefusedWholeAndItsDetailsListItsMembers) {
     (void)installScreenFont();
     std::vector<FaxRecipient> entries;

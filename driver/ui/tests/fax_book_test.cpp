@@ -158,8 +158,47 @@ TEST_F(FaxBook, WithBookportRegisteredTheBookButtonsComeOnAndAnEmptyBookReadsEmp
     registerBookport();
     open();
     EXPECT_TRUE(IsWindowEnabled(control(kFaxBook)));
-    EXPECT_TRUE(IsWindowEnabled(control(kFaxToBook)));
+    EXPECT_FALSE(IsWindowEnabled(control(kFaxToBook))) << "nothing selected";
     listAndSelect({recipient(WTEXT("0301"), WTEXT("Anna"))});
+    // Adding to the PC-fax book wants a selection and a book file that is more than spaces, as
+    // the user picks, types or clears it.
+    HWND combo = control(kFaxBookFile);
+    const auto selectionChanged = [&] {
+        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFaxList, LBN_SELCHANGE), LPARAM(control(kFaxList)));
+    };
+    const auto typed = [&](const WString& path) {
+        (void)SetWindowTextW(combo, path.c_str());
+        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFaxBookFile, CBN_EDITCHANGE), LPARAM(combo));
+    };
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        bool enabled;
+    } steps[] = {
+        {"selected", selectionChanged, true},
+        {"spaces typed", [&] { typed(WTEXT("   ")); }, false},
+        {"a file typed", [&] { typed(kBookPath); }, true},
+        {"cleared", [&] { typed(WTEXT("")); }, false},
+        {"a file picked",
+         [&] {
+             (void)SendMessageW(combo, CB_SETCURSEL, 0, 0);
+             (void)SetWindowTextW(combo, WTEXT(""));  // the edit shows the pick only after its notice
+             (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFaxBookFile, CBN_SELCHANGE), LPARAM(combo));
+         },
+         true},
+        {"none selected",
+         [&] {
+             (void)SendMessageW(control(kFaxList), LB_SETSEL, FALSE, -1);
+             selectionChanged();
+         },
+         false},
+    };
+    for (const auto& s : steps) {
+        s.run();
+        EXPECT_EQ(IsWindowEnabled(control(kFaxToBook)) != FALSE, s.enabled) << s.step;
+    }
+    (void)SendMessageW(control(kFaxList), LB_SETSEL, TRUE, -1);
+    typed(kBookPath);
     {
         plat::ui::ScriptedMessageBoxes boxes({IDOK});
         EXPECT_EQ(PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients), 1);

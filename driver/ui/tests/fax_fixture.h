@@ -221,8 +221,9 @@ protected:
             RECT item{};
             EXPECT_NE(SendMessageW(list, LB_GETITEMRECT, WPARAM(k), LPARAM(&item)), LB_ERR) << id;
             EXPECT_EQ(item.bottom - item.top, kFaxLineHeight) << id << " line " << k;
-            if (LRESULT(k) >= top && item.top < client.bottom)
+            if (LRESULT(k) >= top && item.top < client.bottom) {
                 EXPECT_LE(item.bottom, client.bottom) << id << " line " << k << " is shown whole or not at all";
+            }
             SIZE extent{};
             (void)GetTextExtentPoint32W(dc, shown[k].c_str(), int(shown[k].size()), &extent);
             EXPECT_LE(16 + extent.cx, item.right - item.left) << id << " line " << k << " is whole inside its list";

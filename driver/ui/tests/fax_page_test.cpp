@@ -1,5 +1,6 @@
 // The fax page over the M714e: the second text broken at forty bytes into at most two lines,
-// the two-digit fields and their spins going round at their bounds, the list rebuilt as the page
+// the number field's characters and limit by the number's kind, the two-digit fields and their
+// spins going round at their bounds, the list rebuilt as the page
 // becomes active, the typed recipient asked about as the page is left or added twice, and the
 // page's picture with a filled list whose lines, in the fixed-pitch face, fit inside the list.
 #include "fax_fixture.h"
@@ -8,10 +9,13 @@
 #include <prsht.h>
 #include <wingdi.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "ctl_items.h"
 #include "fax_page.h"
+#include "ui_session.h"
 #include "page_items.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -68,6 +72,34 @@ TEST_F(FaxPage, ATwoDigitSpinGoesRoundAtItsBoundsAndShowsALeadingZero) {
     (void)SetDlgItemTextW(page, kFaxFirstDigits, WTEXT("4"));
     notify(PSN_SETACTIVE);
     EXPECT_EQ(text(kFaxFirstDigits), WTEXT("04"));
+}
+
+// Applying the page shows both two-digit fields with their leading zero and brings the Add
+// button up to date; a field losing the focus shows its zero unless its refusal is on screen.
+TEST_F(FaxPage, ApplyingAndLeavingATwoDigitFieldShowTheLeadingZero) {
+    open();
+    ASSERT_TRUE(plat::ui::testing::type(control(kFaxNumber), WTEXT("0123")));
+    (void)EnableWindow(control(kFaxAdd), FALSE);
+    (void)SetDlgItemTextW(page, kFaxFirstDigits, WTEXT("4"));
+    (void)SetDlgItemTextW(page, kFaxSecondDigits, WTEXT("9"));
+    (void)notify(PSN_APPLY);
+    EXPECT_EQ(text(kFaxFirstDigits), WTEXT("04"));
+    EXPECT_EQ(text(kFaxSecondDigits), WTEXT("09"));
+    EXPECT_TRUE(IsWindowEnabled(control(kFaxAdd))) << "a number is typed";
+    WCHAR* base = nullptr;
+    ASSERT_EQ(Ddd_GetRegistryPath(description->main, 1, &base), 0);
+    (void)RegDeleteTreeW(HKEY_CURRENT_USER, (WString(base) + loaded(4649)).c_str());  // the book files the apply kept
+    Mem_Free(base);
+    for (const bool told : {true, false}) {
+        KeptEditText record{};
+        record.busy = told ? 1 : 0;
+        ASSERT_EQ(DlgStore_Add(kDlgStoreEdits, page, UINT64(kFaxSecondDigits), UINT64(UINT_PTR(page)), &record), 0);
+        (void)SetDlgItemTextW(page, kFaxSecondDigits, WTEXT("7"));
+        (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kFaxSecondDigits, EN_KILLFOCUS),
+                           LPARAM(control(kFaxSecondDigits)));
+        (void)DlgStore_Remove(kDlgStoreEdits, page, UINT64(kFaxSecondDigits), UINT64(UINT_PTR(page)));
+        EXPECT_EQ(text(kFaxSecondDigits), told ? WTEXT("7") : WTEXT("07")) << told;
+    }
 }
 
 TEST_F(FaxPage, TheRebuildDropsModeTwoAndRefusedSpeedDialEntries) {
@@ -159,6 +191,65 @@ TEST_F(FaxPage, AnEntryNumberTheDeviceRefusesIsPutBackAsTheFieldIsLeft) {
     EXPECT_TRUE(boxTexts().empty());
     EXPECT_EQ(GetFocus(), control(kFaxEntrySummary));
     EXPECT_EQ(text(kFaxNumber), WTEXT("12*"));
+}
+
+// The number field takes the characters of the number's kind and tells a refusal as the field
+// is left, with the text accepted before put back; its limit follows setting 1794 when a change
+// of the page's settings reaches it.
+TEST_F(FaxPage, TheNumberFieldTakesTheCharactersOfItsKindAndItsLimitFollowsIt) {
+    const struct {
+        UINT64 mode;
+        bool capability;
+        const WCHAR* typed;
+        UINT message;  // 0: taken
+    } cases[] = {
+        {0, false, WTEXT("0123 45-6#*"), 0},
+        {0, false, WTEXT("01a3"), 5099},
+        {0, true, WTEXT("+4420"), 5099},
+        {1, false, WTEXT("12*"), 0},
+        {1, false, WTEXT("12#"), 5042},
+        {1, true, WTEXT("1 2"), 5101},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        setNumber(kFidNumberMode, c.mode);
+        setDialledCapability(c.capability);
+        setText(1795, WTEXT(""), 258);
+        open();
+        HWND number = control(kFaxNumber);
+        const WString before = c.mode ? WTEXT("123") : WTEXT("1");
+        (void)SetFocus(number);
+        ASSERT_TRUE(plat::ui::testing::type(number, before));
+        (void)SetFocus(control(kFaxName));
+        (void)SetFocus(number);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        plat::ui::clearMessageBoxCalls();
+        (void)SetDlgItemTextW(page, kFaxNumber, c.typed);  // pasted over what was there
+        (void)SetFocus(control(kFaxName));
+        const WString shown = text(kFaxNumber);
+        FaxRecipient entry{};
+        ASSERT_EQ(FaxRecipient_FromDevmode(workingDevmode(), workingSettings(), &entry), 1);
+        if (c.message) {
+            EXPECT_EQ(boxTexts(), std::vector<WString>{loaded(c.message)}) << k;
+            EXPECT_EQ(shown, before) << k;
+        } else {
+            EXPECT_TRUE(boxTexts().empty()) << k;
+            EXPECT_EQ(shown, WString(c.typed));
+        }
+        EXPECT_EQ(WString(entry.number), shown) << k << ": the setting holds what the field shows";
+        close();
+    }
+    // The limit: 50 for a fax number, 3 once an entry number is typed and the page hears of it.
+    setNumber(kFidNumberMode, 0);
+    setDialledCapability(false);
+    ASSERT_TRUE(push(fax()->recipients, recipient(WTEXT("0123"), WTEXT("Ada"))));
+    open();
+    EXPECT_EQ(SendMessageW(control(kFaxNumber), EM_GETLIMITTEXT, 0, 0), 50);
+    setNumber(kFidNumberMode, 1);
+    ASSERT_TRUE(plat::ui::testing::choose(control(kFaxList), 0));
+    ASSERT_TRUE(plat::ui::testing::click(control(kFaxEdit)));
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(SendMessageW(control(kFaxNumber), EM_GETLIMITTEXT, 0, 0), 3);
 }
 
 // In the job-time dialog a fax needs a recipient, and sending options that concern one

@@ -86,6 +86,59 @@ int32_t classify(const RstCCITTCodeReader& r, int32_t v, bool no_bits, bool mode
     return RST_CCITT_BAD_CODE;
 }
 
+// The usual codes of a two-dimensional line once a0 is on it, in a loop of its own whose state
+// stays in registers: pass and vertical modes, and horizontal modes whose two runs the pair
+// table gives. It stops before any other code, before a code a check would fail on, at the
+// line's end and where the chunk runs short of bytes; the step by step loop takes it from there
+// as it would have. b1's search needs no bound: the reference ends with the width three times.
+[[gnu::noinline]] void usual_codes(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref, int32_t& ri_io,
+                                   int32_t& a0_io, RstElementWriter& coded, int32_t W,
+                                   const RstCCITTDecodeTable::Slot* modes, const uint32_t* white_pairs,
+                                   const uint32_t* black_pairs) {
+    using P = RstCCITTPairTable;
+    uint64_t acc = bits.held_bits();
+    int count = bits.held_count();
+    int32_t ri = ri_io, a0 = a0_io;
+    int32_t* e = coded.cursor();
+    int32_t* const room = coded.room_end();
+    for (;;) {
+        // A mode code and a pair's window after it.
+        if (count < 7 + static_cast<int>(P::kBits) && !bits.top_up(acc, count)) break;
+        const RstCCITTDecodeTable::Slot slot = modes[acc >> 57];
+        const int32_t v = slot.value;
+        while (ref[ri] <= a0) ri += 2;
+        if (v == kRstModeHorizontal) {
+            const uint32_t p = ((ri & 1) ? black_pairs : white_pairs)[(acc << slot.length) >> (64 - P::kBits)];
+            const int32_t a1 = a0 + static_cast<int32_t>(P::run(p, 0));
+            const int32_t a2 = a1 + static_cast<int32_t>(P::run(p, 1));
+            if (P::first_bits(p) == 0 || a2 >= W || room - e < 2) break;
+            e[0] = a1;
+            e[1] = a2;
+            e += 2;
+            const int n = slot.length + static_cast<int>(P::first_bits(p));
+            acc <<= n;
+            count -= n;
+            a0 = a2;
+            continue;
+        }
+        if (v < -3) break;
+        const bool vertical = v != kRstModePass;
+        const int32_t a1 = vertical ? ref[ri] + v : ref[ri + 1];
+        if (static_cast<uint32_t>(a1 - a0) > static_cast<uint32_t>(W - a0) || (vertical && e == room)) break;
+        *e = a1;  // the slot at the room's end is there for the sentinels
+        e += vertical ? 1 : 0;
+        acc <<= slot.length;
+        count -= slot.length;
+        ri += vertical ? (v < 0 && ri > 0 ? -1 : 1) : 2;
+        a0 = a1;
+        if (a0 >= W) break;
+    }
+    bits.set_held(acc, count);
+    ri_io = ri;
+    a0_io = a0;
+    coded.set_cursor(e);
+}
+
 }  // namespace
 
 RstDecodeCCITT1DLine::RstDecodeCCITT1DLine(uint32_t width)
@@ -301,7 +354,13 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
         recorded = RstCCITTRecorded{r.window, r.length, static_cast<uint32_t>(r.bits)};
         result = {status, a0};
     };
+    const RstCCITTDecodeTable::Slot* modes = mode.slots;
+    const bool usual = mode.bits == 7;
     while (a0 < W) {
+        if (usual && a0 >= 0) {
+            usual_codes(bits, ref, ri, a0, coded, W, modes, white_pairs, black_pairs);
+            if (a0 >= W) break;
+        }
         int32_t v = mode.read(bits, no_bits);
         if (v < -3) {
             kept = coded.count();

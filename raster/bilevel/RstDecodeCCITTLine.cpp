@@ -158,17 +158,19 @@ struct UsualState {
     const UsualTables& t = usual_tables();
     uint64_t acc = bits.held_bits();
     int count = bits.held_count();
-    int32_t ri = state.ri, a0 = state.a0;
+    // b1 as a pointer: the loop does no sign extension of an index.
+    const int32_t* b = ref + state.ri;
+    int32_t a0 = state.a0;
     int32_t* e = state.e;
     for (;;) {
         // A mode code and a pair's window after it.
         if (count < 7 + static_cast<int>(P::kBits) && !bits.top_up(acc, count)) break;
         const UsualTables::Mode& m = t.modes[acc >> 57];
-        while (ref[ri] <= a0) ri += 2;
+        while (*b <= a0) b += 2;
         if (__builtin_expect(m.kind != UsualTables::kUsual, 0)) {
             if (m.kind != UsualTables::kHorizontal) break;
             const uint32_t window = static_cast<uint32_t>((acc << m.length) >> (64 - P::kBits));
-            const uint32_t p = t.pairs[static_cast<uint32_t>(ri & 1) << P::kBits | window];
+            const uint32_t p = t.pairs[static_cast<uint32_t>((b - ref) & 1) << P::kBits | window];
             const int32_t a1 = a0 + static_cast<int32_t>(P::run(p, 0));
             const int32_t a2 = a1 + static_cast<int32_t>(P::run(p, 1));
             if (P::first_bits(p) == 0 || a2 >= W || room - e < 2) break;
@@ -185,19 +187,19 @@ struct UsualState {
         // predicts: as selects the next b1's search waits on the table's load.
         const int32_t v = m.add;
         const bool vertical = m.keep != 0;
-        const int32_t a1 = vertical ? ref[ri] + v : ref[ri + 1];
+        const int32_t a1 = vertical ? *b + v : b[1];
         // With no room left even a pass goes to the step by step loop, which has it right.
         if (static_cast<uint32_t>(a1 - a0) > static_cast<uint32_t>(W - a0) || e == room) break;
         *e = a1;
         e += vertical ? 1 : 0;
         acc <<= m.length;
         count -= m.length;
-        ri += vertical ? (v < 0 && ri > 0 ? -1 : 1) : 2;
+        b += vertical ? (v < 0 && b > ref ? -1 : 1) : 2;
         a0 = a1;
         if (a0 >= W) break;
     }
     bits.set_held(acc, count);
-    state = UsualState{ri, a0, e};
+    state = UsualState{static_cast<int32_t>(b - ref), a0, e};
 }
 
 }  // namespace

@@ -89,18 +89,13 @@ int32_t classify(const RstCCITTCodeReader& r, int32_t v, bool no_bits, bool mode
 // What the usual loop below needs of each mode code and of the runs after a horizontal one,
 // in one block, so that a single register reaches it all.
 struct UsualTables {
-    // A 7-bit window's mode code with a1 and the next b1's search start as data, so that pass
-    // and the vertical modes take no branch between them: a1 = reference[b1 + from] + add,
-    // the element kept when keep, and b1's index moved by step (a negative index, from VL at
-    // the line's first element, becomes the first black one, 1).
+    // A 7-bit window's mode code: a vertical mode keeps a1 = b1 + add, a pass (keep 0) moves
+    // a0 to b2.
     struct Mode {
         uint8_t length;
-        uint8_t kind;  // kUsual, kHorizontal, or kOther (left to the step by step loop)
-        int8_t from;
+        uint8_t kind;  // kUsual, kHorizontal, or kOther (left to the code by code loop)
         int8_t add;
-        int8_t step;
         uint8_t keep;
-        uint8_t unused[2];  // eight bytes: an index scales to it
     };
     static constexpr uint8_t kUsual = 0, kHorizontal = 1, kOther = 2;
     Mode modes[128];
@@ -121,12 +116,9 @@ const UsualTables& usual_tables() {
                 m.kind = UsualTables::kHorizontal;
             } else if (v == kRstModePass) {
                 m.kind = UsualTables::kUsual;
-                m.from = 1;
-                m.step = 2;
             } else if (v >= -3 && v <= 3) {
                 m.kind = UsualTables::kUsual;
                 m.add = static_cast<int8_t>(v);
-                m.step = v < 0 ? -1 : 1;
                 m.keep = 1;
             } else {
                 m.kind = UsualTables::kOther;
@@ -150,7 +142,7 @@ struct UsualState {
 // The usual codes of a two-dimensional line once a0 is on it, in a loop of its own whose state
 // stays in registers: pass and vertical modes, and horizontal modes whose two runs the pair
 // table gives. It stops before any other code, before a code a check would fail on, at the
-// line's end and where the chunk runs short of bytes; the step by step loop takes it from there
+// line's end and where the chunk runs short of bytes; the code by code loop takes it from there
 // as it would have. b1's search needs no bound: the reference ends with the width three times.
 [[gnu::noinline]] void usual_codes(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref, UsualState& state,
                                    int32_t* room, int32_t W) {
@@ -183,12 +175,12 @@ struct UsualState {
             a0 = a2;
             continue;
         }
-        // Branches between pass and the vertical modes, and on b1's step, which the processor
-        // predicts: as selects the next b1's search waits on the table's load.
+        // Branches between pass and the vertical modes and on b1's step, which the processor
+        // predicts: as selects (timed slower), the next b1's search waits on the table's load.
         const int32_t v = m.add;
         const bool vertical = m.keep != 0;
         const int32_t a1 = vertical ? *b + v : b[1];
-        // With no room left even a pass goes to the step by step loop, which has it right.
+        // With no room left even a pass goes to the code by code loop, which has it right.
         if (static_cast<uint32_t>(a1 - a0) > static_cast<uint32_t>(W - a0) || e == room) break;
         *e = a1;
         e += vertical ? 1 : 0;

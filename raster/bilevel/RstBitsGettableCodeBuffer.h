@@ -71,6 +71,22 @@ public:
             acc_ <<= n;
         }
 
+        // For a loop that keeps the bits in its own locals: it takes them, tops them up with
+        // top_up and sets them back when it ends.
+        uint64_t held_bits() const { return acc_; }
+        int held_count() const { return count_; }
+        void set_held(uint64_t acc, int count) {
+            acc_ = acc;
+            count_ = count;
+        }
+        // Tops count < 32 bits up to 57 or more from the whole bytes the chunk holds; false,
+        // nothing done, when it holds fewer than eight (the source is never asked here).
+        [[gnu::always_inline]] bool top_up(uint64_t& acc, int& count) {
+            if (reader_.buffer_.held() < 8) return false;
+            fill_bits(reader_.buffer_, acc, count, 32);
+            return true;
+        }
+
     private:
         [[gnu::always_inline]] void fill(int n) { fill_bits(reader_.buffer_, acc_, count_, n); }
 

@@ -86,6 +86,114 @@ int32_t classify(const RstCCITTCodeReader& r, int32_t v, bool no_bits, bool mode
     return RST_CCITT_BAD_CODE;
 }
 
+// What the usual loop below needs of each mode code and of the runs after a horizontal one,
+// in one block, so that a single register reaches it all.
+struct UsualTables {
+    // A 7-bit window's mode code: a vertical mode keeps a1 = b1 + add, a pass (keep 0) moves
+    // a0 to b2.
+    struct Mode {
+        uint8_t length;
+        uint8_t kind;  // kUsual, kHorizontal, or kOther (left to the code by code loop)
+        int8_t add;
+        uint8_t keep;
+    };
+    static constexpr uint8_t kUsual = 0, kHorizontal = 1, kOther = 2;
+    Mode modes[128];
+    // Pairs starting with a white run, then those starting with a black one.
+    uint32_t pairs[2u << RstCCITTPairTable::kBits];
+};
+
+const UsualTables& usual_tables() {
+    static const UsualTables tables = [] {
+        UsualTables t{};
+        const RstCCITTDecodeTable& modes = RstCCITTBWTables::mode_huffman_table();
+        for (uint32_t w = 0; w < 128; ++w) {
+            const RstCCITTDecodeTable::Slot slot = modes.slots[w];
+            UsualTables::Mode& m = t.modes[w];
+            m.length = slot.length;
+            const int32_t v = slot.value;
+            if (v == kRstModeHorizontal) {
+                m.kind = UsualTables::kHorizontal;
+            } else if (v == kRstModePass) {
+                m.kind = UsualTables::kUsual;
+            } else if (v >= -3 && v <= 3) {
+                m.kind = UsualTables::kUsual;
+                m.add = static_cast<int8_t>(v);
+                m.keep = 1;
+            } else {
+                m.kind = UsualTables::kOther;
+            }
+        }
+        constexpr size_t n = size_t{1} << RstCCITTPairTable::kBits;
+        std::memcpy(t.pairs, RstCCITTBWTables::white_pair_table().entries.data(), n * 4);
+        std::memcpy(t.pairs + n, RstCCITTBWTables::black_pair_table().entries.data(), n * 4);
+        return t;
+    }();
+    return tables;
+}
+
+// The state the usual loop takes and gives back.
+struct UsualState {
+    int32_t ri;
+    int32_t a0;
+    int32_t* e;
+};
+
+// The usual codes of a two-dimensional line once a0 is on it, in a loop of its own whose state
+// stays in registers: pass and vertical modes, and horizontal modes whose two runs the pair
+// table gives. It stops before any other code, before a code a check would fail on, at the
+// line's end and where the chunk runs short of bytes; the code by code loop takes it from there
+// as it would have. b1's search needs no bound: the reference ends with the width three times.
+[[gnu::noinline]] void usual_codes(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref, UsualState& state,
+                                   int32_t* room, int32_t W) {
+    using P = RstCCITTPairTable;
+    const UsualTables& t = usual_tables();
+    uint64_t acc = bits.held_bits();
+    int count = bits.held_count();
+    // b1 as a pointer: the loop does no sign extension of an index.
+    const int32_t* b = ref + state.ri;
+    int32_t a0 = state.a0;
+    int32_t* e = state.e;
+    for (;;) {
+        // A mode code and a pair's window after it.
+        if (count < 7 + static_cast<int>(P::kBits) && !bits.top_up(acc, count)) break;
+        const UsualTables::Mode& m = t.modes[acc >> 57];
+        while (*b <= a0) b += 2;
+        if (__builtin_expect(m.kind != UsualTables::kUsual, 0)) {
+            if (m.kind != UsualTables::kHorizontal) break;
+            const uint32_t window = static_cast<uint32_t>((acc << m.length) >> (64 - P::kBits));
+            const uint32_t p = t.pairs[static_cast<uint32_t>((b - ref) & 1) << P::kBits | window];
+            const int32_t a1 = a0 + static_cast<int32_t>(P::run(p, 0));
+            const int32_t a2 = a1 + static_cast<int32_t>(P::run(p, 1));
+            if (P::first_bits(p) == 0 || a2 >= W || room - e < 2) break;
+            e[0] = a1;
+            e[1] = a2;
+            e += 2;
+            const int n = m.length + static_cast<int>(P::first_bits(p));
+            acc <<= n;
+            count -= n;
+            a0 = a2;
+            continue;
+        }
+        // Branches between pass and the vertical modes and on b1's step, which the processor
+        // predicts: as selects (timed slower), the next b1's search waits on the table's load.
+        const int32_t v = m.add;
+        const bool vertical = m.keep != 0;
+        const int32_t a1 = vertical ? *b + v : b[1];
+        // With no room left even a pass goes to the code by code loop, which has it right.
+        if (static_cast<uint32_t>(a1 - a0) > static_cast<uint32_t>(W - a0) || e == room) break;
+        *e = a1;
+        e += vertical ? 1 : 0;
+        acc <<= m.length;
+        count -= m.length;
+        b += vertical ? (v < 0 && b > ref ? -1 : 1) : 2;
+        a0 = a1;
+        if (a0 >= W) break;
+    }
+    bits.set_held(acc, count);
+    state = UsualState{static_cast<int32_t>(b - ref), a0, e};
+}
+
 }  // namespace
 
 RstDecodeCCITT1DLine::RstDecodeCCITT1DLine(uint32_t width)
@@ -301,7 +409,16 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
         recorded = RstCCITTRecorded{r.window, r.length, static_cast<uint32_t>(r.bits)};
         result = {status, a0};
     };
+    const bool usual = mode.bits == 7;
     while (a0 < W) {
+        if (usual && a0 >= 0) {
+            UsualState state{ri, a0, coded.cursor()};
+            usual_codes(bits, ref, state, coded.room_end(), W);
+            ri = state.ri;
+            a0 = state.a0;
+            coded.set_cursor(state.e);
+            if (a0 >= W) break;
+        }
         int32_t v = mode.read(bits, no_bits);
         if (v < -3) {
             kept = coded.count();

@@ -120,6 +120,11 @@ public:
     void finish() { out_[count_] = out_[count_ + 1] = out_[count_ + 2] = width_; }
     uint32_t count() const { return count_; }
     const int32_t* elements() const { return out_; }
+    // For a loop that keeps its place in a register: where the next element goes, the end of
+    // the room, and the place back once it is done.
+    int32_t* cursor() const { return out_ + count_; }
+    int32_t* room_end() const { return out_ + limit_; }
+    void set_cursor(int32_t* at) { count_ = static_cast<uint32_t>(at - out_); }
 
 private:
     int32_t* out_;

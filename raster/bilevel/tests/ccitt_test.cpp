@@ -359,6 +359,29 @@ const Damage kDamage[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CCITTDamage, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The two-dimensional decoder takes most codes in a loop that needs eight of the chunk's bytes
+// at hand, and leaves the rest to its code by code loop; read a byte a chunk, a stream goes
+// code by code nearly throughout. Whatever the damage, both deliver the same lines and warning.
+TEST(CCITTDamage, AByteAChunkDecodesAsWholeChunks) {
+    BitImage img = page_image(700, 30, 11);
+    img.clean_padding();
+    for (int variant : {6, 9}) {
+        const std::vector<uint8_t> clean = encode(img, kVariants[variant]);
+        for (double at : {-1.0, 0.15, 0.4, 0.65, 0.9}) {
+            std::vector<uint8_t> strip = clean;
+            if (at >= 0) strip[size_t(double(strip.size()) * at)] ^= 0x5A;
+            rst_context()->exchange_status(RST_NO_REPORT);
+            const BitImage whole = decode(strip, img.width, img.height, kVariants[variant], 4096);
+            const int whole_status = rst_context()->last_status();
+            rst_context()->exchange_status(RST_NO_REPORT);
+            const BitImage bytewise = decode(strip, img.width, img.height, kVariants[variant], 1);
+            EXPECT_EQ(rst_context()->last_status(), whole_status) << kVariants[variant].name << " damaged at " << at;
+            EXPECT_TRUE(whole.bits == bytewise.bits) << kVariants[variant].name << " damaged at " << at;
+        }
+    }
+    rst_context()->exchange_status(RST_NO_REPORT);
+}
+
 // An empty strip, and one whose every line is a bad code (0000001 is no code of any table).
 TEST(CCITTDamage, NothingDecodableIsAnError) {
     for (const std::vector<uint8_t>& strip : {std::vector<uint8_t>{}, std::vector<uint8_t>(300, 0x02)}) {

@@ -147,6 +147,7 @@ TEST_F(BookPages, ADeviceGroupWithAListedMemberAsksOnceAndThenForTheDuplicate) {
         for (UINT id : c.asked) asked.push_back(loaded(id));
         ASSERT_EQ(boxTexts().size(), asked.size());
         EXPECT_EQ(boxTexts()[0], asked[0]);
+        if (asked.size() > 1) expectDuplicateQuestion(1, WTEXT("03001"), WTEXT("Entry 1"));
         EXPECT_EQ(lines(kDeviceRecipients).size(), UiList_Count(fax()->recipients));
         close();
     }

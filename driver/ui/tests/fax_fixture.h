@@ -221,8 +221,9 @@ protected:
             RECT item{};
             EXPECT_NE(SendMessageW(list, LB_GETITEMRECT, WPARAM(k), LPARAM(&item)), LB_ERR) << id;
             EXPECT_EQ(item.bottom - item.top, kFaxLineHeight) << id << " line " << k;
-            if (LRESULT(k) >= top && item.top < client.bottom)
+            if (LRESULT(k) >= top && item.top < client.bottom) {
                 EXPECT_LE(item.bottom, client.bottom) << id << " line " << k << " is shown whole or not at all";
+            }
             SIZE extent{};
             (void)GetTextExtentPoint32W(dc, shown[k].c_str(), int(shown[k].size()), &extent);
             EXPECT_LE(16 + extent.cx, item.right - item.left) << id << " line " << k << " is whole inside its list";
@@ -235,6 +236,17 @@ protected:
         std::vector<WString> out;
         for (const auto& call : plat::ui::messageBoxCalls()) out.emplace_back(call.text.begin(), call.text.end());
         return out;
+    }
+    // Box `index` was the duplicate question about the recipient: its text, the sheet's caption,
+    // OK and Cancel and the information icon.
+    static void expectDuplicateQuestion(size_t index, const WString& number, const WString& name) {
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_GT(calls.size(), index);
+        const auto& call = calls[index];
+        EXPECT_EQ(WString(call.text.begin(), call.text.end()),
+                  number + WTEXT(" ") + name + WTEXT(" is already a recipient. Add it again?"));
+        EXPECT_EQ(WString(call.caption.begin(), call.caption.end()), loaded(265));
+        EXPECT_EQ(call.type, UINT(MB_OKCANCEL | MB_ICONINFORMATION));
     }
     UINT64 numberOf(WORD id) {
         WORD kind = 0;

@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "ctl_event.h"
+#include "ctl_walk.h"
 #include "drvdma.h"
 #include "drvmem.h"
 #include "fax_info.h"
 #include "fax_page.h"
 #include "page_items.h"
+#include "page_procs.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "wtext.h"
@@ -178,6 +181,21 @@ protected:
                                  DWORD((path.size() + 1) * sizeof(WCHAR))),
                   ERROR_SUCCESS);
         RegCloseKey(key);
+    }
+    // The walk of the page's items with one of the framework's page-wide messages: the check
+    // (2526), or the showing again after a change of the item of `changed` (2524).
+    int walkItems(UINT message, INT32 pageIndex = kFaxPageIndex, WORD hostKind = kHostPage, int changed = 0) {
+        const CtlItem* items = nullptr;
+        INT32 count = 0;
+        EXPECT_EQ(PageTable_GetPageItems(page, pageIndex, &items, &count), 1);
+        CtlEvent event{};
+        EXPECT_EQ(CtlEvent_Init(&event, page, host, pageIndex, message, hostKind), 1);
+        for (INT32 k = 0; k < count; ++k)
+            if (changed && items[k].controlId == changed) (void)CtlEvent_SetChange(&event, 1, nullptr, const_cast<CtlItem*>(&items[k]));
+        const int result = CtlEvent_CallItemHandlers(&event, message, 0, 0, items, count, 0);
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+        (void)plat::ui::testing::pump(page);
+        return result;
     }
     HWND control(int id) { return GetDlgItem(page, id); }
     WString text(int id) {

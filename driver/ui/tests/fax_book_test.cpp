@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bookport.h"
+#include "ctl_walk.h"
 #include "fax_book.h"
 #include "test_python.h"
 
@@ -84,7 +85,7 @@ protected:
         std::vector<UINT> out;
         for (const WString& text : boxTexts()) {
             UINT found = 0;
-            for (UINT id : {4624u, 5001u, 5002u, 5007u, 5008u, 5021u, 5193u, 5194u, 5202u, 5203u, 5204u, 5205u, 5208u})
+            for (UINT id : {4624u, 5001u, 5041u, 5002u, 5007u, 5008u, 5021u, 5193u, 5194u, 5202u, 5203u, 5204u, 5205u, 5208u})
                 if (text == loaded(id)) found = id;
             out.push_back(found);
         }
@@ -380,6 +381,89 @@ TEST_F(FaxBook, AChosenBookFileSurvivesThePagesStartWhileAnyOtherGivesWayToThePr
     setText(kFidBookFile, WTEXT("C:\\mine.qad"), kBookFileBytes);
     open();
     EXPECT_EQ(comboLines(), std::vector<WString>{WTEXT("C:\\mine.qad")});
+}
+
+TEST_F(FaxBook, APickedBookFileGoesToTheTopAndTheSettingShownAgainBringsUpItsLine) {
+    const WString program = WTEXT("C:\\program.qad"), mine = WTEXT(":C:\\mine.qad");
+    setProgramFile(program);
+    setText(kFidBookFile, mine, kBookFileBytes);
+    open();
+    ASSERT_EQ(comboLines(), (std::vector<WString>{mine, program}));
+    ASSERT_TRUE(plat::ui::testing::choose(control(kFaxBookFile), 1));
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(comboLines(), (std::vector<WString>{program, mine}));
+    EXPECT_EQ(SendMessageW(control(kFaxBookFile), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(bookFile(), program);
+    // The setting changed elsewhere: its text shown, the line that matches it in any case on top.
+    setText(kFidBookFile, WTEXT(":c:\\MINE.qad"), kBookFileBytes);
+    EXPECT_EQ(walkItems(kMsgRefresh), 0);
+    EXPECT_EQ(comboLines(), (std::vector<WString>{mine, program}));
+    EXPECT_EQ(SendMessageW(control(kFaxBookFile), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(text(kFaxBookFile), WTEXT(":c:\\MINE.qad"));
+}
+
+TEST_F(FaxBook, ATypedBookFileIsCheckedAsAPathAsTheComboBoxIsLeftAndAsThePageChecksItsItems) {
+    const WString before = WTEXT("C:\\before.qad");
+    struct Case {
+        WString typed;
+        bool passes;
+    } cases[] = {
+        {WTEXT("D:\\books\\office book.qad"), true},
+        {WTEXT(""), true},
+        {WTEXT("D:\\a\tb.qad"), false},          // a tab
+        {WTEXT("D:\\\x043a\x043d.qad"), false},  // no ANSI form under 1252
+    };
+    for (const Case& c : cases) {
+        for (bool leaving : {true, false}) {
+            setText(kFidBookFile, before, kBookFileBytes);
+            open();
+            HWND combo = control(kFaxBookFile);
+            plat::ui::ScriptedMessageBoxes boxes({IDOK});
+            (void)SetWindowTextW(combo, c.typed.c_str());
+            int objected = 0;
+            if (leaving) {
+                (void)SetFocus(combo);
+                (void)SetFocus(control(kFaxName));
+                (void)plat::ui::testing::pump(page);
+            } else {
+                objected = walkItems(kMsgValidate);
+            }
+            const std::string where = std::string(leaving ? "leaving " : "checking ") + std::to_string(c.typed.size());
+            EXPECT_EQ(bookFile(), c.passes ? c.typed : before) << where;
+            EXPECT_EQ(objected, !leaving && !c.passes ? 1 : 0) << where;
+            EXPECT_EQ(boxIds(), leaving && !c.passes ? std::vector<UINT>{5041} : std::vector<UINT>{}) << where;
+            if (!c.passes) {
+                HWND focus = GetFocus();
+                if (leaving) {
+                    EXPECT_TRUE(focus == combo || IsChild(combo, focus)) << where;
+                } else {
+                    EXPECT_EQ(focus, control(kFaxEntrySummary)) << where;
+                }
+            }
+            close();
+        }
+    }
+}
+
+TEST_F(FaxBook, WhatIsTypedAsTheBookFileIsCutToTwoHundredSixtyBytesWithoutSplittingACharacter) {
+    struct Case {
+        const char* codePage;
+        WString typed;
+        WString kept;
+    } cases[] = {
+        {"1252", WString(270, WCHAR('a')), WString(260, WCHAR('a'))},
+        {"932", WString(259, WCHAR('a')) + WTEXT("\x65e5"), WString(259, WCHAR('a'))},
+        {"932", WString(258, WCHAR('a')) + WTEXT("\x65e5"), WString(258, WCHAR('a')) + WTEXT("\x65e5")},
+    };
+    for (const Case& c : cases) {
+        HostSetting codePage("M714E_ACP", c.codePage);
+        open();
+        HWND combo = control(kFaxBookFile);
+        HWND edit = GetWindow(combo, GW_CHILD);
+        ASSERT_TRUE(plat::ui::testing::type(edit ? edit : combo, c.typed));
+        EXPECT_EQ(text(kFaxBookFile), c.kept) << c.codePage << " " << c.typed.size();
+        close();
+    }
 }
 
 TEST_F(FaxBook, ImportedContactsJoinAsSpeedDialPrefixedRecipientsUnlessTheListWouldOverflow) {

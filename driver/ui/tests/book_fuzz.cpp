@@ -4,7 +4,7 @@
 // shown in the details dialog (scripts/fuzz-run.sh drvui_book_fuzz). The adding runs on a sheet
 // of the M714e printer, made once a process, so the recipients are checked as the book pages
 // check them: duplicates asked about, a group's listed members deferred and asked about once.
-// Byte 0: bit 0 the device book, bit 1 every question answered No or Cancel (else Yes or OK);
+// Byte 0: bit 0 the device book, bit 1 the questions answered No or Cancel (else Yes or OK);
 // bytes 1 and 2: the entry and group counts; then the records' bytes, and what is left over is
 // the typed search.
 #include <windows.h>
@@ -104,13 +104,14 @@ Sheet* sheet() {
     return made;
 }
 
-// The most questions one adding asks: one for each of the at most 30 recipients it may add or
-// pass over, one for each group with a deferred member, one for each deferred member.
-constexpr size_t kQuestionsMost = 96;
+// The first questions of an adding answered by their first button or, with no, their last one;
+// those after them cannot be shown, which the adding takes for No or Cancel. A box on screen costs
+// more than the rest of an input, and books of empty records ask about every one of them; four
+// answers reach the deferred members' question and the adding of two of them.
+constexpr size_t kAnswered = 4;
 
-// Each question answered by its first button or, with no, its last one.
 std::vector<plat::ui::ModalStep> answers(bool no) {
-    return std::vector<plat::ui::ModalStep>(kQuestionsMost, [no](HWND box) {
+    return std::vector<plat::ui::ModalStep>(kAnswered, [no](HWND box) {
         HWND button = nullptr;
         for (int id : {IDYES, IDOK, IDNO, IDCANCEL})
             if (HWND b = GetDlgItem(box, id); b && (!button || no)) button = b;

@@ -109,3 +109,6 @@ HMODULE BookLib_Load(HWND dialog);
 // one refused); when the page shows its values again, the text is the book file's and its line
 // goes to the top.
 int PcFaxBookCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+// A button that opens the program or document of the driver's key (value 4657), as button 6010
+// of the first page does; 4624 when the shell cannot open it.
+int BookProgramButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);

@@ -775,3 +775,11 @@ int PcFaxBookCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM,
         default: return 0;
     }
 }
+
+int BookProgramButton_Handler(CtlEvent* event, UINT msg, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    const int result = event && event->kindHandler ? event->kindHandler(event, msg, wParam, lParam, item, extra) : 0;
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (dialog && msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && !DriverKey_OpenProgram(dialog))
+        (void)message(dialog, kMsgImportFailed);
+    return result;
+}

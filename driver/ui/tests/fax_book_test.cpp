@@ -14,6 +14,8 @@
 #include "bookport.h"
 #include "ctl_walk.h"
 #include "fax_book.h"
+#include "page_one.h"
+#include "plat_shell.h"
 #include "test_python.h"
 
 using namespace fax_fixture;
@@ -462,6 +464,31 @@ TEST_F(FaxBook, WhatIsTypedAsTheBookFileIsCutToTwoHundredSixtyBytesWithoutSplitt
         HWND edit = GetWindow(combo, GW_CHILD);
         ASSERT_TRUE(plat::ui::testing::type(edit ? edit : combo, c.typed));
         EXPECT_EQ(text(kFaxBookFile), c.kept) << c.codePage << " " << c.typed.size();
+        close();
+    }
+}
+
+TEST_F(FaxBook, TheFirstPagesProgramButtonOpensTheProgramTheDriversKeyNames) {
+    const WString program = WTEXT("https://book.example/open");
+    for (bool named : {true, false}) {
+        if (named) setValue(HKEY_LOCAL_MACHINE, driverKey(), loaded(4657), program);
+        else (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey().c_str());
+        open(580, 1, Page1Dlg_Proc);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        plat::shell::clearExecuteCalls();
+        ASSERT_TRUE(plat::ui::testing::click(control(6010)));
+        (void)plat::ui::testing::pump(page);
+        const auto calls = plat::shell::executeCalls();
+        if (named) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(WString(calls[0].verb.begin(), calls[0].verb.end()), WTEXT("open"));
+            EXPECT_EQ(WString(calls[0].file.begin(), calls[0].file.end()), program);
+            EXPECT_EQ(calls[0].show, SW_SHOWNORMAL);
+            EXPECT_TRUE(boxIds().empty());
+        } else {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(boxIds(), std::vector<UINT>{4624});
+        }
         close();
     }
 }

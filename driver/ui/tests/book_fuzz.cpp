@@ -4,7 +4,7 @@
 // shown in the details dialog (scripts/fuzz-run.sh drvui_book_fuzz). The adding runs on a sheet
 // of the M714e printer, made once a process, so the recipients are checked as the book pages
 // check them: duplicates asked about, a group's listed members deferred and asked about once.
-// Byte 0: bit 0 the device book, bit 1 the questions answered No or Cancel (else Yes or OK);
+// Byte 0: bit 0 the device book, bit 1 the questions answered No or Cancel (else Yes, then OK);
 // bytes 1 and 2: the entry and group counts; then the records' bytes, and what is left over is
 // the typed search.
 #include <windows.h>
@@ -104,22 +104,6 @@ Sheet* sheet() {
     return made;
 }
 
-// The first questions of an adding answered by their first button or, with no, their last one;
-// those after them cannot be shown, which the adding takes for No or Cancel. A box on screen costs
-// more than the rest of an input, and books of empty records ask about every one of them; four
-// answers reach the deferred members' question and the adding of two of them.
-constexpr size_t kAnswered = 4;
-
-std::vector<plat::ui::ModalStep> answers(bool no) {
-    return std::vector<plat::ui::ModalStep>(kAnswered, [no](HWND box) {
-        HWND button = nullptr;
-        for (int id : {IDYES, IDOK, IDNO, IDCANCEL})
-            if (HWND b = GetDlgItem(box, id); b && (!button || no)) button = b;
-        if (button) (void)SendMessageW(button, BM_CLICK, 0, 0);
-        else (void)EndDialog(box, IDCANCEL);
-    });
-}
-
 // Every line of the order in the details dialog: a group lists no more members than its record
 // holds, a name no more than its field.
 void showDetails(HWND details, const BookCache& cache) {
@@ -166,7 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         UiList* recipients = UiList_Create();
         if (recipients) {
             {
-                plat::ui::ScriptedModalSteps steps(answers(no));
+                // A box on screen costs more than all the rest of an input, and a book of empty
+                // records asks about nearly every one: only the first question is put on screen
+                // and answered Yes, every later one is answered OK as it is asked, so deferred
+                // members asked about first are added; or every question No or Cancel. The
+                // record of the boxes goes with the answers, so no input leaves memory behind.
+                plat::ui::ScriptedMessageBoxes answers(no ? std::vector<int>{} : std::vector<int>{IDYES},
+                                                       no ? IDCANCEL : IDOK);
                 (void)BookDialog_AddSelected(s->window, s->book, nullptr, &cache, recipients);
             }
             // The adding never lists more than the sheet takes.

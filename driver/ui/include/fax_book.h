@@ -10,6 +10,7 @@
 
 #include "abif_records.h"
 #include "ctl_items.h"
+#include "ctl_walk.h"
 #include "fax_info.h"
 #include "ui_list.h"
 #include "wtext.h"
@@ -112,3 +113,9 @@ int PcFaxBookCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM 
 // A button that opens the program or document of the driver's key (value 4657), as button 6010
 // of the first page does; 4624 when the shell cannot open it.
 int BookProgramButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+// The fax page's browse button (4009): the file dialog of strings 4523 and 4524 offers the book
+// file without the leading colon of a file chosen on the page, which is put back when the dialog
+// is cancelled; a file chosen becomes the book file. Afterwards the book buttons come on when a
+// file is set and bookport was found (4425 only with a recipient selected).
+extern const ButtonAction kPcFaxBookBrowseAction;
+int PcFaxBookBrowse_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);

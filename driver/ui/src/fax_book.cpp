@@ -13,6 +13,7 @@
 
 #include "bookport.h"
 #include "ctl_event.h"
+#include "ctl_file.h"
 #include "ctl_walk.h"
 #include "ddd_access.h"
 #include "drv_platform.h"
@@ -781,5 +782,60 @@ int BookProgramButton_Handler(CtlEvent* event, UINT msg, WPARAM wParam, LPARAM l
     HWND dialog = CtlEvent_GetDialog(event);
     if (dialog && msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && !DriverKey_OpenProgram(dialog))
         (void)message(dialog, kMsgImportFailed);
+    return result;
+}
+
+namespace {
+
+constexpr INT32 kNoText = -3, kStrBookFileTitle = 4523, kStrBookFileFilter = 4524;
+
+constexpr FileDialogDesc bookFileDialog() {
+    FileDialogDesc d{};
+    d.filterTextId = kStrBookFileFilter;
+    d.filterPatternId = kNoText;
+    d.filterIndex = 1;
+    d.nameLimit = kFileNameChars - 1;
+    d.directoryLimit = kFileNameChars - 1;
+    d.pathLimit = kFileNameChars - 1;
+    d.lengthMessageId = kNoText;
+    d.proposedSetting = kFidBookFile;
+    d.directoryStringId = kNoText;
+    d.titleId = kStrBookFileTitle;
+    d.defaultExtensionId = kNoText;
+    d.flags = kFileFlagsDefault;
+    d.pathAndNameSetting = kFidBookFile;
+    return d;
+}
+
+const FileDialogDesc kBookFileDialog = bookFileDialog();
+
+bool writeBookFile(HWND dialog, const WString& path) {
+    DrvDevmode* devmode = nullptr;
+    PrinterDataBlock* settings = nullptr;
+    return Dlg_GetDevmodePair(dialog, &devmode, &settings) &&
+           FaxSetting_WriteText(devmode, settings, kFidBookFile, path.c_str(), DWORD(kBookFileBytes / sizeof(WCHAR)));
+}
+
+}  // namespace
+
+const ButtonAction kPcFaxBookBrowseAction{kActionOpenFile, &kBookFileDialog};
+
+int PcFaxBookBrowse_Handler(CtlEvent* event, UINT msg, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    const bool pressed = dialog && msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED;
+    // The dialog is offered the path itself: the mark of a file chosen on the page goes meanwhile.
+    WString before;
+    const bool marked = pressed && readBookFile(dialog, &before) && !before.empty() && before[0] == WCHAR(':') &&
+                        writeBookFile(dialog, before.substr(1));
+    const int result = event && event->kindHandler ? event->kindHandler(event, msg, wParam, lParam, item, extra) : 0;
+    if (!pressed) return result;
+    if (marked && event->status != 1) (void)writeBookFile(dialog, before);
+    WString file;
+    const SheetState* state = Dlg_GetSheetState(dialog);
+    if (state && state->faxPage && state->faxPage->bookAvailable && readBookFile(dialog, &file) && !blank(file)) {
+        (void)EnableWindow(GetDlgItem(dialog, kFaxBook), TRUE);
+        if (SendDlgItemMessageW(dialog, kFaxList, LB_GETSELCOUNT, 0, 0) > 0)
+            (void)EnableWindow(GetDlgItem(dialog, kFaxToBook), TRUE);
+    }
     return result;
 }

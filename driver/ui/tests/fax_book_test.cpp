@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "bookport.h"
+#include "comdlg_ids.h"
 #include "ctl_walk.h"
 #include "fax_book.h"
 #include "page_one.h"
 #include "plat_shell.h"
+#include "plat_ui_testing.h"
 #include "test_python.h"
 
 using namespace fax_fixture;
@@ -466,6 +468,50 @@ TEST_F(FaxBook, WhatIsTypedAsTheBookFileIsCutToTwoHundredSixtyBytesWithoutSplitt
         EXPECT_EQ(text(kFaxBookFile), c.kept) << c.codePage << " " << c.typed.size();
         close();
     }
+}
+
+TEST_F(FaxBook, TheBrowseButtonOffersTheBookFileWithoutItsMarkAndPutsTheMarkBackWhenCancelled) {
+    ASSERT_TRUE(CreateDirectoryW(WTEXT("C:\\books"), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const WString mine = WTEXT(":C:\\books\\mine.qad"), other = WTEXT("C:\\books\\other.qad");
+    struct Case {
+        bool registered;
+        bool choose;
+        WString setting;
+    } cases[] = {
+        {true, false, mine},
+        {true, true, other},
+        {false, true, other},  // without bookport the book buttons stay off
+    };
+    for (const Case& c : cases) {
+        if (c.registered) registerBookport();
+        else (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey().c_str());
+        setText(kFidBookFile, mine, kBookFileBytes);
+        open();
+        listAndSelect({recipient(WTEXT("0301"), WTEXT("Anna"))});
+        for (int id : {kFaxBook, kFaxToBook}) (void)EnableWindow(control(id), FALSE);
+        WString title, offered, type;
+        plat::ui::ScriptedModalSteps steps({[&](HWND file) {
+            title = WString(plat::ui::testing::textOf(file));
+            offered = WString(plat::ui::testing::textOf(GetDlgItem(file, IDC_FILE_FOLDER))) + WTEXT("|") +
+                      WString(plat::ui::testing::textOf(GetDlgItem(file, IDC_FILE_NAME)));
+            WCHAR t[100] = {};
+            (void)SendDlgItemMessageW(file, IDC_FILE_TYPE, CB_GETLBTEXT, 0, LPARAM(t));
+            type = t;
+            if (c.choose) (void)SetDlgItemTextW(file, IDC_FILE_NAME, other.c_str());
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(file, c.choose ? IDOK : IDCANCEL)));
+        }});
+        ASSERT_TRUE(plat::ui::testing::click(control(4009)));
+        (void)plat::ui::testing::pump(page);
+        EXPECT_EQ(title, loaded(4523));
+        EXPECT_EQ(offered, WTEXT("C:\\books|mine.qad")) << "the dialog is offered the path without its mark";
+        EXPECT_EQ(type, WTEXT("PC-fax books (*.qad)"));
+        EXPECT_EQ(bookFile(), c.setting);
+        EXPECT_EQ(text(kFaxBookFile), c.choose ? other : mine);
+        for (int id : {kFaxBook, kFaxToBook}) EXPECT_EQ(IsWindowEnabled(control(id)) != FALSE, c.registered) << id;
+        close();
+        emptyList();
+    }
+    EXPECT_TRUE(RemoveDirectoryW(WTEXT("C:\\books")));
 }
 
 TEST_F(FaxBook, TheFirstPagesProgramButtonOpensTheProgramTheDriversKeyNames) {

@@ -161,7 +161,7 @@ int FileDlg_Prepare(HWND dialog, CtlEvent* event, const FileDialogDesc* desc, OP
     const std::size_t textLength = wcslen(part);
     std::memcpy(texts->filter, part, textLength * sizeof(WCHAR));
     if (desc->filterPatternId == kNoText) {
-        // A filter text without a pattern string holds its pairs itself, each part ended by "|".
+        // A filter text without a pattern string holds its pairs itself, each text ended by "|".
         for (std::size_t k = 0; k < textLength; ++k)
             if (texts->filter[k] == WCHAR('|')) texts->filter[k] = 0;
     } else {

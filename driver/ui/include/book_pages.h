@@ -16,6 +16,9 @@ extern const ButtonAction kFaxBookSheetAction;
 
 INT_PTR CALLBACK BookPcFaxDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK BookDeviceDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The search field of both pages: as its text changes, and when the page checks its items, the
+// first book line that begins with the text (case left aside) is selected alone.
+int BookSearch_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 // Opened by a PC-fax book page for the line that was current as 4508 was pressed.
 INT_PTR CALLBACK BookDetailsDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The details dialog's controls filled for the PC-fax book's line of the token: a group's name and

@@ -28,7 +28,7 @@ using FileAcceptHook = int (*)(CtlEvent* event, const WCHAR* path, int nameOffse
 
 struct FileDialogDesc {
     INT32 filterTextId;     // -3 none
-    INT32 filterPatternId;
+    INT32 filterPatternId;  // -3: the filter text holds its pairs, each text ended by "|"
     DWORD filterIndex;
     INT32 nameLimit;        // characters of the file name
     INT32 directoryLimit;   // ANSI bytes of the directory

@@ -9,6 +9,8 @@
 #include <cstddef>
 
 #include "abif_records.h"
+#include "ctl_items.h"
+#include "ctl_walk.h"
 #include "fax_info.h"
 #include "ui_list.h"
 #include "wtext.h"
@@ -100,3 +102,20 @@ HMODULE BookLib_Load(HWND dialog);
 // The address book program's current PC-fax book file: 1 with the text (empty when the key has
 // no value), 0 when its key cannot be opened.
 [[nodiscard]] int PcFaxBook_ProgramFile(HWND dialog, WString* file);
+// The line of the combo box moved to its top and chosen. 1, or 0 for a line it does not have.
+[[nodiscard]] int PcFaxBookCombo_MoveToTop(HWND combo, int line);
+// The PC-fax book combo box of the fax page (4008, setting 1799): a line picked moves to the top
+// and becomes the book file; what is typed is kept to 260 ANSI bytes; leaving the combo box, and
+// the page's check of its items, check the text as a path and make it the book file (5041 for
+// one refused); when the page shows its values again, the text is the book file's and its line
+// goes to the top.
+int PcFaxBookCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+// A button that opens the program or document of the driver's key (value 4657), as button 6010
+// of the first page does; 4624 when the shell cannot open it.
+int BookProgramButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+// The fax page's browse button (4009): the file dialog of strings 4523 and 4524 offers the book
+// file without the leading colon of a file chosen on the page, which is put back when the dialog
+// is cancelled; a file chosen becomes the book file. Afterwards the book buttons come on when a
+// file is set and bookport was found (4425 only with a recipient selected).
+extern const ButtonAction kPcFaxBookBrowseAction;
+int PcFaxBookBrowse_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);

@@ -103,6 +103,7 @@ def main():
         '#include "description_pictures.h"',
         '#include "favorite_combo.h"',
         '#include "favorite_dialogs.h"',
+        '#include "fax_book.h"',
         '#include "fax_page.h"',
         '#include "file_choices.h"',
         '#include "font_sub_dialog.h"',

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "book_sheet.h"
+#include "ctl_event.h"
+#include "ctl_walk.h"
 #include "ddd_facts.h"
 #include "drvmem.h"
 #include "fax_book.h"
@@ -162,6 +164,13 @@ void addSelected(HWND dialog, const PageControls& c, BookPageState* state) {
     updateRemove(dialog, c);
 }
 
+// The first book line that begins with the typed text, selected alone.
+void search(HWND dialog, const PageControls& c, const BookPageState* state) {
+    WCHAR typed[kSearchRead + 1] = {};
+    (void)GetDlgItemTextW(dialog, c.search, typed, kSearchRead + 1);
+    if (BookList_Search(GetDlgItem(dialog, c.book), &state->cache, typed) >= 0) updateAdd(dialog, c);
+}
+
 void openDetails(HWND dialog, const PageControls& c, BookPageState* state) {
     // The fax page's next leave step follows a dialog, not the user leaving it.
     SheetState* sheet = Dlg_GetSheetState(dialog);
@@ -186,12 +195,6 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     const PageControls& c = controlsOf(pageIndex);
     BookPageState* state = stateOf(dialog);
-    if (id == c.search && code == EN_CHANGE && state) {
-        WCHAR typed[kSearchRead + 1] = {};
-        (void)GetDlgItemTextW(dialog, c.search, typed, kSearchRead + 1);
-        if (BookList_Search(GetDlgItem(dialog, c.book), &state->cache, typed) >= 0) updateAdd(dialog, c);
-        return 0;
-    }
     if (id == c.book) {
         if (code == LBN_SELCHANGE) updateAdd(dialog, c);
         if (code == LBN_DBLCLK) addSelected(dialog, c, state);
@@ -334,6 +337,15 @@ const SubDialogDesc kBookSheetDesc{kBookPages, 2, kBookPcFaxDialogId, INT32(kStr
 }  // namespace
 
 const ButtonAction kFaxBookSheetAction{kActionSubSheet, &kBookSheetDesc};
+
+int BookSearch_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    const int result = event && event->kindHandler ? event->kindHandler(event, message, wParam, lParam, item, extra) : 0;
+    HWND dialog = CtlEvent_GetDialog(event);
+    const BookPageState* state = dialog ? stateOf(dialog) : nullptr;
+    if (state && (message == kMsgValidate || (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE)))
+        search(dialog, controlsOf(CtlEvent_GetPageIndex(event)), state);
+    return result;
+}
 
 int BookDetails_Fill(HWND details, const BookCache* cache, WORD token) {
     if (!details || !cache || cache->device) return 0;

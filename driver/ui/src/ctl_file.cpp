@@ -160,8 +160,14 @@ int FileDlg_Prepare(HWND dialog, CtlEvent* event, const FileDialogDesc* desc, OP
     loadText(desc->filterTextId, part, kFileNameChars);
     const std::size_t textLength = wcslen(part);
     std::memcpy(texts->filter, part, textLength * sizeof(WCHAR));
-    loadText(desc->filterPatternId, part, kFileNameChars);
-    std::memcpy(texts->filter + textLength + 1, part, wcslen(part) * sizeof(WCHAR));
+    if (desc->filterPatternId == kNoText) {
+        // A filter text without a pattern string holds its pairs itself, each text ended by "|".
+        for (std::size_t k = 0; k < textLength; ++k)
+            if (texts->filter[k] == WCHAR('|')) texts->filter[k] = 0;
+    } else {
+        loadText(desc->filterPatternId, part, kFileNameChars);
+        std::memcpy(texts->filter + textLength + 1, part, wcslen(part) * sizeof(WCHAR));
+    }
     loadText(desc->titleId, texts->title, kFileNameChars);
     loadText(desc->defaultExtensionId, texts->extension, 16);
     initialDirectory(event, desc, texts);

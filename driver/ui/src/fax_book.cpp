@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "bookport.h"
+#include "ctl_event.h"
+#include "ctl_file.h"
+#include "ctl_walk.h"
 #include "ddd_access.h"
 #include "drv_platform.h"
 #include "drvmem.h"
@@ -19,6 +22,7 @@
 #include "fax_recipients.h"
 #include "module_paths.h"
 #include "sheet_state.h"
+#include "ui_input.h"
 #include "ui_session.h"
 #include "ui_units.h"
 
@@ -29,12 +33,18 @@ constexpr UINT kStrCaption = 265, kStrKey = 4661, kStrLibrary = 4660, kStrProgra
 constexpr UINT kMsgListFull = 5001, kMsgNumberTooLong = 5002, kMsgBookNotReadable = 5007, kMsgBookError = 5008,
                kMsgDuplicate = 5010, kMsgNotUsable = 5016, kMsgNoName = 5021, kMsgDeviceBook = 5193,
                kMsgPasscode = 5194, kMsgTooManyDialled = 5195, kMsgAddFailed = 5202, kMsgBookFull = 5203,
-               kMsgAdded = 5204, kMsgNothingImported = 5205, kMsgAlreadyInBook = 5208, kMsgImportFailed = 4624;
+               kMsgAdded = 5204, kMsgNothingImported = 5205, kMsgAlreadyInBook = 5208, kMsgImportFailed = 4624,
+               kMsgPathNotValid = 5041;
 constexpr DWORD kLibraryUnits = 268, kDeviceNameUnits = 261, kStatusProbe = 0x800, kReadAll = 0x17;
 constexpr DWORD kDeviceReady = 0x21000001;
 constexpr WORD kFidBookFile = 1799;
 constexpr size_t kBookFileBytes = 522;
 constexpr int kRecipientsMost = 30, kHistoryMost = 10, kMyFaxNameMost = 32, kMyFaxNumberMost = 50;
+// The book file's text: cut to this many ANSI bytes as it is typed, checked against the path's
+// character classes (printable characters and the language's double-byte ones, without those
+// that a path cannot hold) and its bytes as the combo box is left or the page checks its items.
+constexpr int kBookFileTypedBytes = 260, kBookFileCheckedBytes = 514;
+constexpr UINT kPathSingleBytes[] = {9226, 0}, kPathDoubleBytes[] = {9222, 0}, kPathForbiddenDoubleBytes[] = {9224, 0};
 constexpr WORD kFaxMembersRoom = 200, kMyFaxMembersRoom = 30;
 const char kHistoryName[] = "ADDRESSBOOK_FILENAME";
 
@@ -652,4 +662,180 @@ int PcFaxBookCombo_SaveHistory(HWND dialog, HWND combo) {
         lines.emplace_back(text.data());
     }
     return PcFaxBookHistory_Save(dialog, current.c_str(), lines.data(), int(lines.size()));
+}
+
+int PcFaxBookCombo_MoveToTop(HWND combo, int line) {
+    const LRESULT length = combo && line >= 0 ? SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(line), 0) : CB_ERR;
+    if (length == CB_ERR) return 0;
+    std::vector<WCHAR> text(size_t(length) + 1, 0);
+    if (SendMessageW(combo, CB_GETLBTEXT, WPARAM(line), LPARAM(text.data())) == CB_ERR) return 0;
+    if (line > 0) {
+        (void)SendMessageW(combo, CB_DELETESTRING, WPARAM(line), 0);
+        if (SendMessageW(combo, CB_INSERTSTRING, 0, LPARAM(text.data())) != 0) return 0;
+    }
+    return SendMessageW(combo, CB_SETCURSEL, 0, 0) == 0 ? 1 : 0;
+}
+
+namespace {
+
+WString windowText(HWND window) {
+    const int n = GetWindowTextLengthW(window);
+    WString text(size_t(std::max(n, 0)) + 1, 0);
+    const int got = GetWindowTextW(window, text.data(), n + 1);
+    text.resize(size_t(std::max(got, 0)));
+    return text;
+}
+
+bool bookFilePasses(const WString& text) {
+    if (text.size() >= kBookFileBytes / sizeof(WCHAR)) return false;
+    if (text.empty()) return true;  // no book file chosen: the book page says so when it opens
+    return Str_AnsiLength(text.c_str()) <= kBookFileCheckedBytes &&
+           Str_ValidateInput(text.c_str(), kPathSingleBytes, kPathDoubleBytes, nullptr, kPathForbiddenDoubleBytes,
+                             kInputEmptyAccepted, 0);
+}
+
+// The combo box's text checked and, when it passes, made the book file; the setting is reported
+// as changed either way, so the page shows what it holds. A refusal is told and keeps the focus
+// in the combo box, or, for the page's own check, moves it quietly to the entry summary.
+bool commitBookFile(CtlEvent* event, CtlItem* item, bool tell) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    HWND combo = GetDlgItem(dialog, kFaxBookFile);
+    const WString text = windowText(combo);
+    const bool passes = bookFilePasses(text);
+    if (passes) {
+        DrvDevmode* devmode = nullptr;
+        PrinterDataBlock* settings = nullptr;
+        if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) ||
+            !FaxSetting_WriteText(devmode, settings, kFidBookFile, text.c_str(), DWORD(kBookFileBytes / sizeof(WCHAR))))
+            return false;
+    } else if (tell) {
+        (void)message(dialog, kMsgPathNotValid);
+        (void)SetFocus(combo);
+    } else {
+        (void)SetFocus(GetDlgItem(dialog, kFaxEntrySummary));
+    }
+    static constexpr WORD kChanged[] = {kFidBookFile, 0};
+    if (auto* ids = static_cast<WORD*>(Mem_Alloc(sizeof kChanged))) {
+        std::memcpy(ids, kChanged, sizeof kChanged);
+        (void)CtlEvent_SetChange(event, 1, ids, item);
+    }
+    return passes;
+}
+
+// The combo box shows the book file again: its text, and the first line equal to it in any case
+// chosen and moved to the top.
+void showBookFile(HWND dialog) {
+    HWND combo = GetDlgItem(dialog, kFaxBookFile);
+    WString current;
+    if (!readBookFile(dialog, &current)) return;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT k = 0; k < count; ++k) {
+        const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(k), 0);
+        if (length < 0) continue;
+        std::vector<WCHAR> line(size_t(length) + 1, 0);
+        (void)SendMessageW(combo, CB_GETLBTEXT, WPARAM(k), LPARAM(line.data()));
+        if (lstrcmpiW(line.data(), current.c_str()) == 0) {
+            (void)PcFaxBookCombo_MoveToTop(combo, int(k));
+            break;
+        }
+    }
+    // The setting's own text, whatever the case of the line chosen.
+    (void)SetWindowTextW(combo, current.c_str());
+}
+
+// What is typed is kept to the bytes the book file's setting takes, a double-byte character whole.
+void cutTyped(HWND combo) {
+    WString text = windowText(combo);
+    if (Str_AnsiLength(text.c_str()) <= kBookFileTypedBytes) return;
+    if (!Str_TruncateAnsi(kBookFileTypedBytes, text.data())) return;
+    text.resize(std::char_traits<WCHAR>::length(text.c_str()));
+    (void)SetWindowTextW(combo, text.c_str());
+    (void)SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(text.size(), text.size()));
+}
+
+}  // namespace
+
+int PcFaxBookCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM, CtlItem* item, void*) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (!dialog || !item) return 0;
+    HWND combo = GetDlgItem(dialog, kFaxBookFile);
+    switch (message) {
+        case WM_COMMAND:
+            switch (HIWORD(wParam)) {
+                case CBN_SELCHANGE: {
+                    const LRESULT line = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+                    if (line >= 0 && PcFaxBookCombo_MoveToTop(combo, int(line))) (void)commitBookFile(event, item, true);
+                    return 0;
+                }
+                case CBN_EDITCHANGE: cutTyped(combo); return 0;
+                case CBN_KILLFOCUS: (void)commitBookFile(event, item, true); return 0;
+                default: return 0;
+            }
+        case kMsgRefresh: showBookFile(dialog); return 0;
+        case kMsgValidate: return commitBookFile(event, item, false) ? 0 : 1;
+        default: return 0;
+    }
+}
+
+int BookProgramButton_Handler(CtlEvent* event, UINT msg, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    const int result = event && event->kindHandler ? event->kindHandler(event, msg, wParam, lParam, item, extra) : 0;
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (dialog && msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && !DriverKey_OpenProgram(dialog))
+        (void)message(dialog, kMsgImportFailed);
+    return result;
+}
+
+namespace {
+
+constexpr INT32 kNoText = -3, kStrBookFileTitle = 4523, kStrBookFileFilter = 4524;
+
+constexpr FileDialogDesc bookFileDialog() {
+    FileDialogDesc d{};
+    d.filterTextId = kStrBookFileFilter;
+    d.filterPatternId = kNoText;
+    d.filterIndex = 1;
+    d.nameLimit = kFileNameChars - 1;
+    d.directoryLimit = kFileNameChars - 1;
+    d.pathLimit = kFileNameChars - 1;
+    d.lengthMessageId = kNoText;
+    d.proposedSetting = kFidBookFile;
+    d.directoryStringId = kNoText;
+    d.titleId = kStrBookFileTitle;
+    d.defaultExtensionId = kNoText;
+    d.flags = kFileFlagsDefault;
+    d.pathAndNameSetting = kFidBookFile;
+    return d;
+}
+
+const FileDialogDesc kBookFileDialog = bookFileDialog();
+
+bool writeBookFile(HWND dialog, const WString& path) {
+    DrvDevmode* devmode = nullptr;
+    PrinterDataBlock* settings = nullptr;
+    return Dlg_GetDevmodePair(dialog, &devmode, &settings) &&
+           FaxSetting_WriteText(devmode, settings, kFidBookFile, path.c_str(), DWORD(kBookFileBytes / sizeof(WCHAR)));
+}
+
+}  // namespace
+
+const ButtonAction kPcFaxBookBrowseAction{kActionOpenFile, &kBookFileDialog};
+
+int PcFaxBookBrowse_Handler(CtlEvent* event, UINT msg, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    const bool pressed = dialog && msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED;
+    // The dialog is offered the path itself: the mark of a file chosen on the page goes meanwhile.
+    WString before;
+    const bool marked = pressed && readBookFile(dialog, &before) && !before.empty() && before[0] == WCHAR(':') &&
+                        writeBookFile(dialog, before.substr(1));
+    const int result = event && event->kindHandler ? event->kindHandler(event, msg, wParam, lParam, item, extra) : 0;
+    if (!pressed) return result;
+    if (marked && event->status != 1) (void)writeBookFile(dialog, before);
+    WString file;
+    const SheetState* state = Dlg_GetSheetState(dialog);
+    if (state && state->faxPage && state->faxPage->bookAvailable && readBookFile(dialog, &file) && !blank(file)) {
+        (void)EnableWindow(GetDlgItem(dialog, kFaxBook), TRUE);
+        if (SendDlgItemMessageW(dialog, kFaxList, LB_GETSELCOUNT, 0, 0) > 0)
+            (void)EnableWindow(GetDlgItem(dialog, kFaxToBook), TRUE);
+    }
+    return result;
 }

@@ -1,24 +1,35 @@
 // libFuzzer entry of the book copies: arbitrary record bytes as a book the device or a PC-fax
 // file handed over (counts, members beyond their room, texts without terminators) put into a
 // BookCache, ordered, listed, searched and added from with every line selected, and each line
-// shown in the details dialog (scripts/fuzz-run.sh drvui_book_fuzz). Byte 0: bit 0 the device
-// book; bytes 1 and 2: the entry and group counts; then the records' bytes, and what is left over
-// is the typed search.
+// shown in the details dialog (scripts/fuzz-run.sh drvui_book_fuzz). The adding runs on a sheet
+// of the M714e printer, made once a process, so the recipients are checked as the book pages
+// check them: duplicates asked about, a group's listed members deferred and asked about once.
+// Byte 0: bit 0 the device book, bit 1 the questions answered No or Cancel (else Yes, then OK);
+// bytes 1 and 2: the entry and group counts; then the records' bytes, and what is left over is
+// the typed search.
 #include <windows.h>
+#include <winspool.h>
 #include <winuser.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "book_pages.h"
 #include "book_sheet.h"
 #include "drvmem.h"
 #include "fax_book.h"
+#include "feature_defaults.h"
+#include "module_attach.h"
 #include "module_paths.h"
 #include "plat_ui.h"
+#include "sheet_state.h"
 #include "ui_list.h"
+#include "ui_session.h"
 #include "wtext.h"
 
 namespace {
@@ -34,34 +45,76 @@ template <class T> T* records(const uint8_t*& data, size_t& size, size_t count) 
     return out;
 }
 
-HWND bookList() {
-    static HWND list = CreateWindowExW(0, WTEXT("LISTBOX"), WTEXT(""), WS_POPUP | LBS_EXTENDEDSEL | LBS_HASSTRINGS, 0, 0,
-                                       200, 200, nullptr, nullptr, nullptr, nullptr);
-    return list;
-}
-
 INT_PTR CALLBACK quiet(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-// The details dialog from the resource module of the program, made at the first input.
-HWND details() {
-    static HWND dialog = [] {
-        Module_InitPaths(GetModuleHandleW(nullptr), nullptr);
-        return CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kBookDetailsDialogId), nullptr, quiet, 0);
+// The sheet's window over the printer's settings, its book list and the details dialog.
+struct Sheet {
+    SheetState state{};
+    SettingsSet source{};
+    UiSession* session = nullptr;
+    HWND window = nullptr;
+    HWND book = nullptr;
+    HWND details = nullptr;
+};
+
+// Made at the first input; null when it cannot be made.
+Sheet* sheet() {
+    static Sheet* made = []() -> Sheet* {
+        namespace fs = std::filesystem;
+        const char* root = std::getenv("M714E_HOST_ROOT");
+        if (!root) return nullptr;
+        const fs::path drivers = fs::path(root) / "drive_c/Windows/System32/spool/drivers/x64/3";
+        std::error_code ec;
+        fs::create_directories(drivers, ec);
+        for (const char* name : {"M714E.DDD", "M714ERES.DDD"})
+            fs::copy_file(fs::path(M714E_BIN_DIR) / name, drivers / name, fs::copy_options::overwrite_existing, ec);
+        DRIVER_INFO_3W d{};
+        d.cVersion = 3;
+        d.pName = const_cast<LPWSTR>(WTEXT("Corvane M714e PCL XL"));
+        d.pDriverPath = const_cast<LPWSTR>(WTEXT("drvrender.dll"));
+        d.pDataFile = const_cast<LPWSTR>(WTEXT("M714E.DDD"));
+        d.pConfigFile = const_cast<LPWSTR>(WTEXT("drvui.dll"));
+        d.pDependentFiles = const_cast<LPWSTR>(WTEXT("M714ERES.DDD\0"));
+        if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) return nullptr;
+        PRINTER_INFO_2W p{};
+        p.pPrinterName = const_cast<LPWSTR>(WTEXT("M714e Office"));
+        p.pPortName = const_cast<LPWSTR>(WTEXT("FILE:"));
+        p.pDriverName = d.pName;
+        auto* s = new Sheet;
+        s->state.printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        if (!s->state.printer) return nullptr;
+        Module_Attach(GetModuleHandleW(nullptr));
+        s->state.description = Ddd_Open(s->state.printer);
+        if (!s->state.description || !SettingsSet_Create(&s->source) ||
+            Devmode_FillDefaults(s->state.description, s->source.devmode, nullptr, p.pPrinterName) != 1 ||
+            Devmode_FillDefaults(s->state.description, nullptr, s->source.printerSettings, p.pPrinterName) != 1 ||
+            !SheetState_LoadCapabilities(&s->state, s->state.description))
+            return nullptr;
+        s->state.permission = 1;
+        s->session = UiSession_Alloc(nullptr, &s->state, &s->source, nullptr);
+        if (!s->session) return nullptr;
+        s->window = CreateWindowExW(0, WC_DIALOG, WTEXT(""), WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        if (!s->window) return nullptr;
+        (void)SetWindowLongPtrW(s->window, DWLP_USER, reinterpret_cast<LONG_PTR>(s->session));
+        s->book = CreateWindowExW(0, WTEXT("LISTBOX"), WTEXT(""), WS_CHILD | LBS_EXTENDEDSEL | LBS_HASSTRINGS, 0, 0, 200,
+                                  200, s->window, nullptr, nullptr, nullptr);
+        s->details = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kBookDetailsDialogId), nullptr, quiet, 0);
+        return s->book && s->details ? s : nullptr;
     }();
-    return dialog;
+    return made;
 }
 
 // Every line of the order in the details dialog: a group lists no more members than its record
 // holds, a name no more than its field.
-void showDetails(const BookCache& cache) {
-    HWND members = GetDlgItem(details(), 4305);
+void showDetails(HWND details, const BookCache& cache) {
+    HWND members = GetDlgItem(details, 4305);
     for (WORD k = 0; k < cache.entryCount + cache.groupCount; ++k) {
         const WORD token = cache.order[k];
         (void)SendMessageW(members, LB_RESETCONTENT, 0, 0);
-        const int shown = BookDetails_Fill(details(), &cache, token);
+        const int shown = BookDetails_Fill(details, &cache, token);
         if (shown != (cache.device ? 0 : 1)) __builtin_trap();
         WCHAR name[100] = {};
-        if (GetDlgItemTextW(details(), 4301, name, 100) > 33) __builtin_trap();
+        if (GetDlgItemTextW(details, 4301, name, 100) > 33) __builtin_trap();
         const LRESULT listed = SendMessageW(members, LB_GETCOUNT, 0, 0);
         if (token >= kBookGroupToken && listed > BookCache_MemberCount(&cache, WORD(token - kBookGroupToken)))
             __builtin_trap();
@@ -72,9 +125,11 @@ void showDetails(const BookCache& cache) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3 || size > (1u << 20)) return 0;
-    if (!bookList() || !details()) __builtin_trap();  // the set-up itself failed: no input can be judged
+    Sheet* s = sheet();
+    if (!s) __builtin_trap();  // the set-up itself failed: no input can be judged
     BookCache cache{};
     cache.device = data[0] & 1;
+    const bool no = data[0] & 2;
     cache.entryCount = std::min<WORD>(data[1], cache.device ? kDeviceBookEntriesMost : 255);
     cache.groupCount = std::min<WORD>(data[2], cache.device ? kDeviceBookGroupsMost : 255);
     data += 3;
@@ -87,21 +142,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cache.myFaxGroups = records<CAbifMyFaxGroupData>(data, size, cache.groupCount);
     }
     const bool made = cache.device ? cache.faxEntries && cache.faxGroups : cache.myFaxEntries && cache.myFaxGroups;
-    if (made && BookCache_Order(&cache) == 1 && BookList_Fill(bookList(), &cache) == 1) {
+    if (made && BookCache_Order(&cache) == 1 && BookList_Fill(s->book, &cache) == 1) {
         WCHAR typed[100] = {};
         std::memcpy(typed, data, std::min(size, sizeof typed - sizeof(WCHAR)));
-        (void)BookList_Search(bookList(), &cache, typed);
-        (void)SendMessageW(bookList(), LB_SETSEL, TRUE, -1);
+        (void)BookList_Search(s->book, &cache, typed);
+        (void)SendMessageW(s->book, LB_SETSEL, TRUE, -1);
         UiList* recipients = UiList_Create();
         if (recipients) {
-            // Every question answered yes, so deferred members are added too; the record stays empty.
-            plat::ui::ScriptedMessageBoxes boxes({}, IDYES);
-            (void)BookDialog_AddSelected(nullptr, bookList(), nullptr, &cache, recipients);
+            {
+                // A box on screen costs more than all the rest of an input, and a book of empty
+                // records asks about nearly every one: only the first question is put on screen
+                // and answered Yes, every later one is answered OK as it is asked, so deferred
+                // members asked about first are added; or every question No or Cancel. The
+                // record of the boxes goes with the answers, so no input leaves memory behind.
+                plat::ui::ScriptedMessageBoxes answers(no ? std::vector<int>{} : std::vector<int>{IDYES},
+                                                       no ? IDCANCEL : IDOK);
+                (void)BookDialog_AddSelected(s->window, s->book, nullptr, &cache, recipients);
+            }
+            // The adding never lists more than the sheet takes.
+            if (UiList_Count(recipients) > 30) __builtin_trap();
             for (INT32 k = UiList_Count(recipients) - 1; k >= 0; --k) Mem_Free(UiList_At(recipients, k));
             (void)UiList_Destroy(&recipients);
         }
         for (WORD j = 0; j < cache.groupCount; ++j) (void)BookCache_MemberCount(&cache, j);
-        showDetails(cache);
+        showDetails(s->details, cache);
     }
     BookCache_Free(&cache);
     return 0;

@@ -147,6 +147,7 @@ TEST_F(BookPages, ADeviceGroupWithAListedMemberAsksOnceAndThenForTheDuplicate) {
         for (UINT id : c.asked) asked.push_back(loaded(id));
         ASSERT_EQ(boxTexts().size(), asked.size());
         EXPECT_EQ(boxTexts()[0], asked[0]);
+        if (asked.size() > 1) expectDuplicateQuestion(1, WTEXT("03001"), WTEXT("Entry 1"));
         EXPECT_EQ(lines(kDeviceRecipients).size(), UiList_Count(fax()->recipients));
         close();
     }
@@ -182,6 +183,11 @@ TEST_F(BookPages, TypedFirstLettersSelectTheFirstMatchingLineAndRemoveDeletesThe
         EXPECT_GT(SendMessageW(control(kDeviceBook), LB_GETSEL, WPARAM(c.line), 0), 0) << c.line;
         EXPECT_TRUE(enabled(kDeviceAdd));
     }
+    // The page's check searches as well: a line chosen by hand gives way to the one found.
+    chooseLine(kDeviceBook, 0);
+    EXPECT_EQ(walkItems(kMsgValidate, kBookDevicePageIndex, kHostChild), 0);
+    EXPECT_EQ(SendMessageW(control(kDeviceBook), LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_GT(SendMessageW(control(kDeviceBook), LB_GETSEL, 11, 0), 0);
     // Line 11 ("Entry 9") is added, chosen on the right and removed again.
     plat::ui::ScriptedMessageBoxes answers({IDOK});
     press(kDeviceAdd);

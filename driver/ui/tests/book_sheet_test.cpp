@@ -148,6 +148,8 @@ TEST_F(BookSheet, MembersAlreadyListedAreAskedAboutOnceThenOneByOne) {
         const std::vector<WString> asked = boxes();
         ASSERT_EQ(asked.size(), c.asked);
         EXPECT_EQ(asked[0], loaded(5207));
+        EXPECT_EQ(plat::ui::messageBoxCalls()[0].type, UINT(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
+        if (c.asked > 1) expectDuplicateQuestion(1, WTEXT("0301"), WTEXT("Anna"));
     }
 }
 

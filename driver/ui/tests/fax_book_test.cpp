@@ -12,7 +12,12 @@
 #include <vector>
 
 #include "bookport.h"
+#include "comdlg_ids.h"
+#include "ctl_walk.h"
 #include "fax_book.h"
+#include "page_one.h"
+#include "plat_shell.h"
+#include "plat_ui_testing.h"
 #include "test_python.h"
 
 using namespace fax_fixture;
@@ -84,7 +89,7 @@ protected:
         std::vector<UINT> out;
         for (const WString& text : boxTexts()) {
             UINT found = 0;
-            for (UINT id : {4624u, 5001u, 5002u, 5007u, 5008u, 5021u, 5193u, 5194u, 5202u, 5203u, 5204u, 5205u, 5208u})
+            for (UINT id : {4624u, 5001u, 5041u, 5002u, 5007u, 5008u, 5021u, 5193u, 5194u, 5202u, 5203u, 5204u, 5205u, 5208u})
                 if (text == loaded(id)) found = id;
             out.push_back(found);
         }
@@ -419,6 +424,158 @@ TEST_F(FaxBook, AChosenBookFileSurvivesThePagesStartWhileAnyOtherGivesWayToThePr
     setText(kFidBookFile, WTEXT("C:\\mine.qad"), kBookFileBytes);
     open();
     EXPECT_EQ(comboLines(), std::vector<WString>{WTEXT("C:\\mine.qad")});
+}
+
+TEST_F(FaxBook, APickedBookFileGoesToTheTopAndTheSettingShownAgainBringsUpItsLine) {
+    const WString program = WTEXT("C:\\program.qad"), mine = WTEXT(":C:\\mine.qad");
+    setProgramFile(program);
+    setText(kFidBookFile, mine, kBookFileBytes);
+    open();
+    ASSERT_EQ(comboLines(), (std::vector<WString>{mine, program}));
+    ASSERT_TRUE(plat::ui::testing::choose(control(kFaxBookFile), 1));
+    (void)plat::ui::testing::pump(page);
+    EXPECT_EQ(comboLines(), (std::vector<WString>{program, mine}));
+    EXPECT_EQ(SendMessageW(control(kFaxBookFile), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(bookFile(), program);
+    // The setting changed elsewhere: its text shown, the line that matches it in any case on top.
+    setText(kFidBookFile, WTEXT(":c:\\MINE.qad"), kBookFileBytes);
+    EXPECT_EQ(walkItems(kMsgRefresh), 0);
+    EXPECT_EQ(comboLines(), (std::vector<WString>{mine, program}));
+    EXPECT_EQ(SendMessageW(control(kFaxBookFile), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(text(kFaxBookFile), WTEXT(":c:\\MINE.qad"));
+}
+
+TEST_F(FaxBook, ATypedBookFileIsCheckedAsAPathAsTheComboBoxIsLeftAndAsThePageChecksItsItems) {
+    const WString before = WTEXT("C:\\before.qad");
+    struct Case {
+        WString typed;
+        bool passes;
+    } cases[] = {
+        {WTEXT("D:\\books\\office book.qad"), true},
+        {WTEXT(""), true},
+        {WTEXT("D:\\a\tb.qad"), false},          // a tab
+        {WTEXT("D:\\\x043a\x043d.qad"), false},  // no ANSI form under 1252
+    };
+    for (const Case& c : cases) {
+        for (bool leaving : {true, false}) {
+            setText(kFidBookFile, before, kBookFileBytes);
+            open();
+            HWND combo = control(kFaxBookFile);
+            plat::ui::ScriptedMessageBoxes boxes({IDOK});
+            (void)SetWindowTextW(combo, c.typed.c_str());
+            int objected = 0;
+            if (leaving) {
+                (void)SetFocus(combo);
+                (void)SetFocus(control(kFaxName));
+                (void)plat::ui::testing::pump(page);
+            } else {
+                objected = walkItems(kMsgValidate);
+            }
+            const std::string where = std::string(leaving ? "leaving " : "checking ") + std::to_string(c.typed.size());
+            EXPECT_EQ(bookFile(), c.passes ? c.typed : before) << where;
+            EXPECT_EQ(objected, !leaving && !c.passes ? 1 : 0) << where;
+            EXPECT_EQ(boxIds(), leaving && !c.passes ? std::vector<UINT>{5041} : std::vector<UINT>{}) << where;
+            if (!c.passes) {
+                HWND focus = GetFocus();
+                if (leaving) {
+                    EXPECT_TRUE(focus == combo || IsChild(combo, focus)) << where;
+                } else {
+                    EXPECT_EQ(focus, control(kFaxEntrySummary)) << where;
+                }
+            }
+            close();
+        }
+    }
+}
+
+TEST_F(FaxBook, WhatIsTypedAsTheBookFileIsCutToTwoHundredSixtyBytesWithoutSplittingACharacter) {
+    struct Case {
+        const char* codePage;
+        WString typed;
+        WString kept;
+    } cases[] = {
+        {"1252", WString(270, WCHAR('a')), WString(260, WCHAR('a'))},
+        {"932", WString(259, WCHAR('a')) + WTEXT("\x65e5"), WString(259, WCHAR('a'))},
+        {"932", WString(258, WCHAR('a')) + WTEXT("\x65e5"), WString(258, WCHAR('a')) + WTEXT("\x65e5")},
+    };
+    for (const Case& c : cases) {
+        HostSetting codePage("M714E_ACP", c.codePage);
+        open();
+        HWND combo = control(kFaxBookFile);
+        HWND edit = GetWindow(combo, GW_CHILD);
+        ASSERT_TRUE(plat::ui::testing::type(edit ? edit : combo, c.typed));
+        EXPECT_EQ(text(kFaxBookFile), c.kept) << c.codePage << " " << c.typed.size();
+        close();
+    }
+}
+
+TEST_F(FaxBook, TheBrowseButtonOffersTheBookFileWithoutItsMarkAndPutsTheMarkBackWhenCancelled) {
+    ASSERT_TRUE(CreateDirectoryW(WTEXT("C:\\books"), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const WString mine = WTEXT(":C:\\books\\mine.qad"), other = WTEXT("C:\\books\\other.qad");
+    struct Case {
+        bool registered;
+        bool choose;
+        WString setting;
+    } cases[] = {
+        {true, false, mine},
+        {true, true, other},
+        {false, true, other},  // without bookport the book buttons stay off
+    };
+    for (const Case& c : cases) {
+        if (c.registered) registerBookport();
+        else (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey().c_str());
+        setText(kFidBookFile, mine, kBookFileBytes);
+        open();
+        listAndSelect({recipient(WTEXT("0301"), WTEXT("Anna"))});
+        for (int id : {kFaxBook, kFaxToBook}) (void)EnableWindow(control(id), FALSE);
+        WString title, offered, type;
+        plat::ui::ScriptedModalSteps steps({[&](HWND file) {
+            title = WString(plat::ui::testing::textOf(file));
+            offered = WString(plat::ui::testing::textOf(GetDlgItem(file, IDC_FILE_FOLDER))) + WTEXT("|") +
+                      WString(plat::ui::testing::textOf(GetDlgItem(file, IDC_FILE_NAME)));
+            WCHAR t[100] = {};
+            (void)SendDlgItemMessageW(file, IDC_FILE_TYPE, CB_GETLBTEXT, 0, LPARAM(t));
+            type = t;
+            if (c.choose) (void)SetDlgItemTextW(file, IDC_FILE_NAME, other.c_str());
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(file, c.choose ? IDOK : IDCANCEL)));
+        }});
+        ASSERT_TRUE(plat::ui::testing::click(control(4009)));
+        (void)plat::ui::testing::pump(page);
+        EXPECT_EQ(title, loaded(4523));
+        EXPECT_EQ(offered, WTEXT("C:\\books|mine.qad")) << "the dialog is offered the path without its mark";
+        EXPECT_EQ(type, WTEXT("PC-fax books (*.qad)"));
+        EXPECT_EQ(bookFile(), c.setting);
+        EXPECT_EQ(text(kFaxBookFile), c.choose ? other : mine);
+        for (int id : {kFaxBook, kFaxToBook}) EXPECT_EQ(IsWindowEnabled(control(id)) != FALSE, c.registered) << id;
+        close();
+        emptyList();
+    }
+    EXPECT_TRUE(RemoveDirectoryW(WTEXT("C:\\books")));
+}
+
+TEST_F(FaxBook, TheFirstPagesProgramButtonOpensTheProgramTheDriversKeyNames) {
+    const WString program = WTEXT("https://book.example/open");
+    for (bool named : {true, false}) {
+        if (named) setValue(HKEY_LOCAL_MACHINE, driverKey(), loaded(4657), program);
+        else (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey().c_str());
+        open(580, 1, Page1Dlg_Proc);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        plat::shell::clearExecuteCalls();
+        ASSERT_TRUE(plat::ui::testing::click(control(6010)));
+        (void)plat::ui::testing::pump(page);
+        const auto calls = plat::shell::executeCalls();
+        if (named) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(WString(calls[0].verb.begin(), calls[0].verb.end()), WTEXT("open"));
+            EXPECT_EQ(WString(calls[0].file.begin(), calls[0].file.end()), program);
+            EXPECT_EQ(calls[0].show, SW_SHOWNORMAL);
+            EXPECT_TRUE(boxIds().empty());
+        } else {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(boxIds(), std::vector<UINT>{4624});
+        }
+        close();
+    }
 }
 
 TEST_F(FaxBook, ImportedContactsJoinAsSpeedDialPrefixedRecipientsUnlessTheListWouldOverflow) {

@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "ctl_event.h"
+#include "ctl_walk.h"
 #include "drvdma.h"
 #include "drvmem.h"
 #include "fax_info.h"
 #include "fax_page.h"
 #include "page_items.h"
+#include "page_procs.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "wtext.h"
@@ -179,6 +182,21 @@ protected:
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }
+    // The walk of the page's items with one of the framework's page-wide messages: the check
+    // (2526), or the showing again after a change of the item of `changed` (2524).
+    int walkItems(UINT message, INT32 pageIndex = kFaxPageIndex, WORD hostKind = kHostPage, int changed = 0) {
+        const CtlItem* items = nullptr;
+        INT32 count = 0;
+        EXPECT_EQ(PageTable_GetPageItems(page, pageIndex, &items, &count), 1);
+        CtlEvent event{};
+        EXPECT_EQ(CtlEvent_Init(&event, page, host, pageIndex, message, hostKind), 1);
+        for (INT32 k = 0; k < count; ++k)
+            if (changed && items[k].controlId == changed) (void)CtlEvent_SetChange(&event, 1, nullptr, const_cast<CtlItem*>(&items[k]));
+        const int result = CtlEvent_CallItemHandlers(&event, message, 0, 0, items, count, 0);
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+        (void)plat::ui::testing::pump(page);
+        return result;
+    }
     HWND control(int id) { return GetDlgItem(page, id); }
     WString text(int id) {
         WCHAR t[512] = {};
@@ -236,6 +254,17 @@ protected:
         std::vector<WString> out;
         for (const auto& call : plat::ui::messageBoxCalls()) out.emplace_back(call.text.begin(), call.text.end());
         return out;
+    }
+    // Box `index` was the duplicate question about the recipient: its text, the sheet's caption,
+    // OK and Cancel and the information icon.
+    static void expectDuplicateQuestion(size_t index, const WString& number, const WString& name) {
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_GT(calls.size(), index);
+        const auto& call = calls[index];
+        EXPECT_EQ(WString(call.text.begin(), call.text.end()),
+                  number + WTEXT(" ") + name + WTEXT(" is already a recipient. Add it again?"));
+        EXPECT_EQ(WString(call.caption.begin(), call.caption.end()), loaded(265));
+        EXPECT_EQ(call.type, UINT(MB_OKCANCEL | MB_ICONINFORMATION));
     }
     UINT64 numberOf(WORD id) {
         WORD kind = 0;

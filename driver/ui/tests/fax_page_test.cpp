@@ -161,6 +161,7 @@ TEST_F(FaxPage, TheSameRecipientAddedTwiceIsAskedAboutAndOkListsItTwice) {
         ASSERT_TRUE(plat::ui::testing::click(control(kFaxAdd)));
         (void)plat::ui::testing::pump(page);
         EXPECT_EQ(boxTexts().size(), size_t(round)) << "only the second add is a duplicate";
+        if (round == 1) expectDuplicateQuestion(0, WTEXT("0123"), WTEXT("Ada"));
     }
     EXPECT_EQ(numbers(fax()->recipients), WTEXT("0123,0123"));
     EXPECT_EQ(text(kFaxNumber), WTEXT("")) << "the entry is reset after an add";

@@ -203,6 +203,13 @@ bool blank(const WString& text) {
     return std::all_of(text.begin(), text.end(), [](WCHAR c) { return c == WCHAR(' '); });
 }
 
+// The file a book file setting names: a path the user chose on the page carries a leading colon
+// as its mark, which is no part of the path bookport opens.
+LPCWSTR bookFileOf(LPCWSTR setting) {
+    if (!setting) return WTEXT("");
+    return setting[0] == WCHAR(':') ? setting + 1 : setting;
+}
+
 bool readBookFile(HWND dialog, WString* path) {
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
@@ -378,7 +385,7 @@ int PcFaxBook_Read(HWND dialog, LPCWSTR path, BookCache* cache) {
     // bookport's own refusals (a missing read among them) tell the file apart from the driver's.
     bool bookportSaid = false;
     if (data) {
-        const DWORD result = fileRead ? fileRead(path ? path : WTEXT(""), data, 0) : ABIF_E_FAILED;
+        const DWORD result = fileRead ? fileRead(bookFileOf(path), data, 0) : ABIF_E_FAILED;
         bookportSaid = result != ABIF_OK;
         if (result == ABIF_OK) {
             auto entryCount = book.get<LONG(WINAPI*)(HABIFDATA)>("ABIFData_GetCount_MyFax");
@@ -511,7 +518,7 @@ int PcFaxBook_AddSelected(HWND dialog, HWND list, const UiList* recipients) {
         auto fileAdd = book.get<DWORD(WINAPI*)(LPCWSTR, HABIFDATA, DWORD)>("AbifGADFile_Add");
         if (data && add && fileAdd) {
             result = add(data, LONG(records.size()), records.data());
-            if (result == ABIF_OK) result = fileAdd(path.c_str(), data, 0);
+            if (result == ABIF_OK) result = fileAdd(bookFileOf(path.c_str()), data, 0);
         }
     }
     if (result == ABIF_OK) {

@@ -306,6 +306,27 @@ TEST_F(FaxBook, AddingToThePcFaxBookCutsNamesToThirtyTwoAndLeavesNamelessOnesOut
     EXPECT_EQ(bookEntries().size(), 2u);
 }
 
+// A book file chosen on the page keeps its colon mark in the setting; bookport is given the path.
+TEST_F(FaxBook, AMarkedBookFileIsReadAndWrittenWithoutItsMark) {
+    registerBookport();
+    const WString marked = WString(WTEXT(":")) + kBookPath;
+    setText(kFidBookFile, marked, kBookFileBytes);
+    open();
+    FaxRecipient r = recipient(WTEXT("0302"), WTEXT("Bert"));
+    r.item3Selector = 1;
+    listAndSelect({r});
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(PcFaxBook_AddSelected(page, control(kFaxList), fax()->recipients), 1);
+    }
+    EXPECT_EQ(bookEntries().size(), 1u) << "the entry went to the file the mark names";
+    BookCache cache{};
+    EXPECT_EQ(PcFaxBook_Read(page, marked.c_str(), &cache), 1);
+    EXPECT_EQ(cache.entryCount, 1);
+    BookCache_Free(&cache);
+    EXPECT_EQ(bookFile(), marked) << "the setting keeps its mark";
+}
+
 TEST_F(FaxBook, AFullPcFaxBookRefusesTheAdditionAndKeepsWhatItHolds) {
     registerBookport();
     {

@@ -23,8 +23,7 @@
 #include "book_sheet.h"
 #include "drvmem.h"
 #include "fax_book.h"
-#include "feature_defaults.h"
-#include "module_attach.h"
+#include "fuzz_sheet.h"
 #include "module_paths.h"
 #include "plat_ui.h"
 #include "sheet_state.h"
@@ -60,37 +59,10 @@ struct Sheet {
 // Made at the first input; null when it cannot be made.
 Sheet* sheet() {
     static Sheet* made = []() -> Sheet* {
-        namespace fs = std::filesystem;
-        const char* root = std::getenv("M714E_HOST_ROOT");
-        if (!root) return nullptr;
-        const fs::path drivers = fs::path(root) / "drive_c/Windows/System32/spool/drivers/x64/3";
-        std::error_code ec;
-        fs::create_directories(drivers, ec);
-        for (const char* name : {"M714E.DDD", "M714ERES.DDD"})
-            fs::copy_file(fs::path(M714E_BIN_DIR) / name, drivers / name, fs::copy_options::overwrite_existing, ec);
-        DRIVER_INFO_3W d{};
-        d.cVersion = 3;
-        d.pName = const_cast<LPWSTR>(WTEXT("Corvane M714e PCL XL"));
-        d.pDriverPath = const_cast<LPWSTR>(WTEXT("drvrender.dll"));
-        d.pDataFile = const_cast<LPWSTR>(WTEXT("M714E.DDD"));
-        d.pConfigFile = const_cast<LPWSTR>(WTEXT("drvui.dll"));
-        d.pDependentFiles = const_cast<LPWSTR>(WTEXT("M714ERES.DDD\0"));
-        if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) return nullptr;
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = const_cast<LPWSTR>(WTEXT("M714e Office"));
-        p.pPortName = const_cast<LPWSTR>(WTEXT("FILE:"));
-        p.pDriverName = d.pName;
         auto* s = new Sheet;
-        s->state.printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        if (!s->state.printer) return nullptr;
-        Module_Attach(GetModuleHandleW(nullptr));
-        s->state.description = Ddd_Open(s->state.printer);
-        if (!s->state.description || !SettingsSet_Create(&s->source) ||
-            Devmode_FillDefaults(s->state.description, s->source.devmode, nullptr, p.pPrinterName) != 1 ||
-            Devmode_FillDefaults(s->state.description, nullptr, s->source.printerSettings, p.pPrinterName) != 1 ||
-            !SheetState_LoadCapabilities(&s->state, s->state.description))
+        const WCHAR* name = WTEXT("M714e Office");
+        if (!fuzz_sheet::openSheet(fuzz_sheet::addPrinter(name, WTEXT("FILE:")), name, &s->state, &s->source))
             return nullptr;
-        s->state.permission = 1;
         s->session = UiSession_Alloc(nullptr, &s->state, &s->source, nullptr);
         if (!s->session) return nullptr;
         s->window = CreateWindowExW(0, WC_DIALOG, WTEXT(""), WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);

@@ -22,6 +22,7 @@
 #include "favorite_set.h"
 #include "favorites.h"
 #include "feature_defaults.h"
+#include "fuzz_sheet.h"
 #include "module_attach.h"
 #include "module_paths.h"
 #include "sheet_state.h"
@@ -49,39 +50,16 @@ struct Sheet {
 Sheet* sheet() {
     static Sheet* made = []() -> Sheet* {
         namespace fs = std::filesystem;
-        const fs::path root = std::getenv("M714E_HOST_ROOT");
-        const fs::path drivers = root / "drive_c/Windows/System32/spool/drivers/x64/3";
+        const char* root = std::getenv("M714E_HOST_ROOT");
+        if (!root) return nullptr;
         std::error_code ec;
-        fs::create_directories(drivers, ec);
-        fs::create_directories(root / "drive_c/fuzz", ec);
-        for (const char* name : {"M714E.DDD", "M714ERES.DDD"})
-            fs::copy_file(fs::path(M714E_BIN_DIR) / name, drivers / name, fs::copy_options::overwrite_existing, ec);
-        DRIVER_INFO_3W d{};
-        d.cVersion = 3;
-        d.pName = const_cast<LPWSTR>(WTEXT("Corvane M714e PCL XL"));
-        d.pDriverPath = const_cast<LPWSTR>(WTEXT("drvrender.dll"));
-        d.pDataFile = const_cast<LPWSTR>(WTEXT("M714E.DDD"));
-        d.pConfigFile = const_cast<LPWSTR>(WTEXT("drvui.dll"));
-        d.pDependentFiles = const_cast<LPWSTR>(WTEXT("M714ERES.DDD\0"));
-        if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) return nullptr;
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = const_cast<LPWSTR>(kPrinter);
-        p.pPortName = const_cast<LPWSTR>(WTEXT("USB001"));
-        p.pDriverName = d.pName;
+        fs::create_directories(fs::path(root) / "drive_c/fuzz", ec);
         auto* s = new Sheet;
-        s->file = root / "drive_c/fuzz/favorite.ini";
-        s->printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        if (!s->printer) return nullptr;
-        Module_Attach(GetModuleHandleW(nullptr));
-        s->description = Ddd_Open(s->printer);
-        if (!s->description || !SettingsSet_Create(&s->source)) return nullptr;
-        if (Devmode_FillDefaults(s->description, s->source.devmode, nullptr, kPrinter) != 1 ||
-            Devmode_FillDefaults(s->description, nullptr, s->source.printerSettings, kPrinter) != 1)
-            return nullptr;
-        s->state.printer = s->printer;
-        s->state.description = s->description;
-        s->state.permission = 1;
-        if (!SheetState_LoadCapabilities(&s->state, s->description) || !FavoriteSet_Create(&s->state)) return nullptr;
+        s->file = fs::path(root) / "drive_c/fuzz/favorite.ini";
+        s->printer = fuzz_sheet::addPrinter(kPrinter, WTEXT("USB001"));
+        if (!fuzz_sheet::openSheet(s->printer, kPrinter, &s->state, &s->source)) return nullptr;
+        s->description = s->state.description;
+        if (!FavoriteSet_Create(&s->state)) return nullptr;
         s->session = UiSession_Alloc(nullptr, &s->state, &s->source, nullptr);
         if (!s->session) return nullptr;
         const DWORD preset = kFavoritePresetFlag;

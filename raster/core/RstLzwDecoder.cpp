@@ -61,6 +61,14 @@ struct Lzw {
     // What is left of the string the last line ended inside.
     uint32_t pending_offset;
     uint32_t pending_length;
+
+    // Strings decoded for the line and not yet copied into it: they follow each other in the
+    // history, so they go out as one block, run_length bytes from run_offset to byte run_start
+    // of run_line (none while lines are dropped). run_start + run_length is where the line is.
+    unsigned char* run_line;
+    uint32_t run_start;
+    uint32_t run_offset;
+    uint32_t run_length;
 };
 
 Lzw* self_of(CodecStream* s) { return reinterpret_cast<Lzw*>(s); }
@@ -113,7 +121,17 @@ bool refill(Lzw* z) {
     return code;
 }
 
+// The strings gathered for the line into it (before a clear code lets the history be
+// overwritten, and whenever the line must hold what was decoded).
+void flush_run(Lzw* z) {
+    if (z->run_length && z->run_line)
+        std::memcpy(z->run_line + z->run_start, z->history + z->run_offset, z->run_length);
+    z->run_start += z->run_length;
+    z->run_length = 0;
+}
+
 void restart(Lzw* z) {
+    flush_run(z);
     z->width = z->initial_width;
     z->previous = kNoCode;
     z->next = z->clear + 2;
@@ -251,22 +269,43 @@ int fill(Lzw* z, unsigned char* out, int size) {
         z->pending_length -= k;
         i = static_cast<int>(k);
     }
+    z->run_line = out;
+    z->run_start = static_cast<uint32_t>(i);
+    z->run_length = 0;
     while (i < size) {
         uint32_t at, n;
         const int r = decode_string(z, at, n);
-        if (r < 0) return r;
-        if (r == 0) return RST_ERROR_UNSUITABLE;
+        if (r <= 0) {
+            flush_run(z);
+            return r < 0 ? r : RST_ERROR_UNSUITABLE;
+        }
         const int room = size - i;
         if (n <= static_cast<uint32_t>(room)) {
-            if (out) copy_exact(out + i, z->history + at, n);
+            // A string just appended to the history, right after the ones gathered, joins them;
+            // any other (a full table hands out strings from where they are) goes alone.
+            if (at + n == z->history_size) {
+                if (z->run_length == 0) {
+                    z->run_offset = at;
+                } else if (at != z->run_offset + z->run_length) {
+                    flush_run(z);
+                    z->run_offset = at;
+                }
+                z->run_length += n;
+            } else {
+                flush_run(z);
+                if (out) copy_exact(out + i, z->history + at, n);
+                z->run_start += n;
+            }
             i += static_cast<int>(n);
         } else {
+            flush_run(z);
             if (out) std::memcpy(out + i, z->history + at, static_cast<size_t>(room));
             z->pending_offset = at + static_cast<uint32_t>(room);
             z->pending_length = n - static_cast<uint32_t>(room);
             i = size;
         }
     }
+    flush_run(z);
     return 1;
 }
 

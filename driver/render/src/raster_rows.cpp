@@ -342,7 +342,7 @@ DWORD deltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
         }
     };
     DWORD last = 0;
-    // The longer stretches, and those near the row's end or far from the last.
+    // The stretches near the row's end or far from the last.
     const auto general = [&](DWORD start, DWORD end, DWORD offset, DWORD length) {
         DWORD n = std::min(length, kDeltaStretchMax);
         command(start, offset, n, start + 8 <= count);
@@ -365,10 +365,18 @@ DWORD deltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
     const auto stretch = [&](DWORD start, DWORD end) __attribute__((always_inline)) {
         const DWORD offset = start - last, length = end - start;
         last = end;
-        if (offset < 31 && length <= 16 && start + 16 <= count) [[likely]] {
-            const DWORD first = std::min(length, kDeltaStretchMax), second = length - first;
+        if (offset < 31 && start + 16 <= count && (length <= 16 || end + 8 <= count)) [[likely]] {
+            // A longer stretch's whole commands before its last 9-16 bytes.
+            DWORD lead = offset;
+            for (; end - start > 16; start += 8, lead = 0) {
+                if (held >= kBlock) flush();
+                block[held] = static_cast<BYTE>(0xE0 + lead);
+                std::memcpy(block + held + 1, row + start, 8);
+                held += 9;
+            }
+            const DWORD rest = end - start, first = std::min(rest, kDeltaStretchMax), second = rest - first;
             BYTE* at = block + held;
-            at[0] = static_cast<BYTE>((first - 1) * 32 + offset);
+            at[0] = static_cast<BYTE>((first - 1) * 32 + lead);
             std::memcpy(at + 1, row + start, 8);
             at[1 + first] = static_cast<BYTE>((second - 1) * 32);
             std::memcpy(at + 2 + first, row + start + 8, 8);

@@ -312,8 +312,9 @@ uint64_t differMaskSse2(const BYTE* row, const BYTE* seed) { return differMaskPo
 // The differing stretches come from a mask of the bytes that differ, 64 at a time: their starts
 // and ends are the mask's rising and falling edges, taken lowest first, so that finding the
 // next stretch waits on no load and no branch on the row. A stretch's commands depend on its
-// length alone: the first carries the offset, and a stretch of up to 16 bytes goes out as two
-// commands written whatever its length, the second counted only when it has bytes. Each
+// length alone: the first carries the offset, whole eight-byte ones follow while more than 16
+// bytes are left, and the last 1-16 go out as two commands written whatever their length, the
+// second counted only when it has bytes. Each
 // command is its byte and a whole word into a block on the stack, so that no branch hangs on
 // the length; the caller's output has no room past the commands for that word, so the block
 // goes out in copies.

@@ -314,10 +314,9 @@ uint64_t differMaskSse2(const BYTE* row, const BYTE* seed) { return differMaskPo
 // next stretch waits on no load and no branch on the row. A stretch's commands depend on its
 // length alone: the first carries the offset, whole eight-byte ones follow while more than 16
 // bytes are left, and the last 1-16 go out as two commands written whatever their length, the
-// second counted only when it has bytes. Each
-// command is its byte and a whole word into a block on the stack, so that no branch hangs on
-// the length; the caller's output has no room past the commands for that word, so the block
-// goes out in copies.
+// second counted only when it has bytes. Each command is its byte and a whole word into a
+// block on the stack, so that no branch hangs on the length; the caller's output has no room
+// past the commands for that word, so the block goes out in copies.
 template <uint64_t (*Mask)(const BYTE*, const BYTE*)>
 DWORD deltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
     constexpr DWORD kBlock = 2048;

@@ -66,6 +66,9 @@ void Raster_SwapCopySsse3(BYTE* out, const BYTE* pixels, DWORD count);
 // The delta-row encoding of a row against its seed: the 16-bit command byte count and the
 // commands; 0 when the commands would not fit that count (the row must go another way).
 [[nodiscard]] DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count);
+// Raster_DeltaRow's portable kernel, to the same bytes (Raster_DeltaRow uses it where the
+// vector one is not, as under M714E_SIMD=none).
+[[nodiscard]] DWORD Raster_DeltaRowPortable(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count);
 // As Raster_DeltaRow, then the row becomes the seed; null when the row could not be encoded.
 BYTE* Raster_DeltaRowUpdate(BYTE* out, const BYTE* row, BYTE* seed, DWORD count, DWORD* runningTotal);
 [[nodiscard]] DWORD Raster_DeltaCommand(BYTE* out, const BYTE* data, DWORD offset, DWORD n);

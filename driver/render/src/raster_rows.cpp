@@ -276,69 +276,168 @@ DWORD Raster_DeltaCommand(BYTE* out, const BYTE* data, DWORD offset, DWORD n) {
     return static_cast<DWORD>(out + n - start);
 }
 
-// The row and its seed are compared a word at a time: the equal stretches pass eight bytes a
-// step, and a differing stretch (at most eight bytes) is found in the word it starts in. The
-// common command (offset below 31, eight bytes of row left) goes into a block on the stack as
-// its byte and a whole word, whatever its length, so that no branch hangs on the length; the
-// caller's output has no room past the commands for that word, so the block goes out in copies.
-DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
+namespace {
+
+// Bit k set where row[k] != seed[k], for the 64 bytes from p.
+uint64_t differMaskPortable(const BYTE* row, const BYTE* seed) {
+    uint64_t mask = 0;
+    if constexpr (kLittle) {
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu, kGather = 0x0102040810204080u;
+        for (int w = 0; w < 8; ++w) {
+            const uint64_t x = load8(row + 8 * w) ^ load8(seed + 8 * w);
+            // Each byte's top bit: the byte is not zero (exact for every byte, carries stay within it).
+            const uint64_t top = (((x & kLow7) + kLow7) | x) & (kOnes << 7);
+            mask |= ((top >> 7) * kGather >> 56) << (8 * w);
+        }
+    } else {
+        for (int k = 0; k < 64; ++k) mask |= uint64_t{row[k] != seed[k]} << k;
+    }
+    return mask;
+}
+
+#if RASTER_SIMD_X86
+uint64_t differMaskSse2(const BYTE* row, const BYTE* seed) {
+    uint64_t equal = 0;
+    for (int q = 0; q < 4; ++q) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * q));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + 16 * q));
+        equal |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(r, s)))) << (16 * q);
+    }
+    return ~equal;
+}
+#else
+uint64_t differMaskSse2(const BYTE* row, const BYTE* seed) { return differMaskPortable(row, seed); }
+#endif
+
+// The differing stretches come from a mask of the bytes that differ, 64 at a time: their starts
+// and ends are the mask's rising and falling edges, taken lowest first, so that finding the
+// next stretch waits on no load and no branch on the row. A stretch's commands depend on its
+// length alone: the first carries the offset, whole eight-byte ones follow while more than 16
+// bytes are left, and the last 1-16 go out as two commands written whatever their length, the
+// second counted only when it has bytes. Each command is its byte and a whole word into a
+// block on the stack, so that no branch hangs on the length; the caller's output has no room
+// past the commands for that word, so the block goes out in copies.
+template <uint64_t (*Mask)(const BYTE*, const BYTE*)>
+DWORD deltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
     constexpr DWORD kBlock = 2048;
-    BYTE block[kBlock + 16];
+    BYTE block[kBlock + 24];
     DWORD held = 0;     // bytes in the block
     DWORD written = 0;  // command bytes in the output
     BYTE* commands = out + 2;
-    DWORD last = 0, i = 0;
-    for (;;) {
-        bool differs = false;
-        if constexpr (kLittle) {
-            for (; i + 8 <= count; i += 8) {
-                const uint64_t x = load8(row + i) ^ load8(seed + i);
-                if (x) {
-                    i += static_cast<DWORD>(std::countr_zero(x)) / 8;
-                    differs = true;
-                    break;
-                }
-            }
-        }
-        if (!differs) {
-            while (i < count && row[i] == seed[i]) ++i;
-            if (i == count) break;
-        }
-        const DWORD start = i, offset = start - last;
-        const bool wide = kLittle && start + 8 <= count;
-        if (wide) {
-            // The stretch ends at the first equal byte after its start; eight bytes when none is.
-            const uint64_t z = zeroBytes(load8(row + start) ^ load8(seed + start)) & ~uint64_t{0xFF};
-            i = start + static_cast<DWORD>(std::countr_zero(z)) / 8;
-        } else {
-            const DWORD end = std::min(count, start + kDeltaStretchMax);
-            while (i < end && row[i] != seed[i]) ++i;
-        }
-        const DWORD n = i - start;
+    const auto flush = [&] {
+        std::memcpy(commands + written, block, held);
+        written += held;
+        held = 0;
+    };
+    // One command of n bytes from start; eight bytes of row must be readable there when wide.
+    const auto command = [&](DWORD start, DWORD offset, DWORD n, bool wide) {
         if (wide && offset < 31) {
             block[held] = static_cast<BYTE>((n - 1) * 32 + offset);
             std::memcpy(block + held + 1, row + start, 8);
             held += 1 + n;
-            if (held >= kBlock) {
-                std::memcpy(commands + written, block, held);
-                written += held;
-                held = 0;
-            }
+            if (held >= kBlock) flush();
         } else {
-            std::memcpy(commands + written, block, held);
-            written += held;
-            held = 0;
+            flush();
             written += Raster_DeltaCommand(commands + written, row + start, offset, n);
         }
-        last = i;
+    };
+    DWORD last = 0;
+    // The stretches near the row's end or far from the last.
+    const auto general = [&](DWORD start, DWORD end, DWORD offset, DWORD length) {
+        DWORD n = std::min(length, kDeltaStretchMax);
+        command(start, offset, n, start + 8 <= count);
+        start += n;
+        // Whole eight-byte commands at offset 0, as many as the block has room for at a time.
+        while (end - start >= 8) {
+            const DWORD k = std::min((kBlock + 8 - held) / 9, (end - start) / 8);
+            BYTE* at = block + held;
+            const BYTE* from = row + start;
+            for (DWORD c = 0; c < k; ++c, at += 9, from += 8) {
+                at[0] = 0xE0;
+                std::memcpy(at + 1, from, 8);
+            }
+            start += 8 * k;
+            held += 9 * k;
+            if (held >= kBlock) flush();
+        }
+        if (start < end) command(start, 0, end - start, start + 8 <= count);
+    };
+    const auto stretch = [&](DWORD start, DWORD end) __attribute__((always_inline)) {
+        const DWORD offset = start - last, length = end - start;
+        last = end;
+        if (offset < 31 && start + 16 <= count && (length <= 16 || end + 8 <= count)) [[likely]] {
+            // A longer stretch's whole commands before its last 9-16 bytes.
+            DWORD lead = offset;
+            for (; end - start > 16; start += 8, lead = 0) {
+                if (held >= kBlock) flush();
+                block[held] = static_cast<BYTE>(0xE0 + lead);
+                std::memcpy(block + held + 1, row + start, 8);
+                held += 9;
+            }
+            const DWORD rest = end - start, first = std::min(rest, kDeltaStretchMax), second = rest - first;
+            BYTE* at = block + held;
+            at[0] = static_cast<BYTE>((first - 1) * 32 + lead);
+            std::memcpy(at + 1, row + start, 8);
+            at[1 + first] = static_cast<BYTE>((second - 1) * 32);
+            std::memcpy(at + 2 + first, row + start + 8, 8);
+            held += 1 + first + second + (second != 0);
+            if (held >= kBlock) flush();
+        } else {
+            general(start, end, offset, length);
+        }
+    };
+    bool open = false;  // a stretch runs into the next window
+    DWORD openStart = 0;
+    for (DWORD w = 0; w < count; w += 64) {
+        uint64_t d;
+        if (count - w >= 64) {
+            d = Mask(row + w, seed + w);
+        } else {
+            // The row's last bytes, with equal bytes after them, which end any stretch there.
+            BYTE r[64] = {}, s[64] = {};
+            std::memcpy(r, row + w, count - w);
+            std::memcpy(s, seed + w, count - w);
+            d = Mask(r, s);
+        }
+        if (d == (open ? ~uint64_t{0} : 0)) continue;
+        const uint64_t before = (d << 1) | uint64_t{open};
+        uint64_t starts = d & ~before, ends = ~d & before;
+        if (open) {
+            stretch(openStart, w + static_cast<DWORD>(std::countr_zero(ends)));
+            ends &= ends - 1;
+            open = false;
+        }
+        while (starts) {
+            const DWORD start = w + static_cast<DWORD>(std::countr_zero(starts));
+            starts &= starts - 1;
+            if (!ends) {
+                open = true;
+                openStart = start;
+                break;
+            }
+            stretch(start, w + static_cast<DWORD>(std::countr_zero(ends)));
+            ends &= ends - 1;
+        }
     }
-    std::memcpy(commands + written, block, held);
-    written += held;
+    if (open) stretch(openStart, count);
+    flush();
     // The row's byte count is 16 bits: a longer row would announce the wrong length.
     if (written > 0xFFFF) return 0;
     out[0] = static_cast<BYTE>(written);
     out[1] = static_cast<BYTE>(written >> 8);
     return written + 2;
+}
+
+}  // namespace
+
+DWORD Raster_DeltaRowPortable(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
+    return deltaRow<differMaskPortable>(out, row, seed, count);
+}
+
+DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
+    // Decided with the row copies' vector kernel, so that M714E_SIMD=none keeps this one portable too.
+    static const bool vector = RASTER_SIMD_X86 && Raster_SwapCopyVectorUsed();
+    return vector ? deltaRow<differMaskSse2>(out, row, seed, count) : Raster_DeltaRowPortable(out, row, seed, count);
 }
 
 BYTE* Raster_DeltaRowUpdate(BYTE* out, const BYTE* row, BYTE* seed, DWORD count, DWORD* runningTotal) {

@@ -228,9 +228,11 @@ TEST(DeltaRow, WordWideCoderEqualsTheByteRule) {
                     for (BYTE& b : row)
                         if (random() % changeOneIn == 0) b = BYTE(b + 1 + random() % 3);
                     Row out(row.size() * 2 + 8);
-                    const DWORD n = Raster_DeltaRow(out.data(), row.data(), seed.data(), DWORD(row.size()));
-                    out.resize(n);
+                    Row portable = out;
+                    out.resize(Raster_DeltaRow(out.data(), row.data(), seed.data(), DWORD(row.size())));
                     EXPECT_EQ(hex(out), hex(referenceDelta(row, seed))) << k.name << " " << row.size() << " " << changeOneIn;
+                    portable.resize(Raster_DeltaRowPortable(portable.data(), row.data(), seed.data(), DWORD(row.size())));
+                    EXPECT_EQ(portable, out) << k.name << " " << row.size() << " " << changeOneIn;
                 }
             }
 }

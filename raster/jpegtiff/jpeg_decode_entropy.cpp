@@ -315,26 +315,72 @@ int decode_sequential_as(D& d, JpegCodecContext* c, Component& k, int16_t* block
         b.need(32);
         if constexpr (!kKeepAc) {
             // Codes passed over several at a look-up, where they leave the block within its
-            // 64 coefficients and before its end, as one at a time would take them.
-            const SkipEntry e = skip_entry(ac.skip[uint32_t(b.acc >> (b.nbits - kSkipBits)) & ((1u << kSkipBits) - 1)]);
-            if (e.bits != 0 && i + e.advance <= (e.end ? 63 : 64)) {
-                b.nbits -= e.bits;
-                if (e.end) break;
-                i += e.advance - 1;
+            // 64 coefficients and before its end, as one at a time would take them. The window
+            // is kept left-aligned in a copy, so a look-up waits on one shift of the last one's
+            // length and not on the count of bits as well.
+            uint64_t window = b.acc << (64 - b.nbits);
+            int left = b.nbits;
+            bool ended = false, refill = false;
+            for (;;) {
+                const SkipEntry e = skip_entry(ac.skip[window >> (64 - kSkipBits)]);
+                if (e.bits == 0 || i + e.advance > (e.end ? 63 : 64)) break;
+                window <<= e.bits;
+                left -= e.bits;
+                if (e.end) {
+                    ended = true;
+                    break;
+                }
+                i += e.advance;
+                if (i >= 64 || left < 32) {
+                    refill = true;
+                    break;
+                }
+            }
+            b.nbits = left;
+            if (ended) break;
+            if (refill) {
+                --i;
                 continue;
             }
         }
-        const int32_t fast = ac.fast[uint32_t(b.acc >> (b.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
-        if (fast) {
-            b.nbits -= fast & 31;
-            if (fast & kFastEnd) break;
-            i += (fast >> 8) & 15;
-            if (i > 63) return done(kJpegMalformed);
-            if constexpr (kKeepAc) {
+        if constexpr (kKeepAc) {
+            // Codes with their values whole in the look-up, one after another on the same
+            // left-aligned copy of the window, until one is not or the window needs filling.
+            uint64_t window = b.acc << (64 - b.nbits);
+            int left = b.nbits;
+            int32_t fast;
+            bool ended = false;
+            while ((fast = ac.fast[window >> (64 - kFastBits)]) != 0) {
+                window <<= fast & 31;
+                left -= fast & 31;
+                if (fast & kFastEnd) {
+                    ended = true;
+                    break;
+                }
+                i += (fast >> 8) & 15;
+                if (i > 63) {
+                    b.nbits = left;
+                    return done(kJpegMalformed);
+                }
                 block[kJpegZigzag[i]] = int16_t(fast >> 16);
                 d.written[written++] = kJpegZigzag[i];
+                if (++i >= 64 || left < 32) break;
             }
-            continue;
+            b.nbits = left;
+            if (ended) break;
+            if (fast) {
+                --i;
+                continue;
+            }
+        } else {
+            const int32_t fast = ac.fast[uint32_t(b.acc >> (b.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
+            if (fast) {
+                b.nbits -= fast & 31;
+                if (fast & kFastEnd) break;
+                i += (fast >> 8) & 15;
+                if (i > 63) return done(kJpegMalformed);
+                continue;
+            }
         }
         const int rs = decode_filled(b, ac);
         if (rs < 0) return done(kJpegMalformed);

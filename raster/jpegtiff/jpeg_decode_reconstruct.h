@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,7 +38,7 @@ void idct_reduced(const int16_t* in, const uint16_t* quant, int factor, uint8_t*
         k.plane[size_t(v) * k.stride + bx] = idct_dc(block, d.quant[k.tq]);
         return;
     }
-    const int n = 8 / k.factor;
+    const int n = 8 >> std::countr_zero(unsigned(k.factor));  // the factor is a power of two; no division a block
     uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
     if (k.factor == 1) {
         d.kernels->idct_fast(block, k.idct, out, k.stride);

@@ -603,6 +603,24 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                 // pair, into the two blocks of store a single scan keeps.
                 const bool pairs = decode == decode_sequential && !d.whole_frame && k.factor == 1 &&
                                    !(d.luma_only && ci > 0);
+                if (decode == decode_sequential && k.dc_only) {
+                    // Blocks whose transform reads their DC alone: each wrote block[0] at most, and
+                    // an eighth-size one is its one sample, so the general step's tests and
+                    // clearing loop are left out. A component no output takes keeps nothing.
+                    const bool keep = k.factor == 8 && !(d.luma_only && ci > 0);
+                    const uint16_t* quant = d.quant[k.tq];
+                    uint8_t* out = k.plane + size_t(mx) * k.h;
+                    for (int v = 0; v < k.v; ++v, out += k.stride)
+                        for (int h = 0; h < k.h; ++h) {
+                            const int st = decode_block(d, c, decode, k, grid);
+                            if (keep) out[h] = idct_dc(grid, quant);
+                            grid[0] = 0;
+                            d.written_count = 0;
+                            if (st == kBlockMarker) return kJpegMalformed;
+                            status = worse(status, st);
+                        }
+                    continue;
+                }
                 for (int v = 0; v < k.v; ++v)
                     for (int h = 0; h < k.h; ++h) {
                         const size_t by = size_t(my - grid_row0) * k.v + v;

@@ -614,8 +614,9 @@ TEST(JpegDecoder, RandomDamageAfterRestartMarkersIsDjpegsOutsideTheRowsLost) {
         Bytes file;
         int comps;
         int first, last;  // rows of the intervals the damage lies in
+        bool progressive;  // no scaled output
     };
-    std::vector<Damaged> files;
+    std::vector<Damaged> all;
     for (const Base& b : bases) {
         const Bytes jpeg = cjpeg(test_image(w, h, b.comps, 31), w, h, b.comps, std::string("-quality 85 ") + b.args, "rnd");
         ASSERT_FALSE(jpeg.empty());
@@ -647,7 +648,7 @@ TEST(JpegDecoder, RandomDamageAfterRestartMarkersIsDjpegsOutsideTheRowsLost) {
             const size_t at = r.at + 2 + next() % 24;
             if (at + 1 >= r.data_end) continue;
             const size_t n = std::min<size_t>(1 + next() % 48, r.data_end - at);
-            Damaged d{jpeg, b.comps, 0, h - 1};
+            Damaged d{jpeg, b.comps, 0, h - 1, b.mcu_rows == 0};
             for (size_t i = at; i < at + n; ++i) {
                 uint8_t v;
                 do v = uint8_t(next() >> 24);
@@ -667,49 +668,57 @@ TEST(JpegDecoder, RandomDamageAfterRestartMarkersIsDjpegsOutsideTheRowsLost) {
                 d.first = (r.interval + 1) * 8;
                 d.last = (r.interval + 3) * 16 - 1;
             }
-            files.push_back(d);
+            all.push_back(d);
         }
     }
-    std::string script;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::string base = temp("rnd" + std::to_string(i));
-        spit(base + ".jpg", files[i].file);
-        script += "djpeg -dct fast -nosmooth " + std::string(files[i].comps == 3 ? "-rgb " : "") + "-pnm -outfile '" +
-                  base + ".pnm' '" + base + ".jpg'\n";
-    }
-    m714e::test::shell("(" + script + ") 2>/dev/null");
-    int warned = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        SCOPED_TRACE("file " + std::to_string(i));
-        const std::string base = temp("rnd" + std::to_string(i));
-        int dw = 0, dh = 0;
-        const Bytes want = pnm_body(slurp(base + ".pnm"), &dw, &dh);
-        std::remove((base + ".jpg").c_str());
-        std::remove((base + ".pnm").c_str());
-        const Damaged& d = files[i];
-        const Result got = decode(d.file, d.comps == 3 ? kJpegModeRGB : kJpegModeNotSet);
-        ASSERT_EQ(got.header, 100);
-        EXPECT_TRUE(got.row == 1 || got.row == kJpegDamaged) << got.row;
-        std::vector<bool> skip(h, false);
-        for (int y = d.first; y <= d.last && y < h; ++y) skip[size_t(y)] = true;
-        for (const std::string& text : got.warnings) {
-            unsigned a = 0, b = 0;
-            const size_t where = text.find("rows ");
-            ASSERT_NE(where, std::string::npos) << text;
-            ASSERT_EQ(std::sscanf(text.c_str() + where, "rows %u to %u lost", &a, &b), 2) << text;
-            for (unsigned y = a; y <= b && y < unsigned(h); ++y) skip[y] = true;
+    // Full size, and at 1/8, where a block is its DC alone and the rows lost are an eighth.
+    for (const int scale : {1, 8}) {
+        SCOPED_TRACE("1/" + std::to_string(scale));
+        std::vector<Damaged> files = all;
+        if (scale != 1) std::erase_if(files, [](const Damaged& d) { return d.progressive; });
+        const int sw = (w + scale - 1) / scale, sh = (h + scale - 1) / scale;
+        std::string script;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string base = temp("rnd" + std::to_string(i));
+            spit(base + ".jpg", files[i].file);
+            script += "djpeg -dct fast -nosmooth -scale 1/" + std::to_string(scale) + " " +
+                      std::string(files[i].comps == 3 ? "-rgb " : "") + "-pnm -outfile '" + base + ".pnm' '" + base +
+                      ".jpg'\n";
         }
-        warned += got.warnings.empty() ? 0 : 1;
-        ASSERT_EQ(got.pixels.size(), want.size());
-        const size_t row = size_t(w) * d.comps;
-        for (int y = 0; y < h; ++y) {
-            if (skip[size_t(y)]) continue;
-            EXPECT_TRUE(std::equal(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
-                                   want.begin() + long(y * row)))
-                << "row " << y;
+        m714e::test::shell("(" + script + ") 2>/dev/null");
+        int warned = 0;
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE("file " + std::to_string(i));
+            const std::string base = temp("rnd" + std::to_string(i));
+            int dw = 0, dh = 0;
+            const Bytes want = pnm_body(slurp(base + ".pnm"), &dw, &dh);
+            std::remove((base + ".jpg").c_str());
+            std::remove((base + ".pnm").c_str());
+            const Damaged& d = files[i];
+            const Result got = decode(d.file, d.comps == 3 ? kJpegModeRGB : kJpegModeNotSet, scale);
+            ASSERT_EQ(got.header, 100);
+            EXPECT_TRUE(got.row == 1 || got.row == kJpegDamaged) << got.row;
+            std::vector<bool> skip(sh, false);
+            for (int y = d.first / scale; y <= d.last / scale && y < sh; ++y) skip[size_t(y)] = true;
+            for (const std::string& text : got.warnings) {
+                unsigned a = 0, b = 0;
+                const size_t where = text.find("rows ");
+                ASSERT_NE(where, std::string::npos) << text;
+                ASSERT_EQ(std::sscanf(text.c_str() + where, "rows %u to %u lost", &a, &b), 2) << text;
+                for (unsigned y = a; y <= b && y < unsigned(sh); ++y) skip[y] = true;
+            }
+            warned += got.warnings.empty() ? 0 : 1;
+            ASSERT_EQ(got.pixels.size(), want.size());
+            const size_t row = size_t(sw) * d.comps;
+            for (int y = 0; y < sh; ++y) {
+                if (skip[size_t(y)]) continue;
+                EXPECT_TRUE(std::equal(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
+                                       want.begin() + long(y * row)))
+                    << "row " << y;
+            }
         }
+        EXPECT_GT(warned, int(files.size()) / 3);
     }
-    EXPECT_GT(warned, int(files.size()) / 3);
 }
 
 // Hand-made streams: segments, tables and an entropy writer that stuffs a zero after 0xFF.

@@ -609,11 +609,11 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                     // clearing loop are left out. A component no output takes keeps nothing.
                     const bool keep = k.factor == 8 && !(d.luma_only && ci > 0);
                     const uint16_t* quant = d.quant[k.tq];
-                    uint8_t* out = k.plane + size_t(mx) * k.h;
-                    for (int v = 0; v < k.v; ++v, out += k.stride)
+                    const size_t x0 = size_t(mx) * k.h;
+                    for (int v = 0; v < k.v; ++v)
                         for (int h = 0; h < k.h; ++h) {
                             const int st = decode_block(d, c, decode, k, grid);
-                            if (keep) out[h] = idct_dc(grid, quant);
+                            if (keep) k.plane[size_t(v) * k.stride + x0 + size_t(h)] = idct_dc(grid, quant);
                             grid[0] = 0;
                             d.written_count = 0;
                             if (st == kBlockMarker) return kJpegMalformed;

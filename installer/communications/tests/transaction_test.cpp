@@ -175,9 +175,10 @@ TEST_F(TransactionTest, ARecordedV3ThatNoLongerAnswersGoesBackToV1) {
 }
 
 TEST_F(TransactionTest, NoSuchNameOverV1EndsWithoutV3AndASetIsSentOnce) {
-    // Slow enough that the SNMPv1 exchanges, however long they take in real time, stay well
-    // below the 10 s an SNMPv3 attempt would wait for the held mutex.
-    RunningManualClock clock(10);
+    // Slow enough that the SNMPv1 exchanges, however long they take in real time on a loaded
+    // machine (half a second has been seen), stay well below the 10 s an SNMPv3 attempt would
+    // wait for the held mutex: 2 ms of the clock a tick of about 250 us.
+    RunningManualClock clock(2);
     HeldMutex held;  // an SNMPv3 attempt would wait its 10 s for it
     CSNMPTransaction transaction;
     SimpleOID missing;

@@ -61,3 +61,6 @@ struct ImageRecord {
 // nothing was sent (JPEG did not pay, or the image cannot be JPEG): the caller sends it another
 // way. FALSE when a buffer cannot be had or a write fails.
 [[nodiscard]] BOOL Image_SendJpeg(DrvPdev* pdev, ImageRecord* record, ImagePlacement* placement, const BYTE* rows);
+// As Image_SendJpeg, row y starting `stride` bytes after row y - 1 (a surface's own rows).
+[[nodiscard]] BOOL Image_SendJpegAt(DrvPdev* pdev, ImageRecord* record, ImagePlacement* placement, const BYTE* rows,
+                                    INT64 stride);

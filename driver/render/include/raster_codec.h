@@ -85,6 +85,10 @@ void Raster_SwapRedBlue(BYTE* pixels, DWORD width, DWORD rows);
 [[nodiscard]] WORD Raster_JpegCompressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut,
                                            DWORD* length, const BYTE* data, BOOL blueFirst, const BYTE* palette,
                                            std::vector<BYTE>* coded);
+// As Raster_JpegCompressRows, row y starting `stride` bytes after row y - 1 (a surface's rows).
+[[nodiscard]] WORD Raster_JpegCompressRowsAt(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut,
+                                             DWORD* length, const BYTE* data, INT64 stride, BOOL blueFirst,
+                                             const BYTE* palette, std::vector<BYTE>* coded);
 [[nodiscard]] WORD Raster_JpegBlock(RasterBlockInfo* info, BYTE* data);
 
 // Image colour checks: 1 colour found, 2 all exactly grey, 3 all near grey, 4 not checked.

@@ -115,6 +115,12 @@ BOOL Image_SendRows(DrvPdev* pdev, DWORD rowBytes, DWORD rowCount, ImagePlacemen
 }
 
 BOOL Image_SendJpeg(DrvPdev* pdev, ImageRecord* rec, ImagePlacement* pl, const BYTE* rows) {
+    if (!rec) return FALSE;
+    const INT64 rowBytes = INT64(rec->width) * (rec->format == kRasterRgb24 ? 3 : 1);
+    return Image_SendJpegAt(pdev, rec, pl, rows, rowBytes);
+}
+
+BOOL Image_SendJpegAt(DrvPdev* pdev, ImageRecord* rec, ImagePlacement* pl, const BYTE* rows, INT64 stride) {
     if (!pdev || !rec || !pl || !rows) return FALSE;
     const bool rgb = rec->format == kRasterRgb24;
     // The stage takes 8-bit RGB or gray pixels; a palette image is not for it.
@@ -137,8 +143,9 @@ BOOL Image_SendJpeg(DrvPdev* pdev, ImageRecord* rec, ImagePlacement* pl, const B
     DWORD length = DWORD(total);
     // Surface rows hold blue first, the stage and the device read red first; a grey palette
     // image goes as its grey levels. The rows are turned one at a time on their way.
-    const WORD status = Raster_JpegCompressRows(&stream, &format, rec->width, rec->height, &method, &length, rows, rgb,
-                                                rec->format == kRasterIndexedA ? rec->palette : nullptr, &data);
+    const WORD status =
+        Raster_JpegCompressRowsAt(&stream, &format, rec->width, rec->height, &method, &length, rows, stride, rgb,
+                                  rec->format == kRasterIndexedA ? rec->palette : nullptr, &data);
     (void)TempFile_Delete(&stream);  // the file only carried this image
     if (status != kJpegDone || format != kRasterJpeg) return TRUE;
     rec->dataForm = kImageDataJpeg;

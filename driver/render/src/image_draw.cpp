@@ -99,6 +99,28 @@ bool greyJob(const DrvPdev* pdev) {
     return c && (c->runFlags & kRunGray);
 }
 
+// Whether the image steps leave the job's pixels as they are.
+bool coloursKept(const DrvPdev* pdev) {
+    const auto* c = static_cast<const ClarixColor*>(pdev->colourSetup);
+    return !c || !(c->runFlags & (kRunSlot1 | kRunSlot2 | kRunImageTable | kRunGray));
+}
+
+// The first of a surface's rows that a JPEG block can code where they lie: a source copy of
+// 24-bit blue-first pixels inside the bitmap, that nothing translates, mirrors, reduces, turns or
+// corrects, under the JPEG setting; else none.
+const BYTE* jpegInPlace(const DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, const RECTL* d,
+                        XLATEOBJ* xlate, bool reduced, BOOL sourceCopy) {
+    if (jobCompression(pdev) != kImageJobJpeg || !sourceCopy || reduced || mirrorFlags(d) ||
+        Bmf_BitsPerPixel(source->iBitmapFormat) != 24 || Xlate_Classify(xlate, 24) != kXlateAsIs ||
+        !coloursKept(pdev) || !source->pvScan0)
+        return nullptr;
+    if (pdev->imageRotation && DWORD(size.cx) > kRotateAbove && DWORD(size.cy) > kRotateAbove) return nullptr;
+    if (origin.x < 0 || origin.y < 0 || INT64(origin.x) + size.cx > source->sizlBitmap.cx ||
+        INT64(origin.y) + size.cy > source->sizlBitmap.cy)
+        return nullptr;
+    return static_cast<const BYTE*>(source->pvScan0) + INT64(source->lDelta) * origin.y + 3 * INT64(origin.x);
+}
+
 }  // namespace
 
 BOOL Image_IsBlackWhite(SURFOBJ* source, SIZEL size, POINTL origin, XLATEOBJ* xlate, BRUSHOBJ* brush, BYTE rop3) {
@@ -195,6 +217,32 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
     rec.bitsPerComponent = BYTE(indexed ? t : 8);
     const RECTL r = Rect_Normalize(*d);
     bool hold = holdsImage(pdev, b, sourceCopy);
+    ImagePlacement pl{};
+    pl.x = std::min(d->left, d->right), pl.y = std::min(d->top, d->bottom);
+    float m[6];
+    for (int i = 0; i < 6; ++i) m[i] = matrix ? matrix[i] : (i == 0 || i == 3 ? 1.0f : 0.0f);
+
+    // Coded from the surface's rows, the page is never copied; only an image the JPEG block
+    // does not take is copied out for the other ways, with its census already taken.
+    bool coloursTaken = false, jpegTried = false;
+    if (const BYTE* first = hold ? nullptr : jpegInPlace(pdev, source, size, origin, d, xlate, reduced, sourceCopy)) {
+        const INT64 stride = source->lDelta;
+        for (DWORD y = 0; y < h; ++y)
+            if (Image_AnalyseColours(pdev, first + stride * y, w, 1, nullptr, 0, rec.format, 24)) return FALSE;
+        coloursTaken = jpegTried = true;
+        std::memcpy(rec.matrix, m, sizeof m);
+        rec.x = float(pl.x), rec.y = float(pl.y);
+        rec.width = WORD(w), rec.height = WORD(h);
+        rec.destWidth = WORD(dw), rec.destHeight = WORD(dh);
+        rec.totalBytes = DWORD(UINT64(w) * 3 * h);
+        pl.colourSpace = kSpaceRgb;
+        pl.depthCode = kDepth8;
+        if (!Image_SendJpegAt(pdev, &rec, &pl, first, stride)) {
+            if (pdev->xlRaster.open) (void)Xl_EndImage(pdev);  // the call fails already
+            return FALSE;
+        }
+        if (rec.dataForm == kImageDataJpeg) return Xl_EndImage(pdev) == 0;
+    }
     LockedRows rows;
     auto extract = [&] {
         return Image_ExtractRows(source, DWORD(size.cx), DWORD(size.cy), origin, xlate, FALSE, &rows.handle,
@@ -222,13 +270,9 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
             rec.palette[3 * i] = BYTE(v), rec.palette[3 * i + 1] = BYTE(v >> 8), rec.palette[3 * i + 2] = BYTE(v >> 16);
         }
     }
-    if (Image_AnalyseColours(pdev, pixels, w, h, indexed ? rec.palette : nullptr, rec.paletteLength,
-                             rec.format, int(indexed ? t : 24)))
+    if (!coloursTaken && Image_AnalyseColours(pdev, pixels, w, h, indexed ? rec.palette : nullptr, rec.paletteLength,
+                                              rec.format, int(indexed ? t : 24)))
         return FALSE;
-    ImagePlacement pl{};
-    pl.x = std::min(d->left, d->right), pl.y = std::min(d->top, d->bottom);
-    float m[6];
-    for (int i = 0; i < 6; ++i) m[i] = matrix ? matrix[i] : (i == 0 || i == 3 ? 1.0f : 0.0f);
 
     if (hold) {
         std::memcpy(rec.matrix, m, sizeof m);
@@ -297,7 +341,7 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
         return ok ? TRUE : FALSE;
     };
 
-    if (jobCompression(pdev) == kImageJobJpeg && sourceCopy && !indexed) {
+    if (jobCompression(pdev) == kImageJobJpeg && sourceCopy && !indexed && !jpegTried) {
         if (!Image_SendJpeg(pdev, &rec, &pl, pixels)) {
             // A begun JPEG image is ended all the same.
             if (pdev->xlRaster.open) (void)Xl_EndImage(pdev);  // the call fails already

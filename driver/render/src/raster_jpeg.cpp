@@ -1,5 +1,6 @@
 // JPEG blocks: a whole image block compressed by libjpeg through the job's raster temporary
 // file, kept only when it is smaller than the data; and the choice of a block's method.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -79,17 +80,27 @@ void termDestination(j_compress_ptr cinfo) {
 }
 
 // What a row becomes on its way to the coder: blue-first pixels turned red-first, or palette
-// indices turned into the palette's grey levels, in a row of its own; nothing to do: none.
+// indices turned into the palette's grey levels, in rows of their own; nothing to do: none.
+// Blue-first rows go as they lie where libjpeg reads them so itself.
 struct RowPrep {
     bool swapRedBlue;
     const BYTE* palette;  // 256 grey levels
-    BYTE* row;
+    BYTE* rows;           // kRowsACall rows
 };
 
+// Rows handed to libjpeg a call: one iMCU row of the largest sampling it is set to.
+constexpr WORD kRowsACall = 16;
+
+#ifdef JCS_EXTENSIONS
+constexpr bool kReadsBlueFirst = true;
+#else
+constexpr bool kReadsBlueFirst = false;
+#endif
+
 // Compresses into the stream; false when libjpeg gave up. Nothing that lives across the jump
-// changes between setjmp and longjmp.
+// changes between setjmp and longjmp. Row y starts at data + stride * y.
 bool compress(jpeg_compress_struct* cinfo, StreamDestination* dest, BYTE format, WORD width, WORD rows,
-              const BYTE* data, const RowPrep* prep) {
+              const BYTE* data, INT64 stride, const RowPrep* prep) {
     auto* err = reinterpret_cast<ErrorExit*>(cinfo->err);
     if (setjmp(err->back)) return false;
     jpeg_create_compress(cinfo);
@@ -97,26 +108,38 @@ bool compress(jpeg_compress_struct* cinfo, StreamDestination* dest, BYTE format,
     cinfo->image_width = width;
     cinfo->image_height = rows;
     const bool rgb = format == kRasterRgb24;
+    const bool blueFirst = prep && prep->swapRedBlue;
     cinfo->input_components = rgb ? 3 : 1;
+#ifdef JCS_EXTENSIONS
+    // The same conversion from the bytes' other order: the coded bytes are those of the rows
+    // turned red first.
+    cinfo->in_color_space = !rgb ? JCS_GRAYSCALE : blueFirst ? JCS_EXT_BGR : JCS_RGB;
+#else
     cinfo->in_color_space = rgb ? JCS_RGB : JCS_GRAYSCALE;
+#endif
     jpeg_set_defaults(cinfo);
     cinfo->optimize_coding = TRUE;
     jpeg_set_quality(cinfo, kJpegQuality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
-    const size_t stride = static_cast<size_t>(width) * cinfo->input_components;
-    for (WORD y = 0; y < rows; ++y) {
-        const BYTE* in = data + stride * y;
-        JSAMPROW row = const_cast<BYTE*>(in);  // the coder only reads its rows
-        if (prep && prep->row) {
-            row = prep->row;
-            if (prep->swapRedBlue) {
-                // The rows' pixel exchange kernel (its vector form where the processor has one).
-                (void)Raster_CopyRowSwapPad(row, in, static_cast<DWORD>(stride), nullptr, 0);
+    const size_t rowBytes = static_cast<size_t>(width) * cinfo->input_components;
+    const bool turned = prep && prep->rows && (prep->palette || (blueFirst && !kReadsBlueFirst));
+    JSAMPROW group[kRowsACall];
+    for (WORD y = 0; y < rows;) {
+        const WORD n = static_cast<WORD>(std::min<int>(kRowsACall, rows - y));
+        for (WORD i = 0; i < n; ++i) {
+            const BYTE* in = data + stride * static_cast<INT64>(y + i);
+            group[i] = const_cast<BYTE*>(in);  // the coder only reads its rows
+            if (!turned) continue;
+            BYTE* row = prep->rows + rowBytes * i;
+            group[i] = row;
+            if (prep->palette) {
+                for (size_t x = 0; x < rowBytes; ++x) row[x] = prep->palette[in[x]];
             } else {
-                for (size_t x = 0; x < stride; ++x) row[x] = prep->palette[in[x]];
+                // The rows' pixel exchange kernel (its vector form where the processor has one).
+                (void)Raster_CopyRowSwapPad(row, in, static_cast<DWORD>(rowBytes), nullptr, 0);
             }
         }
-        jpeg_write_scanlines(cinfo, &row, 1);
+        y = static_cast<WORD>(y + jpeg_write_scanlines(cinfo, group, n));
     }
     jpeg_finish_compress(cinfo);
     return true;
@@ -129,7 +152,7 @@ namespace {
 // Codes the rows into the stream; the coded bytes then go to `out`, which takes at least
 // `room` bytes, or, with `room` 0, to `coded`.
 WORD compressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
-                  const BYTE* data, const RowPrep* prep, BYTE* out, std::vector<BYTE>* coded) {
+                  const BYTE* data, INT64 stride, const RowPrep* prep, BYTE* out, std::vector<BYTE>* coded) {
     if (!stream || !format || !methodOut || !length || !data || (!out && !coded)) return kJpegBadArgument;
     if (TempFile_State(stream) != 1 && TempFile_Create(stream) != 0) return kJpegNoStream;
 
@@ -145,7 +168,7 @@ WORD compressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* m
     dest.stream = stream;
 
     WORD result;
-    if (!compress(&cinfo, &dest, *format, width, rows, data, prep)) {
+    if (!compress(&cinfo, &dest, *format, width, rows, data, stride, prep)) {
         result = kJpegLibraryFailed;
     } else if (dest.total >= *length) {
         result = kJpegNotSmaller;
@@ -169,17 +192,27 @@ WORD compressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* m
 
 WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
                          BYTE* data) {
-    return compressRows(stream, format, width, rows, methodOut, length, data, nullptr, data, nullptr);
+    const INT64 stride = INT64(width) * (format && *format == kRasterRgb24 ? 3 : 1);
+    return compressRows(stream, format, width, rows, methodOut, length, data, stride, nullptr, data, nullptr);
 }
 
 WORD Raster_JpegCompressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
                              const BYTE* data, BOOL blueFirst, const BYTE* palette, std::vector<BYTE>* coded) {
+    const INT64 stride = INT64(width) * (format && *format == kRasterRgb24 ? 3 : 1);
+    return Raster_JpegCompressRowsAt(stream, format, width, rows, methodOut, length, data, stride, blueFirst, palette,
+                                     coded);
+}
+
+WORD Raster_JpegCompressRowsAt(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
+                               const BYTE* data, INT64 stride, BOOL blueFirst, const BYTE* palette,
+                               std::vector<BYTE>* coded) {
     if (!format || !coded || (palette && *format != kRasterGray8) || (blueFirst && *format != kRasterRgb24))
         return kJpegBadArgument;
-    std::vector<BYTE> row;
-    if (!sized(&row, (blueFirst || palette) ? DWORD(width) * (blueFirst ? 3 : 1) : 0)) return kJpegNoStream;
-    const RowPrep prep{blueFirst != FALSE, palette, row.empty() ? nullptr : row.data()};
-    return compressRows(stream, format, width, rows, methodOut, length, data, &prep, nullptr, coded);
+    const bool turned = palette || (blueFirst && !kReadsBlueFirst);
+    std::vector<BYTE> turnedRows;
+    if (!sized(&turnedRows, turned ? DWORD(width) * (blueFirst ? 3 : 1) * kRowsACall : 0)) return kJpegNoStream;
+    const RowPrep prep{blueFirst != FALSE, palette, turnedRows.empty() ? nullptr : turnedRows.data()};
+    return compressRows(stream, format, width, rows, methodOut, length, data, stride, &prep, nullptr, coded);
 }
 
 WORD Raster_JpegBlock(RasterBlockInfo* info, BYTE* data) {

@@ -8,14 +8,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "blt.h"
+#include "brush.h"
+#include "colour_census.h"
 #include "draw_fixture.h"
 #include "image_fixture.h"
 #include "image_rows.h"
+#include "raster_codec.h"
 #include "resampler.h"
+#include "tempfile.h"
 #include "xl_ops.h"
 
 namespace {
@@ -226,6 +231,73 @@ TEST_F(Images, EachCompressionIsChosenOnRealPictures) {
     EXPECT_EQ(im.bits, 1u);
     EXPECT_EQ(im.modes.substr(0, 1), "1");
     EXPECT_EQ(im.pixels, bits);
+}
+
+// A JPEG source copy is coded from the bitmap's own rows, at its corner and past its rows'
+// padding: its block holds the bytes its rows turned red first code to, one JPEG does not shrink
+// goes the lossless way exactly, and the census counts its colours as over a copy of its rows.
+// A mirrored one, copied out first, codes the same way.
+TEST_F(Images, JpegImagesAreCodedAsTheirRowsTurnedRedFirst) {
+    constexpr LONG kX = 7, kY = 4;
+    struct Case {
+        const char* what;
+        bool noise, mirrored;
+        LONG w, h;
+    } cases[] = {{"colour bands", false, false, 61, 37},
+                 {"colour bands, right to left", false, true, 61, 37},
+                 {"noise, too small for a JPEG to pay", true, false, 13, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LONG kW = c.w, kH = c.h;
+        std::mt19937 random(3);
+        SURFOBJ* s = eng.bitmap(83, 51, BMF_24BPP, true);
+        ASSERT_NE(s->lDelta, 83 * 3);  // padded rows
+        for (LONG y = 0; y < 51; ++y)
+            for (LONG x = 0; x < 83; ++x) {
+                BYTE* p = row(s, y) + 3 * x;
+                const bool inside = x >= kX && x < kX + kW && y >= kY && y < kY + kH;
+                const DWORD band = DWORD(x + 2 * y) / 23 % 4;
+                const DWORD v = !inside ? 0x123456 : c.noise ? DWORD(random()) : 0x2040C0 * (band + 1);
+                p[0] = BYTE(v), p[1] = BYTE(v >> 8), p[2] = BYTE(v >> 16);
+            }
+        Bytes blueFirst(size_t(kW) * kH * 3), redFirst(blueFirst.size());
+        for (LONG y = 0; y < kH; ++y)
+            for (LONG x = 0; x < kW; ++x) {
+                const BYTE* p = row(s, kY + y) + 3 * (kX + (c.mirrored ? kW - 1 - x : x));
+                BYTE* b = &blueFirst[(size_t(y) * kW + x) * 3];
+                BYTE* r = &redFirst[(size_t(y) * kW + x) * 3];
+                std::memcpy(b, p, 3);
+                r[0] = p[2], r[1] = p[1], r[2] = p[0];
+            }
+
+        pdev.imageCompression = kImageJobJpeg;
+        ASSERT_EQ(Census_Reset(&pdev.census, 1, kCensusMaxLimit, 1), 0);
+        ASSERT_TRUE(blit(s, eng.xlate(BMF_24BPP), c.mirrored ? RECTL{kW, 0, 0, kH} : RECTL{0, 0, kW, kH}, {kX, kY}));
+        const ColourCensus counted = pdev.census;
+        ASSERT_EQ(Census_Reset(&pdev.census, 1, kCensusMaxLimit, 1), 0);
+        ASSERT_EQ(Image_AnalyseColours(&pdev, blueFirst.data(), kW, kH, nullptr, 0, kRasterRgb24, 24), 0);
+        EXPECT_EQ(std::memcmp(&counted, &pdev.census, sizeof counted), 0);
+        EXPECT_EQ(counted.enabled, c.noise ? 0u : 1u);
+        ASSERT_EQ(Census_Reset(&pdev.census, 0, 0, 0), 0);
+
+        const auto im = lastImage();
+        if (c.noise) {
+            EXPECT_NE(im.modes.substr(0, 1), "2") << im.modes;
+            EXPECT_EQ(im.pixels, redFirst);
+            continue;
+        }
+        EXPECT_EQ(im.modes, "2");
+        TempFile stream;
+        ASSERT_EQ(TempFile_Init(&stream, 0, nullptr), 0);
+        ASSERT_EQ(TempFile_CreateInMemory(&stream, DWORD(redFirst.size())), 0);
+        Bytes coded = redFirst;
+        BYTE format = kRasterRgb24, method = 0;
+        DWORD length = DWORD(coded.size());
+        ASSERT_EQ(Raster_JpegCompress(&stream, &format, kW, kH, &method, &length, coded.data()), kJpegDone);
+        ASSERT_EQ(TempFile_Delete(&stream), 0);
+        coded.resize(length);
+        EXPECT_NE(std::search(all.begin(), all.end(), coded.begin(), coded.end()), all.end());
+    }
 }
 
 TEST_F(Images, CompressedRowsAreTheSourceAfterTranslationMirroringAndReduction) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -426,8 +427,9 @@ TEST_F(TempStream, JpegBlocksDecodeWithDjpegWithinTheQuality) {
     }
 }
 
-// Rows coded as they lie (blue first, or grey palette indices) give the bytes the same rows
-// turned beforehand give, and stay as they were; the stream may be kept in memory.
+// Rows coded as they lie (blue first, or grey palette indices, padded as a surface's rows may
+// be) give the bytes the same rows turned beforehand give, and stay as they were; the stream may
+// be kept in memory.
 TEST_F(TempStream, JpegRowsTurnedOnTheWayCodeAsRowsTurnedBefore) {
     const int w = 173, h = 61;
     const std::vector<BYTE> redFirst = picture(w, h, 3);
@@ -445,11 +447,14 @@ TEST_F(TempStream, JpegRowsTurnedOnTheWayCodeAsRowsTurnedBefore) {
         BOOL blueFirst;
         const BYTE* palette;
         bool inMemory;
-    } cases[] = {{kRasterRgb24, &redFirst, &blueFirst, TRUE, nullptr, false},
-                 {kRasterGray8, &grey, &indices, FALSE, palette, true},
-                 {kRasterRgb24, &redFirst, &redFirst, FALSE, nullptr, true}};
+        DWORD pad;  // bytes after each row, as a surface's rows have them (given with the rows' stride)
+    } cases[] = {{kRasterRgb24, &redFirst, &blueFirst, TRUE, nullptr, false, 0},
+                 {kRasterGray8, &grey, &indices, FALSE, palette, true, 0},
+                 {kRasterRgb24, &redFirst, &redFirst, FALSE, nullptr, true, 0},
+                 {kRasterRgb24, &redFirst, &blueFirst, TRUE, nullptr, true, 5},
+                 {kRasterGray8, &grey, &indices, FALSE, palette, false, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.format));
+        SCOPED_TRACE(testing::Message() << int(c.format) << " pad " << c.pad);
         std::vector<BYTE> before = *c.turned;
         BYTE format = c.format, method = 0;
         DWORD length = DWORD(before.size());
@@ -462,15 +467,21 @@ TEST_F(TempStream, JpegRowsTurnedOnTheWayCodeAsRowsTurnedBefore) {
         std::vector<BYTE> coded;
         BYTE format2 = c.format, method2 = 0;
         DWORD length2 = DWORD(c.turned->size());
-        const std::vector<BYTE> lying = *c.asTheyLie;
-        ASSERT_EQ(Raster_JpegCompressRows(&stream, &format2, w, h, &method2, &length2, lying.data(), c.blueFirst,
-                                          c.palette, &coded),
-                  kJpegDone);
+        const size_t rowBytes = c.asTheyLie->size() / h, stride = rowBytes + c.pad;
+        std::vector<BYTE> lying(stride * h, 0xA5);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&lying[stride * y], c.asTheyLie->data() + rowBytes * y, rowBytes);
+        const std::vector<BYTE> given = lying;
+        const WORD status = c.pad ? Raster_JpegCompressRowsAt(&stream, &format2, w, h, &method2, &length2, lying.data(),
+                                                              INT64(stride), c.blueFirst, c.palette, &coded)
+                                  : Raster_JpegCompressRows(&stream, &format2, w, h, &method2, &length2, lying.data(),
+                                                            c.blueFirst, c.palette, &coded);
+        ASSERT_EQ(status, kJpegDone);
         EXPECT_EQ(format2, kRasterJpeg);
         EXPECT_EQ(method2, 4);
         EXPECT_EQ(length2, length);
         EXPECT_TRUE(coded == before);
-        EXPECT_TRUE(lying == *c.asTheyLie);
+        EXPECT_TRUE(lying == given);
         EXPECT_EQ(stream.name[0] == 0, c.inMemory);
         ASSERT_EQ(TempFile_Delete(&stream), 0);
     }

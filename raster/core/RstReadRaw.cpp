@@ -71,7 +71,9 @@ int RstReadRaw::read_line(unsigned char* buffer) { return current()->read(buffer
 int RstReadRaw::read(unsigned char* buffer) {
     if (lines_remaining_ == 0) return 0;
     int offset = storage_line() * bytes_per_line_;
-    if (current()->seek(offset) != offset)
+    // Lines read in order are where the last one ended: a seek there would still go to the
+    // file's start and back, and drop the stream's buffer, for every line.
+    if (current()->tell() != offset && current()->seek(offset) != offset)
         rst_report(RST_WARNING_SHORT_DATA, "RstReadRaw::read() - can't seek. maybe found EOF", this);
     int n = read_line(buffer);
     if (n < line_size_) {

@@ -117,6 +117,55 @@ void load_chroma_vector(const uint8_t* plane, size_t stride, int h, int v, int16
     average_chroma_vector<2, 2>(plane, stride, block);
 }
 
+// The portable load_mcu<H, V> a row of 8H pixels a step: the interleaved components split by
+// byte shuffles, luminance level-shifted, chroma pairs summed by multiply-adds against 1 and
+// rounded as the portable kernel rounds. Only the MCU's own 24H bytes of a row are read.
+template <int H, int V>
+void load_mcu_vector(const uint8_t* src, size_t stride, int16_t* y, int16_t* cb, int16_t* cr) {
+    constexpr int kShift = (H == 2) + (V == 2);
+    const __m128i centre = _mm_set1_epi16(128), ones = _mm_set1_epi8(1);
+    const __m128i round = _mm_set1_epi16(int16_t(kShift ? 1 << (kShift - 1) : 0));
+    const auto mask = [](int q, int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kSplit16.m[q][k])); };
+    for (int r = 0; r < 8; ++r) {
+        __m128i sum[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+        for (int dy = 0; dy < V; ++dy) {
+            const int row = r * V + dy;
+            const uint8_t* p = src + size_t(row) * stride;
+            __m128i in[3];
+            in[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if constexpr (H == 2) {
+                in[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+                in[2] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+            } else {
+                in[1] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+                in[2] = _mm_setzero_si128();
+            }
+            __m128i c[3];
+            for (int k = 0; k < 3; ++k) {
+                c[k] = _mm_shuffle_epi8(in[0], mask(0, k));
+                for (int q = 1; q < (H == 2 ? 3 : 2); ++q) c[k] = _mm_or_si128(c[k], _mm_shuffle_epi8(in[q], mask(q, k)));
+            }
+            int16_t* yrow = y + (row / 8) * H * 64 + (row % 8) * 8;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(yrow), _mm_sub_epi16(_mm_cvtepu8_epi16(c[0]), centre));
+            if constexpr (H == 2)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(yrow + 64),
+                                 _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_srli_si128(c[0], 8)), centre));
+            for (int i = 0; i < 2; ++i)
+                sum[i] = _mm_add_epi16(sum[i], H == 2 ? _mm_maddubs_epi16(c[1 + i], ones) : _mm_cvtepu8_epi16(c[1 + i]));
+        }
+        int16_t* out[2] = {cb, cr};
+        for (int i = 0; i < 2; ++i)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i] + 8 * r),
+                             _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum[i], round), kShift), centre));
+    }
+}
+
+void load_sample_down_vector(const uint8_t* src, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr) {
+    if (h == 1) return load_mcu_vector<1, 1>(src, stride, y, cb, cr);
+    if (v == 1) return load_mcu_vector<2, 1>(src, stride, y, cb, cr);
+    load_mcu_vector<2, 2>(src, stride, y, cb, cr);
+}
+
 // jpeg_block_kernels_impl.inc's fdct_pass with a lane a column (or row): the same single
 // precision operations in the same order, no fused multiply-add, so the same bits.
 inline void fdct_pass_vector(__m256* d) {
@@ -239,7 +288,7 @@ void encode_block_vector(JpegBitWriter& w, const int16_t* coef, int32_t* last_dc
 
 namespace {
 
-const JpegKernels kAvx2 = {fdct_quantize_vector, jpeg_avx2::load_gray, jpeg_avx2::load_sample_down,
+const JpegKernels kAvx2 = {fdct_quantize_vector, jpeg_avx2::load_gray, load_sample_down_vector,
                            split_ycc_vector,     load_chroma_vector,   encode_block_vector,
                            "avx2"};
 

@@ -117,6 +117,13 @@ RstWrite* RstWritePDF::create(RstRead* source, RstWritePDFManager* manager, cons
         chain = RstReverseGray::create(chain, nullptr);
         if (!chain) return nullptr;
     }
+    if (uncoded && !coded_input && o.coding == RST_ENCODE_JPEG && h.samples_per_pixel == 3 && !h.colormap &&
+        h.color_type == RstColorType::rgb()) {
+        // The image and the thumbnail both code YCbCr: converted once ahead of the divider, each
+        // branch's own conversion finds its input already there and leaves it.
+        chain = RstTransformColorTo::create(chain, RstColorType::ycbcr());
+        if (!chain) return nullptr;
+    }
     int policy = uncoded && !coded_input ? o.buffering : RstDivide::kNoBuffer;
     if (policy < RstDivide::kNoBuffer || policy > RstDivide::kPageBuffer) policy = RstDivide::kNoBuffer;
     RstDivide* divider = dynamic_cast<RstDivide*>(RstDivide::create(chain, policy, 8));

@@ -417,6 +417,7 @@ TEST(JpegEncoder, BytesStayAsTheyWere) {
         {3, 2, 75, 1, 131, 77, 0x42871f2ae314b4b0},  {3, 3, 75, 1, 131, 77, 0x7d49028e6c157620},
         {3, 2, 100, 1, 67, 45, 0xbb026f0ff92c7e6e},  {3, 2, 10, 1, 67, 45, 0x945f4dd852dfa5c7},
         {3, 0, 90, 0, 67, 45, 0x2e05d73619748c5e},   {3, 3, 100, 1, 67, 45, 0x6e586e654cd46332},
+        {3, 1, 75, 0, 131, 77, 0x27a5f2af0cc41f83},  {3, 2, 75, 0, 131, 77, 0x2890aa31cba0fe27},
     };
     auto fnv1a = [](const Bytes& b) {
         uint64_t h = 14695981039346656037u;
@@ -534,6 +535,35 @@ TEST(JpegEncoder, VectorColourKernelsEqualPortableOverEveryColour) {
             avx2->load_chroma(plane.data(), kStride, k.h, k.v, b);
             ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << k.h << "x" << k.v << " trial " << trial;
         }
+}
+
+// The vector loader of unconverted interleaved MCUs against the portable one, each sampling,
+// over random, flat and extreme samples. The MCU sits at the very end of its rows' buffer, so
+// a loader reading past its own 8h pixels of the last row reads past the buffer.
+TEST(JpegEncoder, VectorMcuLoaderEqualsPortable) {
+    const JpegKernels* avx2 = jpeg_avx2_kernels();
+    if (!avx2) GTEST_SKIP() << "no AVX2 here";
+    const JpegKernels& portable = jpeg_portable_kernels();
+    struct Sampling { int h, v; };
+    uint32_t state = 7;
+    for (const Sampling k : {Sampling{1, 1}, {2, 1}, {2, 2}}) {
+        const size_t mcu_bytes = size_t(24 * k.h), stride = mcu_bytes + 9, rows = size_t(8 * k.v);
+        std::vector<uint8_t> buffer((rows - 1) * stride + mcu_bytes);
+        const uint8_t* mcu = buffer.data() + stride - mcu_bytes;
+        for (int trial = 0; trial < 3000; ++trial) {
+            const int kind = trial % 3;
+            for (uint8_t& v : buffer) {
+                state = state * 1664525u + 1013904223u;
+                v = kind == 0 ? uint8_t(state >> 24) : kind == 1 ? uint8_t(state >> 31 ? 255 : 0) : uint8_t(trial);
+            }
+            int16_t want[6][64], got[6][64];
+            const int luma = k.h * k.v;
+            portable.load_sample_down(mcu, stride, k.h, k.v, want[0], want[luma], want[luma + 1]);
+            avx2->load_sample_down(mcu, stride, k.h, k.v, got[0], got[luma], got[luma + 1]);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof(int16_t) * 64 * size_t(luma + 2)))
+                << k.h << "x" << k.v << " trial " << trial;
+        }
+    }
 }
 
 }  // namespace

@@ -58,7 +58,14 @@ int refuse_frame(JpegCodecContext* c, int marker) {
 }
 
 int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, int total, bool dc) {
-    std::memset(&h, 0, sizeof(h));
+    // Only what this build reads or leaves unwritten is cleared: a TIFF page builds its tables
+    // again for every strip, and the pass-over table, the largest, is filled whole by
+    // build_ac_skip before anything reads it.
+    h.present = false;
+    std::memset(h.look, 0, sizeof(h.look));
+    if (!dc) std::memset(h.fast, 0, sizeof(h.fast));
+    std::memset(h.values, 0, sizeof(h.values));
+    h.maxcode[0] = h.valoffset[0] = 0;
     if (total > 256) return kJpegMalformed;
     for (int i = 0; i < total; ++i)
         if (dc && values[i] > 15) return kJpegMalformed;

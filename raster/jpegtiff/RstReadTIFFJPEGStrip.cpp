@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "InputStorage.h"
 #include "RstContext.h"
@@ -15,12 +16,12 @@
 struct RstTIFFJPEGStripInput {
     static int get(void* user) {
         auto* s = static_cast<RstReadTIFFJPEGStrip*>(user);
-        return s->at_ < s->bytes_.size() ? s->bytes_[s->at_++] : -1;
+        return s->at_ < s->size_ ? s->bytes_[s->at_++] : -1;
     }
     static int32_t read_block(void* user, uint8_t* buffer, int32_t count) {
         auto* s = static_cast<RstReadTIFFJPEGStrip*>(user);
-        const size_t n = std::min(static_cast<size_t>(count > 0 ? count : 0), s->bytes_.size() - s->at_);
-        std::memcpy(buffer, s->bytes_.data() + s->at_, n);
+        const size_t n = std::min(static_cast<size_t>(count > 0 ? count : 0), s->size_ - s->at_);
+        std::memcpy(buffer, s->bytes_.get() + s->at_, n);
         s->at_ += n;
         return static_cast<int32_t>(n);
     }
@@ -40,6 +41,24 @@ int output_mode(const RstColorType* t) {
     return kJpegModeNotSet;
 }
 
+// How many of length bytes at offset the storage holds; not ok when it holds none of a length
+// above 0.
+struct Extent {
+    bool ok;
+    uint64_t n;
+};
+
+Extent extent(InputStorage* storage, uint32_t offset, uint64_t length) {
+    const int size = storage->size();
+    if (size < 0 || offset >= static_cast<uint32_t>(size)) return {length == 0, 0};
+    return {true, std::min<uint64_t>(length, static_cast<uint32_t>(size) - offset)};
+}
+
+bool read_at(InputStorage* storage, uint32_t offset, uint8_t* to, uint64_t n) {
+    return storage->seek(static_cast<int>(offset)) == static_cast<int>(offset) &&
+           storage->read(to, static_cast<int>(n)) == static_cast<int>(n);
+}
+
 // Appends length bytes at offset (cut at the storage's end); false when the storage fails.
 bool append(InputStorage* storage, uint32_t offset, uint64_t length, std::vector<uint8_t>& out) {
     const int size = storage->size();
@@ -54,10 +73,10 @@ bool append(InputStorage* storage, uint32_t offset, uint64_t length, std::vector
 // A frame that states height 0 leaves its height to a DNL segment after the first scan, which a
 // TIFF strip need not carry: its rows are the strip's, so they go into the frame header of the
 // stream in memory. The walk ends at the first scan; a stream it cannot follow stays as it is.
-void give_frame_rows(std::vector<uint8_t>& b, uint32_t rows) {
-    if (rows == 0 || rows > 0xFFFF || b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return;
+void give_frame_rows(uint8_t* b, size_t size, uint32_t rows) {
+    if (rows == 0 || rows > 0xFFFF || size < 2 || b[0] != 0xFF || b[1] != 0xD8) return;
     size_t at = 2;
-    while (at + 4 <= b.size()) {
+    while (at + 4 <= size) {
         if (b[at] != 0xFF) return;
         const uint8_t m = b[at + 1];
         if (m == 0xFF) {  // fill byte
@@ -70,7 +89,7 @@ void give_frame_rows(std::vector<uint8_t>& b, uint32_t rows) {
         }
         if (m == 0xDA || m == 0xD9) return;
         const size_t length = size_t{b[at + 2]} << 8 | b[at + 3];
-        if (length < 2 || at + 2 + length > b.size()) return;
+        if (length < 2 || at + 2 + length > size) return;
         const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
         if (frame) {
             if (length >= 7 && b[at + 5] == 0 && b[at + 6] == 0) {
@@ -131,33 +150,43 @@ int RstReadTIFFJPEGStrip::open() {
     if (!loaded_) {
         const int size = storage_->size();
         const uint64_t count = span_.byte_count ? span_.byte_count : static_cast<uint64_t>(size > 0 ? size : 0);
-        try {
-            bytes_.clear();
-            if (span_.tables_length > 1 && append(storage_, span_.tables_offset, span_.tables_length, bytes_)) {
-                // The tables stream ends with EOI and the strip starts with SOI: one stream.
-                if (bytes_.size() >= 2 && bytes_[bytes_.size() - 2] == 0xFF && bytes_.back() == 0xD9)
-                    bytes_.resize(bytes_.size() - 2);
-                const size_t joint = bytes_.size();
-                if (!append(storage_, span_.offset, count, bytes_)) return RST_ERROR_IO;
-                if (bytes_.size() >= joint + 2 && bytes_[joint] == 0xFF && bytes_[joint + 1] == 0xD8)
-                    bytes_.erase(bytes_.begin() + static_cast<std::ptrdiff_t>(joint),
-                                 bytes_.begin() + static_cast<std::ptrdiff_t>(joint) + 2);
-            } else {
-                bytes_.clear();
-                if (!append(storage_, span_.offset, count, bytes_)) return RST_ERROR_IO;
-            }
-        } catch (const std::bad_alloc&) {
-            return RST_ERROR_MEMORY;
+        // The strip goes into memory read straight to its place, uncleared: a page reads one
+        // per strip.
+        const Extent strip = extent(storage_, span_.offset, count);
+        Extent tables{false, 0};
+        if (span_.tables_length > 1) tables = extent(storage_, span_.tables_offset, span_.tables_length);
+        bytes_.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(1, tables.n + strip.n)]);
+        size_ = 0;
+        if (!bytes_) return RST_ERROR_MEMORY;
+        uint8_t* b = bytes_.get();
+        bool joined = false;
+        if (tables.ok && read_at(storage_, span_.tables_offset, b, tables.n)) {
+            // The tables stream ends with EOI and the strip starts with SOI: one stream.
+            size_ = tables.n;
+            if (size_ >= 2 && b[size_ - 2] == 0xFF && b[size_ - 1] == 0xD9) size_ -= 2;
+            joined = true;
         }
-        give_frame_rows(bytes_, strip_.height);
+        if (!strip.ok) return RST_ERROR_IO;
+        if (joined && strip.n >= 2) {
+            if (!read_at(storage_, span_.offset, b + size_, 2)) return RST_ERROR_IO;
+            const bool soi = b[size_] == 0xFF && b[size_ + 1] == 0xD8;
+            if (!soi) size_ += 2;
+            if (storage_->read(b + size_, static_cast<int>(strip.n - 2)) != static_cast<int>(strip.n - 2))
+                return RST_ERROR_IO;
+            size_ += strip.n - 2;
+        } else {
+            if (!read_at(storage_, span_.offset, b + size_, strip.n)) return RST_ERROR_IO;
+            size_ += strip.n;
+        }
+        give_frame_rows(b, size_, strip_.height);
         loaded_ = true;
     }
-    if (bytes_.empty()) return RST_ERROR_IO;
+    if (size_ == 0) return RST_ERROR_IO;
     int status = 0;
     // The decoder takes three components for YCbCr; asking for that mode leaves them untouched.
     const int mode = span_.untransformed ? kJpegModeYCbCr : output_mode(strip_.color_type);
     decoder_ = JpegCodec_CreateDecoder(&kInput, nullptr, nullptr, this, mode, 0xFFFF, 0,
-                                       static_cast<int64_t>(bytes_.size()), 1, 0, &status);
+                                       static_cast<int64_t>(size_), 1, 0, &status);
     if (!decoder_) return status < 1 ? status : RST_ERROR_MEMORY;
     status = JpegCodec_ReadHeaders(decoder_);
     if (status < 1) return status;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "RstHeader.h"
 #include "RstRead.h"
@@ -54,7 +54,8 @@ private:
     RstHeader strip_;
     RstHeader header_;
     RstTIFFJPEGSpan span_;
-    std::vector<uint8_t> bytes_;
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t size_ = 0;
     size_t at_ = 0;
     JpegCodecContext* decoder_ = nullptr;
     uint32_t lines_ = 0;

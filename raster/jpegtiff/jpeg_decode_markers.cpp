@@ -58,7 +58,14 @@ int refuse_frame(JpegCodecContext* c, int marker) {
 }
 
 int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, int total, bool dc) {
-    std::memset(&h, 0, sizeof(h));
+    // Only what this build reads or leaves unwritten is cleared: a TIFF page builds its tables
+    // again for every strip, and the pass-over table, the largest, is filled whole by
+    // build_ac_skip before anything reads it.
+    h.present = false;
+    std::memset(h.look, 0, sizeof(h.look));
+    if (!dc) std::memset(h.fast, 0, sizeof(h.fast));
+    std::memset(h.values, 0, sizeof(h.values));
+    h.maxcode[0] = h.valoffset[0] = 0;
     if (total > 256) return kJpegMalformed;
     for (int i = 0; i < total; ++i)
         if (dc && values[i] > 15) return kJpegMalformed;
@@ -74,23 +81,26 @@ int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, i
             if (l <= 9) {
                 const uint32_t first = code << (9 - l);
                 for (uint32_t k = 0; k < (1u << (9 - l)); ++k) h.look[first + k] = uint16_t(l << 8 | values[at]);
+                // The codes are a prefix code, so each fills the look-ups its own bits begin:
+                // the end of block all of them, a code with a value each value's, where both fit.
+                const int rs = values[at], size = rs & 15;
+                if (!dc && rs == 0) {
+                    const uint32_t from = code << (kFastBits - l);
+                    for (uint32_t k = 0; k < (1u << (kFastBits - l)); ++k) h.fast[from + k] = kFastEnd | l;
+                } else if (!dc && size != 0 && l + size <= kFastBits) {
+                    const int spare = kFastBits - l - size;
+                    for (uint32_t bits = 0; bits < (1u << size); ++bits) {
+                        const int32_t entry = int32_t(uint32_t(extend(bits, size)) << 16) | (rs >> 4) << 8 | (l + size);
+                        const uint32_t from = (code << size | bits) << spare;
+                        for (uint32_t k = 0; k < (1u << spare); ++k) h.fast[from + k] = entry;
+                    }
+                }
             }
         }
         if (code > (1u << l)) return kJpegMalformed;
         code <<= 1;
     }
     h.maxcode[17] = 0x7FFFFFFF;
-    if (!dc) {
-        for (uint32_t look = 0; look < (1u << kFastBits); ++look) {
-            const int e = h.look[look >> (kFastBits - 9)];
-            const int length = e >> 8, rs = e & 255, size = rs & 15;
-            if (e && rs == 0) h.fast[look] = kFastEnd | length;
-            if (!e || size == 0 || length + size > kFastBits) continue;
-            const uint32_t bits = (look >> (kFastBits - length - size)) & ((1u << size) - 1);
-            const int32_t value = extend(bits, size);
-            h.fast[look] = int32_t(uint32_t(value) << 16) | (rs >> 4) << 8 | (length + size);
-        }
-    }
     h.present = true;
     return kJpegOk;
 }

@@ -41,7 +41,7 @@ struct HuffDecode {
     // AC tables of blocks whose coefficients are only passed over (build_ac_skip): for
     // kSkipBits of look-ahead, the codes and value bits it holds whole, up to and including an
     // end of block: the bits they take, the coefficients they advance over and whether the last
-    // ends the block (skip_entry); 0 where not even one fits, and until built.
+    // ends the block (skip_entry); 0 where not even one fits. Undefined until built.
     uint16_t skip[1 << kSkipBits];
     int32_t maxcode[18];
     int32_t valoffset[18];

@@ -7,9 +7,11 @@
 #include "jpeg_decoder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "jpeg_codec_context.h"
 #include "jpeg_decode_colour.h"
@@ -21,6 +23,11 @@
 using namespace jpeg_decode;
 
 namespace {
+
+// What the creation leaves uncleared lies in two runs: the input buffer, and the tables up to
+// the scan's state.
+static_assert(std::is_standard_layout_v<D> && std::is_trivially_copyable_v<D>);
+static_assert(offsetof(D, ac) == offsetof(D, dc) + sizeof(D::dc) && offsetof(D, ns) == offsetof(D, ac) + sizeof(D::ac));
 
 int log2_exact(uint32_t v) {
     for (int s = 0; s < 8; ++s)
@@ -132,7 +139,16 @@ JpegCodecContext* JpegCodec_CreateDecoder(const JpegCodecInputOps* input, const 
     }
     c->input = *input;
     c->markers = markers;
-    auto* d = static_cast<D*>(JpegCodec_Calloc(c, 1, sizeof(D)));
+    // The input buffer and the Huffman tables, nearly all of the state, are written before they
+    // are read (a table is used only once built), so only the rest is cleared: a TIFF page
+    // creates a decoder for every strip.
+    auto* d = static_cast<D*>(c->allocator.allocate(c->user, sizeof(D)));
+    if (d) {
+        auto* bytes = reinterpret_cast<unsigned char*>(d);
+        std::memset(bytes + offsetof(D, fill), 0, offsetof(D, dc) - offsetof(D, fill));
+        std::memset(bytes + offsetof(D, ns), 0, sizeof(D) - offsetof(D, ns));
+        for (int i = 0; i < 4; ++i) d->dc[i].present = d->ac[i].present = false;
+    }
     if (!d) {
         c->allocator.release(c->user, c);
         status = kJpegMemory;

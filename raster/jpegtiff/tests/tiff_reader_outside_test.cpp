@@ -746,6 +746,65 @@ TEST(TIFFStripsOutside, JPEGFrameOfHeightZeroTakesTheStripRows) {
     EXPECT_EQ(error, 1);
 }
 
+// A page's JPEGTables stream ends with EOI and each strip starts with SOI, which the reader
+// drops where the two meet; a file whose tables or strips leave them out reads the same.
+TEST(TIFFStripsOutside, JPEGStripsJoinTheTablesWithOrWithoutTheMarkersBetween) {
+    const Bytes file =
+        make_fixture("jpeg_join.tif", pil_source("L") + " && tiffcp -c jpeg -r 16 \"$OUT.src.tif\" \"$OUT\"");
+    ASSERT_FALSE(file.empty());
+    int error = 1;
+    const Bytes lines = our_lines(file, error);
+    ASSERT_EQ(error, 1);
+    ASSERT_EQ(lines.size(), 67u * 45);
+    const auto put32 = [](Bytes& f, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + size_t(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    const struct {
+        const char* name;
+        bool tables_eoi, strip_soi;
+    } cases[] = {{"tables without EOI", false, true}, {"strips without SOI", true, false}, {"neither", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes f = file;
+        if (!c.tables_eoi) {
+            const size_t at = field_of(f, 347);
+            ASSERT_NE(at, 0u);
+            const uint32_t count = le32(f, at - 4), offset = le32(f, at);
+            ASSERT_GT(count, 4u);
+            ASSERT_EQ(f[offset + count - 2], 0xFF);
+            ASSERT_EQ(f[offset + count - 1], 0xD9);
+            put32(f, at - 4, count - 2);
+        }
+        if (!c.strip_soi) {
+            const size_t offsets = field_of(f, 273), counts = field_of(f, 279);
+            ASSERT_NE(offsets, 0u);
+            ASSERT_NE(counts, 0u);
+            const uint32_t strips = le32(f, offsets - 4);
+            ASSERT_GT(strips, 1u);
+            // Both arrays lie outside their entries, as LONGs (SHORT counts are widened here).
+            ASSERT_EQ(f[offsets - 6], 4);
+            const size_t o = le32(f, offsets);
+            const bool short_counts = f[counts - 6] == 3;
+            const size_t n = strips * (short_counts ? 2 : 4) > 4 ? le32(f, counts) : counts;
+            for (uint32_t i = 0; i < strips; ++i) {
+                const uint32_t at = le32(f, o + 4 * i);
+                const uint32_t count = short_counts ? uint32_t(f[n + 2 * i] | f[n + 2 * i + 1] << 8) : le32(f, n + 4 * i);
+                ASSERT_EQ(f[at], 0xFF);
+                ASSERT_EQ(f[at + 1], 0xD8);
+                put32(f, o + 4 * i, at + 2);
+                if (short_counts) {
+                    f[n + 2 * i] = static_cast<unsigned char>(count - 2);
+                    f[n + 2 * i + 1] = static_cast<unsigned char>((count - 2) >> 8);
+                } else {
+                    put32(f, n + 4 * i, count - 2);
+                }
+            }
+        }
+        EXPECT_EQ(our_lines(f, error), lines);
+        EXPECT_EQ(error, 1);
+    }
+}
+
 // Uncompressed YCbCr data units at each subsampling, written with libtiff's own API (no tool
 // writes them), read as libtiff's RGBA interface turns them into pixels.
 TEST(TIFFOutsideRead, UncompressedSubsampledYCbCr) {

@@ -1,5 +1,6 @@
 // RstDecodeRLE: a stage that paints the one-bit run lists of its source back into packed 1-bit
-// lines (encode type 0), one run list per read.
+// lines (encode type 0), one run list per read. A CCITT decoder as source paints its clean
+// lines itself, from their changing elements, with no run list between.
 #pragma once
 
 #include <cstdint>

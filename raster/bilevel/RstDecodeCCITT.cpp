@@ -8,6 +8,7 @@
 #include "RstCCITTLineCoding.h"
 #include "RstContext.h"
 #include "RstCreateGuard.h"
+#include "RstDecodeRLE.h"
 #include "RstHeader.h"
 #include "RstRLELine.h"
 #include "RstStatus.h"
@@ -29,6 +30,15 @@ void RstDecodeCCITTBWToRLE::header(RstHeader& out) {
 int RstDecodeCCITTBWToRLE::read(unsigned char* line) {
     int n = decode_next(line);
     if (lines_read_ == height_ && good_lines_ == 0 && !ended_ && n > 0) end_of_page();
+    return n;
+}
+
+int RstDecodeCCITTBWToRLE::read_packed(unsigned char* packed, int size, unsigned char* runs) {
+    RstPackedLine line{packed, size};
+    packed_ = &line;
+    const int n = read(runs);
+    packed_ = nullptr;
+    if (n > 0 && !line.painted) RstDecodeRLE::paint(runs, n < run_size_ ? n : run_size_, packed, size);
     return n;
 }
 
@@ -179,7 +189,9 @@ int RstDecodeMH::decode_next(unsigned char* line) {
     } else if (option_.fill) {
         bits_.align();
     }
-    RstCCITTResult r = line_.decode_line(bits_, out);
+    if (packed_ && !elements_) elements_.reset(new (std::nothrow) int32_t[RstElementWriter::capacity(width_)]);
+    RstElementWriter elements(elements_.get(), static_cast<int32_t>(width_));
+    RstCCITTResult r = packed_ && elements_ ? line_.decode_line(bits_, out, &elements, packed_) : line_.decode_line(bits_, out);
     state_ = r.status;
     position_ = r.position;
     if (state_ <= 0) {
@@ -213,8 +225,8 @@ int RstDecodeMR::decode_next(unsigned char* line) {
     if (state_ <= 1 && !read_eol(line1d_)) return out.finish();
     const bool one_d = bits_.get_bit() == 1;
     RstElementWriter coded = coded_writer();
-    RstCCITTResult r = one_d ? line1d_.decode_line(bits_, out, &coded)
-                             : line2d_.decode_line(bits_, out, reference_.get(), coded);
+    RstCCITTResult r = one_d ? line1d_.decode_line(bits_, out, &coded, packed_)
+                             : line2d_.decode_line(bits_, out, reference_.get(), coded, packed_);
     state_ = r.status;
     position_ = r.position;
     if (state_ <= 0) {
@@ -255,7 +267,7 @@ int RstDecodeMMR::decode_next(unsigned char* line) {
     RstRunWriter out(line, static_cast<int32_t>(width_));
     if (option_.fill) bits_.align();
     RstElementWriter coded = coded_writer();
-    RstCCITTResult r = line2d_.decode_line(bits_, out, reference_.get(), coded);
+    RstCCITTResult r = line2d_.decode_line(bits_, out, reference_.get(), coded, packed_);
     state_ = r.status;
     position_ = r.position;
     if (state_ <= 0 && option_.end_marker && RstDecodeCCITT1DLineMH::read_eols(bits_, 2)) {

@@ -19,6 +19,10 @@ public:
     int read(unsigned char* line) final;
     void reset() override;
     int read_size() override { return run_size_; }
+    // As read, but the line goes into packed, size bytes of packed 1-bit pixels; runs is room
+    // for a read's run list, which a line painted from its changing elements never fills.
+    // Returns read's bytes.
+    int read_packed(unsigned char* packed, int size, unsigned char* runs);
 
 protected:
     // Decodes the next line into line; returns its bytes.
@@ -54,6 +58,8 @@ protected:
     uint32_t good_lines_ = 0;
     bool ended_ = false;
     const char* prefix_;
+    // The line read_packed paints, none under read.
+    RstPackedLine* packed_ = nullptr;
 };
 
 class RstDecodeCCITT2D : public RstDecodeCCITTBWToRLE {
@@ -83,6 +89,8 @@ private:
     RstDecodeMH(RstRead* source, const RstMHOption& option);
     RstMHOption option_;
     RstDecodeCCITT1DLineMH line_;
+    // The elements of a line read_packed paints, made on its first line.
+    std::unique_ptr<int32_t[]> elements_;
 };
 
 class RstDecodeMR : public RstDecodeCCITT2D {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "RstContext.h"
+#include "RstDecodeRLE.h"
 
 int32_t RstRunWriter::finish() {
     int32_t end[2] = {-1, -1};
@@ -201,9 +202,16 @@ RstDecodeCCITT1DLine::RstDecodeCCITT1DLine(uint32_t width)
       white_(RstCCITTBWTables::white_huffman_table(), -1, -1),
       width_(width) {}
 
-// As the two-dimensional loop, on local copies of the readers and writers.
 RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& in, RstRunWriter& runs_out,
-                                                 RstElementWriter* coded_out) {
+                                                 RstElementWriter* coded_out, RstPackedLine* packed) {
+    if (packed && coded_out) return decode<true>(in, runs_out, coded_out, packed);
+    return decode<false>(in, runs_out, coded_out, nullptr);
+}
+
+// As the two-dimensional loop, on local copies of the readers and writers.
+template <bool kElements>
+RstCCITTResult RstDecodeCCITT1DLine::decode(RstBitsGettableCodeBuffer& in, RstRunWriter& runs_out,
+                                            RstElementWriter* coded_out, RstPackedLine* packed) {
     const int64_t w_all = width_;
     RstBitsGettableCodeBuffer::Local bits(in);
     RstRunWriter runs = runs_out;
@@ -230,7 +238,7 @@ RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& in, 
             coded.add(static_cast<int32_t>(w));
             coded.add(static_cast<int32_t>(d));
         }
-        if (black_run != 0) runs.append_within(static_cast<int32_t>(w), static_cast<int32_t>(d - 1));
+        if (!kElements && black_run != 0) runs.append_within(static_cast<int32_t>(w), static_cast<int32_t>(d - 1));
         t = d;
     };
     while (t < w_all) {
@@ -280,8 +288,20 @@ RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& in, 
             bad(black, black_, t);
             break;
         }
-        if (black_run != 0) runs.append(static_cast<int32_t>(w), static_cast<int32_t>(d - 1));
+        if (!kElements && black_run != 0) runs.append(static_cast<int32_t>(w), static_cast<int32_t>(d - 1));
         t = d;
+    }
+    if constexpr (kElements) {
+        // Each run the loop would have given is a pair of elements, an element left over the
+        // white run that ends the line or a pair the line failed in.
+        const uint32_t pairs = coded.count() / 2;
+        if (result.status == RST_CCITT_OK) {
+            RstDecodeRLE::paint_elements(coded.elements(), 2 * pairs, static_cast<int32_t>(width_), packed->bits,
+                                         packed->size);
+            packed->painted = true;
+        } else {
+            runs.append_pairs(coded.elements(), pairs);
+        }
     }
     runs.finish();
     runs_out = runs;
@@ -388,7 +408,8 @@ RstDecodeCCITT2DLine::RstDecodeCCITT2DLine(uint32_t width)
 // The loop works on local copies of the bit reader, the code readers and the element writer,
 // handed back at the end: nothing it keeps between codes is reloaded after each stored element.
 RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, RstRunWriter& runs,
-                                                 const int32_t* ref, RstElementWriter& coded_out) {
+                                                 const int32_t* ref, RstElementWriter& coded_out,
+                                                 RstPackedLine* packed) {
     const int32_t W = static_cast<int32_t>(width_);
     RstBitsGettableCodeBuffer::Local bits(in);
     RstElementWriter coded = coded_out;
@@ -524,8 +545,13 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
     if (result.status == RST_CCITT_OK) {
         // A black run still open at the end of the line reaches its last pixel.
         const uint32_t n = coded.count();
-        runs.append_pairs(coded.elements(), n / 2);
-        if (n & 1) runs.append(coded.elements()[n - 1], W - 1);
+        if (packed) {
+            RstDecodeRLE::paint_elements(coded.elements(), n, W, packed->bits, packed->size);
+            packed->painted = true;
+        } else {
+            runs.append_pairs(coded.elements(), n / 2);
+            if (n & 1) runs.append(coded.elements()[n - 1], W - 1);
+        }
         result.position = a0;
     } else {
         runs.append_pairs(coded.elements(), kept / 2);

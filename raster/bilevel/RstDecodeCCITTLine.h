@@ -133,6 +133,14 @@ private:
     uint32_t count_ = 0;
 };
 
+// A line of packed 1-bit pixels that a decoder paints a clean line into straight from its
+// changing elements, giving no run list; a line that fails gives its run list as ever.
+struct RstPackedLine {
+    unsigned char* bits;
+    int32_t size;  // bytes
+    bool painted = false;
+};
+
 // One code of one table.
 class RstCCITTCodeReader {
 public:
@@ -173,8 +181,10 @@ struct RstCCITTRecorded {
 class RstDecodeCCITT1DLine {
 public:
     explicit RstDecodeCCITT1DLine(uint32_t width);
-    // Without coded, the line's elements are not kept (no line is coded against it).
-    RstCCITTResult decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs, RstElementWriter* coded = nullptr);
+    // Without coded, the line's elements are not kept (no line is coded against it). With
+    // packed (and coded), a clean line is painted there from its elements.
+    RstCCITTResult decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs, RstElementWriter* coded = nullptr,
+                               RstPackedLine* packed = nullptr);
     // The EOL expected before a line: (1, 0) found, (4, width) found by searching,
     // otherwise the failed search's status.
     RstCCITTResult get_eol(RstBitsGettableCodeBuffer& bits);
@@ -185,6 +195,11 @@ public:
 
 protected:
     ~RstDecodeCCITT1DLine() = default;
+    // With elements, the loop only keeps the elements, and the runs are made from them once
+    // the line is done unless it is painted.
+    template <bool kElements>
+    RstCCITTResult decode(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs, RstElementWriter* coded,
+                          RstPackedLine* packed);
     RstCCITTCodeReader black_;
     RstCCITTCodeReader white_;
     uint32_t width_;
@@ -210,9 +225,10 @@ class RstDecodeCCITT2DLine {
 public:
     explicit RstDecodeCCITT2DLine(uint32_t width);
     // Decodes against the reference line given as changing elements (RstCCITTLineCoding.h),
-    // which may hold equal ones; the line's own go to coded.
+    // which may hold equal ones; the line's own go to coded. With packed, a clean line is
+    // painted there from its elements.
     RstCCITTResult decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs, const int32_t* reference,
-                               RstElementWriter& coded);
+                               RstElementWriter& coded, RstPackedLine* packed = nullptr);
     RstCCITTRecorded recorded;
 
 private:

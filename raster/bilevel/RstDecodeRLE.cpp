@@ -7,6 +7,7 @@
 
 #include "RstContext.h"
 #include "RstCreateGuard.h"
+#include "RstDecodeCCITT.h"
 #include "RstHeader.h"
 #include "RstStatus.h"
 
@@ -39,6 +40,9 @@ bool RstDecodeRLE::initiate() {
         rst_report(RST_ERROR_MEMORY, "RstDecodeRLE::initiate()");
         return false;
     }
+    ccitt_input_ = first_input();
+    ccitt_ = dynamic_cast<RstDecodeCCITTBWToRLE*>(ccitt_input_);
+    if (!ccitt_) ccitt_input_ = nullptr;
     return true;
 }
 
@@ -58,27 +62,13 @@ namespace {
     for (uint32_t i = at; i < line_size; ++i, bits <<= 8) line[i] |= static_cast<uint8_t>(bits >> 56);
 }
 
-}  // namespace
-
 // Runs are gathered 64 pixels at a time in a word, which goes to the line when a run starts in
 // another: a halftone's runs of a few pixels cost a few shifts each. A list that goes back
 // only has a word ORed in more than once.
-void RstDecodeRLE::paint(const unsigned char* runs, int run_bytes, unsigned char* line, int line_size) {
-    std::memset(line, 0, static_cast<size_t>(line_size));
-    const uint32_t size = static_cast<uint32_t>(line_size);
-    const uint32_t pixels = size * 8;
-    constexpr uint64_t kAll = ~uint64_t{0};
-    uint64_t acc = 0;
-    uint32_t word = 0;
-    for (int off = 0; off + 8 <= run_bytes; off += 8) {
-        int32_t pair[2];
-        std::memcpy(pair, runs + off, 8);
-        if (pair[0] == -1) break;
-        uint32_t s = static_cast<uint32_t>(pair[0]);
-        uint32_t e = static_cast<uint32_t>(pair[1]);
-        // A damaged list never paints outside the line.
-        if (s >= pixels || e < s) continue;
-        if (e >= pixels) e = pixels - 1;
+struct Gather {
+    static constexpr uint64_t kAll = ~uint64_t{0};
+    // A run from s to e inclusive, s <= e, e within the line.
+    [[gnu::always_inline]] void run(uint32_t s, uint32_t e) {
         const uint32_t first = s >> 6, last = e >> 6;
         if (first != word) {
             if (acc != 0) or_word(line, size, word, acc);
@@ -88,7 +78,7 @@ void RstDecodeRLE::paint(const unsigned char* runs, int run_bytes, unsigned char
         const uint64_t head = kAll >> (s & 63), tail = kAll << (63 - (e & 63));
         if (first == last) {
             acc |= head & tail;
-            continue;
+            return;
         }
         or_word(line, size, word, acc | head);
         // Whole words between lie before the last pixel, inside the line.
@@ -96,12 +86,53 @@ void RstDecodeRLE::paint(const unsigned char* runs, int run_bytes, unsigned char
         word = last;
         acc = tail;
     }
-    if (acc != 0) or_word(line, size, word, acc);
+    [[gnu::always_inline]] void end() {
+        if (acc != 0) or_word(line, size, word, acc);
+    }
+    unsigned char* line;
+    uint32_t size;
+    uint64_t acc = 0;
+    uint32_t word = 0;
+};
+
+}  // namespace
+
+void RstDecodeRLE::paint(const unsigned char* runs, int run_bytes, unsigned char* line, int line_size) {
+    std::memset(line, 0, static_cast<size_t>(line_size));
+    const uint32_t size = static_cast<uint32_t>(line_size);
+    const uint32_t pixels = size * 8;
+    Gather g{line, size};
+    for (int off = 0; off + 8 <= run_bytes; off += 8) {
+        int32_t pair[2];
+        std::memcpy(pair, runs + off, 8);
+        if (pair[0] == -1) break;
+        uint32_t s = static_cast<uint32_t>(pair[0]);
+        uint32_t e = static_cast<uint32_t>(pair[1]);
+        // A damaged list never paints outside the line.
+        if (s >= pixels || e < s) continue;
+        if (e >= pixels) e = pixels - 1;
+        g.run(s, e);
+    }
+    g.end();
+}
+
+// Elements that never decrease need none of a list's checks: a pair of equal ones is the only
+// run to leave out.
+void RstDecodeRLE::paint_elements(const int32_t* e, uint32_t n, int32_t width, unsigned char* line, int line_size) {
+    std::memset(line, 0, static_cast<size_t>(line_size));
+    Gather g{line, static_cast<uint32_t>(line_size)};
+    for (uint32_t k = 0; k + 1 < n; k += 2) {
+        const uint32_t s = static_cast<uint32_t>(e[k]), t = static_cast<uint32_t>(e[k + 1]);
+        if (s < t) g.run(s, t - 1);
+    }
+    if ((n & 1) != 0 && e[n - 1] < width) g.run(static_cast<uint32_t>(e[n - 1]), static_cast<uint32_t>(width - 1));
+    g.end();
 }
 
 int RstDecodeRLE::read(unsigned char* buffer) {
     RstRead* src = source();
     if (!src) return 0;
+    if (src == ccitt_input_) return ccitt_->read_packed(buffer, line_size_, runs_.get()) > 0 ? line_size_ : 0;
     int n = src->read(runs_.get());
     if (n <= 0) return 0;
     if (n > runs_size_) n = runs_size_;

@@ -49,8 +49,10 @@ std::vector<uint8_t> encode(const BitImage& img, const Variant& v) {
     return out;
 }
 
-// Decodes with our stages into packed rows (padding 0).
-BitImage decode(const std::vector<uint8_t>& data, uint32_t w, uint32_t h, const Variant& v, int chunk = 1024) {
+// Decodes with our stages into packed rows (padding 0): through the run-list painter, which has
+// the decoder paint its lines, or (runs) the decoder's run lists each painted on their own.
+BitImage decode(const std::vector<uint8_t>& data, uint32_t w, uint32_t h, const Variant& v, int chunk = 1024,
+                bool runs = false) {
     static const int kEncode[] = {RST_ENCODE_MH, RST_ENCODE_MR, RST_ENCODE_MMR};
     RstRead* src = new CodedSource(data, w, h, kEncode[int(v.kind)], chunk);
     RstRead* dec = nullptr;
@@ -64,8 +66,19 @@ BitImage decode(const std::vector<uint8_t>& data, uint32_t w, uint32_t h, const 
         RstMMROption o(v.end_marker, false, v.fill);
         dec = RstDecodeMMR::create(src, &o);
     }
-    std::unique_ptr<RstRead, void (*)(RstRead*)> raw(RstDecodeRLE::create(dec), [](RstRead* s) { s->release(); });
     BitImage img = make_image(w, h);
+    if (runs) {
+        std::unique_ptr<RstRead, void (*)(RstRead*)> lists(dec, [](RstRead* s) { s->release(); });
+        std::vector<uint8_t> list(size_t(lists->read_size()));
+        for (uint32_t y = 0; y < h; ++y) {
+            const int n = lists->read(list.data());
+            EXPECT_GT(n, 0) << "line " << y;
+            RstDecodeRLE::paint(list.data(), n, img.bits.data() + y * img.stride(), int(img.stride()));
+        }
+        EXPECT_EQ(lists->read(list.data()), 0) << "no line past the height";
+        return img;
+    }
+    std::unique_ptr<RstRead, void (*)(RstRead*)> raw(RstDecodeRLE::create(dec), [](RstRead* s) { s->release(); });
     std::vector<uint8_t> buf(size_t(raw->read_size()));
     for (uint32_t y = 0; y < h; ++y) {
         EXPECT_EQ(raw->read(buf.data()), int(img.stride())) << "line " << y;
@@ -377,6 +390,41 @@ TEST(CCITTDamage, AByteAChunkDecodesAsWholeChunks) {
             const BitImage bytewise = decode(strip, img.width, img.height, kVariants[variant], 1);
             EXPECT_EQ(rst_context()->last_status(), whole_status) << kVariants[variant].name << " damaged at " << at;
             EXPECT_TRUE(whole.bits == bytewise.bits) << kVariants[variant].name << " damaged at " << at;
+        }
+    }
+    rst_context()->exchange_status(RST_NO_REPORT);
+}
+
+// The run-list painter has the decoder paint a clean line from its changing elements, and a
+// line that fails from its run list: clean, damaged or cut short, every coding gives the lines
+// and the warning its run lists give, on a page of short runs and one whose lines start black
+// (a white run of 0).
+TEST(CCITTDamage, PaintedLinesAreTheRunListsLines) {
+    const BitImage pages[] = {page_image(700, 30, 11), worst_image(333, 30, 5)};
+    for (const BitImage& page : pages) {
+        BitImage img = page;
+        img.clean_padding();
+        for (const Variant& v : kVariants) {
+            const std::vector<uint8_t> clean = encode(img, v);
+            for (double at : {-1.0, 0.1, 0.45, 0.8, 2.0}) {
+                std::vector<uint8_t> strip = clean;
+                if (at > 1) strip.resize(strip.size() * 2 / 3);
+                else if (at >= 0) strip[size_t(double(strip.size()) * at)] ^= 0x5A;
+                // The status recorded, or the one thrown when no line decoded.
+                const auto run = [&](bool runs, BitImage& out) {
+                    rst_context()->exchange_status(RST_NO_REPORT);
+                    try {
+                        out = decode(strip, img.width, img.height, v, 1024, runs);
+                    } catch (const RstStatus& status) {
+                        return status.status() - 1000;
+                    }
+                    return rst_context()->last_status();
+                };
+                BitImage painted, listed;
+                const int painted_status = run(false, painted);
+                EXPECT_EQ(run(true, listed), painted_status) << v.name << " " << at;
+                EXPECT_EQ(image_diff(painted, listed), "") << v.name << " " << at;
+            }
         }
     }
     rst_context()->exchange_status(RST_NO_REPORT);

@@ -227,6 +227,30 @@ TEST(RstDecodeRLE, PaintsAsPixelByPixel) {
             }
 }
 
+// A decoded line's changing elements (never decreasing, equal ones a run of 0, an odd last one
+// a run to the width), on lines of every length around the word size and widths that leave
+// the last byte part empty, against painting pixel by pixel.
+TEST(RstDecodeRLE, PaintsElementsAsPixelByPixel) {
+    std::mt19937 random(715);
+    for (int line_size = 1; line_size <= 41; ++line_size)
+        for (int trial = 0; trial < 40; ++trial) {
+            const int32_t width = line_size * 8 - int32_t(random() % 8);
+            std::vector<int32_t> e;
+            for (int32_t x = int32_t(random() % 3); x <= width && e.size() < 80;) {
+                e.push_back(x);
+                x += random() % 4 == 0 ? int32_t(random() % 150) : int32_t(random() % 5);
+            }
+            std::vector<uint8_t> expected(size_t(line_size), 0);
+            for (size_t k = 0; k < e.size(); k += 2) {
+                const int32_t end = k + 1 < e.size() ? e[k + 1] : width;
+                for (int32_t p = e[k]; p < end; ++p) expected[size_t(p / 8)] |= uint8_t(0x80 >> (p % 8));
+            }
+            std::vector<uint8_t> line(size_t(line_size), 0x5A);
+            RstDecodeRLE::paint_elements(e.data(), uint32_t(e.size()), width, line.data(), line_size);
+            EXPECT_EQ(line, expected) << line_size << " " << trial;
+        }
+}
+
 TEST(RstDecodeRLE, PaintsBytes) {
     std::vector<uint8_t> runs = to_bytes({{0, 9}, {12, 13}});
     uint8_t line[2];

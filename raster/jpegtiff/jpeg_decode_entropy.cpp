@@ -300,15 +300,16 @@ int restart(JpegCodecContext* c) {
         // not on the count of bits as well.
         uint64_t window = b.acc << (64 - b.nbits);
         int left = b.nbits;
-        bool ended = false, refill = false;
+        bool refill = false;
         for (;;) {
+            // The end of block stays one short of the last coefficient.
             const SkipEntry e = skip_entry(ac.skip[window >> (64 - kSkipBits)]);
-            if (e.bits == 0 || i + e.advance > (e.end ? 63 : 64)) break;
+            if (e.bits == 0 || i + e.advance + int(e.end) > 64) break;
             window <<= e.bits;
             left -= e.bits;
             if (e.end) {
-                ended = true;
-                break;
+                b.nbits = left;
+                return true;
             }
             i += e.advance;
             if (i >= 64 || left < 32) {
@@ -317,7 +318,6 @@ int restart(JpegCodecContext* c) {
             }
         }
         b.nbits = left;
-        if (ended) break;
         if (refill) {
             --i;
             continue;
@@ -419,21 +419,21 @@ int decode_sequential_as(D& d, JpegCodecContext* c, Component& k, int16_t* block
 
 // An MCU's blocks first..count-1 of a component whose transform reads their DC alone, with the
 // bit buffer and the DC prediction held in registers across them; an eighth-size block's one
-// sample goes straight into the plane (row x0 of MCU column's blocks) where keep says the
-// output takes it. Decoding stops at a block that fails: its index, its status and the DC its
-// block would hold (0 where the DC's code failed), left to the caller's damage handling.
+// sample goes straight into the plane (at column x0 of the MCU row's planes) where kKeep says
+// the output takes it. Decoding stops at a block that fails: its index and status, left to the
+// caller's damage handling, with the prediction as the block's DC left it.
 struct DcAloneRun {
     int next;
-    int status;
-    int16_t dc;
+    int status;  // kDcCodeFailed: malformed, the block's DC never read
 };
+constexpr int kDcCodeFailed = -9998;
 
+template <bool kKeep>
 [[gnu::noinline]] DcAloneRun pass_over_dc_alone(D& d, JpegCodecContext* c, Component& k, int first, int count,
-                                                 size_t x0, bool keep) {
+                                                 size_t x0) {
     BitCopy b(d, c);
     const HuffDecode& dc = d.dc[k.dc];
     const HuffDecode& ac = d.ac[k.ac];
-    const uint16_t quant = d.quant[k.tq][0];
     int32_t pred = k.pred;
     int v = 0, h = first;
     if (first >= k.h) {
@@ -446,22 +446,22 @@ struct DcAloneRun {
         const int s = decode_filled(b, dc);
         if (s < 0) {
             k.pred = pred;
-            return {j, b.done(kJpegMalformed), 0};
+            return {j, b.done(kDcCodeFailed)};
         }
         if (s) pred = int16_t(uint16_t(pred + take_value(b, s)));
         const int st = pass_over_ac(ac, b) ? block_status(b.nbits, d) : kJpegMalformed;
         if (st != kJpegOk) {
             k.pred = pred;
-            return {j, b.done(st), int16_t(pred)};
+            return {j, b.done(st)};
         }
-        if (keep) row[h] = idct_dc_of(int16_t(pred), quant);
+        if constexpr (kKeep) row[h] = idct_dc_of(int16_t(pred), d.quant[k.tq][0]);
         if (++h == k.h) {
             h = 0;
             row += k.stride;
         }
     }
     k.pred = pred;
-    return {count, b.done(kJpegOk), 0};
+    return {count, b.done(kJpegOk)};
 }
 
 int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
@@ -678,11 +678,12 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                         int st = kJpegOk;
                         int16_t dc = 0;
                         if (!d.lost) {
-                            const DcAloneRun run = pass_over_dc_alone(d, c, k, j, count, x0, keep);
+                            const DcAloneRun run = keep ? pass_over_dc_alone<true>(d, c, k, j, count, x0)
+                                                        : pass_over_dc_alone<false>(d, c, k, j, count, x0);
                             j = run.next;
                             if (j == count) break;
-                            st = run.status;
-                            dc = run.dc;
+                            st = run.status == kDcCodeFailed ? kJpegMalformed : run.status;
+                            dc = run.status == kDcCodeFailed ? 0 : int16_t(k.pred);
                             if (d.restart_interval && d.marker >= 0) {
                                 d.lost = true;
                                 note_damage(d, d.interval, d.interval);

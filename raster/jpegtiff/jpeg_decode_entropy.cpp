@@ -666,11 +666,12 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                 const bool pairs = decode == decode_sequential && !d.whole_frame && k.factor == 1 &&
                                    !(d.luma_only && ci > 0);
                 if (decode == decode_sequential && k.dc_only) {
-                    // Blocks whose transform reads their DC alone: each wrote block[0] at most, and
-                    // an eighth-size one is its one sample, so the general step's tests and
-                    // clearing loop are left out. A component no output takes keeps nothing.
-                    // A block that fails takes the damage handling of decode_block here; a lost
-                    // one is flat, its DC zero.
+                    // Blocks whose transform reads their DC alone: passed over in one call an MCU,
+                    // an eighth-size one's sample straight into the plane and nothing into the
+                    // block of store, so the general step's tests and clearing are left out. A
+                    // component no output takes keeps nothing. A block that fails stops the call
+                    // and takes decode_block's damage handling here; a lost one is flat, its DC
+                    // zero.
                     const bool keep = k.factor == 8 && !(d.luma_only && ci > 0);
                     const size_t x0 = size_t(mx) * k.h;
                     const int count = k.h * k.v;

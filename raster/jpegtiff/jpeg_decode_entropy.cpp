@@ -289,6 +289,62 @@ int restart(JpegCodecContext* c) {
     }
 }
 
+// The AC codes of a block whose transform reads its DC alone, passed over with the checks one
+// at a time would make: false for a code no table has or a run past the block's end.
+[[gnu::always_inline]] inline bool pass_over_ac(const HuffDecode& ac, BitCopy& b) {
+    for (int i = 1; i < 64; ++i) {
+        b.need(32);
+        // Codes passed over several at a look-up, where they leave the block within its 64
+        // coefficients and before its end, as one at a time would take them. The window is kept
+        // left-aligned in a copy, so a look-up waits on one shift of the last one's length and
+        // not on the count of bits as well.
+        uint64_t window = b.acc << (64 - b.nbits);
+        int left = b.nbits;
+        bool refill = false;
+        for (;;) {
+            // The end of block stays one short of the last coefficient.
+            const SkipEntry e = skip_entry(ac.skip[window >> (64 - kSkipBits)]);
+            if (e.bits == 0 || i + e.advance + int(e.end) > 64) break;
+            window <<= e.bits;
+            left -= e.bits;
+            if (e.end) {
+                b.nbits = left;
+                return true;
+            }
+            i += e.advance;
+            if (i >= 64 || left < 32) {
+                refill = true;
+                break;
+            }
+        }
+        b.nbits = left;
+        if (refill) {
+            --i;
+            continue;
+        }
+        const int32_t fast = ac.fast[uint32_t(b.acc >> (b.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
+        if (fast) {
+            b.nbits -= fast & 31;
+            if (fast & kFastEnd) break;
+            i += (fast >> 8) & 15;
+            if (i > 63) return false;
+            continue;
+        }
+        const int rs = decode_filled(b, ac);
+        if (rs < 0) return false;
+        const int r = rs >> 4, sz = rs & 15;
+        if (sz == 0) {
+            if (r != 15) break;
+            i += 15;
+            continue;
+        }
+        i += r;
+        if (i > 63) return false;
+        b.nbits -= sz;
+    }
+    return true;
+}
+
 // Block decoders into int16 coefficients in natural order.
 //
 // Sequential: a code and its value take at most 31 bits, so one fill before each pair serves
@@ -311,76 +367,39 @@ int decode_sequential_as(D& d, JpegCodecContext* c, Component& k, int16_t* block
     block[0] = int16_t(k.pred);
     d.written[written++] = 0;
     const HuffDecode& ac = d.ac[k.ac];
+    if constexpr (!kKeepAc) {
+        if (!pass_over_ac(ac, b)) return done(kJpegMalformed);
+        return done(block_status(b.nbits, d));
+    }
     for (int i = 1; i < 64; ++i) {
         b.need(32);
-        if constexpr (!kKeepAc) {
-            // Codes passed over several at a look-up, where they leave the block within its
-            // 64 coefficients and before its end, as one at a time would take them. The window
-            // is kept left-aligned in a copy, so a look-up waits on one shift of the last one's
-            // length and not on the count of bits as well.
-            uint64_t window = b.acc << (64 - b.nbits);
-            int left = b.nbits;
-            bool ended = false, refill = false;
-            for (;;) {
-                const SkipEntry e = skip_entry(ac.skip[window >> (64 - kSkipBits)]);
-                if (e.bits == 0 || i + e.advance > (e.end ? 63 : 64)) break;
-                window <<= e.bits;
-                left -= e.bits;
-                if (e.end) {
-                    ended = true;
-                    break;
-                }
-                i += e.advance;
-                if (i >= 64 || left < 32) {
-                    refill = true;
-                    break;
-                }
+        // Codes with their values whole in the look-up, one after another on the same
+        // left-aligned copy of the window, until one is not or the window needs filling.
+        uint64_t window = b.acc << (64 - b.nbits);
+        int left = b.nbits;
+        int32_t fast;
+        bool ended = false;
+        while ((fast = ac.fast[window >> (64 - kFastBits)]) != 0) {
+            window <<= fast & 31;
+            left -= fast & 31;
+            if (fast & kFastEnd) {
+                ended = true;
+                break;
             }
-            b.nbits = left;
-            if (ended) break;
-            if (refill) {
-                --i;
-                continue;
+            i += (fast >> 8) & 15;
+            if (i > 63) {
+                b.nbits = left;
+                return done(kJpegMalformed);
             }
+            block[kJpegZigzag[i]] = int16_t(fast >> 16);
+            d.written[written++] = kJpegZigzag[i];
+            if (++i >= 64 || left < 32) break;
         }
-        if constexpr (kKeepAc) {
-            // Codes with their values whole in the look-up, one after another on the same
-            // left-aligned copy of the window, until one is not or the window needs filling.
-            uint64_t window = b.acc << (64 - b.nbits);
-            int left = b.nbits;
-            int32_t fast;
-            bool ended = false;
-            while ((fast = ac.fast[window >> (64 - kFastBits)]) != 0) {
-                window <<= fast & 31;
-                left -= fast & 31;
-                if (fast & kFastEnd) {
-                    ended = true;
-                    break;
-                }
-                i += (fast >> 8) & 15;
-                if (i > 63) {
-                    b.nbits = left;
-                    return done(kJpegMalformed);
-                }
-                block[kJpegZigzag[i]] = int16_t(fast >> 16);
-                d.written[written++] = kJpegZigzag[i];
-                if (++i >= 64 || left < 32) break;
-            }
-            b.nbits = left;
-            if (ended) break;
-            if (fast) {
-                --i;
-                continue;
-            }
-        } else {
-            const int32_t fast = ac.fast[uint32_t(b.acc >> (b.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
-            if (fast) {
-                b.nbits -= fast & 31;
-                if (fast & kFastEnd) break;
-                i += (fast >> 8) & 15;
-                if (i > 63) return done(kJpegMalformed);
-                continue;
-            }
+        b.nbits = left;
+        if (ended) break;
+        if (fast) {
+            --i;
+            continue;
         }
         const int rs = decode_filled(b, ac);
         if (rs < 0) return done(kJpegMalformed);
@@ -392,14 +411,57 @@ int decode_sequential_as(D& d, JpegCodecContext* c, Component& k, int16_t* block
         }
         i += r;
         if (i > 63) return done(kJpegMalformed);
-        if constexpr (kKeepAc) {
-            block[kJpegZigzag[i]] = int16_t(take_value(b, sz));
-            d.written[written++] = kJpegZigzag[i];
-        } else {
-            b.nbits -= sz;
-        }
+        block[kJpegZigzag[i]] = int16_t(take_value(b, sz));
+        d.written[written++] = kJpegZigzag[i];
     }
     return done(block_status(b.nbits, d));
+}
+
+// An MCU's blocks first..count-1 of a component whose transform reads their DC alone, with the
+// bit buffer and the DC prediction held in registers across them; an eighth-size block's one
+// sample goes straight into the plane (at column x0 of the MCU row's planes) where kKeep says
+// the output takes it. Decoding stops at a block that fails: its index and status, left to the
+// caller's damage handling, with the prediction as the block's DC left it.
+struct DcAloneRun {
+    int next;
+    int status;  // kDcCodeFailed: malformed, the block's DC never read
+};
+constexpr int kDcCodeFailed = -9998;
+
+template <bool kKeep>
+[[gnu::noinline]] DcAloneRun pass_over_dc_alone(D& d, JpegCodecContext* c, Component& k, int first, int count,
+                                                 size_t x0) {
+    BitCopy b(d, c);
+    const HuffDecode& dc = d.dc[k.dc];
+    const HuffDecode& ac = d.ac[k.ac];
+    int32_t pred = k.pred;
+    int v = 0, h = first;
+    if (first >= k.h) {
+        v = first / k.h;
+        h = first - v * k.h;
+    }
+    uint8_t* row = k.plane + size_t(v) * k.stride + x0;
+    for (int j = first; j < count; ++j) {
+        b.need(32);
+        const int s = decode_filled(b, dc);
+        if (s < 0) {
+            k.pred = pred;
+            return {j, b.done(kDcCodeFailed)};
+        }
+        if (s) pred = int16_t(uint16_t(pred + take_value(b, s)));
+        const int st = pass_over_ac(ac, b) ? block_status(b.nbits, d) : kJpegMalformed;
+        if (st != kJpegOk) {
+            k.pred = pred;
+            return {j, b.done(st)};
+        }
+        if constexpr (kKeep) row[h] = idct_dc_of(int16_t(pred), d.quant[k.tq][0]);
+        if (++h == k.h) {
+            h = 0;
+            row += k.stride;
+        }
+    }
+    k.pred = pred;
+    return {count, b.done(kJpegOk)};
 }
 
 int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
@@ -604,21 +666,37 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                 const bool pairs = decode == decode_sequential && !d.whole_frame && k.factor == 1 &&
                                    !(d.luma_only && ci > 0);
                 if (decode == decode_sequential && k.dc_only) {
-                    // Blocks whose transform reads their DC alone: each wrote block[0] at most, and
-                    // an eighth-size one is its one sample, so the general step's tests and
-                    // clearing loop are left out. A component no output takes keeps nothing.
+                    // Blocks whose transform reads their DC alone: passed over in one call an MCU,
+                    // an eighth-size one's sample straight into the plane and nothing into the
+                    // block of store, so the general step's tests and clearing are left out. A
+                    // component no output takes keeps nothing. A block that fails stops the call
+                    // and takes decode_block's damage handling here; a lost one is flat, its DC
+                    // zero.
                     const bool keep = k.factor == 8 && !(d.luma_only && ci > 0);
-                    const uint16_t* quant = d.quant[k.tq];
                     const size_t x0 = size_t(mx) * k.h;
-                    for (int v = 0; v < k.v; ++v)
-                        for (int h = 0; h < k.h; ++h) {
-                            const int st = decode_block(d, c, decode, k, grid);
-                            if (keep) k.plane[size_t(v) * k.stride + x0 + size_t(h)] = idct_dc(grid, quant);
-                            grid[0] = 0;
-                            d.written_count = 0;
-                            if (st == kBlockMarker) return kJpegMalformed;
-                            status = worse(status, st);
+                    const int count = k.h * k.v;
+                    for (int j = 0; j < count; ++j) {
+                        int st = kJpegOk;
+                        int16_t dc = 0;
+                        if (!d.lost) {
+                            const DcAloneRun run = keep ? pass_over_dc_alone<true>(d, c, k, j, count, x0)
+                                                        : pass_over_dc_alone<false>(d, c, k, j, count, x0);
+                            j = run.next;
+                            if (j == count) break;
+                            st = run.status == kDcCodeFailed ? kJpegMalformed : run.status;
+                            dc = run.status == kDcCodeFailed ? 0 : int16_t(k.pred);
+                            if (d.restart_interval && d.marker >= 0) {
+                                d.lost = true;
+                                note_damage(d, d.interval, d.interval);
+                                st = kJpegOk;
+                                dc = 0;
+                            }
                         }
+                        if (keep) k.plane[size_t(j / k.h) * k.stride + x0 + size_t(j % k.h)] = idct_dc_of(dc, d.quant[k.tq][0]);
+                        if (st == kBlockMarker) return kJpegMalformed;
+                        status = worse(status, st);
+                    }
+                    d.written_count = 0;
                     continue;
                 }
                 for (int v = 0; v < k.v; ++v)

@@ -38,7 +38,7 @@ void idct_4x4(const int16_t* in, const uint16_t* q, uint8_t* out, size_t stride)
         const int64_t* w = ws + r * 7;  // columns 0, 1, 2, 3, 5, 6, 7
         uint8_t* o = out + size_t(r) * stride;
         if (!w[1] && !w[2] && !w[3] && !w[4] && !w[5] && !w[6]) {
-            const uint8_t v = clamp255(int32_t(std::clamp<int64_t>(descale(w[0], 5), -1024, 1024)) + 128);
+            const uint8_t v = shifted_sample(descale(w[0], 5));
             for (int i = 0; i < 4; ++i) o[i] = v;
             continue;
         }
@@ -48,7 +48,7 @@ void idct_4x4(const int16_t* in, const uint16_t* q, uint8_t* out, size_t stride)
         const int64_t z1 = w[6], z2 = w[4], z3 = w[3], z4 = w[1];
         const int64_t o0 = -z1 * 1730 + z2 * 11893 - z3 * 17799 + z4 * 8697;
         const int64_t o2 = -z1 * 4176 - z2 * 4926 + z3 * 7373 + z4 * 20995;
-        auto put = [](int64_t v) { return clamp255(int32_t(std::clamp<int64_t>(descale(v, 19), -1024, 1024)) + 128); };
+        auto put = [](int64_t v) { return shifted_sample(descale(v, 19)); };
         o[0] = put(t10 + o2);
         o[3] = put(t10 - o2);
         o[1] = put(t12 + o0);
@@ -91,7 +91,7 @@ void idct_2x2(const int16_t* in, const uint16_t* q, uint8_t* out, size_t stride)
     // A row of the columns' results into two samples. Without the branch on its odd terms:
     // when they are zero the sums give what the first term alone would, descale(w[0], 5).
     const auto row = [](const int64_t* w, uint8_t* o) {
-        auto put = [](int64_t v) { return clamp255(int32_t(std::clamp<int64_t>(descale(v, 20), -1024, 1024)) + 128); };
+        auto put = [](int64_t v) { return shifted_sample(descale(v, 20)); };
         const int64_t t10 = w[0] << 15;
         const int64_t t0 = -w[4] * 5906 + w[3] * 6967 - w[2] * 10426 + w[1] * 29692;
         o[0] = put(t10 + t0);

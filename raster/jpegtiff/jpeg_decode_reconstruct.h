@@ -13,16 +13,21 @@ namespace jpeg_decode {
 
 inline uint8_t clamp255(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// A reduced transform's output, level-shifted into a sample: the transform's range limit of
+// ±1024 lies outside the sample's, so one limit gives both.
+inline uint8_t shifted_sample(int64_t v) { return uint8_t(std::clamp<int64_t>(v, -128, 127) + 128); }
+
 // x / 2^n rounded. The reduced transforms sum in 64 bits: a hostile coefficient times its
 // quantiser and the transform's gain does not fit 32 bits.
 inline int64_t descale(int64_t x, int n) { return (x + (int64_t(1) << (n - 1))) >> n; }
 
 // The one sample of a block reduced to a single one: its DC dequantised, level-shifted and
 // limited. Inline, as the eighth-size and DC-alone blocks of a scan take it block by block.
-inline uint8_t idct_dc(const int16_t* in, const uint16_t* quant) {
-    const int64_t dc = int64_t(in[0]) * quant[0];
-    return clamp255(int32_t(std::clamp<int64_t>(descale(dc, 3), -1024, 1024)) + 128);
+inline uint8_t idct_dc_of(int16_t coefficient, uint16_t quant) {
+    const int64_t dc = int64_t(coefficient) * quant;
+    return shifted_sample(descale(dc, 3));
 }
+inline uint8_t idct_dc(const int16_t* in, const uint16_t* quant) { return idct_dc_of(in[0], quant[0]); }
 
 // A block reduced by factor (2, 4 or 8) into 8 / factor rows of as many samples.
 void idct_reduced(const int16_t* in, const uint16_t* quant, int factor, uint8_t* out, size_t stride);

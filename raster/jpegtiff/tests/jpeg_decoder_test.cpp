@@ -518,70 +518,88 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
         {"an EOI inside the data: the rest of the scan", "-restart 1 -grayscale", 1, 2, 2, {0xFF, 0xD9}, 24, 63, false, 32, 63},
         {"an invalid marker code is searched past", "-restart 1 -grayscale", 1, 0, 3, {0xFF, 0x05, 0x12}, 8, 15, true},
         {"interval of 3 blocks", "-restart 3B -sample 1x1", 3, 4, 0, noise, 0, 0, true},
+        {"an EOI inside the data, colour 2x2", "-restart 1 -sample 2x2", 3, 0, 2, {0xFF, 0xD9}, 16, 63, false, 32, 63},
         {"progressive: a bad code in the first scan", "-progressive -restart 1 -sample 2x2", 3, 0, 0, ones, 16, 31, true},
     };
     const int w = 48, h = 64;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Bytes pixels = test_image(w, h, c.comps, 21);
-        const Bytes jpeg = cjpeg(pixels, w, h, c.comps, std::string("-quality 90 ") + c.args, "resync");
-        ASSERT_FALSE(jpeg.empty());
-        std::vector<size_t> rst;
-        bool in_scan = false;
-        for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
-            if (jpeg[i] != 0xFF) continue;
-            if (jpeg[i + 1] == 0xDA) in_scan = true;
-            if (in_scan && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) rst.push_back(i);
-        }
-        ASSERT_GT(rst.size(), size_t(c.marker) + 2);
-        Bytes bad = jpeg;
-        const size_t at = rst[size_t(c.marker)] + 2 + c.skip;
-        ASSERT_LT(at + c.bytes.size(), bad.size() - 2);
-        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + long(at));
-        const Result got = decode(bad, c.comps == 3 ? kJpegModeRGB : kJpegModeNotSet);
-        const Result clean = decode(jpeg, c.comps == 3 ? kJpegModeRGB : kJpegModeNotSet);
-        ASSERT_EQ(got.header, 100);
-        EXPECT_EQ(clean.row, 1);
-        EXPECT_EQ(got.row, kJpegDamaged);
-        int first = c.first, last = c.last;
-        if (c.first == 0 && c.last == 0) {
-            // Intervals of three 8 × 8 MCUs across six a row: the fifth marker ends the fifth
-            // interval, so the sixth (the second half of MCU row 2) is the one damaged.
-            first = 16;
-            last = 23;
-        }
-        // The warnings together tell the rows lost; the last says whether decoding resumed.
-        ASSERT_FALSE(got.warnings.empty());
-        int told_first = h, told_last = -1;
-        for (const std::string& text : got.warnings) {
-            unsigned a = 0, b = 0;
-            const size_t at = text.find("rows ");
-            ASSERT_NE(at, std::string::npos) << text;
-            ASSERT_EQ(std::sscanf(text.c_str() + at, "rows %u to %u lost", &a, &b), 2) << text;
-            told_first = std::min(told_first, int(a));
-            told_last = std::max(told_last, int(b));
-        }
-        EXPECT_EQ(told_first, first);
-        EXPECT_EQ(told_last, last);
-        EXPECT_EQ(got.warnings.back().find("no restart marker after them") == std::string::npos, c.resumed)
-            << got.warnings.back();
-        int dw = 0, dh = 0;
-        const Bytes want = djpeg(bad, c.comps == 3 ? "-rgb" : "", "resync", &dw, &dh);
-        ASSERT_EQ(dw, w);
-        ASSERT_EQ(dh, h);
-        ASSERT_EQ(got.pixels.size(), want.size());
-        ASSERT_EQ(clean.pixels.size(), want.size());
-        const size_t row = size_t(w) * c.comps;
-        for (int y = c.flat_first; y >= 0 && y <= c.flat_last; ++y)
-            EXPECT_TRUE(std::all_of(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
-                                    [](uint8_t v) { return v == 128; }))
-                << "row " << y;
-        for (int y = 0; y < h; ++y) {
-            const auto ours = got.pixels.begin() + long(y * row), theirs = want.begin() + long(y * row);
-            const bool djpeg_recovered = std::equal(theirs, theirs + long(row), clean.pixels.begin() + long(y * row));
-            if (y >= first && y <= last) continue;
-            EXPECT_TRUE(std::equal(ours, ours + long(row), theirs)) << "row " << y;
-            EXPECT_TRUE(djpeg_recovered) << "row " << y;
+    // Full size, and at 1/8, where a sequential block is its DC alone and a lost one still
+    // writes its mid-gray sample over what the MCU row before left in the planes.
+    for (const int scale : {1, 8}) {
+        for (const Case& c : cases) {
+            if (scale != 1 && std::strstr(c.args, "-progressive")) continue;
+            SCOPED_TRACE(std::string(c.what) + " at 1/" + std::to_string(scale));
+            const Bytes pixels = test_image(w, h, c.comps, 21);
+            const Bytes jpeg = cjpeg(pixels, w, h, c.comps, std::string("-quality 90 ") + c.args, "resync");
+            ASSERT_FALSE(jpeg.empty());
+            std::vector<size_t> rst;
+            bool in_scan = false;
+            for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+                if (jpeg[i] != 0xFF) continue;
+                if (jpeg[i + 1] == 0xDA) in_scan = true;
+                if (in_scan && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) rst.push_back(i);
+            }
+            ASSERT_GT(rst.size(), size_t(c.marker) + 2);
+            Bytes bad = jpeg;
+            const size_t at = rst[size_t(c.marker)] + 2 + c.skip;
+            ASSERT_LT(at + c.bytes.size(), bad.size() - 2);
+            std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + long(at));
+            const Result got = decode(bad, c.comps == 3 ? kJpegModeRGB : kJpegModeNotSet, scale);
+            const Result clean = decode(jpeg, c.comps == 3 ? kJpegModeRGB : kJpegModeNotSet, scale);
+            ASSERT_EQ(got.header, 100);
+            EXPECT_EQ(clean.row, 1);
+            EXPECT_EQ(got.row, kJpegDamaged);
+            int first = c.first, last = c.last;
+            if (c.first == 0 && c.last == 0) {
+                // Intervals of three 8 × 8 MCUs across six a row: the fifth marker ends the fifth
+                // interval, so the sixth (the second half of MCU row 2) is the one damaged.
+                first = 16;
+                last = 23;
+            }
+            // Every boundary lies on a multiple of eight rows.
+            first /= scale;
+            last = (last + 1) / scale - 1;
+            const int flat_first = c.flat_first < 0 ? -1 : c.flat_first / scale;
+            const int flat_last = (c.flat_last + 1) / scale - 1;
+            const int sw = w / scale, sh = h / scale;
+            // The warnings together tell the rows lost; the last says whether decoding resumed.
+            ASSERT_FALSE(got.warnings.empty());
+            int told_first = sh, told_last = -1;
+            for (const std::string& text : got.warnings) {
+                unsigned a = 0, b = 0;
+                const size_t at = text.find("rows ");
+                ASSERT_NE(at, std::string::npos) << text;
+                ASSERT_EQ(std::sscanf(text.c_str() + at, "rows %u to %u lost", &a, &b), 2) << text;
+                told_first = std::min(told_first, int(a));
+                told_last = std::max(told_last, int(b));
+            }
+            EXPECT_EQ(told_first, first);
+            EXPECT_EQ(told_last, last);
+            EXPECT_EQ(got.warnings.back().find("no restart marker after them") == std::string::npos, c.resumed)
+                << got.warnings.back();
+            int dw = 0, dh = 0;
+            const std::string args = std::string(c.comps == 3 ? "-rgb" : "") + " -scale 1/" + std::to_string(scale);
+            const Bytes want = djpeg(bad, args, "resync", &dw, &dh);
+            ASSERT_EQ(dw, sw);
+            ASSERT_EQ(dh, sh);
+            ASSERT_EQ(got.pixels.size(), want.size());
+            ASSERT_EQ(clean.pixels.size(), want.size());
+            const size_t row = size_t(sw) * c.comps;
+            for (int y = flat_first; y >= 0 && y <= flat_last; ++y)
+                EXPECT_TRUE(std::all_of(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
+                                        [](uint8_t v) { return v == 128; }))
+                    << "row " << y;
+            // Where no restart marker follows, djpeg's rest of the scan is mid-gray too.
+            for (int y = flat_first; !c.resumed && y >= 0 && y <= flat_last; ++y)
+                EXPECT_TRUE(std::equal(want.begin() + long(y * row), want.begin() + long((y + 1) * row),
+                                       got.pixels.begin() + long(y * row)))
+                    << "row " << y << " beside djpeg's";
+            for (int y = 0; y < sh; ++y) {
+                const auto ours = got.pixels.begin() + long(y * row), theirs = want.begin() + long(y * row);
+                const bool djpeg_recovered = std::equal(theirs, theirs + long(row), clean.pixels.begin() + long(y * row));
+                if (y >= first && y <= last) continue;
+                EXPECT_TRUE(std::equal(ours, ours + long(row), theirs)) << "row " << y;
+                EXPECT_TRUE(djpeg_recovered) << "row " << y;
+            }
         }
     }
 }

@@ -548,7 +548,8 @@ TEST(JpegEncoder, VectorMcuLoaderEqualsPortable) {
     uint32_t state = 7;
     for (const Sampling k : {Sampling{1, 1}, {2, 1}, {2, 2}}) {
         const size_t mcu_bytes = size_t(24 * k.h), stride = mcu_bytes + 9, rows = size_t(8 * k.v);
-        std::vector<uint8_t> buffer((rows - 1) * stride + mcu_bytes);
+        // Each row's MCU ends where the row does; the last row ends the buffer.
+        std::vector<uint8_t> buffer(rows * stride);
         const uint8_t* mcu = buffer.data() + stride - mcu_bytes;
         for (int trial = 0; trial < 3000; ++trial) {
             const int kind = trial % 3;

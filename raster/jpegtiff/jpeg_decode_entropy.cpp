@@ -638,14 +638,44 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
         Component& k = d.comp[ci];
         int16_t* grid = d.coefs[ci];
         const uint32_t rows_end = std::min(k.cover_h, last * uint32_t(k.v));
+        // A single scan of one component (a frame's only one): full-size blocks that follow each
+        // other in the row are decoded into the two blocks of store and transformed as a pair.
+        const bool pairs = decode == decode_sequential && !d.whole_frame && k.factor == 1;
         for (uint32_t by = first * uint32_t(k.v); by < rows_end; ++by)
             for (uint32_t bx = 0; bx < k.cover_w; ++bx) {
                 const int unit = next_unit(c);
                 if (unit != kJpegOk) return unit;
                 int16_t* block = d.whole_frame ? grid + (size_t(by - grid_row0 * k.v) * k.bw + bx) * 64 : grid;
+                const uint32_t v = by - first * uint32_t(k.v);
+                if (pairs && bx + 1 < k.cover_w) {
+                    // Each block is its own MCU, so a restart marker may come between the two:
+                    // where the second's unit fails, the first goes alone, as it would have.
+                    const int first_status = decode_block(d, c, decode, k, block);
+                    if (first_status == kBlockMarker) {
+                        reconstruct_block(d, ci, block, bx, v);
+                        clear_written(d, block);
+                        return kJpegMalformed;
+                    }
+                    status = worse(status, first_status);
+                    const int second_unit = next_unit(c);
+                    if (second_unit != kJpegOk) {
+                        reconstruct_block(d, ci, block, bx, v);
+                        clear_written(d, block);
+                        return second_unit;
+                    }
+                    const int st = decode_block(d, c, decode, k, block + 64);
+                    d.kernels->idct_fast_pair(block, k.idct, k.plane + size_t(v) * 8 * k.stride + bx * 8, k.stride);
+                    d.kernels->clear_block(block);
+                    d.kernels->clear_block(block + 64);
+                    d.written_count = 0;
+                    if (st == kBlockMarker) return kJpegMalformed;
+                    status = worse(status, st);
+                    ++bx;
+                    continue;
+                }
                 const int st = decode_block(d, c, decode, k, block);
                 if (!d.whole_frame) {
-                    reconstruct_block(d, ci, block, bx, by - first * uint32_t(k.v), d.written_count <= 1);
+                    reconstruct_block(d, ci, block, bx, v, d.written_count <= 1);
                     clear_written(d, block);
                 }
                 if (st == kBlockMarker) return kJpegMalformed;

@@ -604,6 +604,61 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
     }
 }
 
+// Gray intervals of three blocks across five a row put restart markers between the two blocks
+// of a row the scan transforms together. A bad code just after a marker loses its interval whole:
+// the second block of one pair and the first of the next, the second of one and a whole pair, or
+// a row's odd last block and a whole pair. Those blocks are flat mid-gray; every other block is
+// djpeg's and the clean file's, at full size and at 1/8.
+TEST(JpegDecoder, LostIntervalsThatSplitGrayBlockPairs) {
+    const int w = 40, h = 24, blocks_a_row = 5, interval = 3;
+    const Bytes jpeg = cjpeg(test_image(w, h, 1, 33), w, h, 1, "-quality 90 -grayscale -restart 3B", "split");
+    ASSERT_FALSE(jpeg.empty());
+    std::vector<size_t> rst;
+    bool in_scan = false;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF) continue;
+        if (jpeg[i + 1] == 0xDA) in_scan = true;
+        if (in_scan && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) rst.push_back(i);
+    }
+    ASSERT_EQ(rst.size(), size_t(4));
+    Bytes ones;  // no Huffman table has the all-ones code
+    for (int i = 0; i < 6; ++i) ones.insert(ones.end(), {0xFF, 0x00});
+    for (const int scale : {1, 8})
+        for (const size_t marker : {0, 1, 2}) {
+            SCOPED_TRACE("after marker " + std::to_string(marker) + " at 1/" + std::to_string(scale));
+            Bytes bad = jpeg;
+            const size_t at = rst[marker] + 2;
+            ASSERT_LT(at + ones.size(), rst[marker + 1]);
+            std::copy(ones.begin(), ones.end(), bad.begin() + long(at));
+            const Result got = decode(bad, kJpegModeNotSet, scale);
+            const Result clean = decode(jpeg, kJpegModeNotSet, scale);
+            ASSERT_EQ(got.header, 100);
+            EXPECT_EQ(got.row, kJpegDamaged);
+            EXPECT_EQ(clean.row, 1);
+            int dw = 0, dh = 0;
+            const Bytes want = djpeg(bad, "-scale 1/" + std::to_string(scale), "split", &dw, &dh);
+            const int n = 8 / scale, sw = w / scale;
+            ASSERT_EQ(dw, sw);
+            ASSERT_EQ(dh, h / scale);
+            ASSERT_EQ(got.pixels.size(), want.size());
+            ASSERT_EQ(clean.pixels.size(), want.size());
+            for (int b = 0; b < blocks_a_row * (h / 8); ++b) {
+                const bool lost = size_t(b / interval) == marker + 1;
+                const int bx = b % blocks_a_row, by = b / blocks_a_row;
+                for (int y = by * n; y < (by + 1) * n; ++y)
+                    for (int x = bx * n; x < (bx + 1) * n; ++x) {
+                        const size_t i = size_t(y) * sw + x;
+                        if (lost) {
+                            EXPECT_EQ(got.pixels[i], 128) << "block " << b << " at " << x << "," << y;
+                        } else {
+                            EXPECT_EQ(got.pixels[i], want[i]) << "block " << b << " at " << x << "," << y;
+                            EXPECT_EQ(got.pixels[i], clean.pixels[i]) << "block " << b << " at " << x << "," << y;
+                        }
+                    }
+            }
+        }
+}
+
 // Random damage in the entropy data after random restart markers: outside the rows the
 // warnings name and the interval the damage lies in, every row is what djpeg makes of the same
 // damaged file; much of the damage is found. Damage that decodes to codes ending where the marker

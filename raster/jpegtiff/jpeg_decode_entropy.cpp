@@ -623,6 +623,26 @@ inline void clear_written(D& d, int16_t* block) {
     d.written_count = 0;
 }
 
+// A single scan's block that ends its decoding with a marker: transformed as decoded so far,
+// cleared, and the scan ends.
+[[gnu::always_inline]] inline int end_at_marker(D& d, int ci, int16_t* block, uint32_t bx, uint32_t v) {
+    reconstruct_block(d, ci, block, bx, v);
+    clear_written(d, block);
+    return kJpegMalformed;
+}
+
+// The second block of a pair that follow each other in a plane's row, decoded into the store
+// after the first, then both transformed side by side and cleared; the second's status.
+[[gnu::always_inline]] inline int decode_second_of_pair(D& d, JpegCodecContext* c, BlockDecoder decode,
+                                                       Component& k, int16_t* block, uint8_t* out) {
+    const int st = decode_block(d, c, decode, k, block + 64);
+    d.kernels->idct_fast_pair(block, k.idct, out, k.stride);
+    d.kernels->clear_block(block);
+    d.kernels->clear_block(block + 64);
+    d.written_count = 0;
+    return st;
+}
+
 // One scan's MCUs of MCU rows [first, last) into the grid; rows of the grid are counted from
 // grid_row0 (0 for the whole frame, first for one MCU row). A frame of one sequential scan
 // keeps no grid: each block is decoded into one block of store and goes into the planes while
@@ -651,11 +671,7 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                     // Each block is its own MCU, so a restart marker may come between the two:
                     // where the second's unit fails, the first goes alone, as it would have.
                     const int first_status = decode_block(d, c, decode, k, block);
-                    if (first_status == kBlockMarker) {
-                        reconstruct_block(d, ci, block, bx, v);
-                        clear_written(d, block);
-                        return kJpegMalformed;
-                    }
+                    if (first_status == kBlockMarker) return end_at_marker(d, ci, block, bx, v);
                     status = worse(status, first_status);
                     const int second_unit = next_unit(c);
                     if (second_unit != kJpegOk) {
@@ -663,11 +679,8 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                         clear_written(d, block);
                         return second_unit;
                     }
-                    const int st = decode_block(d, c, decode, k, block + 64);
-                    d.kernels->idct_fast_pair(block, k.idct, k.plane + size_t(v) * 8 * k.stride + bx * 8, k.stride);
-                    d.kernels->clear_block(block);
-                    d.kernels->clear_block(block + 64);
-                    d.written_count = 0;
+                    const int st =
+                        decode_second_of_pair(d, c, decode, k, block, k.plane + size_t(v) * 8 * k.stride + bx * 8);
                     if (st == kBlockMarker) return kJpegMalformed;
                     status = worse(status, st);
                     ++bx;
@@ -736,17 +749,11 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                         int16_t* block = d.whole_frame ? grid + (by * k.bw + bx) * 64 : grid;
                         if (pairs && h + 1 < k.h) {
                             const int first_status = decode_block(d, c, decode, k, block);
-                            if (first_status == kBlockMarker) {
-                                reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v));
-                                clear_written(d, block);
-                                return kJpegMalformed;
-                            }
+                            if (first_status == kBlockMarker)
+                                return end_at_marker(d, ci, block, uint32_t(bx), uint32_t(v));
                             status = worse(status, first_status);
-                            const int st = decode_block(d, c, decode, k, block + 64);
-                            d.kernels->idct_fast_pair(block, k.idct, k.plane + size_t(v) * 8 * k.stride + bx * 8, k.stride);
-                            d.kernels->clear_block(block);
-                            d.kernels->clear_block(block + 64);
-                            d.written_count = 0;
+                            const int st = decode_second_of_pair(d, c, decode, k, block,
+                                                                 k.plane + size_t(v) * 8 * k.stride + bx * 8);
                             if (st == kBlockMarker) return kJpegMalformed;
                             status = worse(status, st);
                             ++h;

@@ -119,6 +119,18 @@ Bytes pnm_body(const Bytes& p, int* w, int* h) {
     return Bytes(p.begin() + consumed + 1, p.end());
 }
 
+// Where the restart markers of a file's scans lie.
+std::vector<size_t> restart_markers(const Bytes& jpeg) {
+    std::vector<size_t> rst;
+    bool in_scan = false;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF) continue;
+        if (jpeg[i + 1] == 0xDA) in_scan = true;
+        if (in_scan && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) rst.push_back(i);
+    }
+    return rst;
+}
+
 // djpeg's pixels (PNM body) and size.
 Bytes djpeg(const Bytes& jpeg, const std::string& args, const std::string& name, int* w, int* h) {
     const std::string in = temp(name + "-d.jpg"), out = temp(name + "-d.pnm");
@@ -531,13 +543,7 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
             const Bytes pixels = test_image(w, h, c.comps, 21);
             const Bytes jpeg = cjpeg(pixels, w, h, c.comps, std::string("-quality 90 ") + c.args, "resync");
             ASSERT_FALSE(jpeg.empty());
-            std::vector<size_t> rst;
-            bool in_scan = false;
-            for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
-                if (jpeg[i] != 0xFF) continue;
-                if (jpeg[i + 1] == 0xDA) in_scan = true;
-                if (in_scan && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) rst.push_back(i);
-            }
+            const std::vector<size_t> rst = restart_markers(jpeg);
             ASSERT_GT(rst.size(), size_t(c.marker) + 2);
             Bytes bad = jpeg;
             const size_t at = rst[size_t(c.marker)] + 2 + c.skip;
@@ -613,13 +619,7 @@ TEST(JpegDecoder, LostIntervalsThatSplitGrayBlockPairs) {
     const int w = 40, h = 24, blocks_a_row = 5, interval = 3;
     const Bytes jpeg = cjpeg(test_image(w, h, 1, 33), w, h, 1, "-quality 90 -grayscale -restart 3B", "split");
     ASSERT_FALSE(jpeg.empty());
-    std::vector<size_t> rst;
-    bool in_scan = false;
-    for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
-        if (jpeg[i] != 0xFF) continue;
-        if (jpeg[i + 1] == 0xDA) in_scan = true;
-        if (in_scan && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) rst.push_back(i);
-    }
+    const std::vector<size_t> rst = restart_markers(jpeg);
     ASSERT_EQ(rst.size(), size_t(4));
     Bytes ones;  // no Huffman table has the all-ones code
     for (int i = 0; i < 6; ++i) ones.insert(ones.end(), {0xFF, 0x00});

@@ -28,22 +28,30 @@ WString wide(const char* text) {
 }
 
 void record(const std::vector<WString>& args) {
+    // Two monitors started together must not both read the same count and write it back once.
+    HANDLE guard = CreateMutexW(nullptr, FALSE, WTEXT("m714e-bidiwatch-record"));
+    if (guard) (void)WaitForSingleObject(guard, INFINITE);
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kMonitorRecordKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return;
-    WString list;
-    for (const WString& a : args) list += a + WCHAR(0);
-    list.push_back(0);
-    DWORD starts = 0, size = sizeof starts;
-    if (RegQueryValueExW(key, kMonitorRecordStarts, nullptr, nullptr, reinterpret_cast<BYTE*>(&starts), &size) !=
-        ERROR_SUCCESS)
-        starts = 0;
-    ++starts;
-    (void)RegSetValueExW(key, kMonitorRecordArguments, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),
-                         DWORD(list.size() * sizeof(WCHAR)));
-    (void)RegSetValueExW(key, kMonitorRecordStarts, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&starts), sizeof starts);
-    RegCloseKey(key);
+                        nullptr) == ERROR_SUCCESS) {
+        WString list;
+        for (const WString& a : args) list += a + WCHAR(0);
+        list.push_back(0);
+        DWORD starts = 0, size = sizeof starts;
+        if (RegQueryValueExW(key, kMonitorRecordStarts, nullptr, nullptr, reinterpret_cast<BYTE*>(&starts), &size) !=
+            ERROR_SUCCESS)
+            starts = 0;
+        ++starts;
+        (void)RegSetValueExW(key, kMonitorRecordArguments, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),
+                             DWORD(list.size() * sizeof(WCHAR)));
+        (void)RegSetValueExW(key, kMonitorRecordStarts, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&starts),
+                             sizeof starts);
+        RegCloseKey(key);
+    }
+    if (guard) {
+        (void)ReleaseMutex(guard);
+        (void)CloseHandle(guard);
+    }
 }
 
 // The driver's resource module beside this program.

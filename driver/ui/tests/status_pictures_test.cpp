@@ -296,8 +296,8 @@ TEST_F(StatusPictures, TheLinkPicturesStartTheMonitorOnlyWhileTheLinkIsOn) {
             EXPECT_FALSE(PeekMessageW(&step, page, kMsgNextChoice, kMsgNextChoice, PM_NOREMOVE))
                 << "the click is the link's alone";
         });
-        // The monitor is another process: its record comes when it has run.
-        for (int i = 0; i < 400 && monitorStarts() < c.starts; ++i)
+        // The monitor is another process: its record comes when it has run, late on a busy machine.
+        for (int i = 0; i < 4000 && monitorStarts() < c.starts; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (!c.starts) std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(monitorStarts(), c.starts);

@@ -79,11 +79,19 @@ public:
             acc_ = acc;
             count_ = count;
         }
-        // Tops count < 32 bits up to 57 or more from the whole bytes the chunk holds; false,
-        // nothing done, when it holds fewer than eight (the source is never asked here).
-        [[gnu::always_inline]] bool top_up(uint64_t& acc, int& count) {
-            if (reader_.buffer_.held() < 8) return false;
-            fill_bits(reader_.buffer_, acc, count, 32);
+
+        // For a loop that keeps the chunk's place in registers too: the whole bytes held, where
+        // they start, and those it took (given back before it sets the bits back).
+        int held_bytes() const { return reader_.buffer_.held(); }
+        const unsigned char* held_data() const { return reader_.buffer_.held_data(); }
+        void take_bytes(int n) { reader_.buffer_.take(n); }
+        // Tops count < 32 bits up to 57 or more from the chunk's bytes at p, left of them; false,
+        // nothing done, when fewer than eight are left (the source is never asked here).
+        [[gnu::always_inline]] static bool top_up(uint64_t& acc, int& count, const unsigned char*& p, int& left) {
+            if (left < 8) return false;
+            const int k = fill_from(p, acc, count);
+            p += k;
+            left -= k;
             return true;
         }
 
@@ -112,16 +120,7 @@ private:
         // Whole bytes the chunk already holds go in four to eight at a time; the source is
         // asked for more only where a byte at a time would have asked.
         if (buffer.held() >= 8) {
-            uint64_t v;
-            std::memcpy(&v, buffer.held_data(), 8);
-            if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-            const int k = (64 - count) >> 3;  // count < n <= 32: 4..8
-            const int total = count + 8 * k;
-            uint64_t add = v >> count;
-            if (total < 64) add &= ~uint64_t{0} << (64 - total);  // a part byte stays in the chunk
-            acc |= add;
-            count = total;
-            buffer.take(k);
+            buffer.take(fill_from(buffer.held_data(), acc, count));
             return;
         }
         while (count < n) {
@@ -130,6 +129,20 @@ private:
             acc |= static_cast<uint64_t>(b) << (56 - count);
             count += 8;
         }
+    }
+
+    // The whole bytes that fit from eight at p (count < 32): 4 to 8, the number returned.
+    [[gnu::always_inline]] static int fill_from(const unsigned char* p, uint64_t& acc, int& count) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+        const int k = (64 - count) >> 3;
+        const int total = count + 8 * k;
+        uint64_t add = v >> count;
+        if (total < 64) add &= ~uint64_t{0} << (64 - total);  // a part byte stays in the chunk
+        acc |= add;
+        count = total;
+        return k;
     }
 
     // The unread bits, most significant first, at the top; the bits below them are 0.

@@ -151,13 +151,18 @@ struct UsualState {
     const UsualTables& t = usual_tables();
     uint64_t acc = bits.held_bits();
     int count = bits.held_count();
+    // The chunk's place too: a top-up then reads no reader state through memory, which would
+    // sit on the bits' chain.
+    const unsigned char* const from = bits.held_data();
+    const unsigned char* at = from;
+    int left = bits.held_bytes();
     // b1 as a pointer: the loop does no sign extension of an index.
     const int32_t* b = ref + state.ri;
     int32_t a0 = state.a0;
     int32_t* e = state.e;
     for (;;) {
         // A mode code and a pair's window after it.
-        if (count < 7 + static_cast<int>(P::kBits) && !bits.top_up(acc, count)) break;
+        if (count < 7 + static_cast<int>(P::kBits) && !bits.top_up(acc, count, at, left)) break;
         const UsualTables::Mode& m = t.modes[acc >> 57];
         while (*b <= a0) b += 2;
         if (__builtin_expect(m.kind != UsualTables::kUsual, 0)) {
@@ -191,6 +196,7 @@ struct UsualState {
         a0 = a1;
         if (a0 >= W) break;
     }
+    bits.take_bytes(static_cast<int>(at - from));
     bits.set_held(acc, count);
     state = UsualState{static_cast<int32_t>(b - ref), a0, e};
 }

@@ -40,9 +40,7 @@ bool RstDecodeRLE::initiate() {
         rst_report(RST_ERROR_MEMORY, "RstDecodeRLE::initiate()");
         return false;
     }
-    ccitt_input_ = first_input();
-    ccitt_ = dynamic_cast<RstDecodeCCITTBWToRLE*>(ccitt_input_);
-    if (!ccitt_) ccitt_input_ = nullptr;
+    ccitt_ = dynamic_cast<RstDecodeCCITTBWToRLE*>(first_input());
     return true;
 }
 
@@ -132,7 +130,7 @@ void RstDecodeRLE::paint_elements(const int32_t* e, uint32_t n, int32_t width, u
 int RstDecodeRLE::read(unsigned char* buffer) {
     RstRead* src = source();
     if (!src) return 0;
-    if (src == ccitt_input_) return ccitt_->read_packed(buffer, line_size_, runs_.get()) > 0 ? line_size_ : 0;
+    if (ccitt_ && src == ccitt_) return ccitt_->read_packed(buffer, line_size_, runs_.get()) > 0 ? line_size_ : 0;
     int n = src->read(runs_.get());
     if (n <= 0) return 0;
     if (n > runs_size_) n = runs_size_;

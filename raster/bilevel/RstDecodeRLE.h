@@ -32,9 +32,8 @@ public:
 private:
     explicit RstDecodeRLE(RstRead* source) : RstProcess(source) {}
     // The source when it is a CCITT decoder, which then paints its lines straight into the
-    // buffer, and the input it was found as.
+    // buffer.
     RstDecodeCCITTBWToRLE* ccitt_ = nullptr;
-    RstRead* ccitt_input_ = nullptr;
     std::unique_ptr<unsigned char[]> runs_;
     int runs_size_ = 0;
     int line_size_ = 0;

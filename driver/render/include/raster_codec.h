@@ -111,7 +111,9 @@ void Raster_JpegPlanesPortable(const BYTE* row0, const BYTE* row1, DWORD width, 
 void Raster_JpegPlanesAvx2(const BYTE* row0, const BYTE* row1, DWORD width, BOOL blueFirst, const RasterPlanes* out,
                            DWORD from);
 [[nodiscard]] BOOL Raster_JpegPlanesVectorUsed();
-// As Raster_JpegCompressRowsAt, RGB rows made into planes by `kernel` (grey rows as there).
+// As Raster_JpegCompressRowsAt, RGB rows made into planes by `kernel`; without one (and for
+// grey rows) libjpeg converts the rows itself. Raster_JpegCompressRowsAt takes the AVX2 kernel
+// where Raster_JpegPlanesVectorUsed, else none.
 [[nodiscard]] WORD Raster_JpegCompressRowsWith(RasterPlanesKernel kernel, TempFile* stream, BYTE* format, WORD width,
                                                WORD rows, BYTE* methodOut, DWORD* length, const BYTE* data,
                                                INT64 stride, BOOL blueFirst, const BYTE* palette,

@@ -260,8 +260,11 @@ WORD compressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* m
     return result;
 }
 
+// Only the vector kernel beats libjpeg's own conversion (its vector code, whatever
+// M714E_SIMD says); without it libjpeg converts the rows, and the portable kernel, the
+// reference, makes only the vector one's last columns.
 RasterPlanesKernel planesKernel() {
-    static const RasterPlanesKernel kernel = Raster_JpegPlanesVectorUsed() ? Raster_JpegPlanesAvx2 : Raster_JpegPlanesPortable;
+    static const RasterPlanesKernel kernel = Raster_JpegPlanesVectorUsed() ? Raster_JpegPlanesAvx2 : nullptr;
     return kernel;
 }
 

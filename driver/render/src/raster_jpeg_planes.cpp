@@ -91,13 +91,13 @@ struct Lanes {
 
 PLANES_AVX2 inline Lanes convert8(__m256i px, __m256i rgMask, __m256i gbMask) {
     const __m256i rg = _mm256_shuffle_epi8(px, rgMask), gb = _mm256_shuffle_epi8(px, gbMask);
-    // 0.587 is more than a signed 16-bit factor holds: green is taken in both pairs, half each;
-    // blue's and red's 0.5 are a quarter doubled.
+    // 0.587 is more than a signed 16-bit factor holds: green is taken in both pairs, half each.
     const __m256i y = _mm256_add_epi32(_mm256_madd_epi16(rg, pairs(kYr, kYg / 2)), _mm256_madd_epi16(gb, pairs(kYg / 2, kYb)));
-    const __m256i cb = _mm256_add_epi32(_mm256_madd_epi16(rg, pairs(-kCbR, -kCbG)),
-                                        _mm256_slli_epi32(_mm256_madd_epi16(gb, pairs(0, kHalf / 2)), 1));
-    const __m256i cr = _mm256_add_epi32(_mm256_slli_epi32(_mm256_madd_epi16(rg, pairs(kHalf / 2, 0)), 1),
-                                        _mm256_madd_epi16(gb, pairs(-kCrG, -kCrB)));
+    // Blue's and red's 0.5 is the sample moved up 15 bits, from the pairs' high and low halves.
+    const __m256i blueHalf = _mm256_srli_epi32(_mm256_and_si256(gb, _mm256_set1_epi32(int32_t(0xFFFF0000u))), 1);
+    const __m256i redHalf = _mm256_slli_epi32(_mm256_and_si256(rg, _mm256_set1_epi32(0xFFFF)), 15);
+    const __m256i cb = _mm256_add_epi32(_mm256_madd_epi16(rg, pairs(-kCbR, -kCbG)), blueHalf);
+    const __m256i cr = _mm256_add_epi32(redHalf, _mm256_madd_epi16(gb, pairs(-kCrG, -kCrB)));
     const __m256i yRound = _mm256_set1_epi32(kYRound), cRound = _mm256_set1_epi32(kCRound);
     return {_mm256_srli_epi32(_mm256_add_epi32(y, yRound), 16), _mm256_srli_epi32(_mm256_add_epi32(cb, cRound), 16),
             _mm256_srli_epi32(_mm256_add_epi32(cr, cRound), 16)};
@@ -119,7 +119,7 @@ PLANES_AVX2 inline __m256i average(__m256i first0, __m256i second0, __m256i firs
 
 PLANES_AVX2 void Raster_JpegPlanesAvx2(const BYTE* row0, const BYTE* row1, DWORD width, BOOL blueFirst,
                                        const RasterPlanes* out, DWORD from) {
-    static_assert(kYg % 2 == 0 && kHalf % 2 == 0);
+    static_assert(kYg % 2 == 0 && kHalf == 1 << 15);
     const PairMasks& masks = blueFirst ? kBlueFirst : kRedFirst;
     const __m256i rgMask = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks.rg));
     const __m256i gbMask = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks.gb));

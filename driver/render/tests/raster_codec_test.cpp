@@ -528,7 +528,7 @@ std::vector<BYTE> libjpegCodes(const BYTE* data, int w, int h, size_t stride, bo
 
 // Colour rows made into the coder's planes here code to the bytes libjpeg makes from the rows
 // itself: every edge of the blocks and of the 2x2 chroma (odd widths and heights, one pixel,
-// a part of a vector step), noise, smooth pictures and the channels' extremes, both byte
+// less than a vector step), noise, smooth pictures and the channels' extremes, both byte
 // orders, rows apart as a surface's are, with each kernel.
 TEST_F(TempStream, JpegColourPlanesMadeHereCodeAsLibjpegCodesTheRows) {
     ASSERT_EQ(TempFile_CreateInMemory(&stream, 1 << 20), 0);

@@ -91,6 +91,34 @@ void Raster_SwapRedBlue(BYTE* pixels, DWORD width, DWORD rows);
                                              const BYTE* palette, std::vector<BYTE>* coded);
 [[nodiscard]] WORD Raster_JpegBlock(RasterBlockInfo* info, BYTE* data);
 
+// The coder's planes of one row pair: both rows' luma to `lumaWidth` and their 2x2-averaged
+// chroma to `chromaWidth`, the rows going on as their last pixel past `width` (libjpeg's own
+// conversion, averaging and edges, so that planes coded raw give the bytes it makes from the
+// rows). The portable kernel is the reference; the AVX2 one gives its bytes (the portable one
+// where the processor has no such form). Both start at column `from` (even).
+struct RasterPlanes {
+    BYTE* luma0;
+    BYTE* luma1;
+    BYTE* cb;
+    BYTE* cr;
+    DWORD lumaWidth;
+    DWORD chromaWidth;
+};
+using RasterPlanesKernel = void (*)(const BYTE* row0, const BYTE* row1, DWORD width, BOOL blueFirst,
+                                    const RasterPlanes* out, DWORD from);
+void Raster_JpegPlanesPortable(const BYTE* row0, const BYTE* row1, DWORD width, BOOL blueFirst, const RasterPlanes* out,
+                               DWORD from);
+void Raster_JpegPlanesAvx2(const BYTE* row0, const BYTE* row1, DWORD width, BOOL blueFirst, const RasterPlanes* out,
+                           DWORD from);
+[[nodiscard]] BOOL Raster_JpegPlanesVectorUsed();
+// As Raster_JpegCompressRowsAt, RGB rows made into planes by `kernel`; without one (and for
+// grey rows) libjpeg converts the rows itself. Raster_JpegCompressRowsAt takes the AVX2 kernel
+// where Raster_JpegPlanesVectorUsed, else none.
+[[nodiscard]] WORD Raster_JpegCompressRowsWith(RasterPlanesKernel kernel, TempFile* stream, BYTE* format, WORD width,
+                                               WORD rows, BYTE* methodOut, DWORD* length, const BYTE* data,
+                                               INT64 stride, BOOL blueFirst, const BYTE* palette,
+                                               std::vector<BYTE>* coded);
+
 // Image colour checks: 1 colour found, 2 all exactly grey, 3 all near grey, 4 not checked.
 [[nodiscard]] int ColorCheck_Alloc(DWORD** holder);
 [[nodiscard]] int ColorCheck_Free(DWORD** holder);

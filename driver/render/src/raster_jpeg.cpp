@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -97,10 +98,66 @@ constexpr bool kReadsBlueFirst = true;
 constexpr bool kReadsBlueFirst = false;
 #endif
 
+// Colour rows go to libjpeg as its planes, made here a row pair at a time by a kernel that
+// reads the pixels once (libjpeg's own conversion and averaging would write full-size chroma
+// rows first and read them again). The arithmetic is that of libjpeg's 6b interface, where the
+// sampling is jpeg_set_defaults' 2x2 luma.
+#if JPEG_LIB_VERSION < 70
+constexpr bool kCodesRawPlanes = true;
+#else
+constexpr bool kCodesRawPlanes = false;
+#endif
+
+struct RawPlanes {
+    RasterPlanesKernel kernel;
+    BYTE* buffer;  // kRowsACall luma rows, then half as many rows of each chroma plane
+    DWORD lumaWidth, chromaWidth;
+};
+
+// Luma to whole blocks; chroma to whole blocks of the half width.
+DWORD lumaWidthFor(WORD width) { return (DWORD(width) + 7) / 8 * 8; }
+DWORD chromaWidthFor(WORD width) { return (DWORD(width) + 15) / 16 * 8; }
+
+bool takesRawPlanes(const jpeg_compress_struct* cinfo) {
+    const jpeg_component_info* c = cinfo->comp_info;
+    return cinfo->num_components == 3 && cinfo->jpeg_color_space == JCS_YCbCr && c[0].h_samp_factor == 2 &&
+           c[0].v_samp_factor == 2 && c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 &&
+           c[2].v_samp_factor == 1;
+}
+
+// One iMCU row a call; past the image's last row each plane goes on as its last row made (a
+// last odd row pairs with itself first), as libjpeg pads.
+void codeRaw(jpeg_compress_struct* cinfo, WORD width, WORD rows, const BYTE* data, INT64 stride, bool blueFirst,
+             const RawPlanes* raw) {
+    constexpr WORD kChromaRows = kRowsACall / 2;
+    JSAMPROW luma[kRowsACall], cb[kChromaRows], cr[kChromaRows];
+    BYTE* at = raw->buffer;
+    for (JSAMPROW& r : luma) r = at, at += raw->lumaWidth;
+    for (JSAMPROW& r : cb) r = at, at += raw->chromaWidth;
+    for (JSAMPROW& r : cr) r = at, at += raw->chromaWidth;
+    JSAMPARRAY planes[3] = {luma, cb, cr};
+    for (WORD y = 0; y < rows; y = static_cast<WORD>(y + kRowsACall)) {
+        const WORD n = static_cast<WORD>(std::min<int>(kRowsACall, rows - y));
+        for (WORD i = 0; i < n; i = static_cast<WORD>(i + 2)) {
+            const BYTE* row0 = data + stride * static_cast<INT64>(y + i);
+            const BYTE* row1 = i + 1 < n ? row0 + stride : row0;
+            const RasterPlanes out{luma[i], luma[i + 1], cb[i / 2], cr[i / 2], raw->lumaWidth, raw->chromaWidth};
+            raw->kernel(row0, row1, width, blueFirst, &out, 0);
+        }
+        const WORD lumaMade = static_cast<WORD>((n + 1) / 2 * 2), chromaMade = static_cast<WORD>((n + 1) / 2);
+        for (WORD i = lumaMade; i < kRowsACall; ++i) std::memcpy(luma[i], luma[lumaMade - 1], raw->lumaWidth);
+        for (WORD i = chromaMade; i < kChromaRows; ++i) {
+            std::memcpy(cb[i], cb[chromaMade - 1], raw->chromaWidth);
+            std::memcpy(cr[i], cr[chromaMade - 1], raw->chromaWidth);
+        }
+        (void)jpeg_write_raw_data(cinfo, planes, kRowsACall);
+    }
+}
+
 // Compresses into the stream; false when libjpeg gave up. Nothing that lives across the jump
 // changes between setjmp and longjmp. Row y starts at data + stride * y.
 bool compress(jpeg_compress_struct* cinfo, StreamDestination* dest, BYTE format, WORD width, WORD rows,
-              const BYTE* data, INT64 stride, const RowPrep* prep) {
+              const BYTE* data, INT64 stride, const RowPrep* prep, const RawPlanes* raw) {
     auto* err = reinterpret_cast<ErrorExit*>(cinfo->err);
     if (setjmp(err->back)) return false;
     jpeg_create_compress(cinfo);
@@ -120,6 +177,13 @@ bool compress(jpeg_compress_struct* cinfo, StreamDestination* dest, BYTE format,
     jpeg_set_defaults(cinfo);
     cinfo->optimize_coding = TRUE;
     jpeg_set_quality(cinfo, kJpegQuality, TRUE);
+    if (raw && takesRawPlanes(cinfo)) {
+        cinfo->raw_data_in = TRUE;
+        jpeg_start_compress(cinfo, TRUE);
+        codeRaw(cinfo, width, rows, data, stride, blueFirst, raw);
+        jpeg_finish_compress(cinfo);
+        return true;
+    }
     jpeg_start_compress(cinfo, TRUE);
     const size_t rowBytes = static_cast<size_t>(width) * cinfo->input_components;
     const bool turned = prep && prep->rows && (prep->palette || (blueFirst && !kReadsBlueFirst));
@@ -152,9 +216,17 @@ namespace {
 // Codes the rows into the stream; the coded bytes then go to `out`, which takes at least
 // `room` bytes, or, with `room` 0, to `coded`.
 WORD compressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
-                  const BYTE* data, INT64 stride, const RowPrep* prep, BYTE* out, std::vector<BYTE>* coded) {
+                  const BYTE* data, INT64 stride, const RowPrep* prep, BYTE* out, std::vector<BYTE>* coded,
+                  RasterPlanesKernel kernel) {
     if (!stream || !format || !methodOut || !length || !data || (!out && !coded)) return kJpegBadArgument;
     if (TempFile_State(stream) != 1 && TempFile_Create(stream) != 0) return kJpegNoStream;
+    std::vector<BYTE> planes;
+    RawPlanes raw{kernel, nullptr, lumaWidthFor(width), chromaWidthFor(width)};
+    const bool coloursRaw = kCodesRawPlanes && kernel && *format == kRasterRgb24 && width && rows;
+    if (coloursRaw) {
+        if (!sized(&planes, kRowsACall * (raw.lumaWidth + raw.chromaWidth))) return kJpegNoStream;
+        raw.buffer = planes.data();
+    }
 
     jpeg_compress_struct cinfo{};
     ErrorExit err{};
@@ -168,7 +240,7 @@ WORD compressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* m
     dest.stream = stream;
 
     WORD result;
-    if (!compress(&cinfo, &dest, *format, width, rows, data, stride, prep)) {
+    if (!compress(&cinfo, &dest, *format, width, rows, data, stride, prep, coloursRaw ? &raw : nullptr)) {
         result = kJpegLibraryFailed;
     } else if (dest.total >= *length) {
         result = kJpegNotSmaller;
@@ -188,12 +260,21 @@ WORD compressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* m
     return result;
 }
 
+// Only the vector kernel beats libjpeg's own conversion (its vector code, whatever
+// M714E_SIMD says); without it libjpeg converts the rows, and the portable kernel, the
+// reference, makes only the vector one's last columns.
+RasterPlanesKernel planesKernel() {
+    static const RasterPlanesKernel kernel = Raster_JpegPlanesVectorUsed() ? Raster_JpegPlanesAvx2 : nullptr;
+    return kernel;
+}
+
 }  // namespace
 
 WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
                          BYTE* data) {
     const INT64 stride = INT64(width) * (format && *format == kRasterRgb24 ? 3 : 1);
-    return compressRows(stream, format, width, rows, methodOut, length, data, stride, nullptr, data, nullptr);
+    return compressRows(stream, format, width, rows, methodOut, length, data, stride, nullptr, data, nullptr,
+                        planesKernel());
 }
 
 WORD Raster_JpegCompressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
@@ -206,13 +287,20 @@ WORD Raster_JpegCompressRows(TempFile* stream, BYTE* format, WORD width, WORD ro
 WORD Raster_JpegCompressRowsAt(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
                                const BYTE* data, INT64 stride, BOOL blueFirst, const BYTE* palette,
                                std::vector<BYTE>* coded) {
+    return Raster_JpegCompressRowsWith(planesKernel(), stream, format, width, rows, methodOut, length, data, stride,
+                                       blueFirst, palette, coded);
+}
+
+WORD Raster_JpegCompressRowsWith(RasterPlanesKernel kernel, TempFile* stream, BYTE* format, WORD width, WORD rows,
+                                 BYTE* methodOut, DWORD* length, const BYTE* data, INT64 stride, BOOL blueFirst,
+                                 const BYTE* palette, std::vector<BYTE>* coded) {
     if (!format || !coded || (palette && *format != kRasterGray8) || (blueFirst && *format != kRasterRgb24))
         return kJpegBadArgument;
     const bool turned = palette || (blueFirst && !kReadsBlueFirst);
     std::vector<BYTE> turnedRows;
     if (!sized(&turnedRows, turned ? DWORD(width) * (blueFirst ? 3 : 1) * kRowsACall : 0)) return kJpegNoStream;
     const RowPrep prep{blueFirst != FALSE, palette, turnedRows.empty() ? nullptr : turnedRows.data()};
-    return compressRows(stream, format, width, rows, methodOut, length, data, stride, &prep, nullptr, coded);
+    return compressRows(stream, format, width, rows, methodOut, length, data, stride, &prep, nullptr, coded, kernel);
 }
 
 WORD Raster_JpegBlock(RasterBlockInfo* info, BYTE* data) {

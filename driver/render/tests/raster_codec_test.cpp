@@ -21,6 +21,11 @@
 #include "test_files.h"
 #include "test_python.h"
 
+// As the coder includes it: the platform types define INT32, and boolean goes by another name.
+#define XMD_H
+#define boolean jpeg_boolean
+#include <jpeglib.h>
+
 namespace fs = std::filesystem;
 using rendertest::hex;
 using Row = std::vector<BYTE>;
@@ -492,6 +497,83 @@ TEST_F(TempStream, JpegRowsTurnedOnTheWayCodeAsRowsTurnedBefore) {
               kJpegBadArgument);  // a palette is for grey
     EXPECT_EQ(Raster_JpegCompressRows(&stream, &format, w, h, &method, &length, redFirst.data(), FALSE, nullptr, nullptr),
               kJpegBadArgument);
+}
+
+// libjpeg coding the rows itself, set as the blocks are (red first, or blue first by its
+// extension).
+std::vector<BYTE> libjpegCodes(const BYTE* data, int w, int h, size_t stride, bool blueFirst) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(w), c.image_height = JDIMENSION(h), c.input_components = 3;
+    c.in_color_space = blueFirst ? JCS_EXT_BGR : JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.optimize_coding = TRUE;
+    jpeg_set_quality(&c, kJpegQuality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = const_cast<BYTE*>(data + stride * c.next_scanline);
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<BYTE> coded(out, out + size);
+    std::free(out);
+    return coded;
+}
+
+// Colour rows made into the coder's planes here code to the bytes libjpeg makes from the rows
+// itself: every edge of the blocks and of the 2x2 chroma (odd widths and heights, one pixel,
+// less than a vector step), noise, smooth pictures and the channels' extremes, both byte
+// orders, rows apart as a surface's are, with each kernel.
+TEST_F(TempStream, JpegColourPlanesMadeHereCodeAsLibjpegCodesTheRows) {
+    ASSERT_EQ(TempFile_CreateInMemory(&stream, 1 << 20), 0);
+    struct Kernel {
+        const char* name;
+        RasterPlanesKernel kernel;
+    } kernels[] = {{"portable", Raster_JpegPlanesPortable}, {"avx2", Raster_JpegPlanesAvx2}};
+#if defined(__x86_64__) || defined(__i386__)
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("sse4.1");
+#else
+    const bool avx2 = false;
+#endif
+    enum Content { kNoise, kSmooth, kExtremes };
+    std::mt19937 random(61);
+    const int widths[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 18, 19, 24, 31, 32, 33, 34, 35, 40, 50, 64, 173};
+    const int heights[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 18, 31, 32, 33, 40};
+    for (int w : widths)
+        for (int h : heights)
+            for (Content content : {kNoise, kSmooth, kExtremes})
+                for (bool blueFirst : {false, true}) {
+                    const size_t pad = (w + h) % 3 == 0 ? 5 : 0, stride = size_t(w) * 3 + pad;
+                    std::vector<BYTE> rows(stride * h, 0xA5);
+                    const std::vector<BYTE> smooth = picture(w, h, 3);
+                    for (int y = 0; y < h; ++y)
+                        for (int i = 0; i < 3 * w; ++i) {
+                            BYTE& b = rows[stride * y + i];
+                            b = content == kSmooth ? smooth[size_t(y) * w * 3 + i]
+                                : content == kNoise ? BYTE(random())
+                                                    : BYTE(random() & 1 ? 255 : 0);
+                        }
+                    const std::vector<BYTE> expected = libjpegCodes(rows.data(), w, h, stride, blueFirst);
+                    for (const Kernel& k : kernels) {
+                        if (k.kernel == Raster_JpegPlanesAvx2 && !avx2) continue;
+                        SCOPED_TRACE(testing::Message() << w << "x" << h << " content " << content << " blue first "
+                                                        << blueFirst << " " << k.name);
+                        BYTE format = kRasterRgb24, method = 0;
+                        DWORD length = 1u << 30;  // any size is kept
+                        std::vector<BYTE> coded;
+                        ASSERT_EQ(Raster_JpegCompressRowsWith(k.kernel, &stream, &format, WORD(w), WORD(h), &method,
+                                                              &length, rows.data(), INT64(stride), blueFirst, nullptr,
+                                                              &coded),
+                                  kJpegDone);
+                        ASSERT_TRUE(coded == expected);
+                    }
+                }
 }
 
 TEST_F(TempStream, JpegBlocksThatDoNotShrinkStayAsTheyWere) {

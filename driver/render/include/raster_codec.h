@@ -63,6 +63,9 @@ BYTE* Raster_CopyRowSwapPad(BYTE* out, const BYTE* row, DWORD count, const BYTE*
 void Raster_SwapCopyPortable(BYTE* out, const BYTE* pixels, DWORD count);
 void Raster_SwapCopySsse3(BYTE* out, const BYTE* pixels, DWORD count);
 [[nodiscard]] BOOL Raster_SwapCopyVectorUsed();
+// The vector kernels this process may use, decided once: 0 the portable ones alone
+// (M714E_SIMD=none), 1 up to SSE2 (M714E_SIMD=sse2), 2 any the processor has.
+[[nodiscard]] int Raster_SimdCap();
 // The delta-row encoding of a row against its seed: the 16-bit command byte count and the
 // commands; 0 when the commands would not fit that count (the row must go another way).
 [[nodiscard]] DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count);

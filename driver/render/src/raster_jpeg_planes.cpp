@@ -2,8 +2,6 @@
 // chroma, in one pass over the pixels, with libjpeg's own fixed-point arithmetic, so that the
 // planes handed to it raw code to the bytes it makes from the rows itself.
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "raster_codec.h"
 
@@ -146,15 +144,10 @@ PLANES_AVX2 void Raster_JpegPlanesAvx2(const BYTE* row0, const BYTE* row1, DWORD
 }
 
 BOOL Raster_JpegPlanesVectorUsed() {
-    // Decided once a process: M714E_SIMD=none keeps the portable kernel, as for every raster
-    // kernel of the suite.
-    // The process's own environment, as the raster library reads it: the platform's variables
-    // are the simulated machine's, which a test or benchmark run does not set.
     static const BOOL used = [] {
-        const char* cap = std::getenv("M714E_SIMD");
-        if (cap && std::strcmp(cap, "none") == 0) return FALSE;
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("sse4.1") ? TRUE : FALSE;
+        return Raster_SimdCap() >= 2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("sse4.1") ? TRUE
+                                                                                                          : FALSE;
     }();
     return used;
 }

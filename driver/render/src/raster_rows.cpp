@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "raster_codec.h"
-#include "wtext.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define RASTER_SIMD_X86 1
@@ -235,16 +235,23 @@ __attribute__((target("ssse3"))) void Raster_SwapCopySsse3(BYTE* out, const BYTE
 void Raster_SwapCopySsse3(BYTE* out, const BYTE* pixels, DWORD count) { Raster_SwapCopyPortable(out, pixels, count); }
 #endif
 
+int Raster_SimdCap() {
+    // Read from the process's own environment, as the raster library reads it: the platform's
+    // variables are those of the machine it stands in for, which a test run does not set.
+    static const int cap = [] {
+        const char* value = std::getenv("M714E_SIMD");
+        if (value && std::strcmp(value, "none") == 0) return 0;
+        if (value && std::strcmp(value, "sse2") == 0) return 1;
+        return 2;
+    }();
+    return cap;
+}
+
 BOOL Raster_SwapCopyVectorUsed() {
-    // Decided once a process: M714E_SIMD=none keeps the portable kernel, as for every raster
-    // kernel of the suite.
     static const BOOL used = [] {
 #if RASTER_SIMD_X86
-        WCHAR cap[8];
-        const DWORD n = GetEnvironmentVariableW(WTEXT("M714E_SIMD"), cap, 8);
-        if (n == 4 && cap[0] == 'n' && cap[1] == 'o' && cap[2] == 'n' && cap[3] == 'e') return FALSE;
         __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") ? TRUE : FALSE;
+        return Raster_SimdCap() >= 2 && __builtin_cpu_supports("ssse3") ? TRUE : FALSE;
 #else
         return FALSE;
 #endif
@@ -435,8 +442,8 @@ DWORD Raster_DeltaRowPortable(BYTE* out, const BYTE* row, const BYTE* seed, DWOR
 }
 
 DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
-    // Decided with the row copies' vector kernel, so that M714E_SIMD=none keeps this one portable too.
-    static const bool vector = RASTER_SIMD_X86 && Raster_SwapCopyVectorUsed();
+    // SSE2 is the x86-64 baseline: only M714E_SIMD=none keeps this one portable.
+    static const bool vector = RASTER_SIMD_X86 && Raster_SimdCap() >= 1;
     return vector ? deltaRow<differMaskSse2>(out, row, seed, count) : Raster_DeltaRowPortable(out, row, seed, count);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -361,6 +362,17 @@ TEST(DeltaRow, BlocksDecodeWithAnIndependentReader) {
     Row out(wide.size() * 12 / 10 + 3);
     EXPECT_EQ(Raster_DeltaRow(out.data(), wide.data(), seed.data(), DWORD(wide.size())), 0u);
     EXPECT_EQ(Raster_DeltaRowUpdate(out.data(), wide.data(), seed.data(), DWORD(wide.size()), nullptr), nullptr);
+}
+
+// The vector kernels follow M714E_SIMD as the process has it (the test scripts run this
+// program once more with it set to none), not the variables of the machine the platform
+// stands in for.
+TEST(PixelLayout, PortableKernelsAloneUnderSimdNone) {
+    const char* cap = std::getenv("M714E_SIMD");
+    if (!cap || std::strcmp(cap, "none") != 0) GTEST_SKIP() << "only under M714E_SIMD=none";
+    EXPECT_EQ(Raster_SimdCap(), 0);
+    EXPECT_FALSE(Raster_SwapCopyVectorUsed());
+    EXPECT_FALSE(Raster_JpegPlanesVectorUsed());
 }
 
 TEST(PixelLayout, ChannelsAndSwaps) {

@@ -2,10 +2,12 @@
 // by the width at every step, and the EOL search that resynchronises after damage.
 #include "RstDecodeCCITTLine.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "RstContext.h"
 #include "RstDecodeRLE.h"
+#include "RstSimd.h"
 
 int32_t RstRunWriter::finish() {
     int32_t end[2] = {-1, -1};
@@ -90,19 +92,23 @@ int32_t classify(const RstCCITTCodeReader& r, int32_t v, bool no_bits, bool mode
 // What the usual loop below needs of each mode code and of the runs after a horizontal one,
 // in one block, so that a single register reaches it all.
 struct UsualTables {
-    // A 7-bit window's mode code: a vertical mode keeps a1 = b1 + add, a pass (keep 0) moves
-    // a0 to b2.
+    // A 7-bit window's pass or vertical code: a vertical mode keeps a1 = b1 + add. The loop
+    // tells the kinds apart by the window's bits, not by a field here: the branches on them
+    // then wait on the bits alone, not on this entry's load as well.
     struct Mode {
         uint8_t length;
-        uint8_t kind;  // kUsual, kHorizontal, or kOther (left to the code by code loop)
         int8_t add;
-        uint8_t keep;
     };
-    static constexpr uint8_t kUsual = 0, kHorizontal = 1, kOther = 2;
     Mode modes[128];
     // Pairs starting with a white run, then those starting with a black one.
     uint32_t pairs[2u << RstCCITTPairTable::kBits];
 };
+
+// The kinds of a 7-bit window: 001 horizontal, 0001 pass, 0000000 and 0000001 no pass,
+// vertical or horizontal code (left to the code by code loop), any other a vertical mode.
+constexpr bool window_horizontal(uint32_t w) { return (w >> 4) == 1; }
+constexpr bool window_pass(uint32_t w) { return (w >> 3) == 1; }
+constexpr bool window_other(uint32_t w) { return w < 2; }
 
 const UsualTables& usual_tables() {
     static const UsualTables tables = [] {
@@ -113,17 +119,7 @@ const UsualTables& usual_tables() {
             UsualTables::Mode& m = t.modes[w];
             m.length = slot.length;
             const int32_t v = slot.value;
-            if (v == kRstModeHorizontal) {
-                m.kind = UsualTables::kHorizontal;
-            } else if (v == kRstModePass) {
-                m.kind = UsualTables::kUsual;
-            } else if (v >= -3 && v <= 3) {
-                m.kind = UsualTables::kUsual;
-                m.add = static_cast<int8_t>(v);
-                m.keep = 1;
-            } else {
-                m.kind = UsualTables::kOther;
-            }
+            if (v >= -3 && v <= 3) m.add = static_cast<int8_t>(v);
         }
         constexpr size_t n = size_t{1} << RstCCITTPairTable::kBits;
         std::memcpy(t.pairs, RstCCITTBWTables::white_pair_table().entries.data(), n * 4);
@@ -145,8 +141,9 @@ struct UsualState {
 // table gives. It stops before any other code, before a code a check would fail on, at the
 // line's end and where the chunk runs short of bytes; the code by code loop takes it from there
 // as it would have. b1's search needs no bound: the reference ends with the width three times.
-[[gnu::noinline]] void usual_codes(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref, UsualState& state,
-                                   int32_t* room, int32_t W) {
+// One source for both builds below: inlined into each.
+[[gnu::always_inline]] inline void usual_codes_body(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref,
+                                                    UsualState& state, int32_t* room, int32_t W) {
     using P = RstCCITTPairTable;
     const UsualTables& t = usual_tables();
     uint64_t acc = bits.held_bits();
@@ -163,11 +160,12 @@ struct UsualState {
     for (;;) {
         // A mode code and a pair's window after it.
         if (count < 7 + static_cast<int>(P::kBits) && !bits.top_up(acc, count, at, left)) break;
-        const UsualTables::Mode& m = t.modes[acc >> 57];
+        const uint32_t code = static_cast<uint32_t>(acc >> 57);
+        const UsualTables::Mode& m = t.modes[code];
         while (*b <= a0) b += 2;
-        if (__builtin_expect(m.kind != UsualTables::kUsual, 0)) {
-            if (m.kind != UsualTables::kHorizontal) break;
-            const uint32_t window = static_cast<uint32_t>((acc << m.length) >> (64 - P::kBits));
+        if (__builtin_expect(window_horizontal(code), 0)) {
+            constexpr int kLength = 3;
+            const uint32_t window = static_cast<uint32_t>((acc << kLength) >> (64 - P::kBits));
             const uint32_t p = t.pairs[static_cast<uint32_t>((b - ref) & 1) << P::kBits | window];
             const int32_t a1 = a0 + static_cast<int32_t>(P::run(p, 0));
             const int32_t a2 = a1 + static_cast<int32_t>(P::run(p, 1));
@@ -175,7 +173,7 @@ struct UsualState {
             e[0] = a1;
             e[1] = a2;
             e += 2;
-            const int n = m.length + static_cast<int>(P::first_bits(p));
+            const int n = kLength + static_cast<int>(P::first_bits(p));
             acc <<= n;
             count -= n;
             a0 = a2;
@@ -183,8 +181,9 @@ struct UsualState {
         }
         // Branches between pass and the vertical modes and on b1's step, which the processor
         // predicts: as selects (timed slower), the next b1's search waits on the table's load.
+        if (window_other(code)) break;
         const int32_t v = m.add;
-        const bool vertical = m.keep != 0;
+        const bool vertical = !window_pass(code);
         const int32_t a1 = vertical ? *b + v : b[1];
         // With no room left even a pass goes to the code by code loop, which has it right.
         if (static_cast<uint32_t>(a1 - a0) > static_cast<uint32_t>(W - a0) || e == room) break;
@@ -201,18 +200,68 @@ struct UsualState {
     state = UsualState{static_cast<int32_t>(b - ref), a0, e};
 }
 
+[[gnu::noinline]] void usual_codes_portable(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref,
+                                            UsualState& state, int32_t* room, int32_t W) {
+    usual_codes_body(bits, ref, state, room, W);
+}
+
+#if RST_SIMD_X86
+// The same loop where its shifts by a code's length, on the bits' chain, take one instruction
+// each and no flags.
+[[gnu::noinline]] RST_TARGET_BMI2 void usual_codes_bmi2(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref,
+                                                        UsualState& state, int32_t* room, int32_t W) {
+    usual_codes_body(bits, ref, state, room, W);
+}
+#endif
+
+std::atomic<bool> g_force_portable{false};
+
+bool use_bmi2() {
+#if RST_SIMD_X86
+    return !g_force_portable && rst_simd_level() >= kRstSimdAvx2;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
+
+void rst_ccitt_force_portable_loops(bool force) { g_force_portable = force; }
 
 RstDecodeCCITT1DLine::RstDecodeCCITT1DLine(uint32_t width)
     : black_(RstCCITTBWTables::black_huffman_table(), -1, -1),
       white_(RstCCITTBWTables::white_huffman_table(), -1, -1),
-      width_(width) {}
+      width_(width),
+      bmi2_(use_bmi2()) {}
 
 RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& in, RstRunWriter& runs_out,
                                                  RstElementWriter* coded_out, RstPackedLine* packed) {
-    if (packed && coded_out) return decode<true>(in, runs_out, coded_out, packed);
-    return decode<false>(in, runs_out, coded_out, nullptr);
+#if RST_SIMD_X86
+    if (bmi2_) {
+        if (packed && coded_out) return decode_bmi2<true>(in, runs_out, coded_out, packed);
+        return decode_bmi2<false>(in, runs_out, coded_out, nullptr);
+    }
+#endif
+    if (packed && coded_out) return decode_portable<true>(in, runs_out, coded_out, packed);
+    return decode_portable<false>(in, runs_out, coded_out, nullptr);
 }
+
+template <bool kElements>
+RstCCITTResult RstDecodeCCITT1DLine::decode_portable(RstBitsGettableCodeBuffer& in, RstRunWriter& runs_out,
+                                                     RstElementWriter* coded_out, RstPackedLine* packed) {
+    return decode<kElements>(in, runs_out, coded_out, packed);
+}
+
+#if RST_SIMD_X86
+// As the two-dimensional decoder's usual loop: the bits' shifts by a code's length in one
+// instruction each.
+template <bool kElements>
+RST_TARGET_BMI2 RstCCITTResult RstDecodeCCITT1DLine::decode_bmi2(RstBitsGettableCodeBuffer& in,
+                                                                 RstRunWriter& runs_out, RstElementWriter* coded_out,
+                                                                 RstPackedLine* packed) {
+    return decode<kElements>(in, runs_out, coded_out, packed);
+}
+#endif
 
 // As the two-dimensional loop, on local copies of the readers and writers.
 template <bool kElements>
@@ -405,7 +454,8 @@ RstDecodeCCITT2DLine::RstDecodeCCITT2DLine(uint32_t width)
     : width_(width),
       mode_(RstCCITTBWTables::mode_huffman_table(), -9998, -9999),
       black_(RstCCITTBWTables::black_huffman_table(), -1, -1),
-      white_(RstCCITTBWTables::white_huffman_table(), -1, -1) {}
+      white_(RstCCITTBWTables::white_huffman_table(), -1, -1),
+      bmi2_(use_bmi2()) {}
 
 // The line's black runs are its element pairs: the loop only stores elements, and the runs
 // are made from them once the line is done (the last pair closed by the width when the line
@@ -440,7 +490,11 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
     while (a0 < W) {
         if (usual && a0 >= 0) {
             UsualState state{ri, a0, coded.cursor()};
-            usual_codes(bits, ref, state, coded.room_end(), W);
+#if RST_SIMD_X86
+            if (bmi2_) usual_codes_bmi2(bits, ref, state, coded.room_end(), W);
+            else
+#endif
+                usual_codes_portable(bits, ref, state, coded.room_end(), W);
             ri = state.ri;
             a0 = state.a0;
             coded.set_cursor(state.e);

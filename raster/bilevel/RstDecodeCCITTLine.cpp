@@ -2,12 +2,10 @@
 // by the width at every step, and the EOL search that resynchronises after damage.
 #include "RstDecodeCCITTLine.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "RstContext.h"
 #include "RstDecodeRLE.h"
-#include "RstSimd.h"
 
 int32_t RstRunWriter::finish() {
     int32_t end[2] = {-1, -1};
@@ -141,9 +139,8 @@ struct UsualState {
 // table gives. It stops before any other code, before a code a check would fail on, at the
 // line's end and where the chunk runs short of bytes; the code by code loop takes it from there
 // as it would have. b1's search needs no bound: the reference ends with the width three times.
-// One source for both builds below: inlined into each.
-[[gnu::always_inline]] inline void usual_codes_body(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref,
-                                                    UsualState& state, int32_t* room, int32_t W) {
+[[gnu::noinline]] void usual_codes(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref, UsualState& state,
+                                   int32_t* room, int32_t W) {
     using P = RstCCITTPairTable;
     const UsualTables& t = usual_tables();
     uint64_t acc = bits.held_bits();
@@ -200,68 +197,18 @@ struct UsualState {
     state = UsualState{static_cast<int32_t>(b - ref), a0, e};
 }
 
-[[gnu::noinline]] void usual_codes_portable(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref,
-                                            UsualState& state, int32_t* room, int32_t W) {
-    usual_codes_body(bits, ref, state, room, W);
-}
-
-#if RST_SIMD_X86
-// The same loop where its shifts by a code's length, on the bits' chain, take one instruction
-// each and no flags.
-[[gnu::noinline]] RST_TARGET_BMI2 void usual_codes_bmi2(RstBitsGettableCodeBuffer::Local& bits, const int32_t* ref,
-                                                        UsualState& state, int32_t* room, int32_t W) {
-    usual_codes_body(bits, ref, state, room, W);
-}
-#endif
-
-std::atomic<bool> g_force_portable{false};
-
-bool use_bmi2() {
-#if RST_SIMD_X86
-    return !g_force_portable && rst_simd_level() >= kRstSimdAvx2;
-#else
-    return false;
-#endif
-}
-
 }  // namespace
-
-void rst_ccitt_force_portable_loops(bool force) { g_force_portable = force; }
 
 RstDecodeCCITT1DLine::RstDecodeCCITT1DLine(uint32_t width)
     : black_(RstCCITTBWTables::black_huffman_table(), -1, -1),
       white_(RstCCITTBWTables::white_huffman_table(), -1, -1),
-      width_(width),
-      bmi2_(use_bmi2()) {}
+      width_(width) {}
 
 RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& in, RstRunWriter& runs_out,
                                                  RstElementWriter* coded_out, RstPackedLine* packed) {
-#if RST_SIMD_X86
-    if (bmi2_) {
-        if (packed && coded_out) return decode_bmi2<true>(in, runs_out, coded_out, packed);
-        return decode_bmi2<false>(in, runs_out, coded_out, nullptr);
-    }
-#endif
-    if (packed && coded_out) return decode_portable<true>(in, runs_out, coded_out, packed);
-    return decode_portable<false>(in, runs_out, coded_out, nullptr);
+    if (packed && coded_out) return decode<true>(in, runs_out, coded_out, packed);
+    return decode<false>(in, runs_out, coded_out, nullptr);
 }
-
-template <bool kElements>
-RstCCITTResult RstDecodeCCITT1DLine::decode_portable(RstBitsGettableCodeBuffer& in, RstRunWriter& runs_out,
-                                                     RstElementWriter* coded_out, RstPackedLine* packed) {
-    return decode<kElements>(in, runs_out, coded_out, packed);
-}
-
-#if RST_SIMD_X86
-// As the two-dimensional decoder's usual loop: the bits' shifts by a code's length in one
-// instruction each.
-template <bool kElements>
-RST_TARGET_BMI2 RstCCITTResult RstDecodeCCITT1DLine::decode_bmi2(RstBitsGettableCodeBuffer& in,
-                                                                 RstRunWriter& runs_out, RstElementWriter* coded_out,
-                                                                 RstPackedLine* packed) {
-    return decode<kElements>(in, runs_out, coded_out, packed);
-}
-#endif
 
 // As the two-dimensional loop, on local copies of the readers and writers.
 template <bool kElements>
@@ -454,8 +401,7 @@ RstDecodeCCITT2DLine::RstDecodeCCITT2DLine(uint32_t width)
     : width_(width),
       mode_(RstCCITTBWTables::mode_huffman_table(), -9998, -9999),
       black_(RstCCITTBWTables::black_huffman_table(), -1, -1),
-      white_(RstCCITTBWTables::white_huffman_table(), -1, -1),
-      bmi2_(use_bmi2()) {}
+      white_(RstCCITTBWTables::white_huffman_table(), -1, -1) {}
 
 // The line's black runs are its element pairs: the loop only stores elements, and the runs
 // are made from them once the line is done (the last pair closed by the width when the line
@@ -490,11 +436,7 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
     while (a0 < W) {
         if (usual && a0 >= 0) {
             UsualState state{ri, a0, coded.cursor()};
-#if RST_SIMD_X86
-            if (bmi2_) usual_codes_bmi2(bits, ref, state, coded.room_end(), W);
-            else
-#endif
-                usual_codes_portable(bits, ref, state, coded.room_end(), W);
+            usual_codes(bits, ref, state, coded.room_end(), W);
             ri = state.ri;
             a0 = state.a0;
             coded.set_cursor(state.e);

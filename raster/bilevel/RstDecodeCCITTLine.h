@@ -8,7 +8,6 @@
 
 #include "RstBitsGettableCodeBuffer.h"
 #include "RstCCITTBWTables.h"
-#include "RstSimd.h"
 
 // Statuses of one decoding operation.
 enum RstCCITTDecodeStatus : int32_t {
@@ -197,22 +196,13 @@ public:
 protected:
     ~RstDecodeCCITT1DLine() = default;
     // With elements, the loop only keeps the elements, and the runs are made from them once
-    // the line is done unless it is painted. The body of both builds below.
+    // the line is done unless it is painted.
     template <bool kElements>
-    [[gnu::always_inline]] inline RstCCITTResult decode(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs,
-                                                        RstElementWriter* coded, RstPackedLine* packed);
-    template <bool kElements>
-    RstCCITTResult decode_portable(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs, RstElementWriter* coded,
-                                   RstPackedLine* packed);
-#if RST_SIMD_X86
-    template <bool kElements>
-    RST_TARGET_BMI2 RstCCITTResult decode_bmi2(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs,
-                                               RstElementWriter* coded, RstPackedLine* packed);
-#endif
+    RstCCITTResult decode(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs, RstElementWriter* coded,
+                          RstPackedLine* packed);
     RstCCITTCodeReader black_;
     RstCCITTCodeReader white_;
     uint32_t width_;
-    bool bmi2_;
 };
 
 class RstDecodeCCITT1DLineMH : public RstDecodeCCITT1DLine {
@@ -231,12 +221,6 @@ public:
     static bool read_eols(RstBitsGettableCodeBuffer& bits, int n);
 };
 
-// The line decoders' hot loops are built twice, portable and, for processors at the AVX2
-// level, with the BMI2 bit instructions; a decoder chooses when it is made. True makes the
-// decoders made afterwards take the portable build whatever the processor (tests set the two
-// side by side).
-void rst_ccitt_force_portable_loops(bool force);
-
 class RstDecodeCCITT2DLine {
 public:
     explicit RstDecodeCCITT2DLine(uint32_t width);
@@ -252,5 +236,4 @@ private:
     RstCCITTCodeReader mode_;
     RstCCITTCodeReader black_;
     RstCCITTCodeReader white_;
-    bool bmi2_;
 };

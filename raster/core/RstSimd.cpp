@@ -12,7 +12,7 @@ RstSimdLevel detect_cpu() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse2")) level = kRstSimdSse2;
     if (level == kRstSimdSse2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("ssse3") &&
-        __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
+        __builtin_cpu_supports("sse4.1"))
         level = kRstSimdAvx2;
 #endif
     return level;

@@ -7,7 +7,7 @@
 enum RstSimdLevel : int {
     kRstSimdNone = 0,  // the portable C++ kernels
     kRstSimdSse2 = 1,
-    kRstSimdAvx2 = 2,  // AVX2 with SSSE3 and SSE4.1, and BMI1 and BMI2 (every such CPU has them)
+    kRstSimdAvx2 = 2,  // AVX2 with SSSE3 and SSE4.1
 };
 
 RstSimdLevel rst_simd_level();
@@ -20,9 +20,6 @@ RstSimdLevel rst_cpu_simd_level();
 #define RST_SIMD_X86 1
 #define RST_TARGET_SSE2 __attribute__((target("sse2")))
 #define RST_TARGET_AVX2 __attribute__((target("avx2,ssse3,sse4.1")))
-// Scalar code built a second time for the AVX2 level's bit instructions: shifts by a count in
-// any register without the flags (shlx, shrx), and the bit field and count ones.
-#define RST_TARGET_BMI2 __attribute__((target("bmi,bmi2")))
 #else
 #define RST_SIMD_X86 0
 #endif

@@ -11,7 +11,6 @@
 #include "RstCCITTOption.h"
 #include "RstContext.h"
 #include "RstDecodeCCITT.h"
-#include "RstDecodeCCITTLine.h"
 #include "RstDecodeRLE.h"
 #include "RstEncodeCCITT.h"
 #include "RstStatus.h"
@@ -373,24 +372,9 @@ const Damage kDamage[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CCITTDamage, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The decoders' loops as built for this processor, then portable (the same where the processor
-// has no other build); decoders made while one is set take it.
-struct LoopBuild {
-    const char* name;
-    bool portable;
-};
-const LoopBuild kLoopBuilds[] = {{"processor's", false}, {"portable", true}};
-
-class ScopedLoopBuild {
-public:
-    explicit ScopedLoopBuild(const LoopBuild& b) { rst_ccitt_force_portable_loops(b.portable); }
-    ~ScopedLoopBuild() { rst_ccitt_force_portable_loops(false); }
-};
-
 // The two-dimensional decoder takes most codes in a loop that needs eight of the chunk's bytes
 // at hand, and leaves the rest to its code by code loop; read a byte a chunk, a stream goes
-// code by code nearly throughout. Whatever the damage and the loop's build, both deliver the
-// same lines and warning.
+// code by code nearly throughout. Whatever the damage, both deliver the same lines and warning.
 TEST(CCITTDamage, AByteAChunkDecodesAsWholeChunks) {
     BitImage img = page_image(700, 30, 11);
     img.clean_padding();
@@ -400,17 +384,12 @@ TEST(CCITTDamage, AByteAChunkDecodesAsWholeChunks) {
             std::vector<uint8_t> strip = clean;
             if (at >= 0) strip[size_t(double(strip.size()) * at)] ^= 0x5A;
             rst_context()->exchange_status(RST_NO_REPORT);
+            const BitImage whole = decode(strip, img.width, img.height, kVariants[variant], 4096);
+            const int whole_status = rst_context()->last_status();
+            rst_context()->exchange_status(RST_NO_REPORT);
             const BitImage bytewise = decode(strip, img.width, img.height, kVariants[variant], 1);
-            const int bytewise_status = rst_context()->last_status();
-            for (const LoopBuild& build : kLoopBuilds) {
-                const ScopedLoopBuild scoped(build);
-                rst_context()->exchange_status(RST_NO_REPORT);
-                const BitImage whole = decode(strip, img.width, img.height, kVariants[variant], 4096);
-                EXPECT_EQ(rst_context()->last_status(), bytewise_status)
-                    << kVariants[variant].name << " damaged at " << at << ", " << build.name;
-                EXPECT_TRUE(whole.bits == bytewise.bits)
-                    << kVariants[variant].name << " damaged at " << at << ", " << build.name;
-            }
+            EXPECT_EQ(rst_context()->last_status(), whole_status) << kVariants[variant].name << " damaged at " << at;
+            EXPECT_TRUE(whole.bits == bytewise.bits) << kVariants[variant].name << " damaged at " << at;
         }
     }
     rst_context()->exchange_status(RST_NO_REPORT);
@@ -419,7 +398,7 @@ TEST(CCITTDamage, AByteAChunkDecodesAsWholeChunks) {
 // The run-list painter has the decoder paint a clean line from its changing elements, and a
 // line that fails from its run list: clean, damaged or cut short, every coding gives the lines
 // and the warning its run lists give, on a page of short runs and one whose lines start black
-// (a white run of 0); the processor's build of the decoders' loops gives the portable one's.
+// (a white run of 0).
 TEST(CCITTDamage, PaintedLinesAreTheRunListsLines) {
     const BitImage pages[] = {page_image(700, 30, 11), worst_image(333, 30, 5)};
     for (const BitImage& page : pages) {
@@ -432,8 +411,7 @@ TEST(CCITTDamage, PaintedLinesAreTheRunListsLines) {
                 if (at > 1) strip.resize(strip.size() * 2 / 3);
                 else if (at >= 0) strip[size_t(double(strip.size()) * at)] ^= 0x5A;
                 // The status recorded, or the one thrown when no line decoded.
-                const auto run = [&](const LoopBuild& build, bool runs, BitImage& out) {
-                    const ScopedLoopBuild scoped(build);
+                const auto run = [&](bool runs, BitImage& out) {
                     rst_context()->exchange_status(RST_NO_REPORT);
                     try {
                         out = decode(strip, img.width, img.height, v, 1024, runs);
@@ -443,14 +421,9 @@ TEST(CCITTDamage, PaintedLinesAreTheRunListsLines) {
                     return rst_context()->last_status();
                 };
                 BitImage painted, listed;
-                const int painted_status = run(kLoopBuilds[0], false, painted);
-                EXPECT_EQ(run(kLoopBuilds[0], true, listed), painted_status) << v.name << " " << at;
+                const int painted_status = run(false, painted);
+                EXPECT_EQ(run(true, listed), painted_status) << v.name << " " << at;
                 EXPECT_EQ(image_diff(painted, listed), "") << v.name << " " << at;
-                for (bool runs : {false, true}) {
-                    BitImage portable;
-                    EXPECT_EQ(run(kLoopBuilds[1], runs, portable), painted_status) << v.name << " " << at << ", portable";
-                    EXPECT_EQ(image_diff(painted, portable), "") << v.name << " " << at << ", portable";
-                }
             }
         }
     }

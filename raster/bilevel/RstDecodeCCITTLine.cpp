@@ -90,19 +90,23 @@ int32_t classify(const RstCCITTCodeReader& r, int32_t v, bool no_bits, bool mode
 // What the usual loop below needs of each mode code and of the runs after a horizontal one,
 // in one block, so that a single register reaches it all.
 struct UsualTables {
-    // A 7-bit window's mode code: a vertical mode keeps a1 = b1 + add, a pass (keep 0) moves
-    // a0 to b2.
+    // A 7-bit window's pass or vertical code: a vertical mode keeps a1 = b1 + add. The loop
+    // tells the kinds apart by the window's bits, not by a field here: the branches on them
+    // then wait on the bits alone, not on this entry's load as well.
     struct Mode {
         uint8_t length;
-        uint8_t kind;  // kUsual, kHorizontal, or kOther (left to the code by code loop)
         int8_t add;
-        uint8_t keep;
     };
-    static constexpr uint8_t kUsual = 0, kHorizontal = 1, kOther = 2;
     Mode modes[128];
     // Pairs starting with a white run, then those starting with a black one.
     uint32_t pairs[2u << RstCCITTPairTable::kBits];
 };
+
+// The kinds of a 7-bit window: 001 horizontal, 0001 pass, 0000000 and 0000001 no pass,
+// vertical or horizontal code (left to the code by code loop), any other a vertical mode.
+constexpr bool window_horizontal(uint32_t w) { return (w >> 4) == 1; }
+constexpr bool window_pass(uint32_t w) { return (w >> 3) == 1; }
+constexpr bool window_other(uint32_t w) { return w < 2; }
 
 const UsualTables& usual_tables() {
     static const UsualTables tables = [] {
@@ -113,17 +117,7 @@ const UsualTables& usual_tables() {
             UsualTables::Mode& m = t.modes[w];
             m.length = slot.length;
             const int32_t v = slot.value;
-            if (v == kRstModeHorizontal) {
-                m.kind = UsualTables::kHorizontal;
-            } else if (v == kRstModePass) {
-                m.kind = UsualTables::kUsual;
-            } else if (v >= -3 && v <= 3) {
-                m.kind = UsualTables::kUsual;
-                m.add = static_cast<int8_t>(v);
-                m.keep = 1;
-            } else {
-                m.kind = UsualTables::kOther;
-            }
+            if (v >= -3 && v <= 3) m.add = static_cast<int8_t>(v);
         }
         constexpr size_t n = size_t{1} << RstCCITTPairTable::kBits;
         std::memcpy(t.pairs, RstCCITTBWTables::white_pair_table().entries.data(), n * 4);
@@ -163,11 +157,12 @@ struct UsualState {
     for (;;) {
         // A mode code and a pair's window after it.
         if (count < 7 + static_cast<int>(P::kBits) && !bits.top_up(acc, count, at, left)) break;
-        const UsualTables::Mode& m = t.modes[acc >> 57];
+        const uint32_t code = static_cast<uint32_t>(acc >> 57);
+        const UsualTables::Mode& m = t.modes[code];
         while (*b <= a0) b += 2;
-        if (__builtin_expect(m.kind != UsualTables::kUsual, 0)) {
-            if (m.kind != UsualTables::kHorizontal) break;
-            const uint32_t window = static_cast<uint32_t>((acc << m.length) >> (64 - P::kBits));
+        if (__builtin_expect(window_horizontal(code), 0)) {
+            constexpr int kLength = 3;
+            const uint32_t window = static_cast<uint32_t>((acc << kLength) >> (64 - P::kBits));
             const uint32_t p = t.pairs[static_cast<uint32_t>((b - ref) & 1) << P::kBits | window];
             const int32_t a1 = a0 + static_cast<int32_t>(P::run(p, 0));
             const int32_t a2 = a1 + static_cast<int32_t>(P::run(p, 1));
@@ -175,7 +170,7 @@ struct UsualState {
             e[0] = a1;
             e[1] = a2;
             e += 2;
-            const int n = m.length + static_cast<int>(P::first_bits(p));
+            const int n = kLength + static_cast<int>(P::first_bits(p));
             acc <<= n;
             count -= n;
             a0 = a2;
@@ -183,8 +178,9 @@ struct UsualState {
         }
         // Branches between pass and the vertical modes and on b1's step, which the processor
         // predicts: as selects (timed slower), the next b1's search waits on the table's load.
+        if (window_other(code)) break;
         const int32_t v = m.add;
-        const bool vertical = m.keep != 0;
+        const bool vertical = !window_pass(code);
         const int32_t a1 = vertical ? *b + v : b[1];
         // With no room left even a pass goes to the code by code loop, which has it right.
         if (static_cast<uint32_t>(a1 - a0) > static_cast<uint32_t>(W - a0) || e == room) break;

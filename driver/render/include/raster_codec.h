@@ -63,6 +63,12 @@ BYTE* Raster_CopyRowSwapPad(BYTE* out, const BYTE* row, DWORD count, const BYTE*
 void Raster_SwapCopyPortable(BYTE* out, const BYTE* pixels, DWORD count);
 void Raster_SwapCopySsse3(BYTE* out, const BYTE* pixels, DWORD count);
 [[nodiscard]] BOOL Raster_SwapCopyVectorUsed();
+// Whether this build has the x86 vector kernels beside the portable ones.
+#if defined(__x86_64__) || defined(__i386__)
+#define RASTER_SIMD_X86 1
+#else
+#define RASTER_SIMD_X86 0
+#endif
 // The vector kernels this process may use, decided once: 0 the portable ones alone
 // (M714E_SIMD=none), 1 up to SSE2 (M714E_SIMD=sse2), 2 any the processor has.
 [[nodiscard]] int Raster_SimdCap();

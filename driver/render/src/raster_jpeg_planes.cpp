@@ -5,11 +5,8 @@
 
 #include "raster_codec.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#define RASTER_SIMD_X86 1
+#if RASTER_SIMD_X86
 #include <immintrin.h>
-#else
-#define RASTER_SIMD_X86 0
 #endif
 
 namespace {

@@ -229,16 +229,20 @@ TEST(RstDecodeRLE, PaintsAsPixelByPixel) {
 
 // A decoded line's changing elements (never decreasing, equal ones a run of 0, an odd last one
 // a run to the width), on lines of every length around the word size and widths that leave
-// the last byte part empty, against painting pixel by pixel.
+// the last byte part empty, against painting pixel by pixel: text-like lines of few changes
+// and halftone-like ones of many (painted in different ways), and lines that change in a
+// few words only.
 TEST(RstDecodeRLE, PaintsElementsAsPixelByPixel) {
     std::mt19937 random(715);
     for (int line_size = 1; line_size <= 41; ++line_size)
-        for (int trial = 0; trial < 40; ++trial) {
+        for (int trial = 0; trial < 60; ++trial) {
             const int32_t width = line_size * 8 - int32_t(random() % 8);
+            const int kind = trial % 3;
             std::vector<int32_t> e;
-            for (int32_t x = int32_t(random() % 3); x <= width && e.size() < 80;) {
+            for (int32_t x = int32_t(random() % 3); x <= width && (kind != 0 || e.size() < 80);) {
                 e.push_back(x);
-                x += random() % 4 == 0 ? int32_t(random() % 150) : int32_t(random() % 5);
+                const bool jump = random() % (kind == 2 ? 24 : 4) == 0;
+                x += jump ? int32_t(random() % 150) : int32_t(random() % (kind == 0 ? 5 : 3));
             }
             std::vector<uint8_t> expected(size_t(line_size), 0);
             for (size_t k = 0; k < e.size(); k += 2) {
@@ -248,6 +252,19 @@ TEST(RstDecodeRLE, PaintsElementsAsPixelByPixel) {
             std::vector<uint8_t> line(size_t(line_size), 0x5A);
             RstDecodeRLE::paint_elements(e.data(), uint32_t(e.size()), width, line.data(), line_size);
             EXPECT_EQ(line, expected) << line_size << " " << trial;
+        }
+}
+
+// Elements out of order, which no decoder gives, paint nothing outside the line, few or many.
+TEST(RstDecodeRLE, PaintsNoElementOutsideTheLine) {
+    std::mt19937 random(716);
+    for (int line_size : {1, 7, 8, 9, 16, 23})
+        for (uint32_t n : {3u, 40u, 400u}) {
+            std::vector<int32_t> e(n);
+            for (int32_t& x : e) x = int32_t(random() % uint32_t(line_size * 8 + 1));
+            std::vector<uint8_t> room(size_t(line_size) + 16, 0x5A);
+            RstDecodeRLE::paint_elements(e.data(), n, line_size * 8, room.data(), line_size);
+            for (size_t i = size_t(line_size); i < room.size(); ++i) ASSERT_EQ(room[i], 0x5A) << line_size << " " << n;
         }
 }
 

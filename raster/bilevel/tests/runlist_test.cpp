@@ -230,8 +230,8 @@ TEST(RstDecodeRLE, PaintsAsPixelByPixel) {
 // A decoded line's changing elements (never decreasing, equal ones a run of 0, an odd last one
 // a run to the width), on lines of every length around the word size and widths that leave
 // the last byte part empty, against painting pixel by pixel: text-like lines of few changes
-// and halftone-like ones of many (painted in different ways), and lines that change in a
-// few words only.
+// and halftone-like ones of many (painted another way), the latter with stretches of whole
+// words that do not change often or seldom.
 TEST(RstDecodeRLE, PaintsElementsAsPixelByPixel) {
     std::mt19937 random(715);
     for (int line_size = 1; line_size <= 41; ++line_size)

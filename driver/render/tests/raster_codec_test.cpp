@@ -409,7 +409,7 @@ TEST(PixelLayout, RowsCopiedAndTurnedGiveTheSwappedRowAndItsPad) {
                 Row portable(3 * pixels + 1, 0x55), vector(3 * pixels + 1, 0x55);
                 Raster_SwapCopyPortable(portable.data(), row, pixels);
                 EXPECT_EQ(Row(portable.begin(), portable.end() - 1), Row(expected.begin(), expected.begin() + 3 * pixels));
-#if defined(__x86_64__) || defined(__i386__)
+#if RASTER_SIMD_X86
                 if (!__builtin_cpu_supports("ssse3")) continue;
 #endif
                 Raster_SwapCopySsse3(vector.data(), row, pixels);
@@ -548,7 +548,7 @@ TEST_F(TempStream, JpegColourPlanesMadeHereCodeAsLibjpegCodesTheRows) {
         const char* name;
         RasterPlanesKernel kernel;
     } kernels[] = {{"portable", Raster_JpegPlanesPortable}, {"avx2", Raster_JpegPlanesAvx2}};
-#if defined(__x86_64__) || defined(__i386__)
+#if RASTER_SIMD_X86
     const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("sse4.1");
 #else
     const bool avx2 = false;

@@ -49,8 +49,10 @@ std::vector<uint8_t> BuildRequest(uint32_t broadcast, const std::vector<uint32_t
 
 int ParseReply(const uint8_t* data, size_t length, uint32_t sender, CommunicationsLibrary::Printer& printer) {
     if (!data || length < kMinimumReplyBytes || std::memcmp(data, kMagic, sizeof kMagic) != 0) return 0;
-    const size_t modelLength = std::min<size_t>(data[8], kMaxModel);
-    const std::string model = TextAt(data, length, 9, modelLength);
+    // Only what is kept of a long model name is cut: the fields after it lie where its own
+    // length puts them.
+    const size_t modelLength = data[8];
+    const std::string model = TextAt(data, length, 9, std::min(modelLength, kMaxModel));
     const size_t addressAt = 9 + modelLength;
     const size_t addressLength = addressAt < length ? data[addressAt] : 0;
     std::string address = TextAt(data, length, addressAt + 1, addressLength);

@@ -154,10 +154,22 @@ bool XHttp::Download(const CXString& server, const CXString& path, ByteBuffer& b
     }
 }
 
+namespace {
+
+// A failed download leaves its own error as the thread's last one (a refused redirect's, a
+// connection's), not what the library's last pending call left there.
+bool Outcome(bool ok, DWORD error) {
+    if (!ok && error) SetLastError(error);
+    return ok;
+}
+
+}  // namespace
+
 bool XHttp::DownloadHttpContent(const CXString& server, const CXString& path, ByteBuffer& buffer, bool direct,
                                 const WCHAR* user, const WCHAR* password, int protocol) {
     DWORD error = 0;
-    return Download(server, path, buffer, direct, user, password, protocol, error);
+    const bool ok = Download(server, path, buffer, direct, user, password, protocol, error);
+    return Outcome(ok, error);
 }
 
 bool XHttp::DownloadHttpContent(const CXString& server, const CXString& path, ByteBuffer& buffer, bool direct,
@@ -167,14 +179,14 @@ bool XHttp::DownloadHttpContent(const CXString& server, const CXString& path, By
     const LONG remembered = key.GetLongValue(server, HTTP_PROTOCOL_HTTPS);
     DWORD error = 0;
     if (Download(server, path, buffer, direct, user, password, int(remembered), error)) return true;
-    if (!CouldNotConnect(error)) return false;
+    if (!CouldNotConnect(error)) return Outcome(false, error);
     for (int protocol : {HTTP_PROTOCOL_HTTP, HTTP_PROTOCOL_HTTPS}) {
         if (protocol == remembered) continue;
-        if (!Download(server, path, buffer, direct, user, password, protocol, error)) return false;
+        if (!Download(server, path, buffer, direct, user, password, protocol, error)) return Outcome(false, error);
         key.SetLongValue(server, protocol);
         return true;
     }
-    return false;
+    return Outcome(false, error);
 }
 
 bool XHttp::DownloadHttpContentToFile(const CXString& server, const CXString& path, const CXString& file, bool direct,

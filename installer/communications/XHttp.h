@@ -1,7 +1,9 @@
 // XHttp: one resource downloaded with an HTTP GET through the Internet client library in
 // asynchronous mode, over HTTP or HTTPS, into a byte buffer or a file. A cancel event given to
 // the constructor ends a download under way; for each server the protocol that last worked is
-// kept in the user's registry and tried first.
+// kept in the user's registry and tried first. Redirects are followed as the library follows
+// them; a failed download leaves its error as the thread's last one (a refused redirect's
+// ERROR_HTTP_REDIRECT_FAILED among them).
 #pragma once
 
 #include "ByteBuffer.h"

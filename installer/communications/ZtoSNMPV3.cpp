@@ -6,6 +6,8 @@
 #include "ZtoSNMPV3Convert.h"
 #include "ZtoSNMPV3.h"
 
+#include <windows.h>
+
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/library/large_fd_set.h>
@@ -247,8 +249,19 @@ void FreeArgument(char*& argument) {
 
 bool g_libraryReady = false;
 
+// net-snmp's own messages (the "%s: %s" line of a failed get among them) go where a Windows
+// library's diagnostics go, the debugger's output, and never onto the standard error of the
+// program that loads the library.
+int ForwardLibraryLog(int, int, void*, void* message) {
+    const auto* m = static_cast<const snmp_log_message*>(message);
+    if (m && m->msg) OutputDebugStringA(m->msg);
+    return SNMPERR_SUCCESS;
+}
+
 // The library reads no configuration of the machine and keeps no state on disk: everything it
-// does follows from the arguments built here.
+// does follows from the arguments built here. Object identifiers travel as numbers, so no MIB
+// folder is read either (an empty search path; net-snmp would otherwise parse the machine's MIB
+// files, and report each module it misses, on the first session it prepares).
 void PrepareLibrary() {
     if (g_libraryReady) return;
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
@@ -257,6 +270,9 @@ void PrepareLibrary() {
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_ERRORS, 0);
     netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_WARNINGS, 0);
+    netsnmp_set_mib_directory("");
+    snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, ForwardLibraryLog, nullptr);
+    netsnmp_register_loghandler(NETSNMP_LOGHANDLER_CALLBACK, LOG_DEBUG);
     g_libraryReady = true;
 }
 

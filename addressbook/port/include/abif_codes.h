@@ -22,3 +22,17 @@ constexpr DWORD ABIF_E_BUSY = 0x2000000f;
 constexpr DWORD ABIF_E_DUPLICATE = 0x20000010;
 constexpr DWORD ABIF_S_STATUS = 0x21000000;
 constexpr DWORD ABIF_E_DEVICE = 0x22000000;
+
+// Success with a notice the caller shows (0x24000000 and up): everything asked was done, and the
+// user should know how.
+constexpr DWORD ABIF_S_NOTICE = 0x24000000;
+// Abif_Export: a text the ANSI code page cannot hold made the file UTF-8 with its byte-order mark.
+constexpr DWORD ABIF_S_EXPORTED_UTF8 = ABIF_S_NOTICE | 0x1;
+// AbifDevice_UpdateData, Abif_PabBackup: a text was cut to fit its field on the device (or in the
+// backup's packets), its UTF-8 form being longer; the low bytes name the first such field.
+constexpr DWORD ABIF_S_TEXT_CUT = ABIF_S_NOTICE | 0x10000;
+// The notice of a cut text: the record type on the wire (0 e-mail entry, 1 e-mail group,
+// 2 server destination, 3 fax entry, 4 fax group, 5 subject, 6 body) and the field's place in
+// its wire record (an entry's name is 1).
+constexpr DWORD AbifTextCutNotice(BYTE type, BYTE field) { return ABIF_S_TEXT_CUT | DWORD(type) << 8 | field; }
+constexpr bool AbifIsNotice(DWORD code) { return (code & 0xFF000000) == ABIF_S_NOTICE; }

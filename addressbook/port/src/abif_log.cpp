@@ -134,6 +134,14 @@ void DebugLog::Error(DWORD area, const char* format, ...) {
     va_end(a);
 }
 
+void DebugLog::Warn(DWORD area, const char* format, ...) {
+    if (config().level < LogWarnings) return;
+    va_list a;
+    va_start(a, format);
+    write(LogWarnings, area, format, a);
+    va_end(a);
+}
+
 void DebugLog::Info(DWORD area, const char* format, ...) {
     if (config().level < LogInfo) return;
     va_list a;

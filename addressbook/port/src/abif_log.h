@@ -22,6 +22,7 @@ class DebugLog {
 public:
     // Formats are printf-style and end with "\n".
     static void Error(DWORD area, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static void Warn(DWORD area, const char* format, ...) __attribute__((format(printf, 2, 3)));
     static void Info(DWORD area, const char* format, ...) __attribute__((format(printf, 2, 3)));
     // An information line on success, an error line on failure.
     static void Result(bool ok, DWORD area, const char* format, ...) __attribute__((format(printf, 3, 4)));

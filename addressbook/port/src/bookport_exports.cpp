@@ -72,7 +72,20 @@ template <class T> DWORD setLimit(HABIFDATA h, abif::CArray2<T> CAbifData::*cat,
 
 }  // namespace
 
-#define ABIF_CATEGORY(Cat, Rec, member)                                                              extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_Add_##Cat(HABIFDATA h, LONG n, const Rec* r) {         return add(h, &CAbifData::member, n, r);                                                     }                                                                                                extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_GetAt_##Cat(HABIFDATA h, LONG i, Rec* r) {         return getAt(h, &CAbifData::member, i, r);                                                   }                                                                                                extern "C" __declspec(dllexport) LONG WINAPI ABIFData_GetCount_##Cat(HABIFDATA h) {                  return getCount(h, &CAbifData::member);                                                      }                                                                                                extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_SetLimit_##Cat(HABIFDATA h, LONG l) {         return setLimit(h, &CAbifData::member, l);                                                   }
+// The four exports of one category: Add, GetAt, GetCount and SetLimit, one a line.
+#define ABIF_CATEGORY(Cat, Rec, member)                                                                       \
+    extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_Add_##Cat(HABIFDATA h, LONG n, const Rec* r) {       \
+        return add(h, &CAbifData::member, n, r);                                                                \
+    }                                                                                                           \
+    extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_GetAt_##Cat(HABIFDATA h, LONG i, Rec* r) {           \
+        return getAt(h, &CAbifData::member, i, r);                                                              \
+    }                                                                                                           \
+    extern "C" __declspec(dllexport) LONG WINAPI ABIFData_GetCount_##Cat(HABIFDATA h) {                         \
+        return getCount(h, &CAbifData::member);                                                                 \
+    }                                                                                                           \
+    extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_SetLimit_##Cat(HABIFDATA h, LONG l) {                \
+        return setLimit(h, &CAbifData::member, l);                                                              \
+    }
 
 ABIF_CATEGORY(MyFax, CAbifMyFaxData, myFax)
 ABIF_CATEGORY(MyFaxGroup, CAbifMyFaxGroupData, myFaxGroup)

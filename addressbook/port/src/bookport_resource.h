@@ -2,6 +2,8 @@
 #pragma once
 
 #define IDD_PROGRESS 101
+// The progress window of a step that cannot be stopped: the progress dialog without Cancel.
+#define IDD_PROGRESS_PLAIN 102
 #define IDD_PASSCODE 103
 #define IDD_IMPORT_FILE_TYPE 104
 #define IDD_IMPORT_DESTINATION 105
@@ -54,6 +56,10 @@
 #define IDC_IMPORT_TO_PC_FAX 1044
 
 #define IDS_OVERWRITE_FILE 1
+// The texts of the library's notice results (abif_codes.h), for a caller that shows a notice in
+// the library's language: a UTF-8 export, texts cut to the device's fields, a book the device
+// cannot hold.
+#define IDS_EXPORTED_UTF8 2
 #define IDS_PASSCODE_WRONG 3
 #define IDS_OVERWRITE_DEVICE 4
 #define IDS_GETTING_STATUS 5
@@ -63,6 +69,8 @@
 #define IDS_CANCELLING 9
 #define IDS_PERCENT 10
 #define IDS_REMAINING_TIME 11
+#define IDS_TEXTS_CUT 12
+#define IDS_DEVICE_FULL 13
 #define IDS_PANEL_LOCK_SET 14
 #define IDS_SCAN_FAX_LOCK_SET 15
 #define IDS_ASSIGN 16
@@ -75,6 +83,9 @@
 #define IDS_PCFAX_COMPANY_LABEL 23
 #define IDS_PCFAX_NOTE 24
 #define IDS_PCFAX_NOTE_LABEL 25
+// The PC-fax entry's communication mode, its field after the note.
+#define IDS_PCFAX_COMM_MODE 26
+#define IDS_PCFAX_COMM_MODE_LABEL 27
 #define IDS_FAX_NAME 28
 #define IDS_FAX_NAME_LABEL 29
 #define IDS_FAX_NUMBER 30
@@ -91,6 +102,9 @@
 #define IDS_IMPORT_FIELD 47
 #define IDS_IMPORT_CAPTION 48
 #define IDS_IMPORT_WELLS 49
+// The remaining time of a long step in minutes, and of one about to end.
+#define IDS_REMAINING_MINUTES 50
+#define IDS_REMAINING_MOMENT 51
 #define IDS_FOUR_DIGITS 52
 #define IDS_KIND_CSV 53
 #define IDS_KIND_WAB 54

@@ -22,6 +22,34 @@ constexpr WCHAR kLf = 0x0A;
 
 UINT codePageOf(int encoding) { return encoding == CsvUtf8 ? CP_UTF8 : CP_ACP; }
 
+constexpr BYTE kUtf8Mark[3] = {0xEF, 0xBB, 0xBF};
+
+// Whether the ANSI code page holds the text: every character has its own byte or bytes there
+// and comes back from them unchanged (no default character, no best-fit stand-in).
+bool fitsAnsi(const WString& text) {
+    if (text.empty()) return true;
+    BOOL usedDefault = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr, 0, nullptr,
+                                      &usedDefault);
+    if (n <= 0 || usedDefault) return false;
+    std::string bytes(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), bytes.data(), n, nullptr,
+                        &usedDefault);
+    WString back(bytes.size(), WCHAR(0));
+    const int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), n, back.data(), int(back.size()));
+    back.resize(size_t(units > 0 ? units : 0));
+    return !usedDefault && back == text;
+}
+
+// Whether bytes without a byte-order mark are UTF-8 rather than ANSI: valid UTF-8 holding at
+// least one byte beyond ASCII (pure ASCII reads the same either way).
+bool looksUtf8(const std::string& bytes) {
+    bool beyondAscii = false;
+    for (char c : bytes) beyondAscii |= static_cast<unsigned char>(c) >= 0x80;
+    return beyondAscii && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), nullptr,
+                                              0) > 0;
+}
+
 // The field of a slot, or null when the slot names no column of the record.
 const WString* slotField(const std::vector<WString>& fields, const int assignment[kCsvSlots], size_t slot) {
     const int column = assignment[slot];
@@ -167,7 +195,12 @@ DWORD CCSVFile::OpenForImport(LPCWSTR path, DWORD area, const char* where) {
             Abort();
             return ABIF_E_FAILED;
         }
-        m_nEncoding = CsvAnsi;
+        // Without a mark: UTF-8 when the whole file reads as UTF-8 beyond ASCII (as spreadsheets
+        // and scripts write it), else the ANSI code page.
+        std::string all(reinterpret_cast<const char*>(head), n);
+        char chunk[8192];
+        for (UINT got; (got = Read(chunk, sizeof chunk)) > 0;) all.append(chunk, got);
+        m_nEncoding = looksUtf8(all) ? CsvUtf8 : CsvAnsi;
         Seek(0, begin);
         return ABIF_OK;
     } catch (const CFileException& failed) {
@@ -234,14 +267,8 @@ DWORD ReadCsvAll(LPCWSTR path, int destination, CAbifData& source, const int col
 
 DWORD ExportCsv(LPCWSTR path, int kind, const CAbifData& data) {
     CWaitCursor wait;
-    CCSVFile f;
-    f.m_nEncoding = CsvAnsi;
-    const auto write = [&] {
-        std::vector<WString> fields;
-        const auto put = [&](std::initializer_list<WString> values) {
-            fields.assign(values);
-            if (f.WriteLine(fields) == kCsvNoMemory) throw std::bad_alloc();
-        };
+    try {
+        std::vector<std::vector<WString>> records;
         const auto id = [](WORD v) {
             char digits[8];
             std::snprintf(digits, sizeof digits, "%u", unsigned(v));
@@ -250,20 +277,36 @@ DWORD ExportCsv(LPCWSTR path, int kind, const CAbifData& data) {
         switch (kind) {
         case CsvExportPcFax:
             for (const CAbifMyFaxData& r : data.myFax.all())
-                put({ABIF_TEXT(r, Name), ABIF_TEXT(r, FaxNumber), ABIF_TEXT(r, Company), ABIF_TEXT(r, Note)});
+                records.push_back({ABIF_TEXT(r, Name), ABIF_TEXT(r, FaxNumber), ABIF_TEXT(r, Company), ABIF_TEXT(r, Note)});
             break;
         case CsvExportDeviceFax:
-            for (const CAbifFaxData& r : data.fax.all()) put({id(r.Id), ABIF_TEXT(r, Name), ABIF_TEXT(r, FaxNumber)});
+            for (const CAbifFaxData& r : data.fax.all())
+                records.push_back({id(r.Id), ABIF_TEXT(r, Name), ABIF_TEXT(r, FaxNumber)});
             break;
         case CsvExportDeviceEMail:
-            for (const CAbifEMailData& r : data.eMail.all()) put({id(r.Id), ABIF_TEXT(r, Name), ABIF_TEXT(r, Address)});
+            for (const CAbifEMailData& r : data.eMail.all())
+                records.push_back({id(r.Id), ABIF_TEXT(r, Name), ABIF_TEXT(r, Address)});
             break;
         default: break;
         }
-    };
-    try {
-        return replaceWhole(path, f, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, LogImport, "Export",
-                            write);
+        // The ANSI code page when it holds every text; otherwise no text may turn into the
+        // default character, and the file is UTF-8 with the mark that tells its readers so.
+        bool ansi = true;
+        for (const auto& fields : records)
+            for (const WString& field : fields) ansi = ansi && fitsAnsi(field);
+        CCSVFile f;
+        f.m_nEncoding = ansi ? CsvAnsi : CsvUtf8;
+        const DWORD rc = replaceWhole(path, f, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, LogImport,
+                                      "Export", [&] {
+                                          if (!ansi) f.Write(kUtf8Mark, sizeof kUtf8Mark);
+                                          for (const auto& fields : records)
+                                              if (f.WriteLine(fields) == kCsvNoMemory) throw std::bad_alloc();
+                                      });
+        if (rc == ABIF_OK && !ansi) {
+            DebugLog::Info(LogImport, "Export: UTF-8, a text beyond the ANSI code page\n");
+            return ABIF_S_EXPORTED_UTF8;
+        }
+        return rc;
     } catch (const std::bad_alloc&) {
         return ABIF_E_MEMORY;
     }

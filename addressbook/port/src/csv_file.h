@@ -43,8 +43,9 @@ public:
     // The fields as one record: 0, or kCsvNoMemory.
     LONG WriteLine(const std::vector<WString>& fields);
 
-    // Opens for reading, others reading and writing, and reads past a UTF-8 byte-order mark:
-    // 0, ABIF_E_FAILED for a UTF-16 one (the file closed), or the open's file error.
+    // Opens for reading, others reading and writing, and reads past a UTF-8 byte-order mark; a
+    // file without a mark is UTF-8 when it is valid UTF-8 beyond ASCII, else ANSI. 0,
+    // ABIF_E_FAILED for a UTF-16 mark (the file closed), or the open's file error.
     DWORD OpenForImport(LPCWSTR path, DWORD area, const char* where);
 
     int m_nEncoding = CsvUnknown;
@@ -60,7 +61,9 @@ public:
                                BOOL firstRowIsTitle);
 
 // One category of data as CSV, the file made whole beside path before it replaces it; an
-// unknown kind makes an empty file. 0 or the file error.
+// unknown kind makes an empty file. In the ANSI code page when it holds every text, else in
+// UTF-8 behind its byte-order mark (which the reader takes), so that no text is lost. 0,
+// ABIF_S_EXPORTED_UTF8 for a UTF-8 file, or the file error.
 [[nodiscard]] DWORD ExportCsv(LPCWSTR path, int kind, const CAbifData& data);
 
 }  // namespace abif

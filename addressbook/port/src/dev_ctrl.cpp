@@ -127,20 +127,12 @@ DWORD CDevCtrl::Read(PabBook book, const PabDeviceLimits& limits, CAbifData& tar
     });
 }
 
-DWORD CDevCtrl::Write(PabBook book, const CAbifData& data, const PabCredentials& cred) {
-    return logged(writeName(book), ABIF_OK, [&]() -> DWORD {
-        std::vector<BYTE> request;
-        if (DWORD rc = CPabData::MakeWriteRequest(book, data, cred, request)) return rc;
-        return SendCommand(request.data(), request.size());
-    });
+DWORD CDevCtrl::Write(PabBook book, const std::vector<BYTE>& request) {
+    return logged(writeName(book), ABIF_OK, [&]() -> DWORD { return SendCommand(request.data(), request.size()); });
 }
 
-DWORD CDevCtrl::Delete(PabBook book, const CAbifData& data, const PabDeviceLimits& limits, const PabCredentials& cred) {
-    return logged(deleteName(book), ABIF_OK, [&]() -> DWORD {
-        std::vector<BYTE> request;
-        if (DWORD rc = CPabData::MakeDeleteRequest(book, limits, data, cred, request)) return rc;
-        return SendCommand(request.data(), request.size());
-    });
+DWORD CDevCtrl::Delete(PabBook book, const std::vector<BYTE>& request) {
+    return logged(deleteName(book), ABIF_OK, [&]() -> DWORD { return SendCommand(request.data(), request.size()); });
 }
 
 DWORD CDevCtrl::GetStatus() {

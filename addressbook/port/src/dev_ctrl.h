@@ -24,10 +24,10 @@ public:
     [[nodiscard]] DWORD ReadSpec(const PabCredentials& cred, PabDeviceLimits& limits);
     // One category's records appended to the target.
     [[nodiscard]] DWORD Read(PabBook book, const PabDeviceLimits& limits, CAbifData& target, const PabCredentials& cred);
-    [[nodiscard]] DWORD Write(PabBook book, const CAbifData& data, const PabCredentials& cred);
-    // The slots of the category the book leaves unused; e-mail, fax and server destinations.
-    [[nodiscard]] DWORD Delete(PabBook book, const CAbifData& data, const PabDeviceLimits& limits,
-                               const PabCredentials& cred);
+    // A category's write request, built beforehand (CPabData::MakeWriteRequest), sent.
+    [[nodiscard]] DWORD Write(PabBook book, const std::vector<BYTE>& request);
+    // A category's delete request (the slots the book leaves unused), built beforehand, sent.
+    [[nodiscard]] DWORD Delete(PabBook book, const std::vector<BYTE>& request);
     // ABIF_S_STATUS with the device's status word, or the library's failure.
     [[nodiscard]] DWORD GetStatus();
     [[nodiscard]] DWORD Unlock();

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace abif {
 namespace {
@@ -73,7 +74,7 @@ template <class F> DWORD worker(const char* name, DWORD success, F&& body) {
     } catch (const std::bad_alloc&) {
         rc = ABIF_E_MEMORY;
     }
-    DebugLog::Result(rc == success, LogDevice, "  %s: End(0x%x)\n", name, unsigned(rc));
+    DebugLog::Result(rc == success || AbifIsNotice(rc), LogDevice, "  %s: End(0x%x)\n", name, unsigned(rc));
     return rc;
 }
 
@@ -180,6 +181,23 @@ DWORD ThreadFunc_UpdateData(CProgressDlg& d, DeviceJob& job) {
         d.CancelCheck();
         d.SetStep(++step);
 
+        // Every packet is built, and the book held against the device's limits, before the first
+        // one goes: a book the device cannot take leaves the device as it was.
+        struct Packets {
+            const CategoryBit* category;
+            std::vector<BYTE> erase, write;
+        };
+        std::vector<Packets> packets;
+        PabTextCut cut;
+        for (const CategoryBit& c : kCategories) {
+            if (!(job.flags & c.bit)) continue;
+            Packets p{&c, {}, {}};
+            must(CPabData::CheckLimits(c.book, limits, *job.editedBook));
+            if (c.deletable) must(CPabData::MakeDeleteRequest(c.book, limits, *job.editedBook, cred, p.erase));
+            must(CPabData::MakeWriteRequest(c.book, *job.editedBook, cred, p.write, &cut));
+            packets.push_back(std::move(p));
+        }
+
         CAbifData& target = *job.targetBook;
         target.RemoveAll();
         for (const CategoryBit& c : kCategories) {
@@ -202,13 +220,12 @@ DWORD ThreadFunc_UpdateData(CProgressDlg& d, DeviceJob& job) {
             }
         }
 
-        for (const CategoryBit& c : kCategories) {
-            if (!(job.flags & c.bit)) continue;
-            if (c.deletable) {
-                retrying(d, [&] { return ctl.Delete(c.book, *job.editedBook, limits, cred); });
+        for (const Packets& p : packets) {
+            if (p.category->deletable) {
+                retrying(d, [&] { return ctl.Delete(p.category->book, p.erase); });
                 d.EnableRetry();
             }
-            retrying(d, [&] { return ctl.Write(c.book, *job.editedBook, cred); });
+            retrying(d, [&] { return ctl.Write(p.category->book, p.write); });
             d.EnableRetry();
             d.SetStep(++step);
         }
@@ -219,7 +236,8 @@ DWORD ThreadFunc_UpdateData(CProgressDlg& d, DeviceJob& job) {
             d.SetStep(++step);
         }
         closeSession(d, ctl, step);
-        return ABIF_OK;
+        // Written whole but for a text the device's field could not hold: the caller says so.
+        return cut.any ? AbifTextCutNotice(cut.type, cut.field) : ABIF_OK;
     });
 }
 

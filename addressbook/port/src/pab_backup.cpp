@@ -70,28 +70,28 @@ std::string timeText() {
 WString widen(const std::string& s) { return WString(s.begin(), s.end()); }
 
 // The eight packets of the book in their order, each a request with lock kind and passcode 0.
-DWORD buildPackets(const CAbifData& book, std::vector<BYTE> packets[kPacketCount]) {
+DWORD buildPackets(const CAbifData& book, std::vector<BYTE> packets[kPacketCount], PabTextCut& cut) {
     const PabCredentials none;
     DWORD rc;
     if ((rc = CPabData::MakeDeleteRequest(PabBook::EMail, kBackupLimits, book, none, packets[0])) ||
-        (rc = CPabData::MakeWriteRequest(PabBook::EMail, book, none, packets[1])) ||
+        (rc = CPabData::MakeWriteRequest(PabBook::EMail, book, none, packets[1], &cut)) ||
         (rc = CPabData::MakeDeleteRequest(PabBook::Fax, kBackupLimits, book, none, packets[2])) ||
-        (rc = CPabData::MakeWriteRequest(PabBook::Fax, book, none, packets[3])) ||
+        (rc = CPabData::MakeWriteRequest(PabBook::Fax, book, none, packets[3], &cut)) ||
         (rc = CPabData::MakeDeleteRequest(PabBook::Server, kBackupLimits, book, none, packets[4])) ||
-        (rc = CPabData::MakeWriteRequest(PabBook::Server, book, none, packets[5])) ||
-        (rc = CPabData::MakeWriteRequest(PabBook::Subject, book, none, packets[6])) ||
-        (rc = CPabData::MakeWriteRequest(PabBook::Body, book, none, packets[7])))
+        (rc = CPabData::MakeWriteRequest(PabBook::Server, book, none, packets[5], &cut)) ||
+        (rc = CPabData::MakeWriteRequest(PabBook::Subject, book, none, packets[6], &cut)) ||
+        (rc = CPabData::MakeWriteRequest(PabBook::Body, book, none, packets[7], &cut)))
         return rc;
     return ABIF_OK;
 }
 
-// The whole file's bytes for the book.
-DWORD buildFile(const CAbifData& book, std::vector<BYTE>& file) {
+// The whole file's bytes for the book; cut gets the first text its packets had to cut.
+DWORD buildFile(const CAbifData& book, std::vector<BYTE>& file, PabTextCut& cut) {
     std::unique_ptr<CAbifData> holder;
     const CAbifData* sorted = CAbifData::SortedView(book, holder);
     if (!sorted) return ABIF_E_MEMORY;
     std::vector<BYTE> packets[kPacketCount];
-    if (DWORD rc = buildPackets(*sorted, packets)) return rc;
+    if (DWORD rc = buildPackets(*sorted, packets, cut)) return rc;
     size_t length = kDataHeadBytes + 4 * kPacketCount;
     for (const auto& p : packets) length += p.size();
     length = (length + 7) / 8 * 8;
@@ -213,14 +213,18 @@ void CPabFile::WriteString(LPCWSTR text) {
 
 DWORD CPabUtil::DoBackup(LPCWSTR path, const CAbifData& data) {
     std::vector<BYTE> bytes;
+    PabTextCut cut;
     try {
-        if (DWORD rc = buildFile(data, bytes)) return rc;
+        if (DWORD rc = buildFile(data, bytes, cut)) return rc;
     } catch (const std::bad_alloc&) {
         return ABIF_E_MEMORY;
     }
     CPabFile f;
-    return replaceWhole(path, f, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareDenyWrite,
-                        LogBackup, "CPabUtil::DoBackup", [&] { f.Write(bytes.data(), UINT(bytes.size())); });
+    const DWORD rc =
+        replaceWhole(path, f, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareDenyWrite,
+                     LogBackup, "CPabUtil::DoBackup", [&] { f.Write(bytes.data(), UINT(bytes.size())); });
+    // A backup that had to cut a text holds it as a device would: the caller says so.
+    return rc == ABIF_OK && cut.any ? AbifTextCutNotice(cut.type, cut.field) : rc;
 }
 
 DWORD CPabUtil::DoRestore(LPCWSTR path, CAbifData& data) {

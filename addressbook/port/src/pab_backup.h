@@ -27,7 +27,8 @@ public:
 class CPabUtil {
 public:
     // Writes the backup of the container's device categories to a file made beside the path,
-    // which replaces the path only once it is whole. 0, or the file error's Windows error, or a
+    // which replaces the path only once it is whole. 0, the text-cut notice when a text had to
+    // be cut to its device field (the file written), or the file error's Windows error, or a
     // packet's code.
     [[nodiscard]] static DWORD DoBackup(LPCWSTR path, const CAbifData& data);
     // Replaces the container's records by the backup's once the whole file has read and checked

@@ -26,8 +26,10 @@ void setUnit(void* f, size_t i, uint32_t u) {
     std::memcpy(static_cast<BYTE*>(f) + 2 * i, &v, 2);
 }
 
-void textOutUnits(const void* src, size_t N, BYTE* field, size_t limit) {
+// Whether the whole text fitted; a text cut is cut before the character that would not fit.
+bool textOutUnits(const void* src, size_t N, BYTE* field, size_t limit) {
     size_t o = 0;
+    bool whole = true;
     for (size_t i = 0; i < N && unitAt(src, i); ++i) {
         uint32_t c = unitAt(src, i);
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < N && unitAt(src, i + 1) >= 0xDC00 && unitAt(src, i + 1) < 0xE000) {
@@ -45,11 +47,15 @@ void textOutUnits(const void* src, size_t N, BYTE* field, size_t limit) {
         else
             enc[0] = BYTE(0xF0 | (c >> 18)), enc[1] = BYTE(0x80 | ((c >> 12) & 0x3F)),
             enc[2] = BYTE(0x80 | ((c >> 6) & 0x3F)), enc[3] = BYTE(0x80 | (c & 0x3F)), n = 4;
-        if (o + n + 1 > limit) break;
+        if (o + n + 1 > limit) {
+            whole = false;
+            break;
+        }
         std::memcpy(field + o, enc, n);
         o += n;
     }
     field[o] = 0;
+    return whole;
 }
 
 // A wire field of width bytes into a UTF-16 field: up to the zero byte or the field's end,
@@ -136,9 +142,10 @@ const auto& fieldsOf(const CAbifEMailSubjectData&) { return kSubjectFields; }
 const auto& fieldsOf(const CAbifEMailBodyData&) { return kBodyFields; }
 
 // The record's fields of the table onto the wire; the record's numbers are native, the wire's
-// big-endian.
-template <class R> void encodeFields(const R& r, BYTE* w) {
+// big-endian. Returns the place in the table of the first text that had to be cut, or -1.
+template <class R> int encodeFields(const R& r, BYTE* w) {
     const BYTE* rec = reinterpret_cast<const BYTE*>(&r);
+    int cut = -1, at = 0;
     for (const WireField& f : fieldsOf(r)) {
         switch (f.kind) {
         case WireField::Number: {
@@ -148,9 +155,13 @@ template <class R> void encodeFields(const R& r, BYTE* w) {
             break;
         }
         case WireField::Byte: w[f.wire] = rec[f.record]; break;
-        case WireField::Text: textOutUnits(rec + f.record, f.limit, w + f.wire, f.limit); break;
+        case WireField::Text:
+            if (!textOutUnits(rec + f.record, f.limit, w + f.wire, f.limit) && cut < 0) cut = at;
+            break;
         }
+        ++at;
     }
+    return cut;
 }
 
 // The table's fields from the wire into a cleared record; a text is read within its limit.
@@ -170,11 +181,21 @@ template <class R> void decodeFields(const BYTE* w, R& r) {
     }
 }
 
-template <class R> void encode(const R& r, BYTE* w) requires(!kIsGroup<R>) { encodeFields(r, w); }
+template <class R> int encode(const R& r, BYTE* w) requires(!kIsGroup<R>) { return encodeFields(r, w); }
 template <class R> void decode(const BYTE* w, R& r) requires(!kIsGroup<R>) { decodeFields(w, r); }
-template <class G> void encode(const G& g, BYTE* w) requires kIsGroup<G> {
-    encodeFields(g, w);
+template <class G> int encode(const G& g, BYTE* w) requires kIsGroup<G> {
+    const int cut = encodeFields(g, w);
     for (size_t i = 0; i < memberSpan(g); ++i) put16(w + kPabGroupFixedBytes + 2 * i, g.Members[i]);
+    return cut;
+}
+
+// A record's slot number for the log; the subject and body texts have none.
+template <class R> WORD slotOf(const R& r) {
+    if constexpr (requires { r.Id; }) {
+        return r.Id;
+    } else {
+        return 0;
+    }
 }
 template <class G> void decodeHead(const BYTE* w, G& g) requires kIsGroup<G> { decodeFields(w, g); }
 
@@ -275,12 +296,19 @@ DWORD startPacket(std::vector<BYTE>& out, size_t bytes, WORD items, const PabCre
     return CPabData::MakePABHeader1(items, cred, out.data());
 }
 
-// Items of a category write: header, then each record; returns the bytes used.
-template <class T> size_t writeItem(BYTE* p, BYTE type, const CArray2<T>& a) {
+// Items of a category write: header, then each record; returns the bytes used. Every text cut to
+// fit its wire field has its warning line; the first is kept in cut.
+template <class T> size_t writeItem(BYTE* p, BYTE type, const CArray2<T>& a, PabTextCut& cut) {
     putItem(p, PabKindRecords, type, 0, WORD(a.count()));
     size_t o = kPabItemBytes;
     for (const T& r : a.all()) {
-        encode(r, p + o);
+        const int field = encode(r, p + o);
+        if (field >= 0) {
+            // The text itself stays out of the log: it may be a password.
+            DebugLog::Warn(LogDevice, "CPabData::MakeWriteRequest: record %u of type %u: field %d cut to fit the device\n",
+                           unsigned(slotOf(r)), unsigned(type), field);
+            if (!cut.any) cut = {true, type, BYTE(field), slotOf(r)};
+        }
         o += wireSize(r);
     }
     return o;
@@ -380,8 +408,10 @@ size_t CPabData::ReadReplyCapacity(PabBook book, const PabDeviceLimits& s) {
     return 0;
 }
 
-DWORD CPabData::MakeWriteRequest(PabBook book, const CAbifData& d, const PabCredentials& cred,
-                                 std::vector<BYTE>& out) {
+DWORD CPabData::MakeWriteRequest(PabBook book, const CAbifData& d, const PabCredentials& cred, std::vector<BYTE>& out,
+                                 PabTextCut* cutOut) {
+    PabTextCut ignored;
+    PabTextCut& cut = cutOut ? *cutOut : ignored;
     const BookItems it = itemsOf(book);
     size_t tableBytes = 0, needed = 0;
     // The device's length rule assumes groups no larger than the entry count; a request is
@@ -404,13 +434,31 @@ DWORD CPabData::MakeWriteRequest(PabBook book, const CAbifData& d, const PabCred
     if (DWORD rc = startPacket(out, std::max(tableBytes, needed), WORD(it.n), cred)) return rc;
     BYTE* p = out.data() + kPabHeadBytes;
     switch (book) {
-    case PabBook::EMail: p += writeItem(p, PabTypeEMail, d.eMail); writeItem(p, PabTypeEMailGroup, d.eMailGroup); break;
-    case PabBook::Fax: p += writeItem(p, PabTypeFax, d.fax); writeItem(p, PabTypeFaxGroup, d.faxGroup); break;
-    case PabBook::Server: writeItem(p, PabTypeServer, d.server); break;
-    case PabBook::Subject: writeItem(p, PabTypeSubject, d.subject); break;
-    case PabBook::Body: writeItem(p, PabTypeBody, d.body); break;
+    case PabBook::EMail:
+        p += writeItem(p, PabTypeEMail, d.eMail, cut);
+        writeItem(p, PabTypeEMailGroup, d.eMailGroup, cut);
+        break;
+    case PabBook::Fax:
+        p += writeItem(p, PabTypeFax, d.fax, cut);
+        writeItem(p, PabTypeFaxGroup, d.faxGroup, cut);
+        break;
+    case PabBook::Server: writeItem(p, PabTypeServer, d.server, cut); break;
+    case PabBook::Subject: writeItem(p, PabTypeSubject, d.subject, cut); break;
+    case PabBook::Body: writeItem(p, PabTypeBody, d.body, cut); break;
     }
     return ABIF_OK;
+}
+
+DWORD CPabData::CheckLimits(PabBook book, const PabDeviceLimits& s, const CAbifData& d) {
+    bool fits = false;
+    switch (book) {
+    case PabBook::EMail: fits = d.eMail.count() <= s.maxEMail && d.eMailGroup.count() <= s.maxEMailGroup; break;
+    case PabBook::Fax: fits = d.fax.count() <= s.maxFax && d.faxGroup.count() <= s.maxFaxGroup; break;
+    case PabBook::Server: fits = d.server.count() <= s.maxServerAddress; break;
+    case PabBook::Subject: fits = d.subject.count() <= s.maxEMailSubject; break;
+    case PabBook::Body: fits = d.body.count() <= s.maxEMailBody; break;
+    }
+    return fits ? ABIF_OK : ABIF_E_LIMIT;
 }
 
 DWORD CPabData::MakeDeleteRequest(PabBook book, const PabDeviceLimits& s, const CAbifData& d,

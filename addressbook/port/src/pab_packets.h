@@ -29,6 +29,15 @@ struct PabCredentials {
     const BYTE* scrambleKey = kPabDefaultScrambleKey;
 };
 
+// The first text a write had to cut to fit its wire field: the record type on the wire, the
+// field's place in the wire record (1 for an entry's name) and the record's slot number.
+struct PabTextCut {
+    bool any = false;
+    BYTE type = 0;
+    BYTE field = 0;
+    WORD id = 0;
+};
+
 // XOR with the 4-byte key. 0; -1 a pointer missing; -2 a length or capacity of 0 or less;
 // -3 the output would overflow (written then counts the bytes done).
 int ScrambleHeaderWord(const BYTE* in, LONG inLength, BYTE* out, LONG* written, LONG capacity,
@@ -49,9 +58,12 @@ public:
     static constexpr size_t kLimitsReplyCapacity = 60;
 
     // The book's records of a category as a write; ABIF_E_FAILED for a group whose member
-    // count passes its record's room.
+    // count passes its record's room. A text whose UTF-8 form passes its wire field is cut at a
+    // character and has a warning line in the log; cut, when given, gets the first such text.
     [[nodiscard]] static DWORD MakeWriteRequest(PabBook book, const CAbifData& data, const PabCredentials& cred,
-                                                std::vector<BYTE>& out);
+                                                std::vector<BYTE>& out, PabTextCut* cut = nullptr);
+    // ABIF_E_LIMIT when the book holds more records of a category than the device has slots.
+    [[nodiscard]] static DWORD CheckLimits(PabBook book, const PabDeviceLimits& device, const CAbifData& data);
     // The numbers the book leaves unused, up to the device limits; ABIF_E_LIMIT when the book
     // holds more records than the device has slots. Server, EMail and Fax only.
     [[nodiscard]] static DWORD MakeDeleteRequest(PabBook book, const PabDeviceLimits& device, const CAbifData& data,

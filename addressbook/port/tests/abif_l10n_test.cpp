@@ -81,11 +81,12 @@ TEST_F(L10N, EveryLanguageHoldsEveryDialogAndString) {
                             IDS_WAB_FILTER,        IDS_CSV_EXTENSION,   IDS_WAB_EXTENSION,    IDS_FILE_NOT_FOUND,
                             IDS_IMPORT_LIMIT,      IDS_IMPORT_LIMIT_CUT, IDS_CSV_UNREADABLE,  IDS_IMPORT_FAILED,
                             IDS_ASSIGN_PCFAX,      IDS_ASSIGN_FAX,      IDS_ASSIGN_EMAIL,     IDS_ASSIGN_FOR,
-                            IDS_ASSIGN_MISSING};
+                            IDS_ASSIGN_MISSING,    IDS_EXPORTED_UTF8,   IDS_TEXTS_CUT,        IDS_DEVICE_FULL,
+                            IDS_PCFAX_COMM_MODE,   IDS_PCFAX_COMM_MODE_LABEL, IDS_REMAINING_MINUTES, IDS_REMAINING_MOMENT};
     for (WORD language : languages) {
         SCOPED_TRACE(language);
-        for (UINT dialog : {IDD_PROGRESS, IDD_PASSCODE, IDD_IMPORT_FILE_TYPE, IDD_IMPORT_DESTINATION, IDD_IMPORT_ASSIGN,
-                            IDD_IMPORT_RESULT, IDD_IMPORT_ROWS})
+        for (UINT dialog : {IDD_PROGRESS, IDD_PROGRESS_PLAIN, IDD_PASSCODE, IDD_IMPORT_FILE_TYPE,
+                            IDD_IMPORT_DESTINATION, IDD_IMPORT_ASSIGN, IDD_IMPORT_RESULT, IDD_IMPORT_ROWS})
             EXPECT_NE(FindResourceExW(nullptr, RT_DIALOG, MAKEINTRESOURCEW(dialog), language), nullptr) << dialog;
         setThreadLanguage(language);
         for (UINT id : strings) {
@@ -206,9 +207,9 @@ TEST_F(L10N, DialogInitialisationDataFillsTheListsAndAMissingTemplateGivesMinusO
     EXPECT_EQ(missing.DoModal(), -1);
 }
 
-// The two dialogs of the device calls filled with their longest texts, in English and German,
-// pictured and read back by the picture check: every text within its control, caption and frame
-// drawn.
+// The dialogs of the device calls filled with their longest texts, in English and German (the
+// progress window without Cancel in each of the eleven languages), pictured and read back by the
+// picture check: every text within its control, caption and frame drawn.
 TEST_F(L10N, DeviceDialogsDrawTheirTextsUnclipped) {
     namespace fs = std::filesystem;
     // The dialogs' face, where the graphics engine finds the machine's fonts.
@@ -225,15 +226,23 @@ TEST_F(L10N, DeviceDialogsDrawTheirTextsUnclipped) {
     struct Case {
         UINT dialog;
         std::vector<Fill> fills;
+        std::vector<WORD> languages;
     };
+    const std::vector<WORD> two = {1033, 1031};
+    const std::vector<WORD> all = {1030, 1031, 1033, 1036, 1040, 1043, 1045, 1046, 1049, 1053, 3082};
     const Case dialogs[] = {
         {IDD_PROGRESS, {{IDC_PROGRESS_STATUS, IDS_UPDATING}, {IDC_PROGRESS_PERCENT, IDS_PERCENT},
-                        {IDC_PROGRESS_REMAINING, IDS_REMAINING_TIME}}},
-        {IDD_PASSCODE, {{IDC_PASSCODE_MESSAGE, IDS_SCAN_FAX_LOCK_SET}}},
+                        {IDC_PROGRESS_REMAINING, IDS_REMAINING_TIME}},
+         two},
+        {IDD_PROGRESS_PLAIN,
+         {{IDC_PROGRESS_STATUS, IDS_CHECKING_PASSCODE}, {IDC_PROGRESS_PERCENT, IDS_PERCENT},
+          {IDC_PROGRESS_REMAINING, IDS_REMAINING_MINUTES}},
+         all},
+        {IDD_PASSCODE, {{IDC_PASSCODE_MESSAGE, IDS_SCAN_FAX_LOCK_SET}}, two},
     };
     int n = 0;
-    for (WORD language : {1033, 1031}) {
-        for (const Case& c : dialogs) {
+    for (const Case& c : dialogs) {
+        for (WORD language : c.languages) {
             SCOPED_TRACE(std::to_string(language) + " dialog " + std::to_string(c.dialog));
             setThreadLanguage(language);
             const std::string image = (out / ("d" + std::to_string(n) + ".png")).string();

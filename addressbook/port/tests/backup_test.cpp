@@ -257,6 +257,24 @@ TEST_F(BackupFile, RestoresOfMadeFilesPassOrLeaveTheBookAsItWas) {
     EXPECT_EQ(restore(path(u"C:\\Backups\\none.qbk"), small, 0), DWORD(ERROR_FILE_NOT_FOUND));
 }
 
+// A name whose UTF-8 form passes the device's field is kept in the backup as a device keeps it,
+// cut at a letter, and the result says which field it was (an e-mail entry's name).
+TEST_F(BackupFile, ANameCutToItsDeviceFieldIsReported) {
+    HABIFDATA source = book();
+    CAbifEMailData m{};
+    m.Id = 1;
+    for (int i = 0; i < 32; ++i) m.Name[i] = WCHAR(0x0430 + i);
+    setText(m.Address, "someone@example.org");
+    ASSERT_EQ(addEMail(source, 1, &m), ABIF_OK);
+    EXPECT_EQ(backup(path(kPath), source, 0), AbifTextCutNotice(0, 1));
+    HABIFDATA back = book();
+    ASSERT_EQ(restore(path(kPath), back, 0), ABIF_OK);
+    ASSERT_EQ(countEMail(back), 1);
+    CAbifEMailData got{};
+    ASSERT_EQ(getEMail(back, 0, &got), ABIF_OK);
+    EXPECT_EQ(TEXT_OF(got, Name), std::u16string(reinterpret_cast<const char16_t*>(m.Name), 16));
+}
+
 TEST_F(BackupFile, AFailedBackupLeavesTheOldFileAndAKeyFromTheSettingsIsUsed) {
     HABIFDATA good = book();
     addMails(good, 2);

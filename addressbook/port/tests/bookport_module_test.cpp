@@ -177,4 +177,18 @@ TEST_F(Module, StartLineFollowsTheDumpLogSettings) {
     }
 }
 
+// The dialogs of the shipped library as the dialog host lists them: every one, the progress
+// window without Cancel among them, in each of the library's eleven languages.
+TEST(ShippedDialogs, EachDialogIsThereInEveryLanguage) {
+    const m714e::test::Outcome listed =
+        m714e::test::runCommand((m714e::test::binDir() / "m714e-dialog-png").string() + " bookport.dll --list");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const char* const languages[] = {"0x0406", "0x0407", "0x0409", "0x040C", "0x0410", "0x0413",
+                                     "0x0415", "0x0416", "0x0419", "0x041D", "0x0C0A"};
+    for (int dialog : {101, 102, 103, 104, 105, 107, 109, 110})
+        for (const char* language : languages)
+            EXPECT_NE(listed.out.find(std::to_string(dialog) + "\t" + language + "\t"), std::string::npos)
+                << dialog << " " << language;
+}
+
 }  // namespace

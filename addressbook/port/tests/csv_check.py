@@ -5,9 +5,10 @@ Usage:
   csv_check.py read FILE ENCODING   prints each record of FILE as a line of its fields, each the
                                     hexadecimal of its UTF-8 bytes, joined by commas ("-" for an
                                     empty field), an empty line for a record without fields
-  csv_check.py write FILE           writes the book below as Excel's dialect does (CR LF line
-                                    ends, minimal quoting, UTF-8 with a byte-order mark) and
-                                    prints its records as `read` does
+  csv_check.py write FILE [ENCODING] writes the book below as Excel's dialect does (CR LF line
+                                    ends, minimal quoting, UTF-8 with a byte-order mark unless
+                                    another encoding is named, "utf-8" for none) and prints its
+                                    records as `read` does
 """
 import csv
 import sys
@@ -31,7 +32,8 @@ def main():
         with open(path, newline="", encoding=sys.argv[3]) as f:
             hexed(csv.reader(f))
     elif mode == "write":
-        with open(path, "w", newline="", encoding="utf-8-sig") as f:
+        encoding = sys.argv[3] if len(sys.argv) > 3 else "utf-8-sig"
+        with open(path, "w", newline="", encoding=encoding) as f:
             csv.writer(f, lineterminator="\r\n", quoting=csv.QUOTE_MINIMAL).writerows(BOOK)
         hexed(BOOK)
     else:

@@ -175,6 +175,8 @@ TEST_F(CsvFiles, EncodingsAndTheFirstLine) {
         {"UTF-16 big-endian", std::string("\xFE\xFF\0a", 4), ABIF_E_FAILED, {}},
         {"EF without BB BF is ANSI from the first byte", "\xEF" "AB,x", ABIF_OK, {u"ïAB", u"x"}},
         {"ANSI", "\xE9t\xE9,1", ABIF_OK, {u"été", u"1"}},
+        {"UTF-8 without a mark", "Zo\xC3\xAB,\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0\r\n", ABIF_OK, {u"Zoë", u"Анна"}},
+        {"no UTF-8 without a mark: ANSI", "Jos\xC3\xA9,\xC3(", ABIF_OK, {u"JosÃ©", u"Ã("}},
         {"an empty file", "", ABIF_OK, {}},
         {"a file of one byte", "\xFF", ABIF_OK, {u"ÿ"}},
         {"a first record ending inside an open quote", "a,\"b\r\nc", ABIF_OK, {u"a"}},
@@ -292,28 +294,33 @@ TEST_F(CsvFiles, RowsAcceptedPerDestination) {
     }
 }
 
+// Python's file, with its byte-order mark and without one (as scripts write UTF-8), reads as its
+// records; so does one without a mark whose bytes are no UTF-8 (read as ANSI).
 TEST_F(CsvFiles, PythonsFileImportsAsItsRecords) {
-    const auto said = m714e::test::capture("/usr/bin/python3 " + std::string(M714E_CSV_CHECK) + " write " +
-                                           host(kIn).string());
-    ASSERT_EQ(said.status, 0);
-    ASSERT_EQ(bytesOf(kIn).substr(0, 3), "\xEF\xBB\xBF");
-    abif::CAbifData d;
-    ASSERT_EQ(abif::ReadCsvAll(w(kIn), abif::CsvToPcFax, d, kAllFour, TRUE), ABIF_OK);
-    // Python's rows but the title, each line break inside a field read as CR LF.
-    Records expected = unhexed(said.out);
-    expected.erase(expected.begin());
-    for (Record& row : expected) {
-        for (std::u16string& f : row) {
-            std::u16string crlf;
-            for (size_t i = 0; i < f.size(); ++i) {
-                if (f[i] == u'\r' && i + 1 < f.size() && f[i + 1] == u'\n') ++i;
-                if (f[i] == u'\n' || f[i] == u'\r') crlf += u"\r\n";
-                else crlf += f[i];
+    for (const char* encoding : {"utf-8-sig", "utf-8", "cp1252"}) {
+        SCOPED_TRACE(encoding);
+        const auto said = m714e::test::capture("/usr/bin/python3 " + std::string(M714E_CSV_CHECK) + " write " +
+                                               host(kIn).string() + " " + encoding);
+        ASSERT_EQ(said.status, 0);
+        EXPECT_EQ(bytesOf(kIn).substr(0, 3) == "\xEF\xBB\xBF", std::string(encoding) == "utf-8-sig");
+        abif::CAbifData d;
+        ASSERT_EQ(abif::ReadCsvAll(w(kIn), abif::CsvToPcFax, d, kAllFour, TRUE), ABIF_OK);
+        // Python's rows but the title, each line break inside a field read as CR LF.
+        Records expected = unhexed(said.out);
+        expected.erase(expected.begin());
+        for (Record& row : expected) {
+            for (std::u16string& f : row) {
+                std::u16string crlf;
+                for (size_t i = 0; i < f.size(); ++i) {
+                    if (f[i] == u'\r' && i + 1 < f.size() && f[i + 1] == u'\n') ++i;
+                    if (f[i] == u'\n' || f[i] == u'\r') crlf += u"\r\n";
+                    else crlf += f[i];
+                }
+                f = crlf;
             }
-            f = crlf;
         }
+        EXPECT_EQ(imported(d, abif::CsvToPcFax), expected);
     }
-    EXPECT_EQ(imported(d, abif::CsvToPcFax), expected);
 }
 
 class CsvExport : public CsvFiles {
@@ -396,6 +403,56 @@ TEST_F(CsvExport, EachKindAsItsBytesAndAsPythonReadsThem) {
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(host(u"C:\\Books"))) files += e.is_regular_file();
     EXPECT_EQ(files, 1u);  // nothing beside the target
+}
+
+// A book exported and read back, for books the ANSI code page (1252) holds and books it does not:
+// the first as ANSI bytes, the others as UTF-8 behind its mark with the notice; python3 reads
+// each file to the same texts, and the reader gives back every entry whole.
+TEST_F(CsvExport, EveryTextComesBackWholeWhateverItsScript) {
+    const struct {
+        const char* what;
+        std::vector<CAbifMyFaxData> entries;
+        DWORD result;
+    } books[] = {
+        {"Latin-1", {pcFax(u"Zo\u00eb M\u00fcller", u"1", u"Caf\u00e9", u"\u00bfs\u00ed?"), pcFax(u"Jos\u00e9", u"2", u"", u"")},
+         ABIF_OK},
+        {"Cyrillic and Japanese",
+         {pcFax(u"\u041a\u0438\u0440\u0438\u043b\u043b", u"3", u"\u041e\u041e\u041e", u""),
+          pcFax(u"\u5c71\u7530 \u592a\u90ce", u"4", u"\u682a\u5f0f\u4f1a\u793e", u"\u30e1\u30e2")},
+         ABIF_S_EXPORTED_UTF8},
+        {"a mix", {pcFax(u"Zo\u00eb", u"5", u"", u""), pcFax(u"\u0410\u043d\u043d\u0430, \u5c71\u7530", u"6", u"\"x\"", u"a\r\nb")},
+         ABIF_S_EXPORTED_UTF8},
+    };
+    for (const auto& b : books) {
+        SCOPED_TRACE(b.what);
+        HABIFDATA h = create();
+        ASSERT_EQ(addMyFax(h, LONG(b.entries.size()), b.entries.data()), ABIF_OK);
+        EXPECT_EQ(exportCsv(w(kOut), abif::CsvExportPcFax, h), b.result);
+        destroy(h);
+        const bool utf8 = b.result == ABIF_S_EXPORTED_UTF8;
+        EXPECT_EQ(bytesOf(kOut).substr(0, 3) == "\xEF\xBB\xBF", utf8);
+        Records rows;
+        for (const CAbifMyFaxData& e : b.entries) {
+            rows.push_back({TEXT_OF(e, Name), TEXT_OF(e, FaxNumber), TEXT_OF(e, Company), TEXT_OF(e, Note)});
+        }
+        // python3 reads a line break inside a field as the single LF the writer wrote.
+        Records python = rows;
+        for (Record& r : python)
+            for (std::u16string& f : r)
+                for (size_t at; (at = f.find(u"\r\n")) != std::u16string::npos;) f.replace(at, 2, u"\n");
+        EXPECT_EQ(pythonReads(kOut, utf8 ? "utf-8-sig" : "cp1252"), hexed(python));
+        abif::CAbifData back;
+        ASSERT_EQ(abif::ReadCsvAll(w(kOut), abif::CsvToPcFax, back, kAllFour, FALSE), ABIF_OK);
+        EXPECT_EQ(imported(back, abif::CsvToPcFax), rows);
+    }
+    // A device book of names beyond the code page is written whole as well.
+    CAbifFaxData fax{};
+    fax.Id = 1;
+    PUT(fax, Name, u"\u041a\u0438\u0440\u0438\u043b\u043b");
+    PUT(fax, FaxNumber, u"0-1");
+    ASSERT_EQ(addFax(data, 1, &fax), ABIF_OK);
+    EXPECT_EQ(exportCsv(w(kOut), abif::CsvExportDeviceFax, data), ABIF_S_EXPORTED_UTF8);
+    EXPECT_EQ(pythonReads(kOut, "utf-8-sig"), hexed({{u"1", u"\u041a\u0438\u0440\u0438\u043b\u043b", u"0-1"}}));
 }
 
 TEST_F(CsvExport, TheHostsCodePageAndFailures) {

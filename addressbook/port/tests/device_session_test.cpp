@@ -54,6 +54,7 @@ struct Exports {
     DWORD(WINAPI* certify)(LPWSTR, DWORD, LPWSTR);
     DWORD(WINAPI* read)(LPWSTR, HABIFDATA, DWORD, LPCWSTR);
     DWORD(WINAPI* update)(LPWSTR, HABIFDATA, HABIFDATA, HABIFDATA, DWORD, LPCWSTR);
+    DWORD(WINAPI* limitFax)(HABIFDATA, LONG);
 };
 
 WCHAR* deviceName() {
@@ -103,6 +104,7 @@ protected:
         bind(x.certify, "AbifDevice_CertificationPassword");
         bind(x.read, "AbifDevice_ReadData");
         bind(x.update, "AbifDevice_UpdateData");
+        bind(x.limitFax, "ABIFData_SetLimit_Fax");
     }
     void TearDown() override {
         if (x.destroy)
@@ -300,6 +302,75 @@ TEST_F(DeviceSession, AnUpdateWritesOnlyWhatChangedAndReadsTheBookBack) {
         }
         expectSameBook(target, edited);
     }
+}
+
+// The device's own store of its book, as it keeps it in its folder.
+std::string deviceStore() {
+    std::ifstream f(plat::hostRoot() / "device" / "M714e" / "book.bin", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// An update whose book holds more fax entries than the device's 200 slots, beside a changed
+// e-mail entry that comes first: refused before anything is sent, the device's store as it was.
+TEST_F(DeviceSession, ABookOverTheDevicesLimitsIsRefusedBeforeAnythingIsWritten) {
+    start();
+    HABIFDATA base = book();
+    fill(base);
+    seed(base);
+    const std::string before = deviceStore();
+    ASSERT_FALSE(before.empty());
+    HABIFDATA edited = book(), target = book();
+    ASSERT_EQ(x.limitFax(edited, -1), ABIF_OK);
+    std::vector<CAbifFaxData> many(201);
+    for (size_t i = 0; i < many.size(); ++i) {
+        many[i].Id = WORD(i + 1);
+        setText(many[i].Name, ("Entry " + std::to_string(i + 1)).c_str());
+        setText(many[i].FaxNumber, "044-000-2");
+    }
+    ASSERT_EQ(x.addFax(edited, LONG(many.size()), many.data()), ABIF_OK);
+    CAbifEMailData mail{};
+    mail.Id = 1;
+    setText(mail.Name, "New");
+    setText(mail.Address, "new@example.org");
+    ASSERT_EQ(x.addEMail(edited, 1, &mail), ABIF_OK);
+    setSubject(edited, "Scan");
+    const int sent = sends();
+    EXPECT_EQ(x.update(deviceName(), base, edited, target, kNoWindow, nullptr), ABIF_E_LIMIT);
+    EXPECT_EQ(sends(), sent);
+    const auto ops = operations(logLines());
+    EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                            [](const std::string& o) { return o.rfind("Write", 0) == 0 || o.rfind("Delete", 0) == 0; }),
+              0);
+    EXPECT_EQ(deviceStore(), before);
+    HABIFDATA now = book();
+    ASSERT_EQ(x.read(deviceName(), now, kNoWindow, nullptr), ABIF_OK);
+    expectSameBook(now, base);
+    EXPECT_EQ(x.countEMail(now), 0);
+}
+
+// A name of 32 Cyrillic letters fills its record's field but not the device's (its UTF-8 form
+// takes 64 bytes of 32): the update writes it cut at a letter, the result names the field (a fax
+// entry's name) and the log has its warning.
+TEST_F(DeviceSession, ANameCutToFitTheDeviceIsReported) {
+    start();
+    HABIFDATA base = book();
+    fill(base);
+    seed(base);
+    HABIFDATA edited = book(), target = book();
+    CAbifFaxData f{};
+    f.Id = 1;
+    for (int i = 0; i < 32; ++i) f.Name[i] = WCHAR(0x0410 + i);
+    setText(f.FaxNumber, "044-000-3");
+    ASSERT_EQ(x.addFax(edited, 1, &f), ABIF_OK);
+    setSubject(edited, "Scan");
+    EXPECT_EQ(x.update(deviceName(), base, edited, target, kNoWindow, nullptr), AbifTextCutNotice(3, 1));
+    EXPECT_TRUE(logHas("[WRN] CPabData::MakeWriteRequest: record 1 of type 3: field 1 cut to fit the device"));
+    ASSERT_EQ(x.countFax(target), 1);
+    CAbifFaxData back{};
+    ASSERT_EQ(x.getFax(target, 0, &back), ABIF_OK);
+    std::u16string expected;
+    for (int i = 0; i < 16; ++i) expected += char16_t(0x0410 + i);
+    EXPECT_EQ(TEXT_OF(back, Name), expected);
 }
 
 TEST_F(DeviceSession, SomeoneElsesChangeIsAskedAboutOrRefused) {

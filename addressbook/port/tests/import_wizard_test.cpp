@@ -803,6 +803,72 @@ TEST_F(ImportWizard, APythonCsvReachesThePcFaxBookFileWhole) {
     EXPECT_EQ(bookRows, expected);
 }
 
+// A PC-fax book exported with bookport's export and imported again through the wizard, for a
+// book the ANSI code page holds, one of Cyrillic and Japanese names and a mix: every entry comes
+// back with its texts.
+TEST_F(ImportWizard, AnExportedBookComesBackWholeThroughTheWizard) {
+    DWORD(WINAPI* exportCsv)(LPCWSTR, DWORD, HABIFDATA) = nullptr;
+    DWORD(WINAPI* addMyFax)(HABIFDATA, LONG, const CAbifMyFaxData*) = nullptr;
+    bind(exportCsv, "Abif_Export");
+    bind(addMyFax, "ABIFData_Add_MyFax");
+    auto entry = [](const WCHAR* name, const WCHAR* number, const WCHAR* company) {
+        CAbifMyFaxData r{};
+        std::copy_n(name, std::char_traits<WCHAR>::length(name), r.Name);
+        std::copy_n(number, std::char_traits<WCHAR>::length(number), r.FaxNumber);
+        std::copy_n(company, std::char_traits<WCHAR>::length(company), r.Company);
+        return r;
+    };
+    const struct {
+        const char* what;
+        std::vector<CAbifMyFaxData> entries;
+    } cases[] = {
+        {"Latin-1", {entry(WTEXT("Zo\u00eb"), WTEXT("1"), WTEXT("Caf\u00e9")), entry(WTEXT("Jos\u00e9"), WTEXT("2"), WTEXT(""))}},
+        {"Cyrillic and Japanese",
+         {entry(WTEXT("\u041a\u0438\u0440\u0438\u043b\u043b"), WTEXT("3"), WTEXT("")),
+          entry(WTEXT("\u5c71\u7530 \u592a\u90ce"), WTEXT("4"), WTEXT("\u682a\u5f0f\u4f1a\u793e"))}},
+        {"a mix", {entry(WTEXT("Zo\u00eb"), WTEXT("5"), WTEXT("")), entry(WTEXT("\u0410\u043d\u043d\u0430"), WTEXT("6"), WTEXT("x"))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HABIFDATA exported = book();
+        ASSERT_EQ(addMyFax(exported, LONG(c.entries.size()), c.entries.data()), 0u);
+        fs::create_directories(plat::hostPath(kCsv).parent_path());
+        const DWORD rc = exportCsv(kCsv.c_str(), 1, exported);
+        EXPECT_TRUE(rc == 0 || rc == ABIF_S_EXPORTED_UTF8) << rc;
+        std::vector<Step> steps;
+        steps.push_back([&](HWND sheet) {
+            setPath(sheet, kCsv);
+            press(sheet, PSBTN_NEXT);
+        });
+        steps.push_back([](HWND sheet) { press(sheet, PSBTN_NEXT); });
+        steps.push_back([](HWND sheet) {
+            for (int row : {0, 1, 2}) {
+                ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), row));
+                ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + row)));
+            }
+            press(sheet, PSBTN_NEXT);
+        });
+        steps.push_back(letTheResultPageCollect);
+        steps.push_back([](HWND rows) {
+            ASSERT_TRUE(ui::click(ui::findById(rows, IDC_IMPORT_ADD)));  // every row starts selected
+            ASSERT_TRUE(ui::click(ui::findById(rows, IDOK)));
+        });
+        steps.push_back([](HWND sheet) { press(sheet, PSBTN_FINISH); });
+        const HABIFDATA imported = book();
+        ASSERT_EQ(run(kSetPcFax, imported, std::move(steps), 0x200), 0u);
+        std::vector<std::vector<WString>> got, want;
+        for (LONG i = 0; i < countMyFax(imported); ++i) {
+            CAbifMyFaxData r{};
+            ASSERT_EQ(getMyFax(imported, i, &r), 0u);
+            got.push_back({TEXT_OF(r, Name), TEXT_OF(r, FaxNumber), TEXT_OF(r, Company)});
+        }
+        for (const CAbifMyFaxData& r : c.entries) want.push_back({TEXT_OF(r, Name), TEXT_OF(r, FaxNumber), TEXT_OF(r, Company)});
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
 // Each page inside the wizard and the row selection dialog pictured in each of the library's
 // languages: every text inside its control, the chosen list with its item and sort icons.
 TEST_F(ImportWizard, PagesAndTheRowDialogShowTheirTextsWholeInEachLanguage) {

@@ -98,20 +98,25 @@ TEST(DiscoverySearch, RepliersAreListedInLaterTriesAndKeptInKeyOrder) {
     EXPECT_EQ(bootp->reply->Broadcast, NetOrderAddress(0xC0A801FF));
 }
 
+// The shipped model's name, and one longer than a record keeps: the address and MAC after it are
+// the device's either way.
 TEST(DiscoverySearch, TheSimulatedM714eIsFound) {
     configurePc(true);
-    netcomm::test::SimulatedPrinter device("192.168.1.40", "00:11:22:00:44:55");
-    RunningManualClock clock(5);
-    CNetworkDiscovery search;
-    ASSERT_TRUE(search.Initialize(nullptr));
-    ASSERT_TRUE(search.LoadHostInterfaces());
-    targetLocalSubnets(search);
-    EXPECT_EQ(search.RunSearch(), 1);
-    ASSERT_EQ(search.Replies().GetSize(), 1u);
-    const CommunicationsLibrary::Printer* p = search.Replies().GetItem(size_t(0))->printer;
-    EXPECT_EQ(Narrow(p->Model), "M714e");
-    EXPECT_EQ(Narrow(p->IPAddress), "192.168.1.40");
-    EXPECT_EQ(Narrow(p->MACAddress), "00:11:22:00:44:55");
+    for (const std::string& model : {std::string("M714e"), std::string(200, 'M')}) {
+        SCOPED_TRACE(model.size());
+        netcomm::test::SimulatedPrinter device("192.168.1.40", "00:11:22:00:44:55", model);
+        RunningManualClock clock(5);
+        CNetworkDiscovery search;
+        ASSERT_TRUE(search.Initialize(nullptr));
+        ASSERT_TRUE(search.LoadHostInterfaces());
+        targetLocalSubnets(search);
+        EXPECT_EQ(search.RunSearch(), 1);
+        ASSERT_EQ(search.Replies().GetSize(), 1u);
+        const CommunicationsLibrary::Printer* p = search.Replies().GetItem(size_t(0))->printer;
+        EXPECT_EQ(Narrow(p->Model), model.substr(0, 63));
+        EXPECT_EQ(Narrow(p->IPAddress), "192.168.1.40");
+        EXPECT_EQ(Narrow(p->MACAddress), "00:11:22:00:44:55");
+    }
 }
 
 // The PC's side of the exchange is a plain socket serving the interface's discovery port, where

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "XHttp.h"
+#include "fuzz_host_root.h"
 #include "net/simulated_agents.h"
 #include "win/plat.h"
 
@@ -63,10 +64,11 @@ bool isSuccessLine(const std::string& reply) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const uint16_t port = startServer();
-    static const bool registered = [] {
-        ::setenv("M714E_INTERNET_TIMEOUT_MS", "1000", 1);
-        return plat::net::registerSimulatedService("192.0.2.90", 80, port);
-    }();
+    // The host's settings and its registered servers belong to the root, which the replay test
+    // makes anew for each pass.
+    ::setenv("M714E_INTERNET_TIMEOUT_MS", "1000", 1);
+    const bool registered =
+        m714e::test::perHostRoot([] { return plat::net::registerSimulatedService("192.0.2.90", 80, port); });
     if (!registered) __builtin_trap();
     const std::string reply(reinterpret_cast<const char*>(data), size);
     {

@@ -72,8 +72,8 @@ bool run(const std::string& command) { return std::system((command + " >/dev/nul
 
 struct Servers : ::testing::Environment {
     fs::path folder, served;
-    uint16_t http = 0, https = 0, stopped = 0;
-    pid_t httpPid = 0, httpsPid = 0, stoppedPid = 0;
+    uint16_t http = 0, https = 0, stopped = 0, redirects = 0;
+    pid_t httpPid = 0, httpsPid = 0, stoppedPid = 0, redirectsPid = 0;
     std::string body;
 
     void SetUp() override {
@@ -104,9 +104,15 @@ struct Servers : ::testing::Environment {
                                    (folder / "server.pem").string() + "' -key '" + (folder / "server.key").string() + "'",
                                https, folder / "https.log");
         ASSERT_NE(httpsPid, 0);
+        redirects = freeTcpPort();
+        redirectsPid = startServer(served,
+                                   "python3 '" + fs::absolute("installer/communications/tests/redirect_server.py").string() +
+                                       "' " + std::to_string(redirects),
+                                   redirects, folder / "redirects.log");
+        ASSERT_NE(redirectsPid, 0);
     }
     void TearDown() override {
-        for (pid_t pid : {httpPid, httpsPid, stoppedPid})
+        for (pid_t pid : {httpPid, httpsPid, stoppedPid, redirectsPid})
             if (pid) {
                 run("pkill -CONT -P " + std::to_string(pid));
                 ::kill(pid, SIGTERM);
@@ -262,4 +268,111 @@ TEST(HttpDownload, AFailedDownloadLeavesTheFileAsItWas) {
     }
     EXPECT_TRUE(run("pkill -CONT -P " + std::to_string(g_servers->stoppedPid)));
     CloseHandle(cancel);
+}
+
+namespace {
+
+// The body /content of the redirecting server answers with.
+std::string redirectedContent() {
+    std::string out;
+    for (int i = 0; i < 100; ++i) out += "redirected content\n";
+    return out;
+}
+
+struct Fetched {
+    DWORD error = 0;  // the request's, 0 when it completed
+    DWORD status = 0;
+    std::string body;
+    std::string reason;  // InternetGetLastResponseInfoW's
+};
+
+// One GET through the library, synchronously, as a caller without XHttp makes it.
+Fetched fetch(const WCHAR* server, const std::string& path, DWORD flags = 0) {
+    Fetched f;
+    HINTERNET session = InternetOpenW(WTEXT("test"), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET connection = InternetConnectW(session, server, 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    const std::u16string object = plat::fromUtf8(path);
+    HINTERNET request = HttpOpenRequestW(connection, WTEXT("GET"), object.c_str(), nullptr, nullptr, nullptr, flags, 0);
+    if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0)) {
+        f.error = GetLastError();
+        DWORD code = 0, units = 512;
+        WCHAR text[512];
+        if (InternetGetLastResponseInfoW(&code, text, &units) && code == f.error)
+            f.reason = plat::toUtf8(std::u16string(text, units));
+    } else {
+        DWORD size = sizeof f.status;
+        (void)HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &f.status, &size, nullptr);
+        char block[4096];
+        for (DWORD n = 1; n && InternetReadFile(request, block, sizeof block, &n);) f.body.append(block, n);
+    }
+    for (HINTERNET h : {request, connection, session}) InternetCloseHandle(h);
+    return f;
+}
+
+}  // namespace
+
+// Redirects as the library follows them: on the same server (relative and absolute, a 303, a
+// chain of five) and to another server the host root registers; refused to a server it does not
+// register, to another scheme and after five, each with its error and reason. The redirecting
+// server is a real one on 127.0.0.1.
+TEST(WinInet, RedirectsAreFollowedOnlyToRegisteredServersOfTheSameScheme) {
+    serve("192.0.2.86", false, g_servers->redirects);
+    serve("192.0.2.87", false);
+    netcomm::test::RunningManualClock clock(5);
+    const std::string content = redirectedContent();
+    const struct {
+        const char* what;
+        std::string path;
+        DWORD error;
+        std::string body, reason;
+    } cases[] = {
+        {"same server, relative", "to?/content", 0, content, ""},
+        {"same server, absolute", "to?http%3A//192.0.2.86/content", 0, content, ""},
+        {"303 as a GET", "see-other?/content", 0, content, ""},
+        {"five in a row", "chain/5", 0, content, ""},
+        {"another registered server", "to?http%3A//192.0.2.87/big.bin", 0, g_servers->body, ""},
+        {"six in a row", "chain/6", ERROR_HTTP_REDIRECT_FAILED, "", "after 5 redirects"},
+        {"a server nobody registers", "to?http%3A//192.0.2.99/content", ERROR_HTTP_REDIRECT_FAILED, "",
+         "whose server 192.0.2.99 the host root does not register"},
+        {"a file", "to?file%3A///etc/passwd", ERROR_HTTP_REDIRECT_FAILED, "", "another scheme (file)"},
+        {"another scheme on the same server", "to?https%3A//192.0.2.86/content", ERROR_INTERNET_HTTP_TO_HTTPS_ON_REDIR, "",
+         "another scheme"},
+    };
+    for (const auto& c : cases) {
+        const Fetched f = fetch(WTEXT("192.0.2.86"), c.path);
+        EXPECT_EQ(f.error, c.error) << c.what;
+        if (c.error == 0) {
+            EXPECT_EQ(f.status, 200u) << c.what;
+            EXPECT_EQ(f.body, c.body) << c.what;
+        } else {
+            EXPECT_NE(f.reason.find(c.reason), std::string::npos) << c.what << ": " << f.reason;
+        }
+    }
+    // A caller may take the redirect itself.
+    const Fetched own = fetch(WTEXT("192.0.2.86"), "to?/content", INTERNET_FLAG_NO_AUTO_REDIRECT);
+    EXPECT_EQ(own.error, 0u);
+    EXPECT_EQ(own.status, 302u);
+}
+
+// The download road: a redirected resource arrives whole in the file; a refused redirect leaves
+// the file alone and its error as the thread's last one.
+TEST(HttpDownload, ARedirectedFileArrivesAndARefusedRedirectSaysWhy) {
+    serve("192.0.2.86", false, g_servers->redirects);
+    netcomm::test::RunningManualClock clock(5);
+    const fs::path file = plat::hostRoot() / "redirected.bin";
+    std::u16string name = plat::fromUtf8("Z:" + file.string());
+    std::replace(name.begin(), name.end(), u'/', u'\\');
+    EXPECT_TRUE(XHttp().DownloadHttpContentToFile(CXString(WTEXT("192.0.2.86")), CXString(WTEXT("chain/2")),
+                                                  CXString(name.c_str()), true, nullptr, nullptr,
+                                                  XHttp::HTTP_PROTOCOL_HTTP));
+    EXPECT_EQ(slurp(file), redirectedContent());
+    m714e::test::put(file, "old");
+    for (const WCHAR* path : {WTEXT("to?file%3A///etc/passwd"), WTEXT("to?http%3A//192.0.2.99/content")}) {
+        SetLastError(0);
+        EXPECT_FALSE(XHttp().DownloadHttpContentToFile(CXString(WTEXT("192.0.2.86")), CXString(path),
+                                                       CXString(name.c_str()), true, nullptr, nullptr,
+                                                       XHttp::HTTP_PROTOCOL_HTTP));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_HTTP_REDIRECT_FAILED));
+        EXPECT_EQ(slurp(file), "old");
+    }
 }

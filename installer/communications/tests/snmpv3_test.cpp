@@ -1,6 +1,7 @@
 // The SNMPv3 client against snmpd's authPriv users (SHA and MD5 with DES): its answers equal
 // snmpget -v3's, wrong secrets and unknown users are refused, a stopped agent times out on the
-// platform clock, and no secret reaches a log or an error text.
+// platform clock, no secret reaches a log or an error text, and nothing reaches the standard
+// error of the process (net-snmp reads no MIB folder; its messages go to the debugger's output).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +16,8 @@
 #include "ZtoSNMPV3.h"
 #include "loopback_peer.h"
 #include "test_agent.h"
+#include "test_child.h"
+#include "win/plat_debug.h"
 
 namespace {
 
@@ -143,6 +146,8 @@ TEST_F(V3Test, WrongSecretsAndUnknownUsersAreRefusedAndNeverLogged) {
     };
     RunningManualClock clock(100);
     StderrCapture log;
+    std::string debugger;
+    plat::DebugSink previous = plat::setDebugSink([&](std::u16string_view t) { debugger.append(t.begin(), t.end()); });
     std::string errors;
     for (const auto& c : cases) {
         SetSetting(WTEXT("SecurityName"), c.user);
@@ -159,10 +164,38 @@ TEST_F(V3Test, WrongSecretsAndUnknownUsersAreRefusedAndNeverLogged) {
         CErrorMap::GetInstance()->GetErrorObj(e);
         errors += narrow(e.Text);
     }
-    const std::string collected = log.finish() + errors;
+    plat::setDebugSink(std::move(previous));
+    const std::string standardError = log.finish();
+    EXPECT_EQ(standardError, "");
+    const std::string collected = standardError + debugger + errors;
     for (const std::string& secret : {wrongAuth, wrongPriv, std::string(snmpsettings::kDefaultAuthPassphrase),
                                       std::string(snmpsettings::kDefaultPrivPassphrase)})
         EXPECT_EQ(collected.find(secret), std::string::npos) << "a pass phrase in the log";
+}
+
+// A process's first SNMPv3 use is where net-snmp would read the machine's MIB folders and
+// report each module it misses: it runs in a process of its own, whose standard error is kept.
+TEST_F(V3Test, AProcessesFirstUseWritesNothingToStandardError) {
+    StderrCapture childError;  // the child inherits the capture as its standard error
+    const pid_t child = m714e::test::spawnChild("V3Test.FirstUseInAChild");
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(m714e::test::waitChild(child, 60000), 0);
+    EXPECT_EQ(childError.finish(), "");
+}
+
+TEST_F(V3Test, FirstUseInAChild) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by V3Test.AProcessesFirstUseWritesNothingToStandardError";
+    RunningManualClock clock(100);
+    CZtoSNMPV3 client;
+    ASSERT_TRUE(client.initialize(SNMP_V3_SHA));
+    CSimpleOIDList list(1);
+    list.AddOID("1.3.6.1.2.1.1.5.0");
+    list.AddOID("1.3.6.1.2.1.1.2.0");
+    EXPECT_TRUE(client.getMultipleOIDs(kDeviceAddress, &list)) << client.getLastStatus();
+    SetSetting(WTEXT("SecurityName"), "nobody-here");
+    CZtoSNMPV3 stranger;
+    ASSERT_TRUE(stranger.initialize(SNMP_V3_SHA));
+    EXPECT_FALSE(stranger.getMultipleOIDs(kDeviceAddress, &list));
 }
 
 TEST_F(V3Test, AStoppedAgentTimesOut) {

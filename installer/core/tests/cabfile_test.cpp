@@ -166,6 +166,36 @@ TEST_F(CabinetOnDisk, NamesThatLeadOutOfTheFolderAreNotWritten) {
     EXPECT_FALSE(fs::exists(plat::hostPath(WTEXT("C:\\root.txt"))));
 }
 
+// Links inside the destination, to a folder and to a file outside it: what the cabinet names
+// through them is refused like a ".." name, and nothing lands in the outside folder.
+TEST_F(CabinetOnDisk, NothingIsWrittenThroughALinkInsideTheFolder) {
+    const fs::path outside = plat::hostPath(WTEXT("C:\\case\\outside"));
+    fs::create_directories(outside);
+    m714e::test::put(outside / "target.txt", "outside, untouched");
+    fs::create_directories(at(""));
+    fs::create_directory_symlink(outside, at("link"));
+    fs::create_symlink(outside / "target.txt", at("file.txt"));
+    const std::string image = m714e::test::makeCabinet({{"link\\evil8.txt", "through the folder link"},
+                                                        {"link\\deeper\\evil9.txt", "a folder made through it"},
+                                                        {"file.txt", "through the file link"},
+                                                        {"kept.txt", "inside"}});
+    ASSERT_FALSE(image.empty());
+    m714e::test::put(plat::hostPath(WTEXT("C:\\case\\links.cab")), image);
+    for (_CAB_OverwriteFlags policy : {CAB_OVERWRITE_NEVER, CAB_OVERWRITE_IF_OLDER, CAB_OVERWRITE_ALWAYS}) {
+        CXString links(WTEXT("C:\\case\\links.cab"));
+        int result = -1;
+        EXPECT_FALSE(cab.ExtractCabFile(links, folder, result, policy)) << policy;
+        EXPECT_EQ(result, int(ERROR_BAD_PATHNAME)) << policy;
+        std::set<std::string> there;
+        for (const auto& e : fs::recursive_directory_iterator(outside))
+            there.insert(e.path().lexically_relative(outside).generic_string());
+        EXPECT_EQ(there, std::set<std::string>{"target.txt"}) << policy;
+        EXPECT_EQ(m714e::test::slurp(outside / "target.txt"), "outside, untouched") << policy;
+        EXPECT_EQ(m714e::test::slurp(at("kept.txt")), "inside") << policy;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at("file.txt")))) << policy;
+    }
+}
+
 TEST(CabFileFolders, EveryMissingFolderOfAPathIsMade) {
     CXString deep(WTEXT("C:\\folders\\a\\b\\c\\file.txt"));
     EXPECT_TRUE(CCabFileMpt::CreateDirectoryW(deep));

@@ -69,6 +69,24 @@ TEST(ExceptionDescriptions, ZantoDescriptionNamesThePlace) {
     EXPECT_EQ(bare.substr(bare.size() - 10), WString(WTEXT("Line:\t42\r\n")));
 }
 
+// What a person reads: the class as the source writes it, and the thrower's folder and file as
+// the tree names them (the build's "../" dropped, its slashes split like backslashes).
+TEST(ExceptionDescriptions, NameTheSourceClassAndTheFileOfTheThrow) {
+    try {
+        ZANTO_THROW(ExceptionHTTP, "XHttp::DownloadHttpContent", CXString());
+    } catch (const ZantoException& e) {
+        const WString d = text(ZantoException::GetExceptionDescription(e));
+        EXPECT_EQ(d.rfind(WTEXT("Object of ExceptionHTTP thrown from:\r\n\r\nPath:\tinstaller/core/tests/\r\n"
+                                "File:\texception_test.cpp\r\n"),
+                          0),
+                  0u)
+            << std::string(e.what());
+        EXPECT_EQ(text(e.GetExceptionType()), WString(WTEXT("ExceptionHTTP")));
+    }
+    const WString other = text(ZantoException::GetExceptionDescription(std::runtime_error("x")));
+    EXPECT_EQ(other.rfind(WTEXT("Object of std::runtime_error\r\n"), 0), 0u);
+}
+
 TEST(ExceptionDescriptions, OtherExceptionsEndInTheirOwnText) {
     const WString d = text(ZantoException::GetExceptionDescription(std::runtime_error("disk on fire")));
     EXPECT_EQ(d.substr(d.size() - 17), WString(WTEXT("\r\n\r\n\tdisk on fire\r\n")).substr(2));

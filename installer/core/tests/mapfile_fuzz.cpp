@@ -13,6 +13,7 @@
 
 #include "Printer.h"
 #include "ProductData.h"
+#include "fuzz_host_root.h"
 #include "test_files.h"
 #include "win/plat.h"
 
@@ -20,9 +21,9 @@ namespace {
 
 const WCHAR* const kQueue = WTEXT("Mapping Fuzz Queue");
 
-// The queue of product 714 the inputs are read for, added once.
+// The queue of product 714 the inputs are read for, added once a host root.
 HANDLE queue() {
-    static HANDLE added = [] {
+    return m714e::test::perHostRoot([] {
         DRIVER_INFO_3W driver{};
         driver.cVersion = 3;
         driver.pName = const_cast<LPWSTR>(WTEXT("Mapping Fuzz Driver"));
@@ -39,8 +40,7 @@ HANDLE queue() {
         HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
         if (!h || !Printer(h).SetPrinterDataString(h, WTEXT("xProdUID"), CXString(WTEXT("714")))) __builtin_trap();
         return h;
-    }();
-    return added;
+    });
 }
 
 }  // namespace

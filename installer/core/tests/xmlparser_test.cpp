@@ -3,8 +3,10 @@
 // on every fixture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 
@@ -155,10 +157,21 @@ std::string outcome(const char* name, bool validate) {
     }
 }
 
+// The documents whose external entity lies outside their folder (a parent's file, an address):
+// a plain parse leaves the entity unread, a validating one fails with its reason.
+const char* const kFencedOut[] = {"outside_entity.xml", "url_entity.xml"};
+
 TEST_F(Xml, ExternalReferencesStayInTheSourceFolder) {
-    for (bool validate : {false, true}) {
-        EXPECT_EQ(outcome("outside_entity.xml", validate).find("SECRET"), std::string::npos) << validate;
-        EXPECT_EQ(outcome("url_entity.xml", validate).find("SECRET"), std::string::npos) << validate;
+    for (const char* name : kFencedOut) {
+        EXPECT_EQ(outcome(name, false), "parsed:") << name;
+        EXPECT_EQ(outcome(name, true), "code 2") << name;
+        MicrosoftXmlParser parser(fixture(name), true);
+        EXPECT_THROW((void)parser.parse(fixture(name)), ZpifParseException);
+        const std::unique_ptr<XmlDomDocument> held = parser.getDocument();
+        const WString shown = text(MicrosoftDomDocument::formatParseErrorDisplayString(
+            static_cast<MicrosoftDomDocument&>(*held).getParseError().get()));
+        EXPECT_NE(shown.find(WTEXT("lies outside the folder of the document")), WString::npos)
+            << std::string(shown.begin(), shown.end());
     }
     // Beside the source, a validating parse reads what the document names; a plain one does not.
     EXPECT_EQ(outcome("inside_entity.xml", true), "parsed:beside the source");
@@ -200,6 +213,9 @@ TEST_F(Xml, XmllintAgreesOnEveryFixture) {
         EXPECT_EQ(wellFormed, !lint.malformed.count(name)) << name;
         // Validity is judged only against a DTD: xmllint calls a document without one invalid.
         if (m714e::test::slurp(e.path()).find("<!DOCTYPE") == std::string::npos) continue;
+        // xmllint reads an entity it cannot load as nothing, with a warning; the wrapper refuses
+        // the document instead (ExternalReferencesStayInTheSourceFolder).
+        if (std::find(std::begin(kFencedOut), std::end(kFencedOut), name) != std::end(kFencedOut)) continue;
         const bool valid = outcome(name.c_str(), true).rfind("parsed:", 0) == 0;
         EXPECT_EQ(valid, !lint.invalid.count(name)) << name;
     }
@@ -243,6 +259,143 @@ TEST_F(Xml, WrittenConfigurationFilesPassXmllint) {
             EXPECT_EQ(text(rootOf(again)->FindNamedChildElementNode(WTEXT("item"))->GetTextValue()),
                       WString(WTEXT("a < b & c")));
         }
+    }
+    const m714e::test::Outcome lint = m714e::test::runCommand("xmllint --noout" + files);
+    EXPECT_EQ(lint.status, 0) << lint.err;
+}
+
+// A name that is none, or a character XML 1.0 does not allow, is refused by the call that brings
+// it (code 6, the document unchanged), so the wrapper never writes what no reader takes back.
+TEST_F(Xml, NamesAndCharactersXmlForbidsAreRefusedAtTheirCall) {
+    enum Where { ElementName, AttributeName, AttributeValue, Text };
+    const struct {
+        Where where;
+        CXString value;
+    } cases[] = {
+        {ElementName, CXString()},
+        {ElementName, WTEXT("1a")},
+        {ElementName, WTEXT("a b")},
+        {ElementName, WTEXT("a<b")},
+        {AttributeName, CXString()},
+        {AttributeName, WTEXT("-a")},
+        {AttributeName, WTEXT("a=b")},
+        {AttributeName, WTEXT("p:a")},
+        {AttributeName, WTEXT("a\"")},
+        {AttributeValue, CXString(WTEXT("a\x01")) + WTEXT("b")},
+        {AttributeValue, CXString(WTEXT("\x1F"))},
+        {Text, CXString(WTEXT("x\xFFFE"))},
+        {Text, CXString(WTEXT("\xFFFF"))},
+        {Text, CXString(WTEXT("lone \xD800 high"))},
+        {Text, CXString(WTEXT("lone \xDC00 low"))},
+        {Text, CXString(WTEXT("x\x08"))},
+    };
+    for (const auto& c : cases) {
+        const WString wide = text(c.value);
+        const std::string shown(wide.begin(), wide.end());
+        MicrosoftXmlParser parser(WTEXT("C:\\xml\\refused.xml"), false);
+        std::string skeleton = "<settings version=\"1\"/>";
+        parser.parse(reinterpret_cast<unsigned char*>(skeleton.data()), DWORD(skeleton.size()));
+        auto document = parser.getDocument();
+        auto root = document->getDocumentElement();
+        Collect before;
+        parser.convertToXmlStream(before);
+        try {
+            switch (c.where) {
+                case ElementName: (void)document->createElement(c.value); break;
+                case AttributeName: root->setAttribute(c.value, WTEXT("v")); break;
+                case AttributeValue: root->setAttribute(WTEXT("name"), c.value); break;
+                case Text: (void)document->createTextNode(c.value); break;
+            }
+            ADD_FAILURE() << "accepted: " << int(c.where) << " " << shown;
+        } catch (const ZpifParseException& e) {
+            EXPECT_EQ(e.GetCode(), 6) << shown;
+            EXPECT_FALSE(e.GetExceptionMesage().IsEmpty());
+        }
+        Collect after;
+        parser.convertToXmlStream(after);
+        EXPECT_EQ(after.bytes, before.bytes) << shown;
+    }
+
+    // The platform's DOM document refuses them as well, whoever calls it.
+    MicrosoftXmlParser com(WTEXT("C:\\xml\\com.xml"), false);
+    IXMLDOMDocument2* dom = nullptr;
+    const CLSID document = {0xF6D90F11, 0x9C73, 0x11D3, {0xB3, 0x2E, 0x00, 0xC0, 0x4F, 0x99, 0x0B, 0xB4}};
+    ASSERT_EQ(CoCreateInstance(document, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&dom)),
+              S_OK);
+    BSTR good = SysAllocString(WTEXT("item")), bad = SysAllocString(WTEXT("1item")), control = SysAllocString(WTEXT("\x01"));
+    IXMLDOMElement* element = nullptr;
+    IXMLDOMText* node = nullptr;
+    EXPECT_EQ(dom->createElement(bad, &element), E_INVALIDARG);
+    EXPECT_EQ(dom->createTextNode(control, &node), E_INVALIDARG);
+    ASSERT_EQ(dom->createElement(good, &element), S_OK);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = control;
+    EXPECT_EQ(element->setAttribute(bad, value), E_INVALIDARG);
+    EXPECT_EQ(element->setAttribute(good, value), E_INVALIDARG);
+    element->Release();
+    dom->Release();
+    for (BSTR b : {good, bad, control}) SysFreeString(b);
+}
+
+// Documents built from random names, values and texts of every kind of character XML allows
+// (markup characters, line ends, tabs, letters of other scripts, a character outside the
+// first plane): each one xmllint reads, and the wrapper reads back to the same tree.
+TEST_F(Xml, RandomValidDocumentsPassXmllintAndReadBackEqual) {
+    const std::u16string nameStart = u"abcXYZ_\u00e9\u0416\u4e2d", nameRest = u"09-.\u00b7";
+    const std::u16string chars = u"aZ9 <>&\"'\t\n\r\u00e9\u0416\u4e2d\ufffd\ue000]";
+    std::mt19937 random(714);
+    auto pick = [&](const std::u16string& from) { return from[random() % from.size()]; };
+    auto name = [&] {
+        std::u16string n(1, pick(nameStart));
+        for (int i = int(random() % 6); i > 0; --i) n += pick(random() % 2 ? nameStart : nameRest);
+        return n;
+    };
+    auto value = [&](bool text) {
+        // A text has a letter first: white space alone between elements is not kept.
+        std::u16string v = text ? u"t" : u"";
+        for (int i = int(random() % 12); i > 0; --i) v += random() % 9 ? std::u16string(1, pick(chars)) : u"\U00010400";
+        return v;
+    };
+    auto cx = [](const std::u16string& u) { return CXString(reinterpret_cast<const WCHAR*>(u.c_str()), int(u.size())); };
+    struct Item {
+        std::u16string element, attribute, value, text;
+    };
+    std::string files;
+    for (int d = 0; d < 12; ++d) {
+        std::vector<Item> items(random() % 5);
+        MicrosoftXmlParser parser(WTEXT("C:\\xml\\random.xml"), false);
+        std::string skeleton = "<root/>";
+        parser.parse(reinterpret_cast<unsigned char*>(skeleton.data()), DWORD(skeleton.size()));
+        auto document = parser.getDocument();
+        auto root = document->getDocumentElement();
+        for (Item& it : items) {
+            it = {name(), name(), value(false), value(true)};
+            auto element = document->createElement(cx(it.element));
+            element->setAttribute(cx(it.attribute), cx(it.value));
+            auto t = document->createTextNode(cx(it.text));
+            element->appendChild(*t);
+            ASSERT_TRUE(*root->appendChild(*element));
+        }
+        Collect out;
+        parser.convertToXmlStream(out);
+        const std::string file = "random" + std::to_string(d) + ".xml";
+        m714e::test::put(plat::hostPath(kFolder) / file, out.bytes);
+        files += " " + (plat::hostPath(kFolder) / file).string();
+
+        MicrosoftXmlParser again(fixture(file.c_str()), false);
+        ASSERT_TRUE(again.parse(fixture(file.c_str())));
+        auto child = rootOf(again)->getFirstChild();
+        for (const Item& it : items) {
+            ASSERT_TRUE(*child) << file;
+            EXPECT_EQ(text(child->getNodeName()), WString(text(cx(it.element)))) << file;
+            EXPECT_EQ(text(child->getAttributes()->getNamedItem(cx(it.attribute))->getNodeValue()), text(cx(it.value)))
+                << file;
+            EXPECT_EQ(text(child->GetTextValue()), text(cx(it.text))) << file;
+            child = child->getNextSibling();
+        }
+        EXPECT_FALSE(*child) << file;
     }
     const m714e::test::Outcome lint = m714e::test::runCommand("xmllint --noout" + files);
     EXPECT_EQ(lint.status, 0) << lint.err;

@@ -3,6 +3,11 @@
 // A server is reached only where the host root registers it (net/simulated_agents.h: the
 // device's address and port 80 or 443 served on 127.0.0.1); a registered device without that
 // port refuses the connection, and an address nothing answers times out on the platform clock.
+// A request follows redirects as WinINet does (at most five; INTERNET_FLAG_NO_AUTO_REDIRECT
+// leaves them to the caller), each only to a server the host root registers and never to
+// another scheme; a redirect it refuses ends the request with ERROR_HTTP_REDIRECT_FAILED (or,
+// between HTTP and HTTPS, ERROR_INTERNET_HTTP_TO_HTTPS_ON_REDIR or _HTTPS_TO_HTTP_ON_REDIR),
+// and InternetGetLastResponseInfoW on the thread it completed on tells why.
 // Host settings: M714E_INTERNET_CA_FILE (the certificates an HTTPS server's is checked against;
 // the system's store by default), M714E_INTERNET_PROXY (the preconfigured proxy; none by
 // default), M714E_INTERNET_TIMEOUT_MS (how long a connection may stay silent, 30000 by default).
@@ -35,11 +40,13 @@ typedef struct {
 #define INTERNET_FLAG_NO_CACHE_WRITE 0x04000000
 #define INTERNET_FLAG_PRAGMA_NOCACHE 0x00000100
 #define INTERNET_FLAG_SECURE 0x00800000
+#define INTERNET_FLAG_NO_AUTO_REDIRECT 0x00200000
 
 #define INTERNET_STATUS_RESPONSE_RECEIVED 41
 #define INTERNET_STATUS_HANDLE_CREATED 60
 #define INTERNET_STATUS_HANDLE_CLOSING 70
 #define INTERNET_STATUS_REQUEST_COMPLETE 100
+#define INTERNET_STATUS_REDIRECT 110
 
 #define HTTP_QUERY_STATUS_CODE 19
 #define HTTP_QUERY_FLAG_NUMBER 0x20000000
@@ -55,11 +62,14 @@ typedef struct {
 #define ERROR_INTERNET_CONNECTION_RESET 12031
 #define ERROR_INTERNET_SEC_CERT_DATE_INVALID 12037
 #define ERROR_INTERNET_SEC_CERT_CN_INVALID 12038
+#define ERROR_INTERNET_HTTP_TO_HTTPS_ON_REDIR 12039
+#define ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR 12040
 #define ERROR_INTERNET_INVALID_CA 12045
 #define ERROR_INTERNET_SEC_CERT_ERRORS 12055
 #define ERROR_INTERNET_SECURITY_CHANNEL_ERROR 12157
 #define ERROR_HTTP_HEADER_NOT_FOUND 12150
 #define ERROR_HTTP_INVALID_SERVER_RESPONSE 12152
+#define ERROR_HTTP_REDIRECT_FAILED 12156
 
 #ifdef __cplusplus
 extern "C" {
@@ -86,6 +96,9 @@ WINBASEAPI BOOL WINAPI HttpQueryInfoW(HINTERNET hRequest, DWORD dwInfoLevel, LPV
 // The next bytes of the response's body once the request has completed; 0 bytes at its end.
 WINBASEAPI BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToRead,
                                         LPDWORD lpdwNumberOfBytesRead);
+// The calling thread's last refusal: its error and its reason, in characters without the
+// terminator (ERROR_INSUFFICIENT_BUFFER with the room needed, terminator included).
+WINBASEAPI BOOL WINAPI InternetGetLastResponseInfoW(LPDWORD lpdwError, LPWSTR lpszBuffer, LPDWORD lpdwBufferLength);
 // Ends a request still under way (its transfer stops before the call returns).
 WINBASEAPI BOOL WINAPI InternetCloseHandle(HINTERNET hInternet);
 

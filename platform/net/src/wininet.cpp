@@ -3,10 +3,18 @@
 // clock (tests move it on by hand) and a close can stop it at once. The body is kept whole in
 // memory until read; the transfer reports as it goes and completes with a request-complete
 // notice, whatever the server's status: the status code is the caller's to ask.
+//
+// Redirects are followed here, as WinINet follows them (at most five, a 303's and a POST's by
+// GET), each one only to a server the host root registers, as the first request's server must
+// be, and never to another scheme: a redirect refused for either, or the sixth, ends the request
+// with its own error, and its reason goes to InternetGetLastResponseInfoW and the debugger.
 #include <windows.h>
 #include <wininet.h>
 
 #include <curl/curl.h>
+#include <curl/urlapi.h>
+
+#include <strings.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -58,6 +66,7 @@ struct Request : Object {
     std::shared_ptr<Connection> connection;
     std::string verb, path;
     bool secure = false;
+    bool followRedirects = true;
     std::thread worker;
     std::atomic<bool> stop{false};
     std::mutex lock;
@@ -153,7 +162,13 @@ struct Transfer {
     long status = 0;        // of the last status line, as read here
     bool malformed = false;  // a status line that is none
     bool atLineStart = true;
+    std::string location = {};  // the Location header of the last response
 };
+
+// The answers a redirect follows, as WinINet takes them.
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 // The status of an "HTTP/<digit>.<digit> <three digits>" or "HTTP/<digit> <three digits>" line
 // (curl is lenient with some malformed ones, and would report them as 200); -1 for any other.
@@ -179,6 +194,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     if (t->atLineStart && n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
         t->status = statusOfLine(data, n);
         if (t->status < 0) t->malformed = true;
+        t->location.clear();
+    } else if (t->atLineStart && n > 9 && strncasecmp(data, "Location:", 9) == 0) {
+        std::string value(data + 9, n - 9);
+        const size_t first = value.find_first_not_of(" \t");
+        const size_t last = value.find_last_not_of(" \t\r\n");
+        t->location = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
     }
     t->atLineStart = n >= 1 && data[n - 1] == '\n';
     t->lastActivity = GetTickCount();
@@ -188,6 +209,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    t->lastActivity = GetTickCount();
+    // The page of a redirect that is followed is nobody's content.
+    if (t->request->followRedirects && isRedirect(t->status) && !t->location.empty()) return n;
     {
         std::lock_guard hold(t->request->lock);
         t->request->body.append(data, n);
@@ -198,11 +222,70 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// Runs the request to its end; the system error of its failure, or 0.
-DWORD run(Request& r, HINTERNET handle) {
+// Where a request goes.
+struct Target {
+    bool secure = false;
+    std::string server;
+    INTERNET_PORT port = 0;
+    std::string path;  // without its leading '/'
+};
+
+std::string urlOf(const Target& t) {
+    return std::string(t.secure ? "https://" : "http://") + t.server + ":" + std::to_string(t.port) + "/" + t.path;
+}
+
+// WinINet's own limit on the redirects one request follows.
+constexpr int kMaxRedirects = 5;
+
+// Why the last request of this thread was refused (InternetGetLastResponseInfoW).
+thread_local DWORD t_responseError = 0;
+thread_local std::u16string t_responseInfo;
+
+DWORD refuse(DWORD error, const std::string& reason) {
+    t_responseError = error;
+    t_responseInfo = plat::fromUtf8(reason);
+    OutputDebugStringW((u"wininet: " + t_responseInfo + u"\n").c_str());
+    return error;
+}
+
+// The target a redirect's location names, resolved against the address it came from, with its
+// scheme (lower case); false when the location names no address.
+bool resolve(const std::string& from, const std::string& location, std::string& scheme, Target& to) {
+    CURLU* u = curl_url();
+    if (!u) return false;
+    bool ok = curl_url_set(u, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
+              curl_url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    auto part = [&](CURLUPart which, unsigned flags, std::string& out) {
+        char* text = nullptr;
+        const bool got = curl_url_get(u, which, &text, flags) == CURLUE_OK;
+        if (got) out = text;
+        curl_free(text);
+        return got;
+    };
+    std::string host, port, path, query;
+    if (ok) ok = part(CURLUPART_SCHEME, 0, scheme);
+    if (ok && (scheme == "http" || scheme == "https")) {
+        ok = part(CURLUPART_HOST, 0, host) && part(CURLUPART_PORT, CURLU_DEFAULT_PORT, port) &&
+             part(CURLUPART_PATH, 0, path);
+        part(CURLUPART_QUERY, 0, query);
+        const unsigned long number = ok ? std::strtoul(port.c_str(), nullptr, 10) : 0;
+        ok = ok && number > 0 && number <= 65535;
+        to.secure = scheme == "https";
+        to.server = host;
+        to.port = INTERNET_PORT(number);
+        to.path = path.empty() || path[0] != '/' ? path : path.substr(1);
+        if (!query.empty()) to.path += "?" + query;
+    }
+    curl_url_cleanup(u);
+    return ok;
+}
+
+// One exchange with a server, to its end; the system error of its failure, or 0. The status
+// and the location of the answer are left in t.
+DWORD exchange(Request& r, const Target& to, const std::string& verb, bool withCredentials, Transfer& t) {
     const Connection& c = *r.connection;
     const DWORD limit = silenceLimitMs();
-    const int local = servingPort(c.server, c.port);
+    const int local = servingPort(to.server, to.port);
     if (local == 0) return ERROR_INTERNET_CANNOT_CONNECT;
     if (local < 0) {
         // Nothing answers: the connection attempt lasts until its limit, on the platform clock.
@@ -217,15 +300,14 @@ DWORD run(Request& r, HINTERNET handle) {
         if (multi) curl_multi_cleanup(multi);
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    const std::string host = c.server + ":" + std::to_string(c.port);
-    const std::string url = std::string(r.secure ? "https://" : "http://") + host + "/" + r.path;
+    const std::string host = to.server + ":" + std::to_string(to.port);
+    const std::string url = urlOf(to);
     const std::string route = host + ":127.0.0.1:" + std::to_string(local);
     curl_slist* connectTo = curl_slist_append(nullptr, route.c_str());
     char message[CURL_ERROR_SIZE] = {};
-    Transfer t{&r, handle, GetTickCount()};
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
@@ -233,13 +315,15 @@ DWORD run(Request& r, HINTERNET handle) {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed by run(), under the host root's rule
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));  // as the library speaks
     curl_easy_setopt(easy, CURLOPT_PROXY, c.session->direct ? "" : c.session->proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     const std::string ca = setting("M714E_INTERNET_CA_FILE");
     if (!ca.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
-    if (!c.user.empty()) {
+    // The connection's credentials are its server's: a redirect elsewhere does not carry them.
+    if (withCredentials && !c.user.empty()) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, c.user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, c.password.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
@@ -270,14 +354,56 @@ DWORD run(Request& r, HINTERNET handle) {
         curl_multi_poll(multi, nullptr, 0, 5, nullptr);
     }
     if (!error && (t.malformed || t.status <= 0)) error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
-    {
-        std::lock_guard hold(r.lock);
-        r.status = error ? 0 : t.status;
-    }
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);
     curl_multi_cleanup(multi);
     curl_slist_free_all(connectTo);
+    return error;
+}
+
+// Runs the request to its end, through the redirects it follows; the system error of its
+// failure, or 0.
+DWORD run(Request& r, HINTERNET handle) {
+    const Connection& c = *r.connection;
+    t_responseError = 0;
+    t_responseInfo.clear();
+    Target target{r.secure, c.server, c.port, r.path};
+    std::string verb = r.verb;
+    long status = 0;
+    DWORD error = 0;
+    for (int redirects = 0;; ++redirects) {
+        Transfer t{&r, handle, GetTickCount()};
+        error = exchange(r, target, verb, target.server == c.server && target.port == c.port, t);
+        status = t.status;
+        if (error || !r.followRedirects || !isRedirect(t.status) || t.location.empty()) break;
+        const std::string from = urlOf(target);
+        std::string scheme;
+        Target next;
+        if (redirects == kMaxRedirects) {
+            error = refuse(ERROR_HTTP_REDIRECT_FAILED, from + " redirects once more after " +
+                                                           std::to_string(kMaxRedirects) + " redirects; it is not followed");
+        } else if (!resolve(from, t.location, scheme, next)) {
+            error = refuse(ERROR_HTTP_REDIRECT_FAILED, from + " redirects to \"" + t.location + "\", which is no address");
+        } else if (scheme != "http" && scheme != "https") {
+            error = refuse(ERROR_HTTP_REDIRECT_FAILED,
+                           from + " redirects to " + t.location + ", another scheme (" + scheme + "); it is not followed");
+        } else if (next.secure != target.secure) {
+            error = refuse(target.secure ? ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR : ERROR_INTERNET_HTTP_TO_HTTPS_ON_REDIR,
+                           from + " redirects to " + urlOf(next) + ", another scheme; it is not followed");
+        } else if (servingPort(next.server, next.port) < 0) {
+            error = refuse(ERROR_HTTP_REDIRECT_FAILED, from + " redirects to " + urlOf(next) + ", whose server " +
+                                                           next.server + " the host root does not register");
+        }
+        if (error) break;
+        const std::u16string to = plat::fromUtf8(urlOf(next));
+        notify(r, handle, INTERNET_STATUS_REDIRECT, const_cast<char16_t*>(to.c_str()), DWORD(to.size() + 1));
+        if (t.status == 303 || ((t.status == 301 || t.status == 302) && verb == "POST")) verb = "GET";
+        target = next;
+    }
+    {
+        std::lock_guard hold(r.lock);
+        r.status = error ? 0 : status;
+    }
     return error;
 }
 
@@ -348,6 +474,7 @@ WINBASEAPI HINTERNET WINAPI HttpOpenRequestW(HINTERNET hConnect, LPCWSTR lpszVer
     r->path = narrow(lpszObjectName);
     while (!r->path.empty() && r->path.front() == '/') r->path.erase(0, 1);
     r->secure = (dwFlags & INTERNET_FLAG_SECURE) != 0;
+    r->followRedirects = (dwFlags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     r->context = dwContext;
     r->callback = connection->callback;
     HINTERNET handle = adopt(r);
@@ -455,6 +582,23 @@ WINBASEAPI BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD 
     r->readAt += n;
     *lpdwNumberOfBytesRead = DWORD(n);
     SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI InternetGetLastResponseInfoW(LPDWORD lpdwError, LPWSTR lpszBuffer, LPDWORD lpdwBufferLength) {
+    if (!lpdwError || !lpdwBufferLength) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *lpdwError = t_responseError;
+    const DWORD units = DWORD(t_responseInfo.size());
+    if (!lpszBuffer || *lpdwBufferLength <= units) {
+        *lpdwBufferLength = units + 1;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(lpszBuffer, t_responseInfo.c_str(), (units + 1) * sizeof(WCHAR));
+    *lpdwBufferLength = units;
     return TRUE;
 }
 

@@ -77,6 +77,31 @@ Text fromUtf8(const xmlChar* s) {
     return out;
 }
 
+// Whether every character of the text is one XML 1.0 allows (tab, line feed, carriage return and
+// the rest from U+0020 on, without lone surrogates, U+FFFE and U+FFFF): a document holding
+// another could be written but never read again, by libxml2 or anyone.
+bool isXmlText(const char16_t* s, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00) {
+            if (i + 1 >= n || s[i + 1] < 0xDC00 || s[i + 1] >= 0xE000) return false;
+            ++i;
+        } else if ((c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || (c >= 0xDC00 && c < 0xE000) || c >= 0xFFFE) {
+            return false;
+        }
+    }
+    return true;
+}
+bool isXmlText(BSTR s) { return isXmlText(s, SysStringLen(s)); }
+
+// An element's or attribute's name as XML 1.0 allows it.
+bool isXmlName(BSTR s) {
+    if (SysStringLen(s) == 0 || !isXmlText(s)) return false;
+    const std::string name = toUtf8(s);
+    return name.size() == std::strlen(name.c_str()) &&
+           xmlValidateName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0;
+}
+
 HRESULT putText(const Text& text, BSTR* out) {
     if (out == nullptr) return E_POINTER;
     *out = SysAllocStringLen(text.data(), UINT(text.size()));
@@ -86,24 +111,33 @@ HRESULT putText(const Text& text, BSTR* out) {
 // --- the loader's fence ---
 
 // What the external loader may open on this thread during a load: nothing, or files in one folder.
+// A load that reads external references (a validating one) and meets one the fence keeps out
+// fails: an entity read as nothing would hand the reader empty values and no reason.
 struct Fence {
     bool open = false;
+    bool external = false;
     std::filesystem::path folder;
+    std::string refused;  // the first reference kept out during an external load
 };
 thread_local Fence t_fence;
 
 xmlExternalEntityLoader g_defaultLoader = nullptr;
 
+xmlParserInputPtr refuse(const char* url) {
+    if (t_fence.external && t_fence.refused.empty()) t_fence.refused = url != nullptr && *url ? url : "(unnamed)";
+    return nullptr;
+}
+
 xmlParserInputPtr fencedLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
-    if (url == nullptr || !t_fence.open) return nullptr;
+    if (url == nullptr || !t_fence.open) return refuse(url);
     std::string path = url;
     if (path.rfind("file://", 0) == 0) path = path.substr(7);
-    if (path.find("://") != std::string::npos) return nullptr;  // no network, no other scheme
+    if (path.find("://") != std::string::npos) return refuse(url);  // no network, no other scheme
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
-    if (ec) return nullptr;
+    if (ec) return refuse(url);
     const std::string folder = t_fence.folder.string() + "/";
-    if (real.string().rfind(folder, 0) != 0) return nullptr;
+    if (real.string().rfind(folder, 0) != 0) return refuse(url);
     return g_defaultLoader(real.c_str(), id, ctxt);
 }
 
@@ -367,13 +401,15 @@ public:
         return hr;
     }
     STDMETHODIMP setAttribute(BSTR name, VARIANT value) override {
-        if (SysStringLen(name) == 0) return E_INVALIDARG;
+        if (!isXmlName(name)) return E_INVALIDARG;
         VARIANT text;
         VariantInit(&text);
         HRESULT hr = VariantChangeType(&text, &value, 0, VT_BSTR);
         if (FAILED(hr)) return hr;
+        const bool allowed = isXmlText(text.bstrVal);
         const std::string v = toUtf8(text.bstrVal);
         (void)VariantClear(&text);
+        if (!allowed) return E_INVALIDARG;
         if (xmlSetProp(m_node, reinterpret_cast<const xmlChar*>(toUtf8(name).c_str()),
                        reinterpret_cast<const xmlChar*>(v.c_str())) == nullptr)
             return E_OUTOFMEMORY;
@@ -543,6 +579,14 @@ void describe(ParseError& e, const xmlError* error, const std::string& bytes, co
     e.filepos = LONG(start + size_t(error->int2 > 0 ? error->int2 - 1 : 0));
 }
 
+// The parse error of a load that met a reference the fence keeps out.
+void describeRefusal(ParseError& e, const std::string& reference, const Text& url) {
+    e.code = errorCodeFor(XML_IO_LOAD_ERROR);
+    e.url = url;
+    e.reason = u"The external reference \"" + fromUtf8(reinterpret_cast<const xmlChar*>(reference.c_str())) +
+               u"\" lies outside the folder of the document and is not read.\r\n";
+}
+
 // White space between elements is not kept, as a document does by default.
 void dropBlankTexts(xmlNodePtr n) {
     for (xmlNodePtr c = n->children; c != nullptr;) {
@@ -577,9 +621,8 @@ public:
     STDMETHODIMP createElement(BSTR tagName, IXMLDOMElement** element) override {
         if (element == nullptr) return E_POINTER;
         *element = nullptr;
+        if (!isXmlName(tagName)) return E_INVALIDARG;
         const std::string name = toUtf8(tagName);
-        if (name.empty() || xmlValidateName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) != 0)
-            return E_INVALIDARG;
         xmlNodePtr n = xmlNewDocNode(m_tree->doc, nullptr, reinterpret_cast<const xmlChar*>(name.c_str()), nullptr);
         if (n == nullptr) return E_OUTOFMEMORY;
         m_tree->loose.push_back(n);
@@ -588,6 +631,7 @@ public:
     STDMETHODIMP createTextNode(BSTR data, IXMLDOMText** text) override {
         if (text == nullptr) return E_POINTER;
         *text = nullptr;
+        if (!isXmlText(data)) return E_INVALIDARG;
         const std::string content = toUtf8(data);
         xmlNodePtr n = xmlNewDocTextLen(m_tree->doc, reinterpret_cast<const xmlChar*>(content.data()), int(content.size()));
         if (n == nullptr) return E_OUTOFMEMORY;
@@ -725,6 +769,7 @@ private:
             return E_OUTOFMEMORY;
         }
         t_fence.open = external && !base.empty();
+        t_fence.external = external;
         t_fence.folder = base;
         const std::string url = base.empty() ? std::string() : base + "/";
         forgetError();
@@ -732,10 +777,18 @@ private:
         xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), url.empty() ? nullptr : url.c_str(),
                                           encoding, options);
         xmlSetStructuredErrorFunc(nullptr, nullptr);
+        const std::string refused = t_fence.refused;
         t_fence = Fence();
-        bool good = doc != nullptr && ctxt->wellFormed && (!m_validate || ctxt->valid || !hasDtd(doc));
+        bool good = doc != nullptr && ctxt->wellFormed && (!m_validate || ctxt->valid || !hasDtd(doc)) &&
+                    refused.empty();
         if (!good) {
-            describe(*error, t_haveError ? &t_firstError : xmlCtxtGetLastError(ctxt), bytes, m_url);
+            if (!refused.empty()) {
+                // What a reference kept out of the document leads to (an empty value, a content
+                // model it fails) follows from the refusal, which is what the reader is told.
+                describeRefusal(*error, refused, m_url);
+            } else {
+                describe(*error, t_haveError ? &t_firstError : xmlCtxtGetLastError(ctxt), bytes, m_url);
+            }
             if (doc != nullptr) xmlFreeDoc(doc);
             doc = nullptr;
         }

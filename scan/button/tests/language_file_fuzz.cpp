@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_host_root.h"
 #include "locale_strings.h"
 #include "win/plat.h"
 
@@ -37,11 +38,11 @@ size_t extractedCount() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path folder = plat::hostRoot() / "drive_c" / "Scan";
-    static HMODULE program = [&] {
+    const HMODULE program = m714e::test::perHostRoot([&] {
         fs::create_directories(folder / "LOCALE");
         fs::copy_file(SCANDOCK_TEXTS, folder / "scandock.exe", fs::copy_options::overwrite_existing);
         return LoadLibraryA("C:\\Scan\\scandock.exe");
-    }();
+    });
     if (!program) __builtin_trap();
     {
         std::ofstream out(folder / "LOCALE" / "scandock.enu", std::ios::binary | std::ios::trunc);

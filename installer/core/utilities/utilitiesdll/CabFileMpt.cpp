@@ -33,6 +33,31 @@ bool lastWriteDate(const CXString& path, WORD& date) {
            FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && FileTimeToDosDateTime(&local, &date, &time);
 }
 
+// Whether what sits at path is a symbolic link or another reparse point (a junction), asked of
+// its directory entry, which describes the link itself and never what it leads to.
+bool isLink(const CXString& path) {
+    WIN32_FIND_DATAW entry{};
+    const HANDLE found = FindFirstFileW(path, &entry);
+    if (found == INVALID_HANDLE_VALUE) return false;
+    FindClose(found);
+    return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Whether no folder or file the name passes through below the folder is a link: through one the
+// file would be written wherever the link leads, as through a "..".
+bool noLinkBelow(const CXString& folder, const WCHAR* name) {
+    CXString path = folder;
+    const CXString rest(name);
+    for (int start = 0; start < rest.GetLength();) {
+        int end = start;
+        while (end < rest.GetLength() && rest[end] != '\\' && rest[end] != '/') ++end;
+        path += WTEXT("\\") + rest.Mid(start, end - start);
+        if (isLink(path)) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 UINT fileInCabinet(Extraction& x, FILE_IN_CABINET_INFO_W& file) {
     if (!x.allFiles && x.matched) {
         // The wanted file was the one before.
@@ -40,7 +65,7 @@ UINT fileInCabinet(Extraction& x, FILE_IN_CABINET_INFO_W& file) {
         SetLastError(ERROR_SUCCESS);
         return FILEOP_ABORT;
     }
-    if (!StaysInsideFolder(file.NameInCabinet)) {
+    if (!StaysInsideFolder(file.NameInCabinet) || !noLinkBelow(x.folder, file.NameInCabinet)) {
         x.refusedName = true;
         return FILEOP_SKIP;
     }

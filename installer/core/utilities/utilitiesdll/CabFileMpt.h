@@ -27,9 +27,9 @@ public:
 
     // Every file of the cabinet into folder. TRUE on success; result is the code above, or the
     // system's error when the cabinet cannot be processed or a file cannot be written.
-    // An entry whose name would lead out of folder (absolute, with a drive, or with a ".."
-    // component) is never written: the rest is unpacked and the call ends FALSE with
-    // ERROR_BAD_PATHNAME.
+    // An entry whose name would lead out of folder (absolute, with a drive, with a ".."
+    // component, or through a symbolic link or junction that sits inside folder) is never
+    // written: the rest is unpacked and the call ends FALSE with ERROR_BAD_PATHNAME.
     BOOL ExtractCabFile(CXString& cabinet, CXString& folder, int& result, _CAB_OverwriteFlags policy);
     // The first file whose destination path contains fileName (without regard to case). TRUE
     // with 0 when it was written or kept by the policy; 5502 when no file matched.

@@ -1,8 +1,13 @@
 // ZantoException: descriptions, user-display identifiers and the codes of the whole tree.
 #include "ZantoException.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <typeinfo>
+#if defined(__GNUC__)
+#include <cxxabi.h>
+#endif
 
 #include "ZantoUtilities.h"
 
@@ -10,6 +15,32 @@ namespace {
 
 // what() hands out at most this many ANSI bytes of the description, terminator included.
 const unsigned kWhatTextBytes = 2048;
+
+// A class's name as its source writes it. GCC and Clang keep the mangled name in their type
+// information ("13ExceptionHTTP"), MSVC a keyword in front of it ("class ExceptionHTTP"); a
+// person reading a description wants neither.
+std::string sourceClassName(const std::type_info& type) {
+    std::string name = type.name();
+#if defined(__GNUC__)
+    int status = -1;
+    if (char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)) {
+        if (status == 0) name = plain;
+        std::free(plain);
+    }
+#endif
+    for (const char* keyword : {"class ", "struct "}) {
+        if (name.rfind(keyword, 0) == 0) name.erase(0, std::strlen(keyword));
+    }
+    return name;
+}
+
+// The folder and the name of a thrower's file; MSVC names sources with backslashes, GCC and
+// Clang with the slashes of the build's command line.
+int lastSeparator(const CXString& file) {
+    const int back = file.ReverseFind(WCHAR('\\'));
+    const int slash = file.ReverseFind(WCHAR('/'));
+    return back > slash ? back : slash;
+}
 
 }  // namespace
 
@@ -40,7 +71,7 @@ CXString ZantoException::GetExceptionLocationFileName() const { return m_file; }
 unsigned ZantoException::GetExceptionLocationLineNumber() const { return unsigned(m_line); }
 CXString ZantoException::GetExceptionLocationFunctionName() const { return m_function; }
 
-CXString ZantoException::GetExceptionType() const { return CXString(typeid(*this).name()); }
+CXString ZantoException::GetExceptionType() const { return CXString(sourceClassName(typeid(*this)).c_str()); }
 
 CXString ZantoException::GetExceptionIdentifierForUserDisplay() const {
     return GetExceptionTypeByNumericCode() + ZantoUtilities::formatString(WTEXT(":%04u"), unsigned(m_line));
@@ -58,10 +89,11 @@ bool ZantoException::IsZantoException(const std::exception& e) {
 CXString ZantoException::GetLocationAndMessageDescription(const CXString& message, const CXString& file, int line,
                                                           const CXString& function) {
     using ZantoUtilities::formatString;
-    CXString text = formatString(WTEXT("Path:\t%s\r\n"),
-                                 static_cast<const WCHAR*>(ZantoUtilities::getPathFromFileName(file)));
-    text += formatString(WTEXT("File:\t%s\r\n"),
-                         static_cast<const WCHAR*>(ZantoUtilities::getFileNameFromFullPath(file)));
+    const int separator = lastSeparator(file);
+    const CXString folder = separator < 0 ? CXString() : file.Left(separator + 1);
+    const CXString name = separator < 0 ? file : file.Mid(separator + 1);
+    CXString text = formatString(WTEXT("Path:\t%s\r\n"), static_cast<const WCHAR*>(folder));
+    text += formatString(WTEXT("File:\t%s\r\n"), static_cast<const WCHAR*>(name));
     text += formatString(WTEXT("Method:\t%s()\r\n"), static_cast<const WCHAR*>(function));
     text += formatString(WTEXT("Line:\t%u\r\n"), unsigned(line));
     if (!message.IsEmpty()) text += CXString(WTEXT("\r\nDetails:\r\n\t")) + message + WTEXT("\r\n");
@@ -70,7 +102,7 @@ CXString ZantoException::GetLocationAndMessageDescription(const CXString& messag
 
 CXString ZantoException::GetExceptionDescription(const std::exception& e) {
     using ZantoUtilities::formatString;
-    CXString text = formatString(WTEXT("Object of %S"), typeid(e).name());
+    CXString text = formatString(WTEXT("Object of %S"), sourceClassName(typeid(e)).c_str());
     if (const auto* z = dynamic_cast<const ZantoException*>(&e)) {
         text += WTEXT(" thrown from:\r\n\r\n");
         text += GetLocationAndMessageDescription(z->m_message, z->m_file, z->m_line, z->m_function);

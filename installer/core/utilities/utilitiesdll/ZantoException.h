@@ -174,11 +174,26 @@ private:
     int m_code;
 };
 
+// A thrower's source file as the tree names it: the compiler gives the path of its command line,
+// which may lead with the build folder's "./" and "../".
+inline const char* ZantoOriginFile(const char* file) {
+    for (;;) {
+        if (file[0] == '.' && (file[1] == '/' || file[1] == '\\')) {
+            file += 2;
+        } else if (file[0] == '.' && file[1] == '.' && (file[2] == '/' || file[2] == '\\')) {
+            file += 3;
+        } else {
+            return file;
+        }
+    }
+}
+
 // The throw sequence every thrower follows: the debug hook with "*Throwing* <class>: <message>",
 // then the exception thrown by value with the place of the throw.
 template <class E, class... Extra>
-[[noreturn]] void ZantoThrow(const char* className, const CXString& message, const char* file, int line,
+[[noreturn]] void ZantoThrow(const char* className, const CXString& message, const char* origin, int line,
                              const char* function, Extra... extra) {
+    const char* file = ZantoOriginFile(origin);
     const CXString name(className);
     const CXString text = CXString(WTEXT("*Throwing* ")) + name + WTEXT(": ") + message;
     if (ZantoException::AllowForExceptionDebug(name, text, CXString(file), line, CXString(function), 0)) {

@@ -3,6 +3,8 @@
 
 #include <comdef.h>
 
+#include "XmlCharacters.h"
+#include "ZantoException.h"
 #include "ZantoUtilities.h"
 
 namespace {
@@ -12,6 +14,26 @@ const CLSID kDomDocumentClass = {0xF6D90F11, 0x9C73, 0x11D3, {0xB3, 0x2E, 0x00, 
 
 void check(HRESULT hr) {
     if (FAILED(hr)) _com_issue_error(hr);
+}
+
+// The parse code of a node the wrapper does not make: written, it would make a file that no
+// reader, the wrapper's own parser included, takes back.
+const short kNodeCreationRefused = 6;
+
+[[noreturn]] void refuse(const char* function, const CXString& why) {
+    ZantoThrow<ZpifParseException>("ZpifParseException", why, __FILE__, __LINE__, function, kNodeCreationRefused);
+}
+
+void requireName(const CXString& name, const char* function) {
+    if (!XmlCharacters::IsName(name))
+        refuse(function, ZantoUtilities::formatString(WTEXT("\"%s\" is not an XML name"), static_cast<const WCHAR*>(name)));
+}
+
+void requireText(const CXString& text, const char* function) {
+    const int at = XmlCharacters::FirstForbidden(text);
+    if (at >= 0)
+        refuse(function, ZantoUtilities::formatString(WTEXT("U+%04X at %d is not a character XML 1.0 allows"),
+                                                      unsigned(static_cast<unsigned short>(text[at])), at));
 }
 
 // A BSTR owned for the length of a call.
@@ -186,6 +208,8 @@ std::unique_ptr<XmlDomNode> MicrosoftDomElement::getAsDomNode() const {
 }
 
 void MicrosoftDomElement::setAttribute(const CXString& name, const CXString& value) {
+    requireName(name, "MicrosoftDomElement::setAttribute");
+    requireText(value, "MicrosoftDomElement::setAttribute");
     const Bstr n(name);
     Variant v;
     v.v.vt = VT_BSTR;
@@ -234,6 +258,7 @@ std::unique_ptr<XmlDomElement> MicrosoftDomDocument::getDocumentElement() const 
 }
 
 std::unique_ptr<XmlDomElement> MicrosoftDomDocument::createElement(const CXString& name) {
+    requireName(name, "MicrosoftDomDocument::createElement");
     const Bstr n(name);
     ComRef<IXMLDOMElement> element;
     check(reach()->createElement(n.get(), element.out()));
@@ -241,6 +266,7 @@ std::unique_ptr<XmlDomElement> MicrosoftDomDocument::createElement(const CXStrin
 }
 
 std::unique_ptr<XmlDomText> MicrosoftDomDocument::createTextNode(const CXString& text) {
+    requireText(text, "MicrosoftDomDocument::createTextNode");
     const Bstr t(text);
     ComRef<IXMLDOMText> node;
     check(reach()->createTextNode(t.get(), node.out()));

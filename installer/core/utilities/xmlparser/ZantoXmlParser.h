@@ -69,6 +69,9 @@ public:
     virtual ~XmlDomElement();
     virtual explicit operator bool() const = 0;
     virtual std::unique_ptr<XmlDomNode> getAsDomNode() const = 0;
+    // A name that is no XML name, or a value holding a character XML 1.0 does not allow, is
+    // refused with ZpifParseException code 6 before anything changes; so are such element names
+    // and texts at the document's create calls.
     virtual void setAttribute(const CXString& name, const CXString& value) = 0;
     virtual void appendChild(XmlDomText& text) = 0;
     virtual std::unique_ptr<XmlDomElement> appendChild(XmlDomElement& child) = 0;

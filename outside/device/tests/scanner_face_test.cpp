@@ -1,5 +1,6 @@
-// The simulated M714e's scanner on its own, through the engine's bytes: the feeder's sheets and
-// its 'B' answer, and the lines of a page sampled from the chart at the window's resolution.
+// The simulated M714e's scanner on its own, through the engine's bytes: the feeder's sheets, where
+// it lays them, and its 'B' answer (ready, with the flag of a loaded feeder), and the lines of a
+// page sampled from the chart at the window's resolution.
 #include "device_engine.h"
 #include "image_paper.h"
 #include "scanner_face.h"
@@ -53,7 +54,7 @@ std::vector<BYTE> window(WORD r, DWORD width600, DWORD height600, BYTE compositi
     return w;
 }
 
-TEST(Feeder, ThreeSheetsGiveThreePagesAndThenNoOriginal) {
+TEST(Feeder, ThreeSheetsGiveThreePagesAndThenTheFlagGoesButTheUnitStaysReady) {
     Engine e;
     auto ready = command(e, kStiCmdReady);
     ASSERT_EQ(ready.size(), 8u);
@@ -69,15 +70,55 @@ TEST(Feeder, ThreeSheetsGiveThreePagesAndThenNoOriginal) {
     }
     EXPECT_EQ(e.scanner().sheetsTaken(), 3);
     ready = command(e, kStiCmdReady);
-    ASSERT_EQ(ready.size(), 8u + 32u);
-    EXPECT_EQ(ready[2], kStiStatusCheck);
-    EXPECT_EQ(ready[3] & 0x40, 0);
-    EXPECT_EQ(ready[8 + 4], 0x02);
-    EXPECT_EQ(ready[8 + 5], 0x3A);
-    EXPECT_EQ(ready[8 + 6], 0x00);
+    ASSERT_EQ(ready.size(), 8u);
+    EXPECT_EQ(ready[2], 0) << "ready with an empty feeder: the flatbed needs none of it";
+    EXPECT_EQ(ready[3] & 0x40, 0) << "no sheets";
     const auto none = command(e, kStiCmdStartScan);
     EXPECT_EQ(none[2], kStiStatusCheck) << "no sheet for the page";
     EXPECT_EQ(none[8 + 5], 0x3A);
+}
+
+// The feeder's guides centre each sheet across the 8.5-inch bed; the glass holds its sheet at
+// the corner. A line of the TWAIN source's A4 feeder window (from 68/600 inch) and of the whole
+// bed, at 600 dpi: the chart where the registration lays it, the bed's white beside it.
+TEST(Feeder, ASheetLiesCentredAcrossTheBedAndOnTheGlassAtTheCorner) {
+    const ChartPaper a4(ChartSize::A4), letter(ChartSize::Letter);
+    const struct {
+        const char* what;
+        const ChartPaper& sheet;
+        bool feeder;
+        DWORD left, sheetLeft;
+    } cases[] = {{"A4 in the feeder", a4, true, 68, 70},
+                 {"A4 in the feeder, whole bed", a4, true, 0, 70},
+                 {"Letter in the feeder", letter, true, 0, 0},
+                 {"A4 on the glass", a4, false, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        auto sheet = std::make_shared<ChartPaper>(c.sheet);
+        if (c.feeder) e.scanner().loadFeeder({sheet});
+        else e.scanner().setGlass(sheet);
+        ASSERT_EQ(command(e, kStiCmdParameters, {0x20, 0x2E, BYTE(c.feeder ? 0x40 : 0), 0})[2], 0);
+        auto w = window(600, 5120 - c.left, 400, 5, 8);
+        stiPutBE32(&w[8], c.left);
+        stiPutBE32(&w[12], 200);  // through the top marks
+        std::memcpy(&w[32], &w[8], 16);
+        ASSERT_EQ(command(e, kStiCmdWindow, w)[2], 0);
+        ASSERT_EQ(command(e, kStiCmdStartScan)[2], 0);
+        BYTE ask[4];
+        const DWORD pixels = (5120 - c.left + 31) / 32 * 32;
+        stiPutBE32(ask, 3 * pixels);
+        const auto line = command(e, kStiCmdReadImage, std::vector<BYTE>(ask, ask + 4));
+        ASSERT_EQ(lengthOf(line), 3 * pixels);
+        int wrong = 0;
+        for (DWORD i = 0; i < pixels; ++i) {
+            const DWORD x = c.left + i;
+            BYTE rgb[3] = {255, 255, 255};
+            if (x >= c.sheetLeft) c.sheet.pixel(x - c.sheetLeft, 200, rgb);
+            for (DWORD p = 0; p < 3; ++p) wrong += line[8 + p * pixels + i] != rgb[p];
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 std::vector<BYTE> onChannel(Engine& e, std::vector<BYTE>& channel, BYTE letter, const std::vector<BYTE>& data = {}) {

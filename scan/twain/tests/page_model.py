@@ -6,7 +6,8 @@
 # 255 - v; then rotation 1 (90 degrees clockwise), the mirror and the flip.
 #   /usr/bin/python3 page_model.py CHART SCANNER.icm SRGB.icm [BMP R W H MATCH ROT INV FLIP NEG]...
 # Prints, per page, the largest difference from the bitmap pil reads, or why none can be taken.
-# CHART is a PNG, or FILE.rgb:W:H for W x H tight red-first pixels.
+# CHART is a PNG, or FILE.rgb:W:H for W x H tight red-first pixels; CHART@X lays the sheet X
+# columns (600 dpi) from the frame's left edge, white before it, as the feeder centres a sheet.
 #   /usr/bin/python3 page_model.py sample CHART R W H OUT.rgb
 # writes the frame as sampled, before any processing, as tight red-first pixels.
 import sys
@@ -19,10 +20,19 @@ TOP = [197, 198, 199, 200, 201, 203, 204, 205, 206, 208, 209, 210, 212, 213, 215
 
 
 def load(name):
+    left = 0
+    if '@' in name:
+        name, left = name.rsplit('@', 1)
+        left = int(left)
     if '.rgb:' in name:
         path, w, h = name.rsplit(':', 2)
-        return numpy.fromfile(path, numpy.uint8).reshape(int(h), int(w), 3)
-    return numpy.asarray(Image.open(name).convert('RGB'))
+        sheet = numpy.fromfile(path, numpy.uint8).reshape(int(h), int(w), 3)
+    else:
+        sheet = numpy.asarray(Image.open(name).convert('RGB'))
+    if left:
+        white = numpy.full((sheet.shape[0], left, 3), 255, numpy.uint8)
+        sheet = numpy.concatenate([white, sheet], axis=1)
+    return sheet
 
 
 def sample(chart, r, w, h):

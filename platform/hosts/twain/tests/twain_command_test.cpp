@@ -153,8 +153,11 @@ TEST(TwainCommand, MenuSettingsAreWrittenWholeOrNotAtAll) {
 
 // The three default feeder sheets through each transfer at 150 dpi: three BMP files each, read
 // by python3-pil as the same pixels whichever transfer wrote them and as the test's model of the
-// page (the chart sampled, matched between the installed profiles within lcms2's rounding, the
-// scan highlight table), with the states, the image and the layout of each page.
+// page (the chart sampled where the feeder centres it across the 5100-column bed, matched between
+// the installed profiles within lcms2's rounding, the scan highlight table), with the states,
+// the image and the layout of each page.
+constexpr int kFeederA4Left = (5100 - 4960) / 2;
+
 TEST(TwainScan, EachTransferWritesTheFeedersThreePagesAsTheModelOfThePage) {
     const std::string root = std::getenv("M714E_HOST_ROOT");
     std::string files, model;
@@ -192,7 +195,8 @@ TEST(TwainScan, EachTransferWritesTheFeedersThreePagesAsTheModelOfThePage) {
     ASSERT_EQ(m714e::test::runCommand((m714e::test::binDir() / "m714e-device").string() + " chart A4 600 " + chart).status, 0);
     const std::string colour = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\color").string();
     const Outcome modelled = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " + chart +
-                                                     " '" + colour + "/Corvane M714e.icm' '" + colour +
+                                                     "@" + std::to_string(kFeederA4Left) + " '" + colour +
+                                                     "/Corvane M714e.icm' '" + colour +
                                                      "/sRGB Color Space Profile.icm'" + model);
     ASSERT_EQ(modelled.status, 0) << modelled.err;
     int pages = 0;

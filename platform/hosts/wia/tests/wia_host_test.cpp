@@ -71,7 +71,10 @@ TEST(WiaHost, WaitEventPrintsEachButtonsEvent) {
 
 // The feeder's three default sheets, each a BMP file by the driver's file transfer; then, the
 // feeder empty, status 1; then two of three new sheets by callback. Every page is the model of the
-// chart at 75 dpi on the feeder's whole sheet, matched between the staged profiles.
+// chart at 75 dpi on the feeder's whole sheet, matched between the staged profiles: the feeder
+// centres the A4 chart (4960 columns at 600 dpi) across its 5100-column bed.
+constexpr int kFeederA4Left = (5100 - 4960) / 2;
+
 TEST(WiaHost, ScanWritesTheFeedersPagesAsTheModelOfTheChart) {
     m714e::test::SimDevice device;
     ASSERT_NO_FATAL_FAILURE(device.start());
@@ -101,7 +104,8 @@ TEST(WiaHost, ScanWritesTheFeedersPagesAsTheModelOfTheChart) {
     const std::vector<std::string> pages = {p + "-1.bmp", p + "-2.bmp", p + "-3.bmp", b + "-1.bmp", b + "-2.bmp"};
     for (const std::string& page : pages) args += " " + page + " 75 637 1050 1 0 0 0 0";
     const auto model = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " +
-                                               chart.string() + " '" + (colour / "Corvane M714e.icm").string() + "' '" +
+                                               chart.string() + "@" + std::to_string(kFeederA4Left) + " '" +
+                                               (colour / "Corvane M714e.icm").string() + "' '" +
                                                (colour / "sRGB Color Space Profile.icm").string() + "'" + args);
     ASSERT_EQ(model.status, 0) << model.err;
     std::istringstream verdicts(model.out);

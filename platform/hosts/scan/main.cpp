@@ -40,8 +40,8 @@ const char kUsage[] =
     "         buttons 1-5 in turn (or button N alone), each writing its files to\n"
     "         <host root>/scans/button; the feeder holds three A4 chart sheets unless --paper\n"
     "         names image files, one a sheet; --dpi (75, 100, 150, 200, 300, 400, 600) and\n"
-    "         --colour (0 colour, 1 gray, 2 black and white, 3 halftone) are stored as the\n"
-    "         user's choice before the presses\n"
+    "         --colour (0 colour, 1 gray, 2 black and white by error diffusion, 3 black and\n"
+    "         white by threshold) are stored as the user's choice before the presses\n"
     "       m714e-scan --help\n"
     "exit status: 0 every step passed; 1 a step failed (its line says why); 2 bad arguments\n";
 

@@ -83,6 +83,10 @@ TEST(ScanCommand, UsageAndItsExitCodes) {
     EXPECT_NE(help.out.find("usage: m714e-scan [--button N] [--paper FILE...] [--dpi N] [--colour 0-3]"),
               std::string::npos)
         << help.out;
+    // The colour modes as the settings read them: 2 diffuses, 3 thresholds.
+    EXPECT_NE(help.out.find("2 black and white by error diffusion, 3 black and\n         white by threshold"),
+              std::string::npos)
+        << help.out;
     const struct {
         const char* args;
         const char* reason;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <lcms2.h>
 
+#include <array>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -361,6 +362,55 @@ TEST_F(TwainSourceTest, TheNativeBitmapCarriesItsHeaderAndPalette) {
     EXPECT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_FAILURE);
     EXPECT_EQ(app->condition(true), TWCC_OPERATIONERROR);
     EXPECT_EQ(bitmap, nullptr);
+}
+
+// DAT_PALETTE8 MSG_GET from state 4 to 6: 256 RGB entries, each its own index, of the pixel
+// type's palette (black and white first, the gray ramp; RGB, which has none, answers as well);
+// the palette is only read (its other messages are refused as no operation of it), and after a
+// transfer (state 7) it is out of turn. (The 3-3-2 palette belongs to the dialog's palette
+// image type alone: no capability sets that pixel type.)
+TEST_F(TwainSourceTest, Palette8AnswersThePixelTypesPaletteInItsStates) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    for (TW_UINT16 type : {TWPT_BW, TWPT_GRAY, TWPT_RGB}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, type), TWRC_SUCCESS);
+        TW_PALETTE8 palette{};
+        ASSERT_EQ(app->ds(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS);
+        EXPECT_EQ(palette.NumColors, 256);
+        EXPECT_EQ(palette.PaletteType, TWPA_RGB);
+        int wrong = 0;
+        for (int i = 0; i < 256; ++i) {
+            const TW_ELEMENT8& e = palette.Colors[i];
+            wrong += e.Index != i;
+            if (type == TWPT_GRAY || (type == TWPT_BW && i < 2)) {
+                const int v = type == TWPT_BW ? i * 255 : i;
+                wrong += e.Channel1 != v || e.Channel2 != v || e.Channel3 != v;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    TW_PALETTE8 palette{};
+    for (TW_UINT16 msg : {MSG_SET, MSG_GETDEFAULT, MSG_RESET}) {
+        EXPECT_EQ(app->ds(DG_IMAGE, DAT_PALETTE8, msg, &palette), TWRC_FAILURE) << msg;
+        EXPECT_EQ(app->condition(true), TWCC_BADPROTOCOL) << msg;
+    }
+    EXPECT_EQ(app->ds(DG_IMAGE, DAT_PALETTE8, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(app->condition(true), TWCC_BADVALUE);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_XRESOLUTION, TWTY_FIX32, 75), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(app->ds(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS) << "state 6";
+    TW_HANDLE bitmap = nullptr;
+    ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    GlobalFree(bitmap);
+    EXPECT_EQ(app->ds(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_FAILURE) << "state 7";
+    EXPECT_EQ(app->condition(true), TWCC_SEQERROR);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
 }
 
 // The image's description and the memory transfer's buffers: a Letter frame at 300 dpi in

@@ -352,6 +352,11 @@ TEST(Control, QueuesButtonsAndLoadsPaperWhileTheDeviceRuns) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     dev.stop();
     EXPECT_EQ(ctl("status").status, 1) << "no device to ask";
+    const auto help = m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: m714e-device [--fault"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("exit status: 0 done"), std::string::npos) << help.out;
+    EXPECT_EQ(m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " --glass").status, 2);
 }
 
 // The interrupt pipe: buttons pressed before a reader comes wait for it, and later presses come

@@ -35,7 +35,10 @@ constexpr BYTE kGrays[6] = {0, 51, 102, 153, 204, 255};
 constexpr DWORD kColourRow = 600, kGrayRow = 1200, kRampTop = 1800, kRampBottom = 2200, kWedgeTop = 2400,
                 kWedgeBottom = 2800;
 
-BYTE grayOf(const BYTE rgb[3]) { return BYTE((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114 + 500) / 1000); }
+// The device's gray is the luminance the suite's own gray conversions use (the Y row of sRGB's
+// primaries, applied to the samples as they are), so that a gray scan reads alike whether the
+// device or the host turns the colour gray.
+BYTE grayOf(const BYTE rgb[3]) { return BYTE((rgb[0] * 2126 + rgb[1] * 7152 + rgb[2] * 722 + 5000) / 10000); }
 
 }  // namespace
 

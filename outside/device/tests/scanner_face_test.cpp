@@ -276,7 +276,7 @@ TEST(Chart, LinesAreTheChartSampledAtTheWindowsResolution) {
             for (DWORD i = 0; i < pixels; ++i) {
                 BYTE rgb[3];
                 chart.pixel(i * 600 / c.r, j * 600 / c.r, rgb);
-                const BYTE gray = BYTE((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114 + 500) / 1000);
+                const BYTE gray = BYTE((rgb[0] * 2126 + rgb[1] * 7152 + rgb[2] * 722 + 5000) / 10000);
                 const BYTE* line = &got[size_t(j) * lineBytes];
                 if (c.composition == 5) {
                     for (DWORD p = 0; p < 3; ++p) wrong += line[p * pixels + i] != rgb[p];
@@ -390,7 +390,7 @@ TEST(Control, TheInterruptPipeDeliversThePressedButtonsInOrder) {
 
 // The test's numpy model of the sampling: pixel (i, j) is the page at (i * 600 // r, j * 600 // r),
 // white past its edge; 3 planes, or 3 planes of 16-bit samples (both bytes the value), one plane
-// of (299 R + 587 G + 114 B + 500) // 1000, or bits set where that is under the threshold 128, the
+// of (2126 R + 7152 G + 722 B + 5000) // 10000, or bits set where that is under the threshold 128, the
 // first pixel in the high bit; halftone passes the 'G' table and diffuses its error left to right
 // in floored sixteenths (7 right, 3 below left, 5 below, 1 below right).
 constexpr char kSamplingModel[] = R"(import sys, numpy
@@ -405,7 +405,7 @@ def model(r, comp, bits):
     if comp == 5:
         out = numpy.concatenate([s[..., 0], s[..., 1], s[..., 2]], axis=1)
         return numpy.repeat(out, 2, axis=1) if bits == 16 else out
-    c = s.astype(numpy.int32); g = (c[..., 0] * 299 + c[..., 1] * 587 + c[..., 2] * 114 + 500) // 1000
+    c = s.astype(numpy.int32); g = (c[..., 0] * 2126 + c[..., 1] * 7152 + c[..., 2] * 722 + 5000) // 10000
     if comp == 2: return g.astype(numpy.uint8)
     if comp == 0: return numpy.packbits(g < 128, axis=1)
     # Pixel (j, i) needs only pixels of earlier steps t = i + 2 j, so each step diffuses one

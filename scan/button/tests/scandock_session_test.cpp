@@ -399,7 +399,8 @@ FeederCharts feederCharts(const fs::path& root) {
     }
     std::ofstream(colour, std::ios::binary).write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
     for (size_t i = 0; i + 2 < px.size(); i += 3)
-        px[i] = px[i + 1] = px[i + 2] = (unsigned char)((px[i] * 299 + px[i + 1] * 587 + px[i + 2] * 114 + 500) / 1000);
+        px[i] = px[i + 1] = px[i + 2] =
+            (unsigned char)((px[i] * 2126 + px[i + 1] * 7152 + px[i + 2] * 722 + 5000) / 10000);
     std::ofstream(gray, std::ios::binary).write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
     const std::string size = ":" + std::to_string(kChartA4Width + kFeederA4Margin) + ":" + std::to_string(kChartA4Height);
     return {colour.string() + size, gray.string() + size};

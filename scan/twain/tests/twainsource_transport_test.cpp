@@ -607,8 +607,9 @@ TEST_F(TwainSourceTest, TheFileTransfersBmpIsTheNativeBitmapAsEveryReaderSeesIt)
         EXPECT_EQ(std::filesystem::status(out).permissions() & std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-        // The three readers: the same pixels, and the red mark (dark) at 150 dpi (60, 60) from
-        // the top left dark while the margin (10, 10) is light.
+        // The three readers: the same pixels, and the red mark (dark; its gray the device's
+        // luminance of red, 54) at 150 dpi (60, 60) from the top left dark while the margin
+        // (10, 10) is light.
         const std::string pnm = (plat::hostRoot() / "page.pnm").string();
         ASSERT_EQ(runCommand("bmptopnm " + out.string() + " > " + pnm).status, 0);
         const Outcome readers = runCommand(
@@ -619,7 +620,7 @@ TEST_F(TwainSourceTest, TheFileTransfersBmpIsTheNativeBitmapAsEveryReaderSeesIt)
             out.string() + " " + pnm);
         ASSERT_EQ(readers.status, 0) << readers.err;
         EXPECT_EQ(readers.out.rfind("1240 1753 0 ", 0), 0u) << "the size, and no pixel differs: " << readers.out;
-        const std::string dark = c.pixelType == TWPT_RGB ? "[255, 0, 0]" : c.pixelType == TWPT_GRAY ? "[76, 76, 76]" : "[0, 0, 0]";
+        const std::string dark = c.pixelType == TWPT_RGB ? "[255, 0, 0]" : c.pixelType == TWPT_GRAY ? "[54, 54, 54]" : "[0, 0, 0]";
         EXPECT_NE(readers.out.find(dark + " [255, 255, 255]"), std::string::npos) << readers.out;
         const Outcome identify = runCommand("identify -format '%w %h %[pixel:p{60,60}] %[pixel:p{10,10}]' " + out.string());
         EXPECT_EQ(identify.status, 0) << identify.err;

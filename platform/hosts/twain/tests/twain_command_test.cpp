@@ -252,6 +252,28 @@ TEST(TwainScan, TheDialogPreviewsScansAndClosesAsAUserPressesIt) {
     EXPECT_EQ(got[2], got[3]);
 }
 
+// On a fresh machine the scan side's own install puts the dialogs' fonts in place: the dialog
+// is drawn with its texts. The captions of its bottom buttons (About..., Help, Preview, Scan,
+// Close) leave ink in their row where nothing but the buttons' outlines would be without a font.
+TEST(TwainScan, OnAFreshMachineTheDialogIsDrawnWithItsTexts) {
+    m714e::test::SimDevice dev;
+    dev.start();
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    ASSERT_FALSE(std::filesystem::exists(plat::hostPath(u"C:\\Windows\\Fonts"))) << "a fresh machine";
+    std::filesystem::create_directories(root + "/ui");
+    const Outcome scanned = run("scan --ui --native --ui-png " + root + "/ui " + root + "/page.bmp");
+    ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+    EXPECT_TRUE(std::filesystem::exists(plat::hostPath(u"C:\\Windows\\Fonts\\DejaVuSans.ttf")));
+    const Outcome ink = run_python(
+        "import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('L'); px = im.load(); "
+        "w, h = im.size; "
+        "print(sum(1 for y in range(h - 28, h - 16) for x in range(w) "
+        "if px[x, y] < 100 and px[x, y - 8] >= 100 and px[x, y + 8] >= 100))",
+        " " + root + "/ui/dialog.png");
+    ASSERT_EQ(ink.status, 0) << ink.err;
+    EXPECT_GT(std::stoi(ink.out), 100) << "dark pixels of the bottom buttons' captions";
+}
+
 // A person scanning an area of the glass: Preview, the selection dragged down on the preview, Scan
 // and its page, Scan again between transfers and its page, then Close and the application's
 // MSG_DISABLEDS and MSG_CLOSEDS. The preview's picture shows the chart's corner marks where the

@@ -1,7 +1,10 @@
 // m714e-scan as a person runs it: on a fresh host root every button's step passes and the
 // outside readers prove the folder; run again on the same root, the new files get new names and
-// nothing is overwritten; without the device program the step naming it fails; the usage.
+// nothing is overwritten; without the device program the step naming it fails; a folder that
+// cannot be written fails with the program's own reason; the usage.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -75,6 +78,33 @@ TEST(ScanCommand, WithoutTheDeviceProgramTheDeviceStepFails) {
         << out.out;
     EXPECT_EQ(count(out.out, "] button "), 0u) << "no press without the device: " << out.out;
     fs::remove_all(bin);
+}
+
+// A person whose output folder cannot be written: the step fails with what scandock told them
+// (its message 4103), the log holds the box's line, and the road exits 1. The folder is made
+// read-only for the road alone: a read-only bind mount in a mount namespace of its own when the
+// test runs as root (whom the folder's mode does not stop), else the folder's mode.
+TEST(ScanCommand, AReadOnlyOutputFolderGivesScandocksReason) {
+    const fs::path folder = scanFolder();
+    fs::create_directories(folder);
+    std::string command = kScan.string() + " --button 2";
+    if (::geteuid() == 0) {
+        if (runCommand("unshare -m true").status != 0) GTEST_SKIP() << "no mount namespace for a read-only folder";
+        command = "unshare -m sh -c 'mount --bind " + folder.string() + " " + folder.string() +
+                  " && mount -o remount,bind,ro " + folder.string() + " && " + command + "'";
+    } else {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const Outcome out = runCommand(command);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(out.status, 1) << out.out << out.err;
+    EXPECT_NE(out.out.find("  [FAIL] button 2 (BMP): 0 .bmp files written, 3 expected; scandock said \"Failed to "
+                           "export the file.\""),
+              std::string::npos)
+        << out.out;
+    EXPECT_NE(m714e::test::slurp(plat::hostRoot() / "m714e-scan.log")
+                  .find("scandock: message box \"Halcrest\": Failed to export the file.\n"),
+              std::string::npos);
 }
 
 TEST(ScanCommand, UsageAndItsExitCodes) {

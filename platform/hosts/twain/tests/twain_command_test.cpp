@@ -94,11 +94,16 @@ TEST(TwainCommand, WalksTheStatesUpToFiveAndBack) {
               "2 -> 1 FreeLibrary TWAIN_32.DLL\n");
 }
 
+// Without the device: the source's warning (a box nobody can answer, on standard error), then the
+// refused triplet with its condition code.
 TEST(TwainCommand, AProtocolFailureNamesTheTripletAndItsCondition) {
     for (const char* command : {"states", "caps"}) {
         const Outcome refused = run(command);
         EXPECT_EQ(refused.status, 1) << command;
-        EXPECT_EQ(refused.err, "m714e-twain: DG_CONTROL/DAT_IDENTITY/MSG_OPENDS TWRC_FAILURE TWCC_NODS\n") << command;
+        EXPECT_EQ(refused.err,
+                  "m714e-twain: message box \"Corvane M714e TWAIN Driver\": The power is off, or the printer is not "
+                  "connected.\nm714e-twain: DG_CONTROL/DAT_IDENTITY/MSG_OPENDS TWRC_FAILURE TWCC_NODS\n")
+            << command;
     }
     const Outcome unknown = run("states 'No Such Source'");
     EXPECT_EQ(unknown.status, 1);
@@ -272,6 +277,45 @@ TEST(TwainScan, OnAFreshMachineTheDialogIsDrawnWithItsTexts) {
         " " + root + "/ui/dialog.png");
     ASSERT_EQ(ink.status, 0) << ink.err;
     EXPECT_GT(std::stoi(ink.out), 100) << "dark pixels of the bottom buttons' captions";
+}
+
+// The preview's rulers in the unit a person chooses: the numbers along the top ruler of the
+// preview's picture, found by python3-pil as groups of ink above the long ticks, are those of
+// the unit (inches 1 to 8; centimetres every 5; pixels at 300 dpi every 600), each as wide as
+// its digits' ink (a 1 is 3 pixels, the other digits 5, with a pixel between digit pictures).
+TEST(TwainScan, ThePreviewsRulerShowsTheNumbersOfTheChosenUnit) {
+    m714e::test::SimDevice dev;
+    dev.start();
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    const struct {
+        const char* unit;
+        const char* numbers;  // the widths of the numbers' ink, left to right
+    } cases[] = {{"in", "[3, 5, 5, 5, 5, 5, 5, 5]"}, {"cm", "[5, 10, 10, 11]"}, {"px", "[17, 22, 22, 23]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const std::string ui = root + "/ui-" + c.unit;
+        std::filesystem::create_directories(ui);
+        const Outcome scanned =
+            run(std::string("scan --ui --native --ui-unit ") + c.unit + " --ui-png " + ui + " " + root + "/page.bmp");
+        ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+        long w = 0, h = 0, x = 0, y = 0, rw = 0, rh = 0;
+        for (const std::string& line : lines(scanned.out))
+            if (std::sscanf(line.c_str(), "preview: client %ld x %ld at %ld %ld, ruler %ld x %ld", &w, &h, &x, &y, &rw, &rh) == 6)
+                break;
+        ASSERT_GT(rh, 7) << scanned.out;
+        // The number band: below the ruler's frame, above the long ticks and their row.
+        const Outcome numbers = run_python(
+            "import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('L'); px = im.load(); "
+            "x0, x1, y0, y1 = map(int, sys.argv[2:]); "
+            "c = [x for x in range(x0, x1) if any(px[x, y] < 100 for y in range(y0, y1))]; "
+            "starts = [v for k, v in enumerate(c) if k == 0 or v - c[k - 1] > 4]; "
+            "ends = [v for k, v in enumerate(c) if k == len(c) - 1 or c[k + 1] - v > 4]; "
+            "print([b - a + 1 for a, b in zip(starts, ends)])",
+            " " + ui + "/preview.png " + std::to_string(x + rw + 1) + " " + std::to_string(x + w - 1) + " " +
+                std::to_string(y + 1) + " " + std::to_string(y + rh - 7));
+        ASSERT_EQ(numbers.status, 0) << numbers.err;
+        EXPECT_EQ(numbers.out, std::string(c.numbers) + "\n");
+    }
 }
 
 // A person scanning an area of the glass: Preview, the selection dragged down on the preview, Scan

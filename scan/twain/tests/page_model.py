@@ -10,6 +10,10 @@
 # columns (600 dpi) from the frame's left edge, white before it, as the feeder centres a sheet.
 #   /usr/bin/python3 page_model.py sample CHART R W H OUT.rgb
 # writes the frame as sampled, before any processing, as tight red-first pixels.
+#   /usr/bin/python3 page_model.py paper OUT.png
+# writes a person's paper: A4 at 600 dpi of blocks 16 pixels square in colours whose channels
+# are at most 190 or white (which the highlight table leaves), so any resizing of it by a whole
+# factor up to 16 is its sampling.
 import sys
 
 import numpy
@@ -43,7 +47,17 @@ def sample(chart, r, w, h):
     return pad[ys][:, xs]
 
 
+def paper(out):
+    rng = numpy.random.default_rng(127)
+    levels = numpy.array([0, 40, 90, 140, 190, 255], numpy.uint8)
+    blocks = levels[rng.integers(0, len(levels), (7016 // 16 + 1, 4960 // 16, 3))]
+    Image.fromarray(numpy.repeat(numpy.repeat(blocks, 16, axis=0), 16, axis=1)[:7016]).save(out)
+
+
 def main(argv):
+    if argv[1] == 'paper':
+        paper(argv[2])
+        return
     if argv[1] == 'sample':
         sample(load(argv[2]), *map(int, argv[3:6])).tofile(argv[6])
         return

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -78,6 +79,33 @@ TEST(ScanCommand, WithoutTheDeviceProgramTheDeviceStepFails) {
         << out.out;
     EXPECT_EQ(count(out.out, "] button "), 0u) << "no press without the device: " << out.out;
     fs::remove_all(bin);
+}
+
+// A person's own paper (page_model.py's: an A4 PNG at 600 dpi of blocks of colour the highlight
+// table leaves as they are) in the feeder, scanned through the road as BMP files at 300 and 600
+// dpi: each page is the paper resized where the feeder lays it (centred across the 8.5-inch bed,
+// 2 columns of 600 dpi from the frame's edge) within colour matching's rounding of 1, so its
+// PSNR is above 48 dB.
+TEST(ScanCommand, APersonsPaperComesBackAsItIsAt300And600Dpi) {
+    const fs::path paper = plat::hostRoot() / "paper.png";
+    const std::string model = "/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " ";
+    ASSERT_EQ(runCommand(model + "paper " + paper.string()).status, 0);
+    for (int dpi : {300, 600}) {
+        SCOPED_TRACE(dpi);
+        const auto before = folderContents();
+        const Outcome out =
+            runCommand(kScan.string() + " --button 2 --colour 0 --dpi " + std::to_string(dpi) + " --paper " + paper.string());
+        ASSERT_EQ(out.status, 0) << out.out << out.err;
+        std::string page;
+        for (const auto& [name, bytes] : folderContents())
+            if (!before.count(name)) page = (scanFolder() / name).string();
+        ASSERT_FALSE(page.empty()) << out.out;
+        const int width = 9924 * dpi / 1200, height = 14030 * dpi / 1200;  // the A4 feeder frame
+        const Outcome verdict = runCommand(model + paper.string() + "@2 x x " + page + " " + std::to_string(dpi) + " " +
+                                           std::to_string(width) + " " + std::to_string(height) + " 0 0 0 0 0");
+        EXPECT_TRUE(verdict.out == "0\n" || verdict.out == "1\n") << verdict.out << verdict.err;
+        fs::remove(page);
+    }
 }
 
 // A person whose output folder cannot be written: the step fails with what scandock told them

@@ -257,6 +257,28 @@ TEST(TwainScan, TheDialogPreviewsScansAndClosesAsAUserPressesIt) {
     EXPECT_EQ(got[2], got[3]);
 }
 
+// A person's own paper (page_model.py's) on the glass, at its corner: a native page of the whole
+// glass at 300 and 600 dpi is the paper resized, within colour matching's rounding of 1.
+TEST(TwainScan, APersonsPaperOnTheGlassComesBackAsItIs) {
+    const std::string root = std::getenv("M714E_HOST_ROOT"), paper = root + "/paper.png";
+    const std::string model = "/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " ";
+    ASSERT_EQ(m714e::test::runCommand(model + "paper " + paper).status, 0);
+    m714e::test::SimDevice dev;
+    dev.start({"--glass", paper});
+    for (int dpi : {300, 600}) {
+        SCOPED_TRACE(dpi);
+        const std::string page = root + "/glass-" + std::to_string(dpi) + ".bmp";
+        const Outcome scanned = run("scan --native --glass --dpi " + std::to_string(dpi) + " " + page);
+        ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+        const int width = 10199 * dpi / 1200, height = 14030 * dpi / 1200;  // the whole glass
+        const Outcome verdict = m714e::test::runCommand(model + paper + " x x " + page + " " + std::to_string(dpi) +
+                                                        " " + std::to_string(width) + " " + std::to_string(height) +
+                                                        " 0 0 0 0 0");
+        EXPECT_TRUE(verdict.out == "0\n" || verdict.out == "1\n") << verdict.out << verdict.err;
+        std::filesystem::remove(page);
+    }
+}
+
 // On a fresh machine the scan side's own install puts the dialogs' fonts in place: the dialog
 // is drawn with its texts. The captions of its bottom buttons (About..., Help, Preview, Scan,
 // Close) leave ink in their row where nothing but the buttons' outlines would be without a font.

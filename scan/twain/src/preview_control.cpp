@@ -32,6 +32,9 @@ constexpr LONG kGrid = 12;       // 1/100 inch
 constexpr int kNear = 5;         // pixels of a corner or an edge
 constexpr int kLongTick = 6, kShortTick = 3;
 constexpr COLORREF kAreaColour = RGB(75, 255, 255);
+// The system's size and move cursors.
+constexpr WORD kCursorSizeNwse = 32642, kCursorSizeNesw = 32643, kCursorSizeWe = 32644, kCursorSizeNs = 32645,
+               kCursorSizeAll = 32646;
 // The bed drawing's height for its width: the glass's and the feeder's length over 215.9 mm.
 constexpr double kGlassAspect = 293.18, kFeederAspect = 351.0428239486814, kAspectScale = 9.8 * 0.00047262999688064196;
 
@@ -424,16 +427,16 @@ HCURSOR cursorAt(HWND w, const PreviewState& st, POINT p) {
     if (hit == FrameHit::kNone) hit = hitTest(p, frameToClient(w, st, st.s->previewArea));
     switch (hit) {
     case FrameHit::kTopLeft:
-    case FrameHit::kBottomRight: return LoadCursorW(nullptr, IDC_SIZENWSE);
+    case FrameHit::kBottomRight: return LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorSizeNwse));
     case FrameHit::kTopRight:
-    case FrameHit::kBottomLeft: return LoadCursorW(nullptr, IDC_SIZENESW);
+    case FrameHit::kBottomLeft: return LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorSizeNesw));
     case FrameHit::kLeft:
-    case FrameHit::kRight: return LoadCursorW(nullptr, IDC_SIZEWE);
+    case FrameHit::kRight: return LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorSizeWe));
     case FrameHit::kTop:
-    case FrameHit::kBottom: return LoadCursorW(nullptr, IDC_SIZENS);
+    case FrameHit::kBottom: return LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorSizeNs));
     default: break;
     }
-    if (inside(selection, p)) return LoadCursorW(nullptr, IDC_SIZEALL);
+    if (inside(selection, p)) return LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorSizeAll));
     return LoadCursorW(Session().instance, MAKEINTRESOURCEW(IDC_CURSOR_DIALOG));
 }
 

@@ -166,7 +166,9 @@ TEST_F(ScanDialogTest, TheToolsShowWhichIsActiveAndWhichCannotZoomFurther) {
     } kSteps[] = {{0, true, false, true}, {IDC_TOOL_ZOOM_IN, false, true, true}, {IDC_TOOL_SELECT, true, false, true}};
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.click);
-        if (step.click) ASSERT_TRUE(ui::click(GetDlgItem(dialog, step.click)));
+        if (step.click) {
+            ASSERT_TRUE(ui::click(GetDlgItem(dialog, step.click)));
+        }
         const plat::ui::WindowPicture p = plat::ui::renderWindow(dialog);
         ASSERT_FALSE(p.pixels.empty());
         EXPECT_EQ(holds(p, place(IDC_TOOL_SELECT), kActive), step.selectActive);

@@ -259,9 +259,9 @@ std::vector<BYTE> Engine::answer(const BYTE h[8], const std::vector<BYTE>& out) 
         return withData(cmd, d);
     }
     case kStiCmdReady:
-        // Sheets in the feeder: flag 0x40; none: not ready, no original (02 3A 00).
-        if (face.feederSheets() > 0) return header(0, cmd, 0, 0x40, 0);
-        return senseReply(cmd, 0x02, 0x3A, 0x00);
+        // The unit is ready whatever the feeder holds (the flatbed needs none of it); flag 0x40
+        // says that originals are in the feeder.
+        return header(0, cmd, 0, face.feederSheets() > 0 ? 0x40 : 0, 0);
     case kStiCmdParameters:
         if (out.size() >= 3 && out[0] == 0x20 && out[1] == 0x2E) face.chooseFeeder((out[2] & 0x40) != 0);
         return header(0, cmd, 0, 0, 0);

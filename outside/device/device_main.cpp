@@ -7,6 +7,7 @@
 #include "chart_png.h"
 #include "image_paper.h"
 #include "device_engine.h"
+#include "device_model.h"
 #include "discovery_face.h"
 #include "plat_usbscan.h"
 #include "tag_face.h"
@@ -21,6 +22,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,49 +67,55 @@ bool waitForLogLines(const std::filesystem::path& log, const std::string& text, 
 }
 
 // The device's SNMP agent: snmpd with only the handler and access modules (nothing of this
-// machine's own tables), bounded by `timeout` so that it ends also when the device is killed.
+// machine's own tables), for as long as the device runs: it gets SIGTERM when the device ends,
+// killed or not, and the device starts it again when it has ended by itself.
 class Agent {
 public:
-    bool start(const std::filesystem::path& folder, const std::string& port, const std::string& lifetime) {
+    // Starts the agent on 127.0.0.1:port with the agent state of `folder`, the network settings
+    // of the device's address and MAC put into that state first (an unconfigured device keeps
+    // those of its state but takes its MAC).
+    bool start(const std::filesystem::path& folder, const std::string& port, const std::string& address,
+               const std::string& mac) {
         folder_ = folder;
-        const auto dir = m714e::device::agentFolder(folder);
-        std::error_code ec;
-        plat::createOwnerDirectories(dir / "mibs", ec);
-        plat::createOwnerDirectories(dir / "persistent", ec);
-        log_ = dir / "snmpd.log";
-        std::filesystem::remove(log_, ec);
-        if (!writeConfig()) return false;
-        const std::string conf = (dir / "snmpd.conf").string(), logFile = log_.string(),
-                          pidFile = (dir / "snmpd.pid").string(), listen = "udp:127.0.0.1:" + port;
-        pid_ = ::fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            ::setenv("MIBS", "", 1);
-            ::setenv("MIBDIRS", (dir / "mibs").c_str(), 1);
-            // Apart from the configuration: snmpd writes its own snmpd.conf there after a set.
-            ::setenv("SNMP_PERSISTENT_DIR", (dir / "persistent").c_str(), 1);
-            ::setenv("SNMPCONFPATH", dir.c_str(), 1);
-            const char* argv[] = {"timeout", lifetime.c_str(), "snmpd", "-f", "-r", "-C", "-c", conf.c_str(),
-                                  "-I", "pass_persist,vacm_conf", "-Lf", logFile.c_str(), "-p", pidFile.c_str(),
-                                  listen.c_str(), nullptr};
-            ::execvp("timeout", const_cast<char**>(argv));
-            ::_exit(127);
+        port_ = port;
+        m714e::device::AgentState state;
+        if (!loadState(state)) return false;
+        if (address.empty() || address == "0.0.0.0" ? !state.setMac(mac) : !state.setNetwork(address, mac)) {
+            std::fprintf(stderr, "m714e-device: %s and %s are no address and MAC for the agent\n", address.c_str(),
+                         mac.c_str());
+            return false;
         }
-        if (waitForLogLines(log_, "NET-SNMP version", 1, pid_)) return true;
-        stop();
-        return false;
+        if (!state.save(folder_ / "agent-state")) return false;
+        return launch();
+    }
+    // Has the agent answer a new address of the device (BOOTP gave it one).
+    bool takeAddress(const std::string& address, const std::string& mac) {
+        m714e::device::AgentState state;
+        return pid_ > 0 && loadState(state) && state.setNetwork(address, mac) && state.save(folder_ / "agent-state") &&
+               reload();
     }
     // Rereads the state, rewrites the configuration and waits until the agent has reread it.
     bool reload() {
         const int before = countLogLines(log_, "restarted");
         if (!writeConfig() || pid_ <= 0) return false;
-        // To snmpd itself: `timeout` would end once it had handed a hang-up on.
         std::ifstream in(m714e::device::agentFolder(folder_) / "snmpd.pid");
         pid_t agent = 0;
         if (!(in >> agent) || ::kill(agent, SIGHUP) != 0) return false;
         return waitForLogLines(log_, "restarted", before + 1, pid_);
     }
+    // An agent that has ended by itself (crashed, killed) is started again, at most once a
+    // second; nothing for a device without one.
+    void keepRunning() {
+        if (pid_ == 0 || port_.empty()) return;
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) != pid_) return;
+        pid_ = -1;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastLaunch_ < std::chrono::seconds(1)) return;
+        if (!launch()) std::fprintf(stderr, "m714e-device: the SNMP agent could not be started again\n");
+    }
     void stop() {
+        port_.clear();
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -116,19 +124,60 @@ public:
     }
 
 private:
-    bool writeConfig() {
+    bool loadState(m714e::device::AgentState& state) {
         const auto stateFile = folder_ / "agent-state";
-        m714e::device::AgentState state = m714e::device::AgentState::standard();
-        if (std::filesystem::exists(stateFile) ? !state.load(stateFile) : !state.save(stateFile)) {
+        state = m714e::device::AgentState::standard();
+        if (std::filesystem::exists(stateFile) && !state.load(stateFile)) {
             std::fprintf(stderr, "m714e-device: unreadable agent state %s\n", stateFile.c_str());
             return false;
         }
+        return true;
+    }
+    bool writeConfig() {
+        m714e::device::AgentState state;
+        if (!loadState(state)) return false;
         const auto self = std::filesystem::read_symlink("/proc/self/exe");
         return m714e::device::writeAgentConfig(state, folder_, self);
     }
+    bool launch() {
+        lastLaunch_ = std::chrono::steady_clock::now();
+        const auto dir = m714e::device::agentFolder(folder_);
+        std::error_code ec;
+        plat::createOwnerDirectories(dir / "mibs", ec);
+        plat::createOwnerDirectories(dir / "persistent", ec);
+        log_ = dir / "snmpd.log";
+        std::filesystem::remove(log_, ec);
+        if (!writeConfig()) return false;
+        const std::string conf = (dir / "snmpd.conf").string(), logFile = log_.string(),
+                          pidFile = (dir / "snmpd.pid").string(), listen = "udp:127.0.0.1:" + port_;
+        const pid_t device = ::getpid();
+        pid_ = ::fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            // Gone with the device, however it ends; a device already gone gets no agent.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != device) ::_exit(1);
+            ::setenv("MIBS", "", 1);
+            ::setenv("MIBDIRS", (dir / "mibs").c_str(), 1);
+            // Apart from the configuration: snmpd writes its own snmpd.conf there after a set.
+            ::setenv("SNMP_PERSISTENT_DIR", (dir / "persistent").c_str(), 1);
+            ::setenv("SNMPCONFPATH", dir.c_str(), 1);
+            const char* argv[] = {"snmpd", "-f", "-r", "-C", "-c", conf.c_str(), "-I", "pass_persist,vacm_conf",
+                                  "-Lf", logFile.c_str(), "-p", pidFile.c_str(), listen.c_str(), nullptr};
+            ::execvp("snmpd", const_cast<char**>(argv));
+            ::_exit(127);
+        }
+        if (waitForLogLines(log_, "NET-SNMP version", 1, pid_)) return true;
+        const std::string port = port_;
+        stop();
+        port_ = port;
+        return false;
+    }
 
     std::filesystem::path folder_, log_;
-    pid_t pid_ = -1;
+    std::string port_;
+    pid_t pid_ = 0;  // 0: never started; -1: ended
+    std::chrono::steady_clock::time_point lastLaunch_{};
 };
 
 // A Unix socket listening at `path`, owner-only; -1 on failure (a path too long included).
@@ -231,7 +280,7 @@ bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& val
 
 // The discovery face's identity: the address it answers under, its model and MAC.
 struct FaceOptions {
-    std::string address, model = "M714e", mac = "00:11:22:33:44:55";
+    std::string address, model = m714e::model::kSupportedModelName, mac = "00:11:22:33:44:55";
 };
 
 // A device started with the address 0.0.0.0 has none yet: it holds 0.0.0.0:68 and asks for one
@@ -264,7 +313,7 @@ bool sendBootpRequest(Addressing& a, const std::string& pc) {
 
 // Reads one datagram of the BOOTP socket; a reply to our request gives the device its address:
 // its faces and its agent are then registered under it, and the BOOTP socket is closed.
-void takeBootpReply(Addressing& a, m714e::device::DiscoveryFace& face, m714e::device::TagFace& tags,
+void takeBootpReply(Addressing& a, m714e::device::DiscoveryFace& face, m714e::device::TagFace& tags, Agent& agent,
                     const std::filesystem::path& folder) {
     uint8_t buffer[1472];
     const ssize_t n = ::recv(a.bootpFd, buffer, sizeof buffer, 0);
@@ -280,6 +329,9 @@ void takeBootpReply(Addressing& a, m714e::device::DiscoveryFace& face, m714e::de
     ::close(a.bootpFd);
     a.bootpFd = -1;
     a.identity.address = offered;
+    // Its agent's network objects follow the address it took.
+    if (!a.snmpPort.empty() && !agent.takeAddress(offered, id.mac))
+        std::fprintf(stderr, "m714e-device: the agent does not answer the address %s\n", offered.c_str());
 }
 
 // One control line: glass PAPER, feeder PAPER, press N, fault NAME[xN], book (the address book
@@ -364,8 +416,7 @@ int runControl(int argc, char** argv) {
 
 // Options a test starts the device with: answers to give first, paper, passcodes to require,
 // where its folder is, its agent's port and its discovery face.
-bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort,
-                  std::string& lifetime, FaceOptions& face) {
+bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort, FaceOptions& face) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i], value = argv[i + 1];
         if (opt == "--fault") {
@@ -382,8 +433,6 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
             engine.book().scanFaxPasscode = WORD(std::atoi(value.c_str()));
         } else if (opt == "--snmp-port") {
             snmpPort = value;
-        } else if (opt == "--agent-lifetime") {
-            lifetime = value;
         } else if (opt == "--address") {
             face.address = value;
         } else if (opt == "--model") {
@@ -398,8 +447,29 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
     return argc % 2 == 1;
 }
 
+constexpr char kUsage[] =
+    "usage: m714e-device [--fault NAME[xN|@k|/sendK[xN]]] [--glass FILE|chart:NAME|none]"
+    " [--feeder FILE,...|chart:NAME[xN]|none] [--panel-passcode N] [--scanfax-passcode N]"
+    " [--folder DIR] [--snmp-port N] [--address A|0.0.0.0 [--model M] [--mac TEXT]]\n"
+    "       m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book |"
+    " passcode | status | beacon PC | bootp PC | address\n"
+    "       m714e-device chart A4|Letter|Legal DPI OUT.png\n"
+    "       m714e-device --help\n"
+    "The simulated M714e: it answers command blocks on a socket in <host root>/device/M714e (or DIR)\n"
+    "until it is stopped or the program that started it ends. Paper: the A4 chart on the glass and\n"
+    "three in the feeder unless told otherwise (image files at 600 dpi, PNM or PNG). With --snmp-port\n"
+    "its SNMP agent answers on 127.0.0.1 at that port for as long as the device runs; with --address\n"
+    "its discovery and tag-message faces answer under that address, and so does its agent.\n"
+    "ctl reaches a running device; chart writes a chart as the device sees it.\n"
+    "exit status: 0 done; 1 a control the device refused, or no device running; 2 a command line it\n"
+    "does not know, or a face that could not start\n";
+
 int main(int argc, char** argv) {
     using namespace m714e::device;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The agent's handler: snmpd starts this program to answer from the values file.
     if (argc == 3 && std::strcmp(argv[1], "--agent-values") == 0) return serveAgentValues(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) return runControl(argc, argv);
@@ -434,6 +504,14 @@ int main(int argc, char** argv) {
     ::sigaction(SIGHUP, &hup, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
+    // The command line first: a refused one touches none of a running device's sockets.
+    Engine engine(folder);
+    std::string snmpPort;
+    FaceOptions faceOptions;
+    if (!parseOptions(argc, argv, engine, snmpPort, faceOptions)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     const auto path = folder / socketPath().filename();
     const int listener = listenOwnerOnly(path, 8);
     if (listener < 0) {
@@ -465,18 +543,6 @@ int main(int argc, char** argv) {
     int interruptReader = -1;  // the one reader of the interrupt pipe, newest first
     bool interruptPackets = false;  // that reader is the USB port's, which takes whole packets
 
-    Engine engine(folder);
-    std::string snmpPort, lifetime = "600";
-    FaceOptions faceOptions;
-    if (!parseOptions(argc, argv, engine, snmpPort, lifetime, faceOptions)) {
-        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN|@k|/sendK[xN]]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
-                             " [--panel-passcode N] [--scanfax-passcode N]"
-                             " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
-                             " [--address A|0.0.0.0 [--model M] [--mac TEXT]]\n"
-                             "       m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status | beacon PC | bootp PC | address\n"
-                             "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
-        return 2;
-    }
     // With an address the device answers the discovery datagram and tag messages under it.
     DiscoveryFace face;
     TagFace tags;
@@ -496,8 +562,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     Agent agent;
-    if (!snmpPort.empty() && !agent.start(folder, snmpPort, lifetime)) {
+    if (!snmpPort.empty() && !agent.start(folder, snmpPort, faceOptions.address, faceOptions.mac)) {
         std::fprintf(stderr, "m714e-device: the SNMP agent did not start on port %s\n", snmpPort.c_str());
+        agent.stop();
+        return 2;
+    }
+    // A configured device's agent answers under its address, as its discovery face does.
+    if (!snmpPort.empty() && !faceOptions.address.empty() && faceOptions.address != kNoAddress &&
+        !plat::net::registerSimulatedAgent(faceOptions.address, uint16_t(std::atoi(snmpPort.c_str())))) {
+        std::fprintf(stderr, "m714e-device: the agent could not be registered under %s\n", faceOptions.address.c_str());
         agent.stop();
         return 2;
     }
@@ -506,6 +579,7 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
     while (!stopRequested && ::getppid() == parent) {
+        agent.keepRunning();
         if (reloadRequested) {
             reloadRequested = 0;
             // The starter waits for this line before it asks the agent again.
@@ -567,7 +641,7 @@ int main(int argc, char** argv) {
         }
         if (fds[2].revents & POLLIN) face.serve();
         if (fds[4].revents & POLLIN) tags.serve();
-        if (fds[7].revents & POLLIN) takeBootpReply(addressing, face, tags, folder);
+        if (fds[7].revents & POLLIN) takeBootpReply(addressing, face, tags, agent, folder);
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];

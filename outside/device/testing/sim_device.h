@@ -75,9 +75,9 @@ public:
     ~SimDevice() { stop(); }
 
     // Starts the program in `folder` with `state` as its agent state and its agent on a free
-    // port of 127.0.0.1; the agent lives at most `lifetimeSeconds`.
+    // port of 127.0.0.1, with `more` options besides.
     void startWithAgent(const std::filesystem::path& folder, const device::AgentState& state,
-                        int lifetimeSeconds = 600) {
+                        const std::vector<std::string>& more = {}) {
         folder_ = folder;
         std::error_code ec;
         plat::createOwnerDirectories(folder, ec);
@@ -86,9 +86,9 @@ public:
         for (int attempt = 0; attempt < 3; ++attempt) {
             port_ = freeUdpPort();
             ASSERT_NE(port_, 0);
-            if (tryStart({"--folder", folder.string(), "--snmp-port", std::to_string(port_), "--agent-lifetime",
-                          std::to_string(lifetimeSeconds)}))
-                return;
+            std::vector<std::string> args{"--folder", folder.string(), "--snmp-port", std::to_string(port_)};
+            args.insert(args.end(), more.begin(), more.end());
+            if (tryStart(args)) return;
         }
         FAIL() << "the device's agent did not start";
     }
@@ -157,6 +157,13 @@ public:
         if (std::string(buf, size_t(got)) == "ready\n") return true;
         stop();
         return false;
+    }
+
+    // Ends the program at once (SIGKILL), as a crash or a person's kill would.
+    void kill() {
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        stop();
     }
 
     void stop() {

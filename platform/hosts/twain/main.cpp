@@ -9,7 +9,8 @@
 //                                  triplet with its return and condition codes
 //   m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb]
 //                    [--dpi N] [--count N] [--progress PNG] [--answer A,B...]
-//                    [--ui [--ui-png DIR] [--ui-drag X1,Y1,X2,Y2] [--ui-scans N]] OUT
+//                    [--ui [--ui-png DIR] [--ui-unit in|cm|mm|pc|pt|px] [--ui-drag X1,Y1,X2,Y2]
+//                          [--ui-scans N]] OUT
 //                                  pages through the transfer without the source's dialog, each
 //                                  as a BMP file: OUT for the first, OUT's name with -2, -3...
 //                                  before its extension for the next; every state change, each
@@ -24,6 +25,7 @@
 //                                  Preview, then Scan, as a user would, and Close after the last
 //                                  page, with --ui-png DIR leaving the dialog's pictures there
 //                                  (dialog.png, preview.png, scanned.png) for a person to see;
+//                                  --ui-unit chooses the dialog's unit first, as a user would;
 //                                  --ui-drag drags on the preview after Preview from one point to
 //                                  another, each in percent of its client area (dragged.png), and
 //                                  --ui-scans N presses Scan again after each transfer, N in all,
@@ -65,7 +67,7 @@ constexpr const char kUsage[] =
     "       m714e-twain states [source]\n"
     "       m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb] [--dpi N]"
     " [--count N] [--progress PNG] [--answer A,B...]\n"
-    "                    [--ui [--ui-png DIR] [--ui-drag X1,Y1,X2,Y2] [--ui-scans N]] OUT\n"
+    "                    [--ui [--ui-png DIR] [--ui-unit in|cm|mm|pc|pt|px] [--ui-drag X1,Y1,X2,Y2] [--ui-scans N]] OUT\n"
     "       m714e-twain menu-settings NAME=VALUE...\n"
     "       m714e-twain --help\n"
     "menu-settings writes the scan button's choices as a user's settings would: \"Scan type\",\n"
@@ -423,6 +425,7 @@ struct ScanOptions {
     std::vector<int> answers{IDOK, IDOK, IDOK};
     bool ui = false;     // the source's dialog, pressed as a user would
     std::string uiPng;   // where the dialog's pictures go, or nothing
+    int uiUnit = -1;          // the units box's entry to choose, or none
     std::vector<int> uiDrag;  // from and to on the preview, percent of its client area
     int uiScans = 1;          // Scan presses, one per transfer
     std::string out;
@@ -491,6 +494,14 @@ bool parseScan(int argc, char** argv, ScanOptions& o) {
             o.ui = true;
         } else if (a == "--ui-png" && hasValue) {
             o.uiPng = argv[++i];
+        } else if (a == "--ui-unit" && hasValue) {
+            // The units box's entries in its own order.
+            static const char* const kUnits[] = {"in", "cm", "mm", "px", "pc", "pt"};
+            const std::string v = argv[++i];
+            o.uiUnit = -1;
+            for (int n = 0; n < 6; ++n)
+                if (v == kUnits[n]) o.uiUnit = n;
+            if (o.uiUnit < 0) return false;
         } else if (a == "--ui-drag" && hasValue) {
             if (!parseDrag(argv[++i], o.uiDrag)) return false;
         } else if (a == "--ui-scans" && hasValue) {
@@ -504,7 +515,8 @@ bool parseScan(int argc, char** argv, ScanOptions& o) {
             return false;
         }
     }
-    return mechanism && !o.out.empty() && (o.ui || (o.uiPng.empty() && o.uiDrag.empty() && o.uiScans == 1));
+    return mechanism && !o.out.empty() &&
+           (o.ui || (o.uiPng.empty() && o.uiDrag.empty() && o.uiScans == 1 && o.uiUnit < 0));
 }
 
 // Page n's file: OUT itself for the first, OUT's name with -n before its extension after it.
@@ -629,7 +641,7 @@ void printImage(const TW_IMAGEINFO& info, const TW_IMAGELAYOUT& layout) {
 
 // The source's dialog, its buttons as a user presses them, and its pictures.
 constexpr const WCHAR* kDialogTitle = WTEXT("Corvane M714e Scan Driver");
-constexpr int kPreviewButton = 1033, kScanButton = 1034, kCloseButton = 1174, kRulerPlace = 1139;
+constexpr int kPreviewButton = 1033, kScanButton = 1034, kCloseButton = 1174, kRulerPlace = 1139, kUnitsBox = 1172;
 
 bool press(HWND dialog, int button, const char* name) {
     if (!plat::ui::testing::click(GetDlgItem(dialog, button))) {
@@ -733,6 +745,13 @@ int scan(Application& app, const ScanOptions& o) {
         if (!dialog) {
             std::fprintf(stderr, "m714e-twain: the source shows no dialog\n");
             return fail();
+        }
+        if (o.uiUnit >= 0) {
+            if (!plat::ui::testing::choose(GetDlgItem(dialog, kUnitsBox), o.uiUnit)) {
+                std::fprintf(stderr, "m714e-twain: the dialog's unit cannot be chosen\n");
+                return fail();
+            }
+            std::printf("chose unit %d\n", o.uiUnit);
         }
         picture(dialog, o.uiPng, "dialog.png");
         if (!press(dialog, kPreviewButton, "Preview")) return fail();

@@ -2,17 +2,22 @@
 // the box is answered from the list the host program or test set (the answer's button is
 // pressed; an answer the box has no button for ends it with that answer), or, when none is
 // left, driven by the scripted modal steps; with neither it cannot be shown and answers the
-// fallback (0: not shown, and then no dialog is made). Every box is recorded.
+// fallback (0: not shown, and then no dialog is made). Every box is recorded, and one that cannot
+// be shown is written to the process's standard error, where a person reads what the program
+// would have told them.
 #include <windows.h>
 #include <winuser.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "dialog_manager.h"
 #include "plat_ui.h"
 #include "ui_state.h"
+#include "win/plat.h"
 
 namespace {
 
@@ -42,6 +47,22 @@ std::vector<Button> buttonsOf(UINT type) {
     case MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
     default: return {{IDOK, u"OK"}};
     }
+}
+
+// One line on standard error: the program's name, the caption and the text, its line ends as
+// spaces.
+void writeUnseenBox(const std::u16string& caption, const std::u16string& text) {
+    WCHAR module[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::u16string program(module, n);
+    program = program.substr(program.find_last_of(u"\\/") + 1);
+    std::u16string flat = text;
+    for (char16_t& c : flat)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    const std::string line = plat::toUtf8(program) + ": message box \"" + plat::toUtf8(caption) + "\": " +
+                             plat::toUtf8(flat) + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 // The id of the box's static text, as Windows gives it.
@@ -216,7 +237,10 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
         }
         fallback = s.fallback;
     }
-    if (!answer && plat::ui::pendingModalSteps() == 0) return fallback;
+    if (!answer && plat::ui::pendingModalSteps() == 0) {
+        if (fallback == 0) writeUnseenBox(caption, text);
+        return fallback;
+    }
 
     HWND owner = hWnd && IsWindow(hWnd) ? GetAncestor(hWnd, GA_ROOT) : nullptr;
     HWND dlg = plat::ui::detail::createDialogFromShape(nullptr, boxShape(text.c_str(), caption.c_str(), uType), owner,

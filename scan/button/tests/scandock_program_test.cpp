@@ -347,6 +347,20 @@ TEST_F(RoadEvents, TheMonitorAndTheProgressWindowMidScanPassThePictureCheck) {
               "ok\n");
 }
 
+// A person drawing the program's own dialogs: the dialog host reads scandock's templates from
+// the program file itself, lists the monitor (129) and draws it, its labels passing the
+// picture check.
+TEST(ProgramDialogs, TheDialogHostListsAndDrawsTheMonitorFromTheProgram) {
+    const std::string host = (binDir() / "m714e-dialog-png").string(), program = (binDir() / "scandock").string();
+    const Captured listed = capture(host + " " + program + " --list 2>&1");
+    EXPECT_EQ(listed.status, 0) << listed.out;
+    EXPECT_NE(listed.out.find("129\t0x0409\tScanner push button event debug monitor\n"), std::string::npos) << listed.out;
+    const fs::path png = plat::hostRoot() / "monitor.png", manifest = plat::hostRoot() / "monitor.json";
+    const Captured drawn = capture(host + " " + program + " 129 " + png.string() + " --manifest " + manifest.string() + " 2>&1");
+    EXPECT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_EQ(capture("/usr/bin/python3 " M714E_PNG_CHECK " " + manifest.string() + " 2>&1").out, "ok\n");
+}
+
 // The progress window's Cancel while the second sheet is read ends the event with the first
 // page: its file for the kinds of a file a page, a complete document of one page for the
 // others, opened as the settings ask; no message, nothing under a temporary name.

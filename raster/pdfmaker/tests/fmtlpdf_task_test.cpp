@@ -42,7 +42,7 @@ struct Page {
     size_t chunk = 30900;
 };
 
-// What driving a file the way the Part's caller does gave.
+// What driving a file the way the raster PDF writer drives the task gave.
 struct Outcome {
     int32_t rc = 0;          // the first failure, 0 when the file was made
     std::string step;        // where it failed

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "FmtLibPdfTask.h"
@@ -202,6 +203,17 @@ bool RstWritePDFFmtManager::start_file() {
         rst_report(-5, kStartFile, this);
         return false;
     }
+    // The maker keeps its pieces in files under the work folder and cannot name them in a
+    // longer one: said here, where the caller can still choose another.
+    const std::string& folder_name = info.signing.work_directory;
+    if (folder_name.empty() || folder_name.size() > size_t(kFmtLibPdfDiskMaxDir)) {
+        const std::string why = folder_name.empty()
+                                    ? std::string(" - no work folder is given; the PDF maker keeps its pieces in one")
+                                    : " - the work folder \"" + folder_name + "\" is " + std::to_string(folder_name.size()) +
+                                          " characters, the PDF maker takes at most " + std::to_string(kFmtLibPdfDiskMaxDir);
+        rst_report(RST_ERROR_ARGUMENT, (kStartFile + why).c_str(), this);
+        return false;
+    }
     // The task number is the platform's unique temporary name, whose file is not kept.
     WCHAR folder[MAX_PATH + 1] = {};
     WCHAR name[MAX_PATH + 1] = {};
@@ -220,7 +232,7 @@ bool RstWritePDFFmtManager::start_file() {
     }
     const FmtLibPdfTaskInitParam init{&task_, 1999};
     if (!check(FmtLibPdfTaskInit(task_number, &init), kStartFile)) return false;
-    const char* directory = info.signing.work_directory.c_str();
+    const char* directory = folder_name.c_str();
     if (!check(FmtLibPdfTaskInit2(task_number, task_, &directory), kStartFile)) return false;
     task_state_ = 1;
     Signing s;

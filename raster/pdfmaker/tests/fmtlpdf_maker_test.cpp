@@ -13,6 +13,7 @@
 #include "maker_driver.h"
 #include "openssl_seclib.h"
 #include "test_python.h"
+#include "work_folder.h"
 
 namespace fs = std::filesystem;
 using namespace maker_test;
@@ -22,8 +23,8 @@ namespace {
 class MakerFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(std::getenv("M714E_HOST_ROOT")) / "work";
-        fs::create_directories(dir);
+        dir = workFolder.make();
+        ASSERT_FALSE(dir.empty());
     }
     // What `qpdf --check` says of the bytes when it is not clean; empty when it is.
     std::string qpdf(const std::string& bytes, const std::string& name = "file.pdf") {
@@ -34,6 +35,7 @@ protected:
         return clean ? std::string() : r.out;
     }
 
+    maker_test::WorkFolder workFolder;
     fs::path dir;
 };
 

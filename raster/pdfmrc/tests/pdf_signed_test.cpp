@@ -34,6 +34,7 @@
 #include "test_python.h"
 #include "thrown_status.h"
 #include "tool_fixtures.h"
+#include "work_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -67,8 +68,8 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(nss); }
     void SetUp() override {
         ASSERT_TRUE(made) << "the NSS database";
-        work = fs::path(std::getenv("M714E_HOST_ROOT")) / "work";
-        fs::create_directories(work);
+        work = workFolder.make();
+        ASSERT_FALSE(work.empty());
         pki_test::importWithKey("signer");
         pki_test::trustTestCAs();
     }
@@ -115,6 +116,7 @@ protected:
 
     static inline fs::path nss;
     static inline bool made = false;
+    maker_test::WorkFolder workFolder;
     fs::path work;
 };
 
@@ -335,6 +337,33 @@ TEST_F(SignedPdf, CertificateRefusals) {
         MessageCapture messages;
         const int status = thrown_status([&] { RstWritePDFManager::create(&out, &info); });
         EXPECT_EQ(status, c.status);
+        ASSERT_FALSE(messages.lines().empty());
+        EXPECT_EQ(messages.lines().back(), c.text);
+        EXPECT_EQ(out.size(), 0) << "no file";
+        delete in;
+    }
+}
+
+TEST_F(SignedPdf, WorkFoldersTheMakerCannotTake) {
+    const std::string longer = "/" + std::string(67, 'w');
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string text;
+    } cases[] = {
+        {"68 characters", longer,
+         "RstWritePDFFmtManager::start_file() - the work folder \"" + longer + "\" is 68 characters, the PDF maker takes at most 64"},
+        {"none", "", "RstWritePDFFmtManager::start_file() - no work folder is given; the PDF maker keeps its pieces in one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryOutputStorage certificate(4096);
+        MemoryInputStorage* in = nullptr;
+        RstPDFInfo info = signing("signer", certificate, in);
+        info.signing.work_directory = c.folder;
+        MemoryOutputStorage out(8192);
+        MessageCapture messages;
+        EXPECT_EQ(thrown_status([&] { RstWritePDFManager::create(&out, &info); }), RST_ERROR_ARGUMENT);
         ASSERT_FALSE(messages.lines().empty());
         EXPECT_EQ(messages.lines().back(), c.text);
         EXPECT_EQ(out.size(), 0) << "no file";

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FmtLibPdfTask.h"
@@ -45,6 +47,8 @@ constexpr char kCondition[] = "RstWritePDFFmt::verify_condition()";
 constexpr int32_t kSampling422 = 0x12201110;
 constexpr int32_t kMaxWidth = 10300;
 constexpr uint32_t kMaxCertificate = 64 * 1024;
+// A warning: a value of the caller's was accepted but not written as given.
+constexpr int kWarningNotKept = 13;
 
 // A maker status as a raster status: 1 for success.
 int maker_status(int32_t status) {
@@ -274,9 +278,33 @@ bool RstWritePDFFmtManager::start_file() {
     const int32_t* v = info.signing.signature_values;
     s.sig = {uint8_t(info.signing.enabled ? 1 : 0), 0, &s.select, v[0], v[1], v[2], uint32_t(v[3]), uint32_t(v[4]),
              stamp.filename ? &stamp : nullptr};
-    const FmtLibPdfFileParam file{s.creator.c_str(), &s.time, 0, &s.security, &s.sig};
+    // The caller's document information in the maker's information object: its texts as the
+    // plain writer gives them, UTF-16 with their mark, and the creation date.
+    std::vector<std::string> values;
+    std::vector<FmtLibPdfInfoEntry> entries;
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"/Title", &info.title}, {"/Author", &info.author}, {"/Subject", &info.subject}, {"/Keywords", &info.keywords}};
+    values.reserve(std::size(texts) + 1);
+    for (const auto& [key, text] : texts) {
+        values.push_back(RstPDFInfo::utf16_bytes(*text));
+        if (!values.back().empty())
+            entries.push_back({key, reinterpret_cast<const uint8_t*>(values.back().data()), int32_t(values.back().size())});
+    }
+    values.push_back(RstPDFInfo::date_text());
+    entries.push_back({"/CreationDate", reinterpret_cast<const uint8_t*>(values.back().data()), int32_t(values.back().size())});
+    FmtLibPdfFileParam file{s.creator.c_str(), &s.time, 0, &s.security, &s.sig};
+    file.info = entries.data();
+    file.info_count = int32_t(entries.size());
     if (!check(FmtLibPdfFileInit(task_number, task_, &file), kStartFile)) return false;
     task_state_ = 2;
+    // The maker writes one text as both /Creator and /Producer: a producer of the caller's
+    // beside an application cannot go into the file, which is said rather than lost unseen.
+    if (!info.application.empty() && !info.producer.empty() && info.producer != info.application)
+        rst_report(kWarningNotKept,
+                   (std::string(kStartFile) + " - the signed file's /Creator and /Producer are both \"" + info.application +
+                    "\": the producer \"" + info.producer + "\" is not kept")
+                       .c_str(),
+                   this);
     return true;
 }
 

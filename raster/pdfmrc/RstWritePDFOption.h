@@ -90,6 +90,11 @@ public:
     // key, a space, the text as a big-endian UTF-16 literal string (at most 128 units, never
     // half a surrogate pair), ") \n"; nothing for an empty text.
     static std::string text_entry(const char* key, const std::string& text);
+    // The bytes of that string before escaping: the byte-order mark and the big-endian units;
+    // empty for an empty text or one the code page cannot convert.
+    static std::string utf16_bytes(const std::string& text);
+    // "D:YYYYMMDDHHMMSS" of the local time of the platform clock.
+    static std::string date_text();
 
     int32_t version = 130;  // × 100
     std::string author;

@@ -165,6 +165,39 @@ TEST_F(SignedPdf, PagesThroughTheMaker) {
     EXPECT_EQ(run_tool(std::string("/usr/bin/python3 ") + MAKER_CHECK_SCRIPT + " check " + pdf + " " + pages_json).out, "ALL OK\n");
 }
 
+TEST_F(SignedPdf, TheCallersDocumentInformationIsKept) {
+    MemoryOutputStorage certificate(4096);
+    MemoryInputStorage* in = nullptr;
+    RstPDFInfo info = signing("signer", certificate, in);
+    // Code page 1252 text with the characters a literal string escapes.
+    info.title = "Vertrag (M\xE4rz) \\ Seite 1";
+    info.author = "J\xF6rg Beispiel";
+    info.subject = "Scan";
+    info.keywords = "contract, 2024";
+    info.producer = "Scan station";
+    MemoryOutputStorage out(8192);
+    MessageCapture messages;
+    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
+    ASSERT_NE(manager, nullptr);
+    // The producer the maker's layout has no room for is said.
+    ASSERT_FALSE(messages.lines().empty());
+    EXPECT_GT(messages.statuses().back(), 0) << "a warning";
+    EXPECT_EQ(messages.lines().back(), "RstWritePDFFmtManager::start_file() - the signed file's /Creator and /Producer are both "
+                                       "\"M714e\": the producer \"Scan station\" is not kept");
+    const RstWritePDFOption jpeg(RST_ENCODE_JPEG, 300, false, 90, 0, 0);
+    writePage(page_source(make_page(200, 150, 8, 3, RstColorType::rgb())), manager, &jpeg);
+    manager->dispose();
+    delete in;
+    std::string report;
+    const std::string pdf = checkedFile("signed-info.pdf", out, &report);
+    EXPECT_NE(report.find("Signature Validation: Signature is Valid."), std::string::npos) << report;
+    const std::string shown = run_tool("pdfinfo " + pdf).out;
+    for (const char* line : {"Title:           Vertrag (M\xC3\xA4rz) \\ Seite 1\n", "Author:          J\xC3\xB6rg Beispiel\n",
+                             "Subject:         Scan\n", "Keywords:        contract, 2024\n", "Creator:         M714e\n",
+                             "Producer:        M714e\n", "CreationDate:    "})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+}
+
 TEST_F(SignedPdf, MixedRasterPagesThroughTheMaker) {
   for (const bool workFile : {false, true}) {
     SCOPED_TRACE(workFile ? "IMS in a work file" : "IMS in memory");

@@ -96,6 +96,18 @@ TEST(LinearRecording, RefusesNoOrAClosedStorage) {
     }
 }
 
+TEST(LinearRecording, ASignedFileIsNotLinearised) {
+    RstWritePDFSigOption sig;
+    sig.enabled = true;
+    const RstPDFInfo info(&sig);
+    MemoryOutputStorage out(1024);
+    MessageCapture messages;
+    EXPECT_EQ(thrown_status([&] { return RstWritePDFManager::create(&out, &info, true); }), RST_ERROR_COMBINATION);
+    EXPECT_EQ(messages.lines().back(), "RstWritePDFManager::create() - a signed file cannot also be linearised: the signature "
+                                       "covers the bytes in the order the PDF maker writes them");
+    EXPECT_EQ(out.size(), 0);
+}
+
 TEST(LinearRecording, RunsWithoutThumbnail) {
     MemoryOutputStorage out(1024);
     Recorder m(RstWritePDFGetLinearInfoManager::create(&out, nullptr));

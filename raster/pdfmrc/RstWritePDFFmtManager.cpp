@@ -218,6 +218,17 @@ bool RstWritePDFFmtManager::start_file() {
         rst_report(RST_ERROR_ARGUMENT, (kStartFile + why).c_str(), this);
         return false;
     }
+    // A stamp in a box of no width or height would be placed and never seen.
+    const int32_t* box = info.signing.signature_values;
+    if (info.signing.stamp_image && (box[3] <= 0 || box[4] <= 0)) {
+        rst_report(RST_ERROR_ARGUMENT,
+                   (std::string(kStartFile) + " - the stamp image's box is " + std::to_string(box[3]) + " x " +
+                    std::to_string(box[4]) + " (signature_values[3] and [4]): give its width and height in hundredths of a "
+                    "millimetre, or no stamp for an invisible signature")
+                       .c_str(),
+                   this);
+        return false;
+    }
     // The task number is the platform's unique temporary name, whose file is not kept.
     WCHAR folder[MAX_PATH + 1] = {};
     WCHAR name[MAX_PATH + 1] = {};

@@ -278,6 +278,38 @@ TEST_F(SignedPdf, StampedPage) {
     EXPECT_NE(list.out.find("200   100  gray    1   8  jpeg"), std::string::npos) << "the stamp's picture\n" << list.out;
 }
 
+TEST_F(SignedPdf, AStampWithoutABoxIsRefused) {
+    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
+    RstRead* stampJpeg = RstEncodeJPEG::create(page_source(make_page(40, 20, 8, 1, RstColorType::gray())), &coded);
+    MemoryOutputStorage stampBytes(8192);
+    std::vector<unsigned char> buf(size_t(stampJpeg->read_size()));
+    for (int n; (n = stampJpeg->read(buf.data())) > 0;) (void)stampBytes.write(buf.data(), n);
+    stampJpeg->release();
+    MemoryInputStorage stampIn(stampBytes);
+    const struct {
+        const char* what;
+        int32_t width, height;
+        const char* box;
+    } cases[] = {{"the default values", 0, 0, "0 x 0"}, {"no height", 2540, 0, "2540 x 0"}, {"a negative width", -5, 100, "-5 x 100"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryOutputStorage certificate(4096);
+        MemoryInputStorage* in = nullptr;
+        RstPDFInfo info = signing("signer", certificate, in);
+        info.signing.stamp_image = &stampIn;
+        info.signing.signature_values[3] = c.width;
+        info.signing.signature_values[4] = c.height;
+        MemoryOutputStorage out(8192);
+        MessageCapture messages;
+        EXPECT_EQ(thrown_status([&] { RstWritePDFManager::create(&out, &info); }), RST_ERROR_ARGUMENT);
+        EXPECT_EQ(messages.lines().back(), std::string("RstWritePDFFmtManager::start_file() - the stamp image's box is ") + c.box +
+                                               " (signature_values[3] and [4]): give its width and height in hundredths of a "
+                                               "millimetre, or no stamp for an invisible signature");
+        EXPECT_EQ(out.size(), 0);
+        delete in;
+    }
+}
+
 TEST(SignatureStampProbe, RecordOfTheCallersPicture) {
     const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
     auto jpeg = [&](int samples) {

@@ -8,14 +8,12 @@
 #include "Bufferable.h"
 #include "ByteArrayInputStorage.h"
 #include "RstContext.h"
-#include "RstColorType.h"
 #include "RstCreateGuard.h"
 #include "RstIMSObject.h"
 #include "RstOwnerPtr.h"
 #include "RstPdfReader.h"
 #include "RstMRCCanvas.h"
 #include "RstReadIMT.h"
-#include "RstReinterpret.h"
 #include "RstStatus.h"
 
 template <class T>
@@ -78,20 +76,12 @@ bool placed(uint32_t t) { return t == 1 || t == 2 || t == 3 || t == 7 || t == 9;
 }  // namespace
 
 RstReadPDFToMRCCanvasImpl* RstReadPDFToMRCCanvasImpl::create(InputStorage* input, uint32_t page) {
-    return make_reader(input, page, false);
-}
-
-RstReadPDFToMRCCanvasImpl* RstReadPDFToMRCCanvasImpl::create_keeping_palettes(InputStorage* input, uint32_t page) {
-    return make_reader(input, page, true);
-}
-
-RstReadPDFToMRCCanvasImpl* RstReadPDFToMRCCanvasImpl::make_reader(InputStorage* input, uint32_t page, bool palettes) {
     if (!input || page == 0) {
         rst_report(RST_ERROR_ARGUMENT, "RstReadPDFToMRCCanvasImpl::create()");
         return nullptr;
     }
     if (!dynamic_cast<Namable*>(input)) return nullptr;
-    RstOwnerPtr<RstReadPDFToMRCCanvasImpl> owner(new (std::nothrow) RstReadPDFToMRCCanvasImpl(input, page, palettes));
+    RstOwnerPtr<RstReadPDFToMRCCanvasImpl> owner(new (std::nothrow) RstReadPDFToMRCCanvasImpl(input, page));
     return rst_create_end(owner);
 }
 
@@ -128,12 +118,8 @@ bool RstReadPDFToMRCCanvasImpl::initiate() {
         return false;
     }
     rst_pdf_record* chain = nullptr;
-    rst_pdf_palette* palettes = nullptr;
-    if (!parser_status(keep_palettes_ ? rst_pdf_reader_page_with_palettes(int(page_), &chain, &palettes)
-                                      : rst_pdf_reader_page(int(page_), &chain)))
-        return false;
+    if (!parser_status(rst_pdf_reader_page(int(page_), &chain))) return false;
     mod_imt(chain);
-    if (!keep(chain, palettes)) return false;
     // The stream: the header's seven words, each object record, the terminator.
     size_t size = size_t(RstIMS::kHeaderBytes);
     for (rst_pdf_record* r = chain->next; r; r = r->next) size += r->count * 4;
@@ -248,68 +234,6 @@ void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
     }
 }
 
-bool RstReadPDFToMRCCanvasImpl::keep(const rst_pdf_record* chain, const rst_pdf_palette* palettes) {
-    if (!palettes) return true;
-    // Object records in chain order and the canvas object each becomes: a thumbnail none, a
-    // mask one with the image behind it.
-    std::vector<long> canvas_object;
-    long next = 0;
-    for (const rst_pdf_record* r = chain->next; r && !is_terminator(r); r = r->next) {
-        const uint32_t type = r->words[kType];
-        if (type == RstIMS::kThumbnail) {
-            canvas_object.push_back(-1);
-        } else if (type == RstIMS::kMask) {
-            canvas_object.push_back(next);
-            if (r->next && !is_terminator(r->next)) {
-                canvas_object.push_back(-1);
-                r = r->next;
-            }
-            ++next;
-        } else {
-            canvas_object.push_back(type == RstIMS::kImage || type == RstIMS::kBilevelImage ? next : -1);
-            ++next;
-        }
-    }
-    for (const rst_pdf_palette* p = palettes; p; p = p->next) {
-        const size_t k = size_t(p->object) - 1;
-        RstCountedPtr<RstColormap> map(new (std::nothrow) RstColormap(8, 3, p->entries, p->rgb));
-        if (!map) {
-            rst_report(RST_ERROR_MEMORY, kInitiate, this);
-            return false;
-        }
-        if (p->object == 0 || k >= canvas_object.size() || canvas_object[k] < 0) {
-            rst_report(RST_ERROR_UNSUITABLE, kInitiate, this);
-            return false;
-        }
-        palettes_.push_back({size_t(canvas_object[k]), map});
-    }
-    return true;
-}
-
-bool RstReadPDFToMRCCanvasImpl::give_palettes(RstMRCCanvas& canvas) {
-    for (const Palette& p : palettes_) {
-        auto* object = p.object < canvas.objects().size()
-                           ? dynamic_cast<RstMRCCanvas::UnmaskedImage*>(canvas.objects()[p.object])
-                           : nullptr;
-        if (!object) {
-            rst_report(RST_ERROR_UNSUITABLE, kMake, this);
-            return false;
-        }
-        RstRead* indices = object->image();
-        if (!indices) return false;
-        RstHeader h(indices);
-        h.colormap = p.map;
-        h.color_type = RstColorType::rgb();
-        RstRead* mapped = RstReinterpret::create(indices, h);
-        if (!mapped) return false;
-        if (!object->link_image(mapped)) {
-            mapped->release();
-            return false;
-        }
-    }
-    return true;
-}
-
 RstMRCCanvas* RstReadPDFToMRCCanvasImpl::make() {
     if (made_) {
         rst_report(0, kMake, this);
@@ -317,22 +241,7 @@ RstMRCCanvas* RstReadPDFToMRCCanvasImpl::make() {
     }
     ++made_;
     if (!imt_->rewind()) return nullptr;
-    std::unique_ptr<RstMRCCanvas> canvas(RstReadIMTToMRCCanvas::create(imt_.get(), input_, nullptr));
-    if (!canvas || !give_palettes(*canvas)) return nullptr;
-    return canvas.release();
-}
-
-uint32_t RstReadPDFToMRCCanvasImpl::x_resolution() const {
-    return buffer_.size() >= size_t(RstIMS::kHeaderBytes) ? word_at(4) : 0;
-}
-uint32_t RstReadPDFToMRCCanvasImpl::y_resolution() const {
-    return buffer_.size() >= size_t(RstIMS::kHeaderBytes) ? word_at(5) : 0;
-}
-
-uint32_t RstReadPDFToMRCCanvasImpl::word_at(size_t i) const {
-    uint32_t w;
-    std::memcpy(&w, buffer_.data() + 4 * i, 4);
-    return w;
+    return RstReadIMTToMRCCanvas::create(imt_.get(), input_, nullptr);
 }
 
 RstRead* RstReadPDFToMRCCanvasImpl::thumbnail_code() {

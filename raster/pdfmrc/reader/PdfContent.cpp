@@ -67,14 +67,6 @@ void free_chain(rst_pdf_record* r) {
     }
 }
 
-void free_palettes(rst_pdf_palette* p) {
-    while (p) {
-        rst_pdf_palette* next = p->next;
-        std::free(p);
-        p = next;
-    }
-}
-
 int current_color_space() { return gs().space; }
 void set_color_space(int code) { gs().space = code; }
 void set_fill(int r, int gr, int b) {

@@ -1110,44 +1110,24 @@ int rst_pdf_reader_info(rst_pdf_doc_info* info) {
     return 0;
 }
 
-namespace {
-
-int read_page(int n, rst_pdf_record** chain, rst_pdf_palette** palettes) {
+int rst_pdf_reader_page(int n, rst_pdf_record** chain) {
     Parser& p = g_parser;
     if (p.state != State::kRead || !chain) return kSyntax;
     free_chain(p.chain);
     p.chain = nullptr;
-    free_palettes(p.palettes);
-    p.palettes = nullptr;
     *chain = nullptr;
-    if (palettes) *palettes = nullptr;
     if (n < 1 || n > p.page_count) return kMissing;
-    p.carry_palettes = palettes != nullptr;
     try {
         interpret_page(n, &p.chain);
     } catch (const Failure& e) {
-        p.carry_palettes = false;
         release_all();
         free_chain(p.chain);
         p.chain = nullptr;
-        free_palettes(p.palettes);
-        p.palettes = nullptr;
         p.state = State::kFailed;
         return e.code;
     }
-    p.carry_palettes = false;
     *chain = p.chain;
-    if (palettes) *palettes = p.palettes;
     return 0;
-}
-
-}  // namespace
-
-int rst_pdf_reader_page(int n, rst_pdf_record** chain) { return read_page(n, chain, nullptr); }
-
-int rst_pdf_reader_page_with_palettes(int n, rst_pdf_record** chain, rst_pdf_palette** palettes) {
-    if (!palettes) return kSyntax;
-    return read_page(n, chain, palettes);
 }
 
 int rst_pdf_reader_close() {
@@ -1155,8 +1135,6 @@ int rst_pdf_reader_close() {
     if (p.state == State::kClosed) return 0;
     free_chain(p.chain);
     p.chain = nullptr;
-    free_palettes(p.palettes);
-    p.palettes = nullptr;
     if (p.state != State::kFailed) release_all();
     if (p.file) std::fclose(p.file);
     p.file = nullptr;

@@ -779,39 +779,6 @@ void paint_stencil_of(Object* stencil, const PendingCoding& coding) {
     stencil->stream->close();
 }
 
-// The lookup of an Indexed space over DeviceRGB as the page reader keeps it, or none for any
-// other space; a malformed Indexed array is code 1, a lookup stream's own coding is not the
-// image's.
-rst_pdf_palette* carried_palette(const Object* space) {
-    if (!parser().carry_palettes || !space || space->type != kArray) return nullptr;
-    Object* head = array_get(space, 0);
-    if (!head || head->type != kName || family_of(head) != kFamilyIndexed) return nullptr;
-    if (space->length != 4) fail(kSyntax);
-    Object* base = array_get(space, 1);
-    if (!base || base->type != kName || family_of(base) != kFamilyRGB) fail(kUnsupported);
-    Object* hival = array_get(space, 2);
-    if (!hival || hival->type != kInteger || hival->v.i < 0 || hival->v.i > 255) fail(kSyntax);
-    const PendingCoding own = g_pending;
-    Object* lookup = array_get(space, 3);
-    g_pending = own;
-    const int bytes = (hival->v.i + 1) * 3;
-    unsigned char rgb[768];
-    int n = 0;
-    if (lookup && lookup->type == kString) {
-        n = lookup->length >= bytes ? bytes : 0;
-        std::memcpy(rgb, lookup->bytes(), size_t(n));
-    } else if (lookup && lookup->type == kStream) {
-        for (int c; n < bytes && (c = lookup->stream->next()) >= 0;) rgb[n++] = uint8_t(c);
-        lookup->stream->close();
-    }
-    if (n != bytes) fail(kSyntax);
-    auto* palette = static_cast<rst_pdf_palette*>(std::calloc(1, sizeof(rst_pdf_palette)));
-    if (!palette) fail(kMemory);
-    palette->entries = uint32_t(hival->v.i + 1);
-    std::memcpy(palette->rgb, rgb, size_t(bytes));
-    return palette;
-}
-
 void paint_image(const Object* x) {
     // Looking up a Mask stream opens it, and with it its own coding: the image's is kept.
     const PendingCoding own = g_pending;
@@ -831,18 +798,9 @@ void paint_image(const Object* x) {
     (void)dict_get(x, "DecodeParms");
     g_image = ImageState();
     g_image.bits = bits;
-    rst_pdf_palette* palette = nullptr;
     if (!mask) {
         if (!space) fail(kMissing);
-        palette = carried_palette(space);
-        // The indices go as gray samples; the page reader gives them their lookup again.
-        if (palette) {
-            palette->next = parser().palettes;
-            parser().palettes = palette;
-            set_color_space(kSpaceGray);
-        } else if (resolve_color_space(space, kImageFamilies) != 0) {
-            fail(kSyntax);
-        }
+        if (resolve_color_space(space, kImageFamilies) != 0) fail(kSyntax);
     } else if (bits != 1 || space || key_mask) {
         fail(kType);
     }
@@ -874,8 +832,6 @@ void paint_image(const Object* x) {
         }
     }
     if (soft) g_image.mask_mode = 3;
-    // Only an image on its own and of its plain indices keeps its lookup.
-    if (palette && (g_image.mask_mode != 0 || decode)) fail(kUnsupported);
     int64_t position = x->stream->data_start;
     int64_t length = x->stream->data_length;
     if (mask) {
@@ -884,15 +840,13 @@ void paint_image(const Object* x) {
     }
     switch (g_image.mask_mode) {
     case 0: {
-        int object;
         if (current_color_space() == kSpaceGray && bits == 1) {
             int flag = g_image.invert ? 1 : 0;
             if (g_pending.black_is_1 == 1) flag ^= 1;
-            object = emit_object(kSpaceGray, width, height, 1, g_pending.coding, position, length, flag);
+            emit_object(kSpaceGray, width, height, 1, g_pending.coding, position, length, flag);
         } else {
-            object = emit_object(-1, width, height, 24, g_pending.coding, position, length, 0);
+            emit_object(-1, width, height, 24, g_pending.coding, position, length, 0);
         }
-        if (palette) palette->object = uint32_t(object);
         return;
     }
     case 2:

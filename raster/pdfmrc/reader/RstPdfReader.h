@@ -35,23 +35,9 @@ struct rst_pdf_record {
     uint32_t words[24];
 };
 
-// The colour lookup of an image painted in an Indexed colour space over DeviceRGB, kept for a
-// page read by rst_pdf_reader_page_with_palettes: the image's object in the chain (the n-th
-// object record, from 1), its entries and their red, green and blue bytes.
-struct rst_pdf_palette {
-    rst_pdf_palette* next;
-    uint32_t object;
-    uint32_t entries;
-    unsigned char rgb[768];
-};
-
 // -1 when the file cannot be opened; 13 when the arena cannot be had.
 [[nodiscard]] int rst_pdf_reader_open(const char* path);
 [[nodiscard]] int rst_pdf_reader_info(rst_pdf_doc_info* info);
 // Page n from 1; the chain stays valid until the next page call or close.
 [[nodiscard]] int rst_pdf_reader_page(int n, rst_pdf_record** chain);
-// As rst_pdf_reader_page, but an unmasked image of 1 or 8 bits in [/Indexed /DeviceRGB hival
-// lookup] is recorded as gray samples of its indices, with its lookup in `palettes` (valid as
-// long as the chain).
-[[nodiscard]] int rst_pdf_reader_page_with_palettes(int n, rst_pdf_record** chain, rst_pdf_palette** palettes);
 [[nodiscard]] int rst_pdf_reader_close();

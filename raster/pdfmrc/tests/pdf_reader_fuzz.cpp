@@ -68,10 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         };
         for (int p = 1; p <= pages && p <= 8; ++p) {
             guarded([&] { drain_canvas(RstReadPDFToMRCCanvas::create(&in, uint32_t(p))); });
-            guarded([&] {
-                RstOwnerPtr<RstReadPDFToMRCCanvasImpl> kept(RstReadPDFToMRCCanvasImpl::create_keeping_palettes(&in, uint32_t(p)));
-                if (kept) drain_canvas(kept->make());
-            });
         }
         guarded([&] { drain(RstReadPDFThumbnailCode::create(&in, 1)); });
     }

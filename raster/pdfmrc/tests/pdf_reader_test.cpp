@@ -706,42 +706,4 @@ TEST(PdfReaderOutside, PalettePagesAreRefusedWithAReason) {
     EXPECT_EQ(h->state(), -13) << "an Indexed image has no record the canvas can read";
 }
 
-TEST(PdfReaderOutside, APalettePageReadBackToBeWrittenAnewKeepsItsLookup) {
-    // The public readers refuse the page as above; the reader that hands a written page back to
-    // the writer gives the image's indices as coded and the file's lookup as their colour map.
-    for (const uint32_t entries : {256u, 5u}) {
-        SCOPED_TRACE(entries);
-        TestPage p = make_page(37, 23, 8, 1, RstColorType::rgb());
-        Bytes indices;
-        for (Line& l : p.rows) {
-            for (unsigned char& v : l) v = static_cast<unsigned char>(v % entries);
-            indices.insert(indices.end(), l.begin(), l.end());
-        }
-        std::vector<unsigned char> map(entries * 3);
-        for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<unsigned char>(i * 5 + 1);
-        p.header.colormap = RstCountedPtr<RstColormap>(new RstColormap(8, 3, entries, map.data()));
-        File f(write_pdf("palette-kept.pdf", {{p, RstWritePDFOption(RST_ENCODE_RAW, 100, false, 75, 3, 0)}}));
-        EXPECT_EQ(thrown_status([&] { delete RstReadPDFToMRCCanvas::create(&f.storage, 1); }), -13);
-        RstOwnerPtr<RstReadPDFToMRCCanvasImpl> reader(RstReadPDFToMRCCanvasImpl::create_keeping_palettes(&f.storage, 1));
-        ASSERT_TRUE(reader);
-        EXPECT_EQ(reader->x_resolution(), 100u);
-        EXPECT_EQ(reader->y_resolution(), 100u);
-        Canvas canvas(reader->make());
-        ASSERT_TRUE(canvas);
-        ASSERT_EQ(canvas->objects().size(), 1u);
-        auto* image = dynamic_cast<RstMRCCanvas::UnmaskedImage*>(canvas->objects().front());
-        ASSERT_NE(image, nullptr);
-        RstRead* stage = image->image();
-        ASSERT_NE(stage, nullptr);
-        const RstHeader h(stage);
-        EXPECT_EQ(h.bits_per_sample, 8u);
-        EXPECT_EQ(h.samples_per_pixel, 1u);
-        EXPECT_EQ(h.encode_type, RST_ENCODE_RAW);
-        ASSERT_TRUE(h.colormap);
-        EXPECT_EQ(h.colormap->entries, entries);
-        EXPECT_EQ(Bytes(h.colormap->data, h.colormap->data + map.size()), Bytes(map.begin(), map.end()));
-        EXPECT_EQ(drained(stage), indices);
-    }
-}
-
 }  // namespace

@@ -71,9 +71,8 @@ struct ParserRun {
     std::vector<std::vector<uint32_t>> records;  // the page's chain, words of each record
     std::vector<std::string> texts;              // the information texts, bytes before the two zeros
     std::vector<std::string> raw;                // the same with the bytes after them
-    std::map<uint32_t, std::string> palettes;    // kept lookups by object, their bytes
 
-    explicit ParserRun(const std::string& path, int page_number = 0, bool keep_palettes = false)
+    explicit ParserRun(const std::string& path, int page_number = 0)
         : texts(8, "<failed>"), raw(8) {
         open = rst_pdf_reader_open(path.c_str());
         if (open == 0) {
@@ -85,11 +84,7 @@ struct ParserRun {
                 }
                 if (page_number > 0) {
                     rst_pdf_record* chain = nullptr;
-                    rst_pdf_palette* kept = nullptr;
-                    page = keep_palettes ? rst_pdf_reader_page_with_palettes(page_number, &chain, &kept)
-                                         : rst_pdf_reader_page(page_number, &chain);
-                    for (const rst_pdf_palette* k = kept; k; k = k->next)
-                        palettes[k->object] = std::string(reinterpret_cast<const char*>(k->rgb), k->entries * 3);
+                    page = rst_pdf_reader_page(page_number, &chain);
                     for (rst_pdf_record* r = chain; r; r = r->next)
                         records.emplace_back(r->words, r->words + r->count);
                 }

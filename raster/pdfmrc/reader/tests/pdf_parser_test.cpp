@@ -491,11 +491,11 @@ struct PageCase {
     std::string page_extra;
 };
 
-ParserRun run_page(const PageCase& c, const std::map<int, std::string>& more = {}, bool keep_palettes = false) {
+ParserRun run_page(const PageCase& c, const std::map<int, std::string>& more = {}) {
     PdfBuild b = PdfBuild::page(c.content, c.resources, c.page_extra);
     b.objects[5] = PdfBuild::stream(c.image, "JPEGDATA");
     for (const auto& [n, body] : more) b.objects[n] = body;
-    return ParserRun(b.write("page"), 1, keep_palettes);
+    return ParserRun(b.write("page"), 1);
 }
 
 float word_float(uint32_t w) {
@@ -659,54 +659,24 @@ TEST(PdfImageTest, CodingsColourSpacesAndDecode) {
     }
 }
 
-TEST(PdfImageTest, IndexedImagesKeepTheirLookupOnlyWhenAsked) {
-    // The indices go as gray samples of the image's own coding, the lookup beside the chain.
+TEST(PdfImageTest, IndexedImagesAreRefused) {
+    // A page reader's record holds no lookup, so no Indexed image is read, well formed or not.
     const std::string rgb8 = "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace ";
-    const std::string g4 = "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /Filter "
-                           "/CCITTFaxDecode /DecodeParms << /K -1 >> /ColorSpace ";
     const std::string nine = "\x01\x02\x03\x04\x05\x06\x07\x08\x09";
-    struct Case {
+    const struct {
         const char* name;
         std::string image;
         int code;
-        uint32_t type, compression;
-        std::string lookup;
     } cases[] = {
-        {"hex string", rgb8 + "[/Indexed /DeviceRGB 1 <000000FFFFFF>]", 0, 1, 1, std::string(3, '\0') + std::string(3, '\xFF')},
-        {"stream", rgb8 + "[/Indexed /RGB 2 6 0 R]", 0, 1, 1, nine},
-        {"longer lookup than needed", rgb8 + "[/I /DeviceRGB 0 6 0 R]", 0, 1, 1, nine.substr(0, 3)},
-        {"1-bit G4 indices", g4 + "[/Indexed /DeviceRGB 1 <000000FFFFFF>]", 0, 7, 17, std::string(3, '\0') + std::string(3, '\xFF')},
-        {"short lookup", rgb8 + "[/Indexed /DeviceRGB 3 6 0 R]", kSyntax, 0, 0, ""},
-        {"more than 256 entries", rgb8 + "[/Indexed /DeviceRGB 256 6 0 R]", kSyntax, 0, 0, ""},
-        {"three elements", rgb8 + "[/Indexed /DeviceRGB 1]", kSyntax, 0, 0, ""},
-        {"over gray", rgb8 + "[/Indexed /DeviceGray 1 <00FF>]", kUnsupported, 0, 0, ""},
-        {"with a Decode array", g4 + "[/Indexed /DeviceRGB 1 <000000FFFFFF>] /Decode [1 0]", kUnsupported, 0, 0, ""},
-        {"through a mask", rgb8 + "[/Indexed /DeviceRGB 1 <000000FFFFFF>] /Mask 7 0 R", kUnsupported, 0, 0, ""},
-        {"other spaces as before", rgb8 + "/DeviceRGB", 0, 1, 1, "<none>"},
+        {"hex string", rgb8 + "[/Indexed /DeviceRGB 1 <000000FFFFFF>]", kSyntax},
+        {"stream", rgb8 + "[/I /RGB 2 6 0 R]", kSyntax},
+        {"other spaces as before", rgb8 + "/DeviceRGB", 0},
     };
-    const std::map<int, std::string> more = {
-        {6, PdfBuild::stream("", nine)},
-        {7, PdfBuild::stream("/Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ImageMask true", std::string(8, '\0'))}};
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PageCase pc{"/Im0 Do"};
         pc.image = c.image;
-        EXPECT_EQ(run_page(pc, more).code(), c.lookup == "<none>" ? 0 : kSyntax)
-            << "the plain page call refuses every Indexed image";
-        ParserRun r = run_page(pc, more, true);
-        EXPECT_EQ(r.code(), c.code);
-        if (c.code) continue;
-        ASSERT_EQ(r.records.size(), 3u);
-        EXPECT_EQ(r.records[1][0], c.type);
-        EXPECT_EQ(r.records[1][8], c.compression);
-        EXPECT_EQ(r.records[1][9], c.lookup == "<none>" ? 32u : 16u) << "gray indices, or the image's own space";
-        if (c.lookup == "<none>") {
-            EXPECT_TRUE(r.palettes.empty());
-            continue;
-        }
-        ASSERT_EQ(r.palettes.size(), 1u);
-        EXPECT_EQ(r.palettes.begin()->first, 1u) << "the page's first object";
-        EXPECT_EQ(r.palettes.begin()->second, c.lookup);
+        EXPECT_EQ(run_page(pc, {{6, PdfBuild::stream("", nine)}}).code(), c.code);
     }
 }
 

@@ -2,8 +2,11 @@
 #include "RstReadPDFToMRCCanvasImpl.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "Bufferable.h"
 #include "ByteArrayInputStorage.h"
@@ -75,6 +78,16 @@ bool placed(uint32_t t) { return t == 1 || t == 2 || t == 3 || t == 7 || t == 9;
 
 }  // namespace
 
+void RstReadPDFToMRCCanvasImpl::report(int status, const char* where, const char* why, ...) {
+    char reason[320];
+    va_list args;
+    va_start(args, why);
+    std::vsnprintf(reason, sizeof reason, why, args);
+    va_end(args);
+    const std::string text = std::string(where) + " - page " + std::to_string(page_) + ": " + reason;
+    rst_report(status, text.c_str(), this);
+}
+
 RstReadPDFToMRCCanvasImpl* RstReadPDFToMRCCanvasImpl::create(InputStorage* input, uint32_t page) {
     if (!input || page == 0) {
         rst_report(RST_ERROR_ARGUMENT, "RstReadPDFToMRCCanvasImpl::create()");
@@ -97,10 +110,22 @@ void RstReadPDFToMRCCanvasImpl::close_parser() {
     parser_open_ = false;
 }
 
+int rst_pdf_parser_status(int code) {
+    switch (code) {
+    case 0: return 1;
+    case 20: return RST_ERROR_COMBINATION;
+    // The reader's own bound (its working memory, its records), not the machine's memory.
+    case 13: return RST_ERROR_TOO_LARGE;
+    case 11:
+    case -1: return RST_ERROR_IO;
+    default: return RST_ERROR_INCONSISTENT;
+    }
+}
+
 bool RstReadPDFToMRCCanvasImpl::parser_status(int code) {
     if (code == 0) return true;
-    int status = code == 1 ? RST_ERROR_INCONSISTENT : (code == 20 ? RST_ERROR_COMBINATION : 0);
-    return rst_report(status, kInitiate, this) > 0;
+    const std::string text = std::string(kInitiate) + " - " + rst_pdf_reader_reason();
+    return rst_report(rst_pdf_parser_status(code), text.c_str(), this) > 0;
 }
 
 bool RstReadPDFToMRCCanvasImpl::initiate() {
@@ -114,7 +139,7 @@ bool RstReadPDFToMRCCanvasImpl::initiate() {
     rst_pdf_doc_info info{};
     if (!parser_status(rst_pdf_reader_info(&info))) return false;
     if (page_ > uint32_t(info.page_count)) {
-        rst_report(RST_PDF_PAGE_BEYOND_COUNT, kInitiate, this);
+        report(RST_PDF_PAGE_BEYOND_COUNT, kInitiate, "the document has %d pages", info.page_count);
         return false;
     }
     rst_pdf_record* chain = nullptr;
@@ -148,7 +173,7 @@ bool RstReadPDFToMRCCanvasImpl::initiate() {
 void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
     rst_pdf_record* first = chain->next;
     if (!first || is_terminator(first)) {
-        rst_report(RST_PDF_NO_OBJECT, kModImt, this);
+        report(RST_PDF_NO_OBJECT, kModImt, "it places nothing: no image, mask or thumbnail");
         return;
     }
     uint32_t* head = chain->words;
@@ -159,12 +184,12 @@ void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
     for (rst_pdf_record* r = first; r && !is_terminator(r) && !reference; r = r->next)
         if (r->words[kType] == 1 || r->words[kType] == 7 || r->words[kType] == 9) reference = r;
     if (!reference) {
-        rst_report(RST_ERROR_UNSUITABLE, kModImt, this);
+        report(RST_ERROR_UNSUITABLE, kModImt, "it places no image or mask");
         return;
     }
     const float a = fword(reference->words[kCtmA]), d = fword(reference->words[kCtmD]);
     if (a == 0 || d == 0) {
-        rst_report(RST_ERROR_UNSUITABLE, kModImt, this);
+        report(RST_ERROR_UNSUITABLE, kModImt, "its first image is placed at a zero scale");
         return;
     }
     const double sx = double(reference->words[kW]) / std::fabs(double(a));
@@ -177,7 +202,7 @@ void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
         const uint32_t* w = r->words;
         if (!placed(w[kType])) continue;
         if (fword(w[kCtmB]) != 0 || fword(w[kCtmC]) != 0) {
-            rst_report(RST_ERROR_UNSUITABLE, kModImt, this);
+            report(RST_ERROR_UNSUITABLE, kModImt, "an image is placed turned or skewed, which the reader does not take");
             return;
         }
         int32_t x0 = round_half(int32_t(w[kCtmE]) * sx);
@@ -207,7 +232,10 @@ void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
                 w[kLineBytes] = uint32_t(uint64_t(w[kW]) * 3);
         }
         if (w[kCompression] == RstIMS::kUncompressed && uint64_t(w[kNumBytes]) != uint64_t(w[kLineBytes]) * w[kH]) {
-            rst_report(RST_ERROR_COMBINATION, kModImt, this);
+            report(RST_ERROR_COMBINATION, kModImt,
+                   "an image of %u x %u pixels read uncompressed takes %llu bytes, its stream has %u (a filter other than "
+                   "DCT or CCITT is not read)",
+                   w[kW], w[kH], (unsigned long long)(uint64_t(w[kLineBytes]) * w[kH]), w[kNumBytes]);
             return;
         }
         if ((type == 1 || type == 2 || type == 6) && w[kCompression] == RstIMS::kJPEG &&

@@ -34,11 +34,17 @@ enum RstPDFReadStatus : int {
 // The recursive process-wide lock around every use of the PDF parser.
 RstMutex& rst_pdf_reader_lock();
 
+// The raster status of a parser code: 1 for 0; -50 for a feature the reader does not take, -17
+// for a page beyond the reader's working memory, -11 for a file that cannot be opened or read,
+// and -13 for every kind of malformed data.
+int rst_pdf_parser_status(int code);
+
 class RstReadPDFToMRCCanvasImpl final : public RstObjectMaker<RstMRCCanvas*> {
 public:
     // The page read and converted, or none: -2 for no input or page 0; none without a report for
-    // an input that is not a named file. Parser codes are reported mapped (1 -> -13, 20 -> -50,
-    // any other -> 0), -206 for a page beyond the count, all "RstReadPDFToMRCCanvasImpl::initiate()".
+    // an input that is not a named file. Parser codes are reported mapped (rst_pdf_parser_status)
+    // with the parser's reason, -206 for a page beyond the count, all
+    // "RstReadPDFToMRCCanvasImpl::initiate() - <reason>".
     static RstReadPDFToMRCCanvasImpl* create(InputStorage* input, uint32_t page);
     ~RstReadPDFToMRCCanvasImpl() override;
 
@@ -56,13 +62,17 @@ public:
     int32_t box_top() const { return box_top_; }
 
     // Adjusts the chain in place to the reference image's resolution and box; reports -105,
-    // -3 or -50 "RstReadPDFToMRCCanvasImpl::mod_imt()" and stops at the first failure.
+    // -3 or -50 "RstReadPDFToMRCCanvasImpl::mod_imt() - page <n>: <reason>" and stops at the first
+    // failure.
     void mod_imt(rst_pdf_record* chain);
 
 private:
     RstReadPDFToMRCCanvasImpl(InputStorage* input, uint32_t page) : page_(page), input_(input) {}
-    // Maps a parser code to a status and reports it; false when the status ends initiate.
+    // Maps a parser code to a status and reports it with the parser's reason; false when the
+    // status ends initiate.
     bool parser_status(int code);
+    // Reports status with "<where> - page <n>: <why>".
+    void report(int status, const char* where, const char* why, ...) __attribute__((format(printf, 4, 5)));
     void close_parser();
 
     uint32_t page_;

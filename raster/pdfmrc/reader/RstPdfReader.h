@@ -1,7 +1,8 @@
 // The PDF parser's four entry operations: one process-wide instance that reads a PDF file made
 // of placed images into the document's information and, page by page, into a chain of records
 // in the IMT layout. Callers hold the PDF reader lock from open to close; every entry returns 0
-// or one of the parser's codes (PdfFailure.h) and never throws.
+// or one of the parser's codes (PdfFailure.h), with its cause for rst_pdf_reader_reason, and
+// never throws.
 #pragma once
 
 #include <cstdint>
@@ -41,3 +42,7 @@ struct rst_pdf_record {
 // Page n from 1; the chain stays valid until the next page call or close.
 [[nodiscard]] int rst_pdf_reader_page(int n, rst_pdf_record** chain);
 [[nodiscard]] int rst_pdf_reader_close();
+// Why the last entry returned a code other than 0, as a person reads it: where the parser was
+// and what it found ("page 12: image /Im3: /DeviceCMYK images are not read"); empty after an
+// entry that returned 0. Valid until the next entry.
+const char* rst_pdf_reader_reason();

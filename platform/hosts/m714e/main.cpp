@@ -5,7 +5,8 @@
 // stored and read back, an application's device mode comes through DocumentPropertiesW, the
 // papers are matched to the spooler's forms, and a two-page document is printed through the
 // engine into drvrender — then runs the scan road, m714e-scan, whose buttons write their scan
-// files through scandock. Each step is reported; any failure makes the exit status 1.
+// files through scandock, and writes one scanned page once more as a linearised PDF file. Each
+// step is reported; any failure makes the exit status 1.
 #include <windows.h>
 #include <wingdi.h>
 #include <winspool.h>
@@ -478,6 +479,54 @@ void scanRoadStep() {
     report(ok, "scan road run as a command of its own", why.detail(ok, plat::toUtf8(folder)));
 }
 
+// One page the scan road scanned, the first of its JFIF files by name, written once more as one
+// linearised PDF file (for viewers that show a file page by page while it loads) by the raster
+// family's own application, m714e-scan-sample, into the machine's scans\linear folder, named
+// by the page and this run.
+void linearPdfStep() {
+    constexpr DWORD kBoundMs = 120000;
+    std::u16string scans = u"Z:" + plat::fromUtf8((std::filesystem::path(plat::hostRoot()) / "scans").string());
+    std::replace(scans.begin(), scans.end(), u'/', u'\\');
+    Why why;
+    std::u16string page;
+    WIN32_FIND_DATAW found{};
+    const std::u16string pattern = scans + u"\\button\\*.jpg";
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    bool ok = search != INVALID_HANDLE_VALUE || why.fail("the scan road's JFIF files", "the road left none to take");
+    if (ok) {
+        do {
+            const std::u16string name = found.cFileName;
+            if (page.empty() || name < page) page = name;
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    const std::u16string folder = scans + u"\\linear";
+    // Named by this run's process as well: runs on one machine at once each write their own.
+    const std::u16string pdf = folder + u"\\" + page.substr(0, page.rfind(u'.')) + u"-" +
+                               plat::fromUtf8(std::to_string(GetCurrentProcessId())) + u"-linear.pdf";
+    ok = ok && (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS ||
+                why.fail("CreateDirectoryW of the linear folder"));
+    std::u16string line = u"m714e-scan-sample --linear-pdf \"" + scans + u"\\button\\" + page + u"\" \"" + pdf + u"\"";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    std::fflush(stdout);  // its line comes after the job's so far
+    ok = ok && (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process) ||
+                why.fail("CreateProcessW of m714e-scan-sample"));
+    DWORD code = 0;
+    if (ok && WaitForSingleObject(process.hProcess, kBoundMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 10000);
+        ok = why.fail("m714e-scan-sample", "it still ran after " + std::to_string(kBoundMs / 1000) + " s and was ended");
+    }
+    ok = ok && (GetExitCodeProcess(process.hProcess, &code) || why.fail("GetExitCodeProcess"));
+    ok = ok && (code == 0 || why.fail("m714e-scan-sample", "its exit code is " + std::to_string(code)));
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    report(ok, "a scanned page written once more as one linearised PDF file",
+           why.detail(ok, plat::toUtf8(pdf) + " from " + plat::toUtf8(page)));
+}
+
 // The sample page's images: a photograph-like colour field of 160 x 120 pixels stretched into a
 // box, and a 1-bit logo (a ring) drawn through a blue brush with the ROP that paints the brush
 // where the logo is black.
@@ -676,6 +725,7 @@ int main(int argc, char** argv) {
         ClosePrinter(printer);
     }
     scanRoadStep();
+    linearPdfStep();
     std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");
     return failures ? 1 : 0;
 }

@@ -233,9 +233,9 @@ void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
         }
         if (w[kCompression] == RstIMS::kUncompressed && uint64_t(w[kNumBytes]) != uint64_t(w[kLineBytes]) * w[kH]) {
             report(RST_ERROR_COMBINATION, kModImt,
-                   "an image of %u x %u pixels read uncompressed takes %llu bytes, its stream has %u (a filter other than "
+                   "an image of %u x %u pixels read uncompressed takes %.0f bytes, its stream has %u (a filter other than "
                    "DCT or CCITT is not read)",
-                   w[kW], w[kH], (unsigned long long)(uint64_t(w[kLineBytes]) * w[kH]), w[kNumBytes]);
+                   w[kW], w[kH], double(w[kLineBytes]) * w[kH], w[kNumBytes]);
             return;
         }
         if ((type == 1 || type == 2 || type == 6) && w[kCompression] == RstIMS::kJPEG &&

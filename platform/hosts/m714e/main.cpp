@@ -449,6 +449,29 @@ void graphicsDriverStep(const std::vector<BYTE>& devmode) {
                               " dpi, both disabled again"));
 }
 
+// Runs the command line as a process of its own, its lines after the job's so far, and waits for
+// it at most boundMs, after which it is ended; true when it ended with exit code 0. What failed
+// goes into why, the program and the run named as given.
+bool runBounded(std::u16string line, const char* program, const char* run, DWORD boundMs, Why& why) {
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    std::fflush(stdout);
+    bool ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process) ||
+              why.fail((std::string("CreateProcessW of ") + program).c_str());
+    DWORD code = 0;
+    if (ok && WaitForSingleObject(process.hProcess, boundMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 10000);
+        ok = why.fail(run, "it still ran after " + std::to_string(boundMs / 1000) + " s and was ended");
+    }
+    ok = ok && (GetExitCodeProcess(process.hProcess, &code) || why.fail("GetExitCodeProcess"));
+    ok = ok && (code == 0 || why.fail(run, "its exit code is " + std::to_string(code)));
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    return ok;
+}
+
 // The scan road as a person walks it is a command of its own, m714e-scan: it installs the scan
 // side, starts the simulated scanner and presses its buttons, and scandock writes each button's
 // files to the machine's scan folder (<host root>/scans/button). Its report lines go to the same
@@ -458,24 +481,8 @@ void scanRoadStep() {
     constexpr DWORD kRoadBoundMs = 2400000;
     std::u16string folder = u"Z:" + plat::fromUtf8((std::filesystem::path(plat::hostRoot()) / "scans" / "button").string());
     std::replace(folder.begin(), folder.end(), u'/', u'\\');
-    std::u16string line = u"m714e-scan";
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION process{};
-    std::fflush(stdout);  // the road's lines come after the job's so far
     Why why;
-    bool ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process) ||
-              why.fail("CreateProcessW of m714e-scan");
-    DWORD code = 0;
-    if (ok && WaitForSingleObject(process.hProcess, kRoadBoundMs) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, 10000);
-        ok = why.fail("the road", "it still ran after " + std::to_string(kRoadBoundMs / 1000) + " s and was ended");
-    }
-    ok = ok && (GetExitCodeProcess(process.hProcess, &code) || why.fail("GetExitCodeProcess"));
-    ok = ok && (code == 0 || why.fail("the road", "its exit code is " + std::to_string(code)));
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
+    const bool ok = runBounded(u"m714e-scan", "m714e-scan", "the road", kRoadBoundMs, why);
     report(ok, "scan road run as a command of its own", why.detail(ok, plat::toUtf8(folder)));
 }
 
@@ -506,23 +513,8 @@ void linearPdfStep() {
                                plat::fromUtf8(std::to_string(GetCurrentProcessId())) + u"-linear.pdf";
     ok = ok && (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS ||
                 why.fail("CreateDirectoryW of the linear folder"));
-    std::u16string line = u"m714e-scan-sample --linear-pdf \"" + scans + u"\\button\\" + page + u"\" \"" + pdf + u"\"";
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION process{};
-    std::fflush(stdout);  // its line comes after the job's so far
-    ok = ok && (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process) ||
-                why.fail("CreateProcessW of m714e-scan-sample"));
-    DWORD code = 0;
-    if (ok && WaitForSingleObject(process.hProcess, kBoundMs) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, 10000);
-        ok = why.fail("m714e-scan-sample", "it still ran after " + std::to_string(kBoundMs / 1000) + " s and was ended");
-    }
-    ok = ok && (GetExitCodeProcess(process.hProcess, &code) || why.fail("GetExitCodeProcess"));
-    ok = ok && (code == 0 || why.fail("m714e-scan-sample", "its exit code is " + std::to_string(code)));
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
+    ok = ok && runBounded(u"m714e-scan-sample --linear-pdf \"" + scans + u"\\button\\" + page + u"\" \"" + pdf + u"\"",
+                          "m714e-scan-sample", "m714e-scan-sample", kBoundMs, why);
     report(ok, "a scanned page written once more as one linearised PDF file",
            why.detail(ok, plat::toUtf8(pdf) + " from " + plat::toUtf8(page)));
 }

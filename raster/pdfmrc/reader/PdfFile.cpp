@@ -477,11 +477,11 @@ Object* parse_file_object(Window& w) {
     }
     int64_t start = w.tell();
     Object* length = dict_get(o, "Length");
-    if (!length) fail_because(kMissing, "a stream at %lld has no /Length", (long long)start);
-    if (length->type != kInteger) fail_because(kType, "the /Length of the stream at %lld is no integer", (long long)start);
+    if (!length) fail_because(kMissing, "a stream at %ld has no /Length", (long)start);
+    if (length->type != kInteger) fail_because(kType, "the /Length of the stream at %ld is no integer", (long)start);
     if (length->v.i < 0 || length->v.i > g_parser.file_size - start)
-        fail_because(kSyntax, "the stream at %lld is %d bytes long by its /Length, and the file ends %lld bytes after it begins",
-                     (long long)start, length->v.i, (long long)(g_parser.file_size - start));
+        fail_because(kSyntax, "the stream at %ld is %d bytes long by its /Length, and the file ends %ld bytes after it begins",
+                     (long)start, length->v.i, (long)(g_parser.file_size - start));
     StreamContext* sc = open_stream(start, length->v.i);
     Object* stream = new_object(kStream);
     stream->v.p = o->v.p;
@@ -624,9 +624,9 @@ Object* resolve(const Object* ref) {
         at = container->word1;
     }
     if (at >= p.file_size)
-        fail_because(kSyntax, "object %d is at %lld by the cross-reference table, past the file's end (%lld bytes)", r->number,
-                     (long long)at, (long long)p.file_size);
-    const Where place("object %d at %lld", r->number, (long long)at);
+        fail_because(kSyntax, "object %d is at %ld by the cross-reference table, past the file's end (%ld bytes)", r->number,
+                     (long)at, (long)p.file_size);
+    const Where place("object %d at %ld", r->number, (long)at);
     p.main->seek(at);
     expect_object_header(*p.main);
     Object* o = entry.type == 'i' ? from_object_stream(entry) : parse_file_object(*p.main);
@@ -779,8 +779,8 @@ bool read_trailer(Object* t, bool from_xrefstm, int64_t* prev) {
 // One section at offset; true with *prev set when it names an older one.
 bool read_section(int64_t offset, int64_t* prev) {
     Parser& p = g_parser;
-    const Where place("the cross-reference section at %lld", (long long)offset);
-    if (offset >= p.file_size) fail_because(kSyntax, "it lies past the file's end (%lld bytes)", (long long)p.file_size);
+    const Where place("the cross-reference section at %ld", (long)offset);
+    if (offset >= p.file_size) fail_because(kSyntax, "it lies past the file's end (%ld bytes)", (long)p.file_size);
     p.main->seek(offset);
     int kind = next_token(*p.main);
     if (kind == kTokenKeyword && keyword_is("xref")) {
@@ -792,12 +792,12 @@ bool read_section(int64_t offset, int64_t* prev) {
             int32_t count = integer_of_token();
             // An entry takes at least six bytes of the file.
             if (count < 0 || int64_t(count) * 6 > p.file_size)
-                fail_because(kSyntax, "a subsection of %d entries cannot be in a file of %lld bytes", count, (long long)p.file_size);
+                fail_because(kSyntax, "a subsection of %d entries cannot be in a file of %ld bytes", count, (long)p.file_size);
             add_subsection(first, count);
             for (int32_t i = 0; i < count; ++i) {
                 const auto bad_entry = [&] {
-                    fail_because(kSyntax, "the entry of object %lld is not an offset, a generation and f or n",
-                                 (long long)first + i);
+                    fail_because(kSyntax, "the entry of object %ld is not an offset, a generation and f or n",
+                                 (long)first + i);
                 };
                 if (next_token(*p.main) != kTokenInteger) bad_entry();
                 int32_t w1 = integer_of_token();
@@ -1018,19 +1018,19 @@ void read_document(rst_pdf_doc_info* out) {
     if (next_token(*p.main) != kTokenKeyword || !keyword_is("startxref") || next_token(*p.main) != kTokenInteger)
         fail_because(kSyntax, "\"startxref\" at the file's end names no offset");
     int64_t offset = integer_of_token();
-    if (offset < 0) fail_because(kValue, "\"startxref\" names the offset %lld", (long long)offset);
+    if (offset < 0) fail_because(kValue, "\"startxref\" names the offset %ld", (long)offset);
     int64_t seen[kMaxSections];
     int sections = 0;
     for (;;) {
         // A Prev chain that comes back to a section, or runs past this many, is broken.
         for (int i = 0; i < sections; ++i)
             if (seen[i] == offset)
-                fail_because(kSyntax, "the cross-reference sections' /Prev chain comes back to %lld", (long long)offset);
+                fail_because(kSyntax, "the cross-reference sections' /Prev chain comes back to %ld", (long)offset);
         if (sections == kMaxSections) fail_because(kSyntax, "more than %d cross-reference sections", kMaxSections);
         seen[sections++] = offset;
         int64_t prev = -1;
         if (!read_section(offset, &prev)) break;
-        if (prev < 0) fail_because(kSyntax, "the cross-reference section at %lld names /Prev %lld", (long long)offset, (long long)prev);
+        if (prev < 0) fail_because(kSyntax, "the cross-reference section at %ld names /Prev %ld", (long)offset, (long)prev);
         offset = prev;
     }
     if (p.encrypt) fail_because(kUnsupported, "the file is encrypted, which the reader does not take");

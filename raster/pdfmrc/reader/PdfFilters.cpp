@@ -793,7 +793,7 @@ Frame jpeg_frame(int64_t start, int64_t length) {
     int64_t at = start + 2;
     for (int markers = 0; markers < kMaxMarkers; ++markers) {
         read_at(at, 2);
-        if (b[0] != 0xFF) fail_because(kValue, "its JPEG data has no marker at %lld", (long long)at);
+        if (b[0] != 0xFF) fail_because(kValue, "its JPEG data has no marker at %ld", (long)at);
         if (b[1] == 0xFF) {  // a fill byte
             ++at;
             continue;

@@ -47,6 +47,18 @@ Bytes stored(MemoryOutputStorage& storage) {
     return out;
 }
 
+// A JPEG of w x h pixels, gray or of three samples, in memory, as a caller gives a stamp.
+std::unique_ptr<MemoryOutputStorage> jpeg_storage(uint32_t w, uint32_t h, int samples) {
+    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
+    auto out = std::make_unique<MemoryOutputStorage>(4096);
+    RstRead* code = RstEncodeJPEG::create(
+        page_source(make_page(w, h, 8, samples, samples == 1 ? RstColorType::gray() : RstColorType::rgb())), &coded);
+    std::vector<unsigned char> buf(size_t(code->read_size()));
+    for (int n; (n = code->read(buf.data())) > 0;) (void)out->write(buf.data(), n);
+    code->release();
+    return out;
+}
+
 std::string write_raw(const std::string& name, const TestPage& page) {
     std::string bytes;
     for (const Line& l : page.rows) bytes.append(l.begin(), l.end());
@@ -253,13 +265,8 @@ TEST_F(SignedPdf, MixedRasterPagesThroughTheMaker) {
 TEST_F(SignedPdf, StampedPage) {
     // The stamp: a gray JPEG, given as a storage; the signature on page 1, 0.1 inch from the
     // top left corner, an inch by half an inch.
-    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
-    RstRead* stampJpeg = RstEncodeJPEG::create(page_source(make_page(200, 100, 8, 1, RstColorType::gray())), &coded);
-    MemoryOutputStorage stampBytes(8192);
-    std::vector<unsigned char> buf(size_t(stampJpeg->read_size()));
-    for (int n; (n = stampJpeg->read(buf.data())) > 0;) (void)stampBytes.write(buf.data(), n);
-    stampJpeg->release();
-    MemoryInputStorage stampIn(stampBytes);
+    const std::unique_ptr<MemoryOutputStorage> stampBytes = jpeg_storage(200, 100, 1);
+    MemoryInputStorage stampIn(*stampBytes);
     MemoryOutputStorage certificate(4096);
     MemoryInputStorage* in = nullptr;
     RstPDFInfo info = signing("signer", certificate, in);
@@ -279,13 +286,8 @@ TEST_F(SignedPdf, StampedPage) {
 }
 
 TEST_F(SignedPdf, AStampWithoutABoxIsRefused) {
-    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
-    RstRead* stampJpeg = RstEncodeJPEG::create(page_source(make_page(40, 20, 8, 1, RstColorType::gray())), &coded);
-    MemoryOutputStorage stampBytes(8192);
-    std::vector<unsigned char> buf(size_t(stampJpeg->read_size()));
-    for (int n; (n = stampJpeg->read(buf.data())) > 0;) (void)stampBytes.write(buf.data(), n);
-    stampJpeg->release();
-    MemoryInputStorage stampIn(stampBytes);
+    const std::unique_ptr<MemoryOutputStorage> stampBytes = jpeg_storage(40, 20, 1);
+    MemoryInputStorage stampIn(*stampBytes);
     const struct {
         const char* what;
         int32_t width, height;
@@ -311,17 +313,7 @@ TEST_F(SignedPdf, AStampWithoutABoxIsRefused) {
 }
 
 TEST(SignatureStampProbe, RecordOfTheCallersPicture) {
-    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
-    auto jpeg = [&](int samples) {
-        MemoryOutputStorage* out = new MemoryOutputStorage(4096);
-        RstRead* code = RstEncodeJPEG::create(
-            page_source(make_page(30, 20, 8, samples, samples == 1 ? RstColorType::gray() : RstColorType::rgb())), &coded);
-        std::vector<unsigned char> buf(size_t(code->read_size()));
-        for (int n; (n = code->read(buf.data())) > 0;) (void)out->write(buf.data(), n);
-        code->release();
-        return std::unique_ptr<MemoryOutputStorage>(out);
-    };
-    const std::unique_ptr<MemoryOutputStorage> gray = jpeg(1), rgb = jpeg(3);
+    const std::unique_ptr<MemoryOutputStorage> gray = jpeg_storage(30, 20, 1), rgb = jpeg_storage(30, 20, 3);
     MemoryOutputStorage text(64);
     (void)text.write(reinterpret_cast<const unsigned char*>("not a picture"), 13);
     MemoryOutputStorage empty(64);

@@ -643,11 +643,11 @@ TEST(LinearFailures, APageThatCannotBeCopiedIsNamedBeforeAnyByte) {
     ASSERT_EQ(m->page_records.size(), 2u);
     LinearObjectEntry& image = m->page_records[1].recorded.images[0];
     const int32_t number = image.number;
-    image.offset += 3;
+    const uint32_t offset = image.offset += 3;
     MessageCapture messages;
     EXPECT_EQ(thrown_status([&] { m->dispose(); }), RST_ERROR_INCONSISTENT);
     EXPECT_EQ(messages.lines().back(), "RstWritePDFConvertLinearManager::copy_page() - page 2 (MR-coded 1-bit gray): object " +
-                                           std::to_string(number) + " is not at " + std::to_string(image.offset) +
+                                           std::to_string(number) + " is not at " + std::to_string(offset) +
                                            " in the first pass's file");
     EXPECT_EQ(out.size(), 0) << "nothing reached the caller's storage";
     EXPECT_FALSE(exists(name));

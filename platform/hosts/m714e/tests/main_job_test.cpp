@@ -43,6 +43,20 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     const Outcome verdicts = run("/usr/bin/python3 " + std::string(SCAN_FILE_CHECK) + " " + (root / "scans" / "button").string());
     EXPECT_EQ(verdicts.status, 0) << verdicts.out;
     EXPECT_EQ(std::count(verdicts.out.begin(), verdicts.out.end(), '\n'), 9) << verdicts.out;
+    // One scanned page once more as a linearised PDF, named on the step's line after the road's,
+    // whose linearisation qpdf finds whole.
+    std::vector<fs::path> linear;
+    for (const auto& entry : fs::directory_iterator(root / "scans" / "linear")) linear.push_back(entry.path());
+    ASSERT_EQ(linear.size(), 1u) << job.out;
+    const size_t step = job.out.find("[ ok ] a scanned page written once more as one linearised PDF file: " +
+                                     windowsPath(linear[0]) + " from ");
+    EXPECT_NE(step, std::string::npos) << job.out;
+    EXPECT_LT(job.out.find("[ ok ] scan road run as a command of its own: "), step) << job.out;
+    const Outcome check = run("qpdf --check-linearization '" + linear[0].string() + "'");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("no linearization errors"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
+    EXPECT_NE(run("pdfinfo '" + linear[0].string() + "'").out.find("Pages:           1"), std::string::npos);
 
     std::vector<fs::path> spooled;
     for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))

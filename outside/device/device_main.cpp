@@ -88,20 +88,23 @@ public:
         if (!state.save(folder_ / "agent-state")) return false;
         return launch();
     }
-    // Has the agent answer a new address of the device (BOOTP gave it one).
+    // Has the agent answer a new address of the device (BOOTP gave it one). It does not wait for
+    // the agent's restart: the installer asks the discovery face at the new address at once, and
+    // the device's loop must be free to answer it.
     bool takeAddress(const std::string& address, const std::string& mac) {
         m714e::device::AgentState state;
         return pid_ > 0 && loadState(state) && state.setNetwork(address, mac) && state.save(folder_ / "agent-state") &&
-               reload();
+               reload(false);
     }
-    // Rereads the state, rewrites the configuration and waits until the agent has reread it.
-    bool reload() {
+    // Rereads the state, rewrites the configuration and, with `wait`, waits until the agent has
+    // reread it.
+    bool reload(bool wait = true) {
         const int before = countLogLines(log_, "restarted");
         if (!writeConfig() || pid_ <= 0) return false;
         std::ifstream in(m714e::device::agentFolder(folder_) / "snmpd.pid");
         pid_t agent = 0;
         if (!(in >> agent) || ::kill(agent, SIGHUP) != 0) return false;
-        return waitForLogLines(log_, "restarted", before + 1, pid_);
+        return !wait || waitForLogLines(log_, "restarted", before + 1, pid_);
     }
     // An agent that has ended by itself (crashed, killed) is started again, at most once a
     // second; nothing for a device without one.

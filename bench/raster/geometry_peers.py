@@ -65,4 +65,9 @@ for name, samples in (("gray", 1), ("rgb", 3)):
         f"scipy_average3x3_{name}": lambda p=plane, size=size: ndimage.uniform_filter(p, size, mode="nearest"),
         f"opencv_blur3x3_{name}": lambda p=plane: cv2.blur(p, (3, 3), borderType=cv2.BORDER_REPLICATE),
     })
+# The 1-bit page: packed rows, most significant bit first, as ours reads them.
+bits_n = (W + 7) // 8 * H
+bits_i = np.arange(bits_n, dtype=np.uint64)
+bits = Image.frombytes("1", (W, H), ((bits_i * 131 + (bits_i >> 9)) & 255).astype(np.uint8).tobytes())
+jobs["pil_nearest50_bits"] = lambda im=bits: im.resize((W // 2, H // 2), Image.NEAREST)
 serve(jobs)

@@ -55,7 +55,7 @@ RST_TARGET_AVX2 void blend_avx2(const unsigned char* up, const unsigned char* lo
                                 unsigned char* out) {
     size_t i = 0;
     if (f == 0) {
-        std::memcpy(out, up, n);
+        if (n) std::memcpy(out, up, n);
         return;
     }
     if (f == 2048) {

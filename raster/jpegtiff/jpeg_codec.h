@@ -132,6 +132,9 @@ JpegCodecContext* JpegCodec_CreateEncoder(const JpegCodecOutputOps* output, cons
 // Identifies the three components of an untransformed RGB stream as 'R', 'G', 'B' (the
 // identifiers readers take as RGB) instead of 0, 1, 2; before the start.
 void JpegCodec_SetRGBComponentIds(JpegCodecContext* context);
+// Codes all three components on the luminance tables (quantisation and Huffman), as libjpeg
+// codes RGB kept as it is; before the start.
+void JpegCodec_SetOneTableSet(JpegCodecContext* context);
 // Writes SOI, the application segments of the marker callback, DHT, DQT, DRI, SOF0 and SOS.
 int JpegCodec_StartEncoder(JpegCodecContext* context);
 // One row of width pixels, components bytes each, interleaved. 1, the status of the MCU row it

@@ -137,6 +137,7 @@
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
+#define SW_FORCEMINIMIZE 11
 
 // Window messages
 #define WM_NULL 0x0000
@@ -785,7 +786,20 @@ typedef struct tagHIGHCONTRASTW {
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
+#define VK_F4 0x73
+#define VK_F5 0x74
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
+#define VK_F10 0x79
+#define VK_F11 0x7A
+#define VK_F12 0x7B
 // The modifier keys by side, as SendInput takes them.
 #define VK_LWIN 0x5B
 #define VK_RWIN 0x5C
@@ -1014,6 +1028,8 @@ static_assert(sizeof(CREATESTRUCTW) == 80 && offsetof(CREATESTRUCTW, cy) == 32 &
 
 // Menus, and bitmaps and icons loaded from resources.
 #include "winuser_resources.h"
+// The menu bar, system and popup menus, accelerators and monitors.
+#include "winuser_frames.h"
 
 
 // --- Drawing (user_draw.cpp) ---
@@ -1189,7 +1205,11 @@ WINBASEAPI BOOL WINAPI IsWindowEnabled(HWND hWnd);
 // Nonzero when the window was visible before; when that changes, WM_SHOWWINDOW and then what
 // SetWindowPos sends with SWP_SHOWWINDOW or SWP_HIDEWINDOW (activating, but for SW_SHOWNA,
 // SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE and SW_MINIMIZE).
+// A top-level window is also minimised (off the screen), maximised (over the work area) or
+// restored to its normal place, which it keeps meanwhile.
 WINBASEAPI BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
+WINBASEAPI BOOL WINAPI IsIconic(HWND hWnd);
+WINBASEAPI BOOL WINAPI IsZoomed(HWND hWnd);
 // The window and every parent up to its top-level window have WS_VISIBLE.
 WINBASEAPI BOOL WINAPI IsWindowVisible(HWND hWnd);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "menu_items.h"
 #include "ui_state.h"
 #include "win/plat.h"
 
@@ -33,6 +34,7 @@ void wakeUp(const std::shared_ptr<ThreadQueue>& q) {
 void endQueue(std::shared_ptr<ThreadQueue> queue) {
     UiState& s = state();
     std::vector<std::shared_ptr<ThreadQueue>> senders;
+    std::vector<HMENU> menus;
     {
         std::lock_guard<std::mutex> hold(s.lock);
         queue->alive = false;
@@ -57,11 +59,14 @@ void endQueue(std::shared_ptr<ThreadQueue> queue) {
             for (auto& [k2, other] : s.windows)
                 if (other->owner == h) other->owner = nullptr;
             if (w->cls->windows) --w->cls->windows;
+            for (HMENU m : {w->menu, w->systemMenu})
+                if (m) menus.push_back(m);
             forgetWindowMessages(s, h);
             forgetPlace(s, h);
             s.windows.erase(key(h));
         }
     }
+    for (HMENU m : menus) destroyMenuTree(m);
     for (auto& q : senders) wakeUp(q);
 }
 
@@ -357,6 +362,7 @@ extern "C" BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, 
     std::lock_guard<std::mutex> hold(s.lock);
     if (!takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, *lpMsg)) return FALSE;
     noteMessageTime(lpMsg->time);
+    if (wRemoveMsg & PM_REMOVE) noteKeyMessage(*lpMsg);
     return TRUE;
 }
 
@@ -382,6 +388,7 @@ extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, U
             std::lock_guard<std::mutex> hold(s.lock);
             if (takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, true, *lpMsg)) {
                 noteMessageTime(lpMsg->time);
+                noteKeyMessage(*lpMsg);
                 return lpMsg->message == WM_QUIT ? FALSE : TRUE;
             }
             const uint64_t due = nextTimerDue(*q, hWnd, wMsgFilterMin, wMsgFilterMax);
@@ -400,11 +407,15 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
     const UINT m = lpMsg->message;
     if (m != WM_KEYDOWN && m != WM_KEYUP && m != WM_SYSKEYDOWN && m != WM_SYSKEYUP) return FALSE;
     if (m == WM_KEYUP || m == WM_SYSKEYUP) return TRUE;
-    // No key is held down here, so a key gives its unshifted character on a US layout.
+    // A key gives its character on a US layout: a letter in upper case with Shift, its control
+    // character with Ctrl (and no character with Ctrl for the rest).
     const WPARAM vk = lpMsg->wParam;
+    const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     WCHAR c = 0;
     if (vk >= 'A' && vk <= 'Z')
-        c = WCHAR(vk - 'A' + 'a');
+        c = ctrl ? WCHAR(vk - 'A' + 1) : WCHAR(shift ? vk : vk - 'A' + 'a');
+    else if (ctrl)
+        c = 0;
     else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN ||
              vk == VK_ESCAPE)
         c = WCHAR(vk);

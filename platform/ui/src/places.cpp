@@ -205,16 +205,18 @@ extern "C" BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    const bool minimized = (w->style & WS_MINIMIZE) != 0, maximized = (w->style & WS_MAXIMIZE) != 0;
     *lpwndpl = WINDOWPLACEMENT{};
     lpwndpl->length = sizeof(WINDOWPLACEMENT);
+    lpwndpl->flags = minimized && w->restoreMaximized ? WPF_RESTORETOMAXIMIZED : 0;
     lpwndpl->showCmd = !(w->style & WS_VISIBLE) ? SW_HIDE
-                       : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
-                       : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-                                                  : SW_SHOWNORMAL;
-    // Never minimised or maximised here: the places Windows gives for that.
-    lpwndpl->ptMinPosition = POINT{-1, -1};
+                       : minimized             ? SW_SHOWMINIMIZED
+                       : maximized             ? SW_SHOWMAXIMIZED
+                                               : SW_SHOWNORMAL;
+    lpwndpl->ptMinPosition = minimized ? POINT{w->rect.left, w->rect.top} : POINT{-1, -1};
     lpwndpl->ptMaxPosition = POINT{-1, -1};
-    lpwndpl->rcNormalPosition = w->rect;
+    // A minimised or maximised window keeps where it goes back to.
+    lpwndpl->rcNormalPosition = minimized || maximized ? w->normal : w->rect;
     return TRUE;
 }
 
@@ -224,7 +226,23 @@ extern "C" BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwn
         return FALSE;
     }
     const RECT& r = lpwndpl->rcNormalPosition;
-    if (!SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE))
+    bool normalNow = true;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, hWnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        // The normal place is kept for a window that is not shown there now, and taken at once
+        // by one that is.
+        normalNow = !(w->style & (WS_MINIMIZE | WS_MAXIMIZE));
+        w->normal = r;
+        w->restoreMaximized = (lpwndpl->flags & WPF_RESTORETOMAXIMIZED) != 0;
+    }
+    if (normalNow &&
+        !SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE))
         return FALSE;
     (void)ShowWindow(hWnd, int(lpwndpl->showCmd));  // the answer is the previous state
     return TRUE;

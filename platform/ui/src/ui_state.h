@@ -72,6 +72,14 @@ struct Window {
         HANDLE data;
     };
     std::vector<Property> properties;
+    // A top-level window's menu bar and its own copy of the system menu (menus_window.cpp), both
+    // destroyed with it.
+    HMENU menu = nullptr;
+    HMENU systemMenu = nullptr;
+    // Where a minimised or maximised window goes back to (places.cpp), and whether a minimised
+    // one goes back maximised.
+    RECT normal{};
+    bool restoreMaximized = false;
 
     Window() = default;
     ~Window();  // the update region goes with the window
@@ -188,6 +196,9 @@ void placeNewTopLevel(UiState& s, Window& w);
 void forgetPlace(UiState& s, HWND h);
 // The time of the message the calling thread's loop just took, for GetMessageTime.
 void noteMessageTime(DWORD time);
+// A key message the calling thread's loop just took: GetKeyState follows it, as the thread's
+// key state follows the input it has read on Windows (focus.cpp).
+void noteKeyMessage(const MSG& m);
 
 // The name of a system message ("WM_TIMER"), or null when the layer does not know it.
 const char16_t* messageName(UINT msg);

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "menu_items.h"
 #include "mouse.h"
 #include "ui_state.h"
 
@@ -152,8 +154,18 @@ void finalDestroy(HWND h) {
     }
     (void)SendMessageW(h, WM_NCDESTROY, 0, 0);  // its answer means nothing
     forgetMouseWindow(h);
-    std::lock_guard<std::mutex> hold(s.lock);
-    removeRecord(s, h);
+    HMENU menus[2] = {nullptr, nullptr};
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (Window* w = findWindow(s, h)) {
+            menus[0] = std::exchange(w->menu, nullptr);
+            menus[1] = std::exchange(w->systemMenu, nullptr);
+        }
+        removeRecord(s, h);
+    }
+    // A window takes its menu bar and system menu with it.
+    for (HMENU m : menus)
+        if (m) destroyMenuTree(m);
 }
 
 bool slotValue(const Window& w, int index, size_t width, LONG_PTR& out) {
@@ -247,6 +259,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     w->owner = owner;
     w->instance = hInstance;
     w->id = child ? reinterpret_cast<LONG_PTR>(hMenu) : 0;
+    if (!child && hMenu && IsMenu(hMenu)) w->menu = hMenu;
     w->rect = RECT{defaultPlace(X), defaultPlace(Y), defaultPlace(X) + defaultPlace(nWidth),
                    defaultPlace(Y) + defaultPlace(nHeight)};
     w->client = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
@@ -257,7 +270,16 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     Window& made = *w;
     s.windows.emplace(key(h), std::move(w));
     if (!child) placeNewTopLevel(s, made);
+    const bool classMenu = !child && !hMenu && cls->menuName;
     hold.unlock();
+    if (classMenu) {
+        // The class's menu, loaded for each window of it as Windows does.
+        // Nothing has run on the window yet, so it is still there to take it.
+        HMENU loaded = LoadMenuW(cls->instance, cls->menuName);
+        hold.lock();
+        if (Window* fresh = findWindow(s, h)) fresh->menu = loaded;
+        hold.unlock();
+    }
 
     CREATESTRUCTW cs{lpParam, hInstance, hMenu,   hWndParent, nHeight,    nWidth,
                      Y,       X,         LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
@@ -482,27 +504,102 @@ extern "C" BOOL WINAPI IsWindowEnabled(HWND hWnd) {
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
+namespace {
+
+// What a show command does to a window's state beside showing it.
+enum class Shape { keep, normal, minimized, maximized };
+
+Shape shapeOf(int nCmdShow) {
+    switch (nCmdShow) {
+    case SW_SHOWNORMAL:
+    case SW_SHOWNOACTIVATE:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT: return Shape::normal;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE: return Shape::minimized;
+    case SW_SHOWMAXIMIZED: return Shape::maximized;
+    default: return Shape::keep;
+    }
+}
+
+// Where a minimised window lies: off the screen, as Windows puts it.
+constexpr int kMinimizedAt = -32000, kMinimizedWidth = 160, kMinimizedHeight = 28;
+
+// A maximised window fills the work area, its sizing frame just outside it.
+RECT maximizedPlace(DWORD style) {
+    RECT work{};
+    (void)SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);  // always answered
+    const int f = (style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : 0;
+    return RECT{work.left - f, work.top - f, work.right + f, work.bottom + f};
+}
+
+}  // namespace
+
 extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     UiState& s = state();
     const bool show = nCmdShow != SW_HIDE;
+    Shape shape = shapeOf(nCmdShow);
     bool wasVisible;
+    bool reshape = false;
+    RECT place{};
     {
         std::lock_guard<std::mutex> hold(s.lock);
         Window* w = liveOrFail(s, hWnd);
         if (!w) return FALSE;
         wasVisible = (w->style & WS_VISIBLE) != 0;
-        if (wasVisible == show) return wasVisible;
+        const bool minimized = (w->style & WS_MINIMIZE) != 0, maximized = (w->style & WS_MAXIMIZE) != 0;
+        // Restoring a window minimised from maximised gives it back maximised.
+        if (shape == Shape::normal && minimized && w->restoreMaximized && nCmdShow == SW_RESTORE) shape = Shape::maximized;
+        const bool child = (w->style & WS_CHILD) != 0;
+        if (!child && shape != Shape::keep) {
+            const Shape now = minimized ? Shape::minimized : maximized ? Shape::maximized : Shape::normal;
+            if (shape != now) {
+                reshape = true;
+                if (now == Shape::normal) w->normal = w->rect;
+                w->style &= ~DWORD(WS_MINIMIZE | WS_MAXIMIZE);
+                if (shape == Shape::minimized) {
+                    w->restoreMaximized = now == Shape::maximized;
+                    w->style |= WS_MINIMIZE;
+                    place = RECT{kMinimizedAt, kMinimizedAt, kMinimizedAt + kMinimizedWidth, kMinimizedAt + kMinimizedHeight};
+                } else if (shape == Shape::maximized) {
+                    w->style |= WS_MAXIMIZE;
+                    place = maximizedPlace(w->style);
+                } else {
+                    w->restoreMaximized = false;
+                    place = w->normal;
+                }
+            }
+        }
+        if (wasVisible == show && !reshape) return wasVisible;
     }
     // The window learns of it before it changes, as on Windows.
-    (void)SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);  // a notice; its answer means nothing
+    if (wasVisible != show)
+        (void)SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);  // a notice; its answer means nothing
     // Then as SetWindowPos shows and hides, so what it covered or uncovers is painted; the
     // commands that show without activating leave the foreground as it is.
     const bool activates = show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
-                           nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
-    (void)SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (activates ? 0 : SWP_NOACTIVATE) |
-                           (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));  // a window gone meanwhile is no matter
+                           nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE && nCmdShow != SW_FORCEMINIMIZE;
+    const UINT placing = reshape ? SWP_FRAMECHANGED : (SWP_NOMOVE | SWP_NOSIZE);
+    (void)SetWindowPos(hWnd, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                       placing | SWP_NOZORDER | (activates ? 0 : SWP_NOACTIVATE) |
+                           (wasVisible == show ? 0 : show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));  // a window gone meanwhile is no matter
     return wasVisible;
+}
+
+extern "C" BOOL WINAPI IsIconic(HWND hWnd) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, hWnd);
+    return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
+extern "C" BOOL WINAPI IsZoomed(HWND hWnd) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, hWnd);
+    return w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;
 }
 
 extern "C" BOOL WINAPI IsWindowVisible(HWND hWnd) {

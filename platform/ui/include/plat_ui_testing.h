@@ -76,6 +76,17 @@ WINBASEAPI void closeMenu(HWND window);
 // first), or UINT(-1) when the window's menus have no such item.
 WINBASEAPI UINT menuItemState(HWND window, UINT id);
 
+// --- Bars ---
+// The user clicks the toolbar button of command `command` (its arrow part with `arrow`, for a
+// split drop-down button), in the middle of that part; false when the toolbar has no such button
+// or it is disabled or hidden, which a user could not click.
+[[nodiscard]] WINBASEAPI bool clickToolbarButton(HWND toolbar, int command, bool arrow = false);
+// The text the button's tooltip would show, asked of the toolbar's parent as the tooltip asks
+// (TTN_GETDISPINFOW); empty for a toolbar without tooltips or no such button.
+WINBASEAPI std::u16string toolbarButtonTip(HWND toolbar, int command);
+// What pane `pane` of a status bar shows now: while the bar is simple, pane 0 is the simple text.
+WINBASEAPI std::u16string statusPaneText(HWND bar, int pane);
+
 // --- Keys through the queue ---
 // A key pressed and released as the keyboard makes it: posted to the window's queue as
 // WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/WM_SYSKEYUP with Alt), each of Shift, Ctrl and Alt asked

@@ -1162,6 +1162,9 @@ WINBASEAPI BOOL WINAPI IsWindow(HWND hWnd);
 WINBASEAPI HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags);
 // The parent of a child window, the owner of a popup, null otherwise.
 WINBASEAPI HWND WINAPI GetParent(HWND hWnd);
+// Moves a child window to another parent, keeping its place in client coordinates; the old
+// parent. Top-level windows are not moved here (null, ERROR_INVALID_PARAMETER).
+WINBASEAPI HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent);
 WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 // --- Window stations (winsta.cpp) ---
 // The process's window station: "WinSta0", which the user sees, or for a service (the host

@@ -68,6 +68,9 @@ const SystemClassRow kSystemClasses[] = {
     {u"tooltips_class32", 0, CS_DBLCLKS | CS_SAVEBITS, tooltipProc, int(sizeof(LONG_PTR))},
     {u"SysListView32", 0, CS_DBLCLKS, listViewProc, int(sizeof(LONG_PTR))},
     {u"SysHeader32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, headerProc, int(sizeof(LONG_PTR))},
+    {u"ToolbarWindow32", 0, CS_DBLCLKS, toolbarProc, int(sizeof(LONG_PTR))},
+    {u"ReBarWindow32", 0, CS_DBLCLKS, rebarProc, int(sizeof(LONG_PTR))},
+    {u"msctls_statusbar32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, statusBarProc, int(sizeof(LONG_PTR))},
 };
 
 std::map<std::u16string, ATOM>& atomsByName();

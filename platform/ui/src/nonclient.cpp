@@ -160,19 +160,6 @@ std::vector<MenuBarItem> barItems(const WindowLook& look, const FrameLayout& l) 
     return out;
 }
 
-void hline(HDC dc, int left, int right, int y, COLORREF c) { fill(dc, RECT{left, y, right, y + 1}, c); }
-void vline(HDC dc, int x, int top, int bottom, COLORREF c) { fill(dc, RECT{x, top, x + 1, bottom}, c); }
-
-// One ring of a 3D edge just inside r: `light` along the top and left, `dark` along the bottom
-// and right, as Windows draws its raised and sunken edges.
-void ring(HDC dc, const RECT& r, COLORREF light, COLORREF dark) {
-    if (empty(r)) return;
-    hline(dc, r.left, r.right - 1, r.top, light);
-    vline(dc, r.left, r.top, r.bottom - 1, light);
-    hline(dc, r.left, r.right, r.bottom - 1, dark);
-    vline(dc, r.right - 1, r.top, r.bottom, dark);
-}
-
 RECT shrunk(RECT r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
 // A caption box: a raised button face.

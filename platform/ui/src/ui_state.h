@@ -242,6 +242,10 @@ LRESULT CALLBACK tooltipProc(HWND, UINT, WPARAM, LPARAM);
 // The list view and its header (controls_listview.cpp, controls_header.cpp).
 LRESULT CALLBACK listViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK headerProc(HWND, UINT, WPARAM, LPARAM);
+// The bars of a main window (controls_toolbar.cpp, controls_rebar.cpp, controls_statusbar.cpp).
+LRESULT CALLBACK toolbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK rebarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK statusBarProc(HWND, UINT, WPARAM, LPARAM);
 // A common control's own message (WM_USER up to 0x7FFF) it does not know: one debugger-output
 // line, so a caller's gap shows (common_controls.cpp); false for any other message.
 [[nodiscard]] bool reportUnknownControlMessage(const char16_t* className, HWND h, UINT msg);

@@ -359,6 +359,29 @@ extern "C" HWND WINAPI GetParent(HWND hWnd) {
     return (w->style & WS_POPUP) ? w->owner : nullptr;
 }
 
+extern "C" HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hWndChild);
+    if (!w) return nullptr;
+    Window* to = hWndNewParent ? liveOrFail(s, hWndNewParent) : nullptr;
+    if (hWndNewParent && !to) return nullptr;
+    // A window cannot go below itself.
+    for (Window* up = to; up; up = findWindow(s, up->parent))
+        if (up == w) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    if (!(w->style & WS_CHILD) || !to) {
+        // Only child windows move between parents here; a top-level window keeps its place.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const HWND old = w->parent;
+    if (Window* p = findWindow(s, old)) std::erase(p->children, hWndChild);
+    w->parent = hWndNewParent;
+    to->children.push_back(hWndChild);
+    // Its place stays the same number of pixels from its new parent's client, as on Windows.
+    return old;
+}
+
 extern "C" BOOL WINAPI AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL) {
     if (idAttach == 0 || idAttachTo == 0 || idAttach == idAttachTo) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -398,6 +398,13 @@ typedef struct tagHIGHCONTRASTW {
 #define SWP_DEFERERASE 0x2000
 #define SWP_ASYNCWINDOWPOS 0x4000
 #define HWND_TOP ((HWND)0)
+#define HWND_BROADCAST ((HWND)0xFFFF)
+// SendMessageTimeoutW
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+#define SMTO_NOTIMEOUTIFNOTHUNG 0x0008
+#define SMTO_ERRORONEXIT 0x0020
 #define HWND_BOTTOM ((HWND)1)
 #define HWND_TOPMOST ((HWND)-1)
 #define HWND_NOTOPMOST ((HWND)-2)
@@ -1230,7 +1237,20 @@ WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT
 // Calls the window procedure at once on the window's own thread; a window of another thread
 // gets it when that thread next takes messages, and the caller waits, meanwhile answering what
 // other threads send to it. 0 with ERROR_INVALID_WINDOW_HANDLE for a dead window.
+// A window of another process of the host root gets it in its thread's queue through that
+// process, when its parameters are values (the WM_USER and WM_APP ranges, registered messages,
+// WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, WM_SETTINGCHANGE without a text; anything else: 0 with
+// ERROR_INVALID_PARAMETER); one of a process that died answers 0 at once. HWND_BROADCAST sends
+// to every top-level window of the host root in turn.
 WINBASEAPI LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// SendMessageW within uTimeout milliseconds of the platform clock: 0 with ERROR_TIMEOUT when no
+// answer came by then, when the window's thread is hung (SMTO_ABORTIFHUNG: at once) or its
+// process died; with SMTO_BLOCK the caller answers nothing sent to it meanwhile.
+WINBASEAPI LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+                                              UINT uTimeout, PDWORD_PTR lpdwResult);
+// Sent without waiting to a window of another thread or process (to one of the calling thread,
+// as SendMessageW); HWND_BROADCAST: to every top-level window of the host root.
+WINBASEAPI BOOL WINAPI SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // A message number of 0xC000 or above for a name (without regard to case), the same for every
 // caller that registers that name; 0 for no name.
 WINBASEAPI UINT WINAPI RegisterWindowMessageW(LPCWSTR lpString);
@@ -1375,8 +1395,15 @@ WINBASEAPI HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT Point);
 // GW_ relations in the z-order, the owner and the top child.
 WINBASEAPI HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
 // The top-level window of the class (a name or an atom; null: any) and title (null: any), both
-// compared without regard to case, the highest in the z-order first.
+// compared without regard to case: this process's, the highest in the z-order first, then those
+// of the other processes of the host root (by class name only).
 WINBASEAPI HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
+// With no parent, the next top-level window after hWndChildAfter as FindWindowW orders them;
+// with one, the next of its children.
+WINBASEAPI HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
+// Every top-level window of the host root in FindWindowW's order, until the callback answers FALSE.
+WINBASEAPI BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
 // The window the user works with: set by SetForegroundWindow (a child stands for its top-level
 // window) and by SetWindowPos without SWP_NOACTIVATE; null once it has gone.
 WINBASEAPI HWND WINAPI GetForegroundWindow();

@@ -122,12 +122,20 @@ struct ThreadQueue {
     bool quit = false;
     int quitCode = 0;
     bool alive = true;
+    // When the thread last looked at its queue (platform clock), and whether it waits in
+    // GetMessageW now: a thread that does neither for a while is hung.
+    uint64_t lastLookMs = 0;
+    bool waiting = false;
 };
 
 struct UiState {
     std::mutex lock;
     std::map<uintptr_t, std::unique_ptr<Window>> windows;
-    uintptr_t nextHandle = 0x10010;
+    // Handles come from blocks of the host root's (host_windows.cpp), so that a handle is one
+    // window in every process of it: the next one, the end of the block, and its host root.
+    uintptr_t nextHandle = 0;
+    uintptr_t handleLimit = 0;
+    std::string handleRoot;
     std::vector<std::shared_ptr<WindowClass>> classes;  // registered by modules
     ATOM nextAtom = 0xC000;
     std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
@@ -158,6 +166,14 @@ bool waitForThreadTimer();
 bool waitForThreadMessage(DWORD ms);
 // Under the lock: a live thread's queue, or null.
 std::shared_ptr<ThreadQueue> queueOf(UiState& s, DWORD thread);
+// Not under the lock: answers what other threads have sent the calling thread; true when there
+// was something (messages.cpp).
+bool answerSentToCallingThread();
+// Not under the lock: whether the window is one of this process's (none of another's).
+bool isLocalWindow(HWND h);
+// Not under the lock: whether the window's thread has neither looked at its queue nor waited in
+// GetMessageW for five seconds of the platform clock, as Windows counts a thread hung.
+bool threadHung(HWND h);
 
 // Under the lock: the class CreateWindowExW finds for the name and module, or null.
 std::shared_ptr<WindowClass> findClass(UiState& s, LPCWSTR name, HINSTANCE instance);

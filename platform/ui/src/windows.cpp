@@ -10,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "host_windows.h"
 #include "menu_items.h"
 #include "mouse.h"
+#include "remote_messages.h"
 #include "ui_state.h"
+#include "win/plat.h"
 
 namespace plat::ui::detail {
 
@@ -28,10 +31,15 @@ Window* findWindow(UiState& s, HWND h) {
 
 bool setStoredText(HWND h, LPCWSTR text) {
     UiState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    Window* w = findWindow(s, h);
-    if (!w) return false;
-    w->text = text ? text : u"";
+    bool topLevel = false;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, h);
+        if (!w) return false;
+        w->text = text ? text : u"";
+        topLevel = !w->parent;
+    }
+    if (topLevel) publishTopLevels();  // its title as other processes find it
     return true;
 }
 
@@ -155,14 +163,17 @@ void finalDestroy(HWND h) {
     (void)SendMessageW(h, WM_NCDESTROY, 0, 0);  // its answer means nothing
     forgetMouseWindow(h);
     HMENU menus[2] = {nullptr, nullptr};
+    bool topLevel = false;
     {
         std::lock_guard<std::mutex> hold(s.lock);
         if (Window* w = findWindow(s, h)) {
             menus[0] = std::exchange(w->menu, nullptr);
             menus[1] = std::exchange(w->systemMenu, nullptr);
+            topLevel = !(w->style & WS_CHILD) && !w->parent;
         }
         removeRecord(s, h);
     }
+    if (topLevel) publishTopLevels();
     // A window takes its menu bar and system menu with it.
     for (HMENU m : menus)
         if (m) destroyMenuTree(m);
@@ -247,6 +258,14 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
         return nullptr;
     }
 
+    const std::string root = plat::hostRoot().string();
+    if (s.nextHandle >= s.handleLimit || s.handleRoot != root) {
+        // A new block: the first, one used up, or the first of another host root's.
+        const uintptr_t base = takeHandleBlock();
+        s.nextHandle = base + 0x10;
+        s.handleLimit = base + kHandleBlockSpan;
+        s.handleRoot = root;
+    }
     const HWND h = handleOf(s.nextHandle);
     s.nextHandle += 4;
     auto w = std::make_unique<Window>();
@@ -294,6 +313,11 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     }
     if (!IsWindow(h)) return nullptr;
     exposeWindow(h);  // a window made shown owes all its paint
+    if (!child) {
+        // Other processes of the host root see it, and may message it.
+        serveRemoteMessages();
+        publishTopLevels();
+    }
     return h;
 }
 
@@ -328,9 +352,14 @@ extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 extern "C" BOOL WINAPI IsWindow(HWND hWnd) {
-    UiState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    return findWindow(s, hWnd) ? TRUE : FALSE;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (findWindow(s, hWnd)) return TRUE;
+    }
+    // A top-level window of another live process of the host root.
+    PublishedWindow remote;
+    return findPublished(hWnd, remote) ? TRUE : FALSE;
 }
 
 extern "C" HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) {
@@ -392,12 +421,21 @@ extern "C" BOOL WINAPI AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL)
 }
 
 extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
-    UiState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    Window* w = liveOrFail(s, hWnd);
-    if (!w) return 0;
-    if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
-    return w->thread;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (Window* w = findWindow(s, hWnd)) {
+            if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
+            return w->thread;
+        }
+    }
+    PublishedWindow remote;
+    if (!findPublished(hWnd, remote)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (lpdwProcessId) *lpdwProcessId = remote.process;
+    return remote.thread;
 }
 
 extern "C" LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
@@ -487,17 +525,29 @@ extern "C" BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
 extern "C" int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
     if (!lpString || nMaxCount <= 0) return 0;
     lpString[0] = 0;
-    if (!IsWindow(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+    if (!isLocalWindow(hWnd)) {
+        // Another process's window: its title as that process publishes it.
+        PublishedWindow remote;
+        if (!findPublished(hWnd, remote)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        const size_t n = std::min(remote.title.size(), size_t(nMaxCount - 1));
+        remote.title.copy(lpString, n);
+        lpString[n] = 0;
+        return int(n);
     }
     return int(SendMessageW(hWnd, WM_GETTEXT, WPARAM(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
 }
 
 extern "C" int WINAPI GetWindowTextLengthW(HWND hWnd) {
-    if (!IsWindow(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+    if (!isLocalWindow(hWnd)) {
+        PublishedWindow remote;
+        if (!findPublished(hWnd, remote)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        return int(remote.title.size());
     }
     return int(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0));
 }
@@ -561,6 +611,16 @@ RECT maximizedPlace(DWORD style) {
 }  // namespace
 
 extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    if (!isLocalWindow(hWnd)) {
+        // Another process's window: that process shows it, on the window's own thread.
+        PublishedWindow remote;
+        LRESULT wasVisible = 0;
+        const RemoteStatus st = findPublished(hWnd, remote)
+                                    ? remoteRequest(remote, RemoteKind::show, 0, WPARAM(nCmdShow), 0, INFINITE, false, false, wasVisible)
+                                    : RemoteStatus::noWindow;
+        if (st != RemoteStatus::done) SetLastError(remoteError(st));
+        return st == RemoteStatus::done && wasVisible ? TRUE : FALSE;
+    }
     UiState& s = state();
     const bool show = nCmdShow != SW_HIDE;
     Shape shape = shapeOf(nCmdShow);
@@ -612,10 +672,13 @@ extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 extern "C" BOOL WINAPI IsIconic(HWND hWnd) {
-    UiState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    Window* w = findWindow(s, hWnd);
-    return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (Window* w = findWindow(s, hWnd)) return (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+    }
+    PublishedWindow remote;
+    return findPublished(hWnd, remote) && remote.iconic ? TRUE : FALSE;
 }
 
 extern "C" BOOL WINAPI IsZoomed(HWND hWnd) {
@@ -626,11 +689,18 @@ extern "C" BOOL WINAPI IsZoomed(HWND hWnd) {
 }
 
 extern "C" BOOL WINAPI IsWindowVisible(HWND hWnd) {
-    UiState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    for (Window* w = findWindow(s, hWnd); w; w = findWindow(s, w->parent)) {
-        if (!(w->style & WS_VISIBLE)) return FALSE;
-        if (!w->parent) return TRUE;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, hWnd);
+        if (w) {
+            for (; w; w = findWindow(s, w->parent)) {
+                if (!(w->style & WS_VISIBLE)) return FALSE;
+                if (!w->parent) return TRUE;
+            }
+            return FALSE;
+        }
     }
-    return FALSE;
+    PublishedWindow remote;
+    return findPublished(hWnd, remote) && remote.visible ? TRUE : FALSE;
 }

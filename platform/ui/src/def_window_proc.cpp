@@ -212,6 +212,13 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)))
             (void)PostMessageW(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);  // alive: checked above
         return 0;
+    case WM_RBUTTONUP: {
+        // A release of the right button asks for the window's context menu, at the point on the
+        // screen.
+        POINT p{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))};
+        (void)ClientToScreen(hWnd, &p);  // alive: checked above
+        return SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(p.x, p.y));
+    }
     // A child window leaves these to its parent.
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:

@@ -24,9 +24,20 @@ bool waitForDriverStep();
 // driver drives the process.
 bool waitForDriverPick(HWND owner, UINT& pick);
 
+// The driver's `answer` and `pick` steps for a box or menu not open yet: the next one takes it.
+bool takeDriverAnswer(int& out);
+void queueDriverAnswer(int button);
+void queueDriverPick(UINT pick);
+
+// The message box open now, the innermost when one opened another; null when none is
+// (message_box.cpp).
+HWND openMessageBox();
+
 // The popup menus' record (popup_menus.cpp), shared with the driver's steps.
 bool takePopupPick(UINT& out);
 void recordPopupOpen(const PopupMenuCall& call);
 void recordPopupResult(UINT chosen, bool refused);
+// The popup menu open now (the innermost); false when none is.
+bool openPopupMenu(PopupMenuCall& out);
 
 }  // namespace plat::ui::detail

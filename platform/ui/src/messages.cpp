@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "driver_hook.h"
 #include "host_windows.h"
 #include "menu_items.h"
 #include "remote_messages.h"
@@ -246,6 +247,27 @@ bool answerSentToCallingThread() {
         q = currentQueue(s);
     }
     return answerSent(q);
+}
+
+void wakeWindowThreads() {
+    std::vector<std::shared_ptr<ThreadQueue>> queues;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        for (HWND h : s.topLevels)
+            if (Window* w = findWindow(s, h))
+                if (auto q = queueOf(s, w->thread)) queues.push_back(q);
+    }
+    for (auto& q : queues) wakeUp(q);
+}
+
+bool threadOwnsTopLevel() {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    const DWORD me = GetCurrentThreadId();
+    for (HWND h : s.topLevels)
+        if (Window* w = findWindow(s, h); w && w->thread == me) return true;
+    return false;
 }
 
 bool isLocalWindow(HWND h) {
@@ -554,6 +576,8 @@ extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, U
                 wait = due <= now ? 0 : DWORD(std::min<uint64_t>(due - now, 0x7FFFFFFF));
             }
         }
+        // Nothing to take: the thread would wait for its user, who may be the program driver.
+        if (runDriverSteps()) continue;
         // A post, a send or a new timer sets the event; a due timer ends the wait on the clock.
         {
             std::lock_guard<std::mutex> hold(s.lock);

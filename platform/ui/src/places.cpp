@@ -36,6 +36,15 @@ void placeNewTopLevel(UiState& s, Window& w) {
     keepTopmostFirst(s);
 }
 
+std::vector<HWND> localTopLevels() {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    std::vector<HWND> out;
+    for (HWND h : s.topLevels)
+        if (Window* w = findWindow(s, h); w && !w->destroying) out.push_back(h);
+    return out;
+}
+
 void forgetPlace(UiState& s, HWND h) {
     std::erase(s.topLevels, h);
     if (s.foreground == h) s.foreground = nullptr;

@@ -49,16 +49,33 @@ bool takePopupPick(UINT& out) {
     return true;
 }
 
+namespace {
+// The popup menus open now, the innermost last.
+std::vector<PopupMenuCall>& openOnes() {
+    static auto* v = new std::vector<PopupMenuCall>;
+    return *v;
+}
+}  // namespace
+
 void recordPopupOpen(const PopupMenuCall& call) {
     std::lock_guard<std::mutex> hold(popupLock());
     calls().push_back(call);
+    openOnes().push_back(call);
 }
 
 void recordPopupResult(UINT chosen, bool refused) {
     std::lock_guard<std::mutex> hold(popupLock());
+    if (!openOnes().empty()) openOnes().pop_back();
     if (calls().empty()) return;
     calls().back().picked = chosen;
     calls().back().refused = refused;
+}
+
+bool openPopupMenu(PopupMenuCall& out) {
+    std::lock_guard<std::mutex> hold(popupLock());
+    if (openOnes().empty()) return false;
+    out = openOnes().back();
+    return true;
 }
 
 }  // namespace detail

@@ -169,6 +169,13 @@ std::shared_ptr<ThreadQueue> queueOf(UiState& s, DWORD thread);
 // Not under the lock: answers what other threads have sent the calling thread; true when there
 // was something (messages.cpp).
 bool answerSentToCallingThread();
+// Not under the lock: every thread of the process that owns a top-level window is woken from
+// its wait for a message, to look again (messages.cpp).
+void wakeWindowThreads();
+// Not under the lock: this process's top-level windows in z-order, the top first (places.cpp).
+std::vector<HWND> localTopLevels();
+// Not under the lock: whether the calling thread owns a top-level window.
+bool threadOwnsTopLevel();
 // Not under the lock: whether the window is one of this process's (none of another's).
 bool isLocalWindow(HWND h);
 // Not under the lock: whether the window's thread has neither looked at its queue nor waited in

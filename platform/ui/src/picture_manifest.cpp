@@ -19,6 +19,7 @@
 #include "plat_ui_testing.h"
 #include "ui_state.h"
 #include "win/plat.h"
+#include "win/plat_clock.h"
 #include "win/plat_whole_file.h"
 
 namespace plat::ui::testing {
@@ -210,6 +211,8 @@ bool writePictureManifest(HWND window, const std::string& image, const std::stri
     (void)GetClientRect(window, &client);
     // A child is pictured by its client, a top-level window whole (renderWindow).
     const POINT base = topLevel ? POINT{place.left, place.top} : origin;
+    // The pictures are one moment of the windows: no multimedia timer draws between them.
+    const plat::MultimediaTimersHeld still;
     if (!renderWindowPng(window, image)) return false;
     std::vector<HWND> controls;
     visibleBelow(window, controls);

@@ -77,7 +77,7 @@ def labelled(c, statics, groups):
     for s in statics:
         sl, st, sr, sb = s["rect"]
         beside = st < bottom and top < sb and sl < left and left - sr <= LABEL_GAP
-        above = st < top and sb <= top + LABEL_GAP and top - sb <= LABEL_GAP and abs(sl - left) <= LABEL_GAP
+        above = st < top and sb <= top + LABEL_GAP and top - sb <= LABEL_GAP and sl < right and left < sr
         if beside or above:
             return True
     return any(inside(c["rect"], g["rect"]) for g in groups)

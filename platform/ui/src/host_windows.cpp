@@ -360,6 +360,32 @@ bool findPublished(HWND h, PublishedWindow& out) {
     return false;
 }
 
+bool findOwner(HWND h, PublishedWindow& out) {
+    // The process that owns a handle stays its owner for the handle's life: once found, its
+    // entry is taken again while that process lives, without reading every table.
+    struct Known {
+        PublishedWindow w;
+        uint64_t started;
+        std::string root;
+    };
+    static std::mutex lock;
+    static std::map<HWND, Known> known;
+    const std::string root = plat::hostRoot().string();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = known.find(h);
+        if (it != known.end() && it->second.root == root && processLives(it->second.w.process, it->second.started))
+            return out = it->second.w, true;
+        if (it != known.end()) known.erase(it);
+    }
+    if (!findPublished(h, out)) return false;
+    const uint64_t started = processStart(out.process);
+    std::lock_guard<std::mutex> hold(lock);
+    if (known.size() > 256) known.clear();  // a cache, not a record
+    known[h] = Known{out, started, root};
+    return true;
+}
+
 HWND recordedForeground() {
     std::string text;
     if (!readTrusted(uiFolder() + "/foreground", text)) return nullptr;

@@ -42,6 +42,9 @@ void publishTopLevels();
 std::vector<PublishedWindow> otherProcessesWindows();
 // The entry of a window of another live process; false when none has it.
 bool findPublished(HWND h, PublishedWindow& out);
+// The same for a message to deliver: the process and thread that own the window, from an entry
+// found before while that process lives (its visible and title fields may be old).
+bool findOwner(HWND h, PublishedWindow& out);
 
 // --- The foreground window of the host root ---
 // The window the host root's foreground record names, or null; it may be this process's.

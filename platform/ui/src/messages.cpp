@@ -336,7 +336,7 @@ Sent sendTo(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, const SendWait& h
     }
     if (!local) {
         PublishedWindow remote;
-        if (!findPublished(hWnd, remote)) return Sent::noWindow;
+        if (!findOwner(hWnd, remote)) return Sent::noWindow;
         const RemoteStatus st = remoteRequest(remote, how.wait ? RemoteKind::send : RemoteKind::notify, Msg, wParam, lParam,
                                               how.timeoutMs, how.block, how.abortIfHung, result);
         if (st == RemoteStatus::done) return Sent::done;
@@ -506,7 +506,7 @@ extern "C" BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM l
     // A window of another process of the host root gets it through that process's socket.
     PublishedWindow remote;
     LRESULT ignored = 0;
-    const RemoteStatus st = findPublished(hWnd, remote)
+    const RemoteStatus st = findOwner(hWnd, remote)
                                 ? remoteRequest(remote, RemoteKind::post, Msg, wParam, lParam, INFINITE, true, false, ignored)
                                 : RemoteStatus::noWindow;
     if (st != RemoteStatus::done) SetLastError(remoteError(st));

@@ -25,20 +25,6 @@ struct Option {
 constexpr Option kOptions[] = {{"VIRTKEY", kVirtKey}, {"ASCII", 0},    {"NOINVERT", kNoInvert},
                                {"SHIFT", kShift},     {"CONTROL", kControl}, {"ALT", kAlt}};
 
-// The statements a resource may carry before its BEGIN.
-void optionalStatements(Cursor& in, uint16_t& language) {
-    for (;;) {
-        const Token& t = in.peek();
-        if (in.take("LANGUAGE")) {
-            language = languageValue(in, t);
-        } else if (in.take("CHARACTERISTICS") || in.take("VERSION")) {
-            (void)in.expression();
-        } else {
-            return;
-        }
-    }
-}
-
 // The key of a "text" event: one character, or ^ and a letter for its control character.
 uint16_t characterKey(const Token& t) {
     const std::u16string& s = t.str;

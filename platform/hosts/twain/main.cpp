@@ -223,31 +223,31 @@ public:
     // notification it reports, or MSG_NULL when the queue ran dry without one.
     TW_UINT16 waitForNotification() {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TW_EVENT event{&msg, MSG_NULL};
-            if (call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
-                if (event.TWMessage != MSG_NULL) return event.TWMessage;
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        TW_UINT16 note = MSG_NULL;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (offer(msg, note)) return note;
         return MSG_NULL;
     }
     // The same loop as a program waits for its user: until the source reports a notification,
     // or the loop ends (MSG_NULL).
     TW_UINT16 waitForUser() {
         MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TW_EVENT event{&msg, MSG_NULL};
-            if (call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
-                if (event.TWMessage != MSG_NULL) return event.TWMessage;
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        TW_UINT16 note = MSG_NULL;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            if (offer(msg, note)) return note;
         return MSG_NULL;
+    }
+    // A message offered to the source first, else dispatched; true with the notification the
+    // source reports in it.
+    bool offer(MSG& msg, TW_UINT16& note) {
+        TW_EVENT event{&msg, MSG_NULL};
+        if (call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
+            note = event.TWMessage;
+            return note != MSG_NULL;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        return false;
     }
 
     HWND window = nullptr;

@@ -85,24 +85,6 @@ int list() {
     return 0;
 }
 
-// A word of a Windows command line: quoted where it must be, as CreateProcessW splits it.
-std::u16string quoted(const std::u16string& word) {
-    if (!word.empty() && word.find_first_of(u" \t\"") == std::u16string::npos) return word;
-    std::u16string out = u"\"";
-    size_t slashes = 0;
-    for (char16_t c : word) {
-        if (c == u'\\') {
-            ++slashes;
-            continue;
-        }
-        out.append(c == u'"' ? 2 * slashes + 1 : slashes, u'\\');
-        slashes = 0;
-        out.push_back(c);
-    }
-    out.append(2 * slashes, u'\\');
-    return out + u"\"";
-}
-
 struct Options {
     std::string program;
     std::vector<std::string> arguments;
@@ -296,8 +278,8 @@ int run(const Options& o) {
         }
     }
     (void)m714e::hosts::stageFonts();  // the machine's fonts, as Windows has them, for what the program draws
-    std::u16string line = quoted(plat::fromUtf8(o.program));
-    for (const std::string& a : o.arguments) line += u" " + quoted(plat::fromUtf8(a));
+    std::u16string line = plat::quotedCommandWord(plat::fromUtf8(o.program));
+    for (const std::string& a : o.arguments) line += u" " + plat::quotedCommandWord(plat::fromUtf8(a));
     const std::string channel = "ui-" + std::to_string(::getpid());
     (void)::setenv(plat::ui::driver::kDriverVariable, channel.c_str(), 1);
     STARTUPINFOW si{};

@@ -183,15 +183,25 @@ extern "C" HMENU WINAPI GetSystemMenu(HWND hWnd, BOOL bRevert) {
 
 namespace plat::ui::testing {
 
-MenuResult chooseMenuItem(HWND window, UINT id) {
+namespace {
+
+// The menu opened to the item and the pointer on it, as both steps start.
+MenuResult openOn(HWND window, UINT id, MenuPath& path, bool& system) {
     if (!IsWindow(window)) return MenuResult::noWindow;
-    MenuPath path;
-    bool system = false;
     if (!openTo(window, id, path, system)) {
         closeMenu(window);
         return MenuResult::absent;
     }
     select(window, path, id, system);
+    return MenuResult::chosen;
+}
+
+}  // namespace
+
+MenuResult chooseMenuItem(HWND window, UINT id) {
+    MenuPath path;
+    bool system = false;
+    if (const MenuResult r = openOn(window, id, path, system); r != MenuResult::chosen) return r;
     const UINT flags = GetMenuState(path.menus.back(), UINT(path.positions.back()), MF_BYPOSITION);
     const bool disabled = flags == UINT(-1) || (flags & (MF_GRAYED | MF_DISABLED));
     closeMenu(window);
@@ -203,15 +213,9 @@ MenuResult chooseMenuItem(HWND window, UINT id) {
 }
 
 MenuResult hoverMenuItem(HWND window, UINT id) {
-    if (!IsWindow(window)) return MenuResult::noWindow;
     MenuPath path;
     bool system = false;
-    if (!openTo(window, id, path, system)) {
-        closeMenu(window);
-        return MenuResult::absent;
-    }
-    select(window, path, id, system);
-    return MenuResult::chosen;
+    return openOn(window, id, path, system);
 }
 
 UINT menuItemState(HWND window, UINT id) {

@@ -163,7 +163,6 @@ uint64_t myStart() {
 struct Published {
     std::string root;
     std::string table;
-    HWND foreground = nullptr;
     bool cleanupSet = false;
     std::string file, socket;
 };
@@ -289,7 +288,6 @@ bool ownHandle(uintptr_t h) {
 
 void publishTopLevels() {
     std::vector<PublishedWindow> mine;
-    HWND foreground = nullptr;
     {
         UiState& s = state();
         std::lock_guard<std::mutex> hold(s.lock);
@@ -299,7 +297,6 @@ void publishTopLevels() {
             mine.push_back(PublishedWindow{h, DWORD(::getpid()), w->thread, (w->style & WS_VISIBLE) != 0,
                                            (w->style & WS_MINIMIZE) != 0, w->cls->name, w->text});
         }
-        foreground = s.foreground;
     }
     std::string table = std::string(kTableHeader) + " " + std::to_string(::getpid()) + " " + std::to_string(myStart()) + "\n";
     for (const PublishedWindow& w : mine) {
@@ -313,7 +310,7 @@ void publishTopLevels() {
     Published& p = published();
     const bool sameRoot = p.root == root;
     if (!sameRoot) {
-        p = Published{root, {}, nullptr, p.cleanupSet, {}, {}};
+        p = Published{root, {}, p.cleanupSet, {}, {}};
         p.file = windowsFolder() + "/" + std::to_string(::getpid());
     }
     if (!p.cleanupSet) {
@@ -321,12 +318,13 @@ void publishTopLevels() {
         (void)std::atexit(removeOwnEntry);
     }
     if (p.table != table && replaceWhole(p.file, table)) p.table = table;
-    if (foreground && foreground != p.foreground) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%llx %d %llu\n", static_cast<unsigned long long>(key(foreground)), int(::getpid()),
-                      static_cast<unsigned long long>(myStart()));
-        if (replaceWhole(uiFolder() + "/foreground", line)) p.foreground = foreground;
-    }
+}
+
+void recordForeground(HWND h) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%llx %d %llu\n", static_cast<unsigned long long>(key(h)), int(::getpid()),
+                  static_cast<unsigned long long>(myStart()));
+    (void)replaceWhole(uiFolder() + "/foreground", line);  // a record that cannot be written leaves the last one
 }
 
 std::vector<PublishedWindow> otherProcessesWindows() {

@@ -36,7 +36,7 @@ struct PublishedWindow {
 };
 // This process's top-level windows written as its entry of the table, when they differ from
 // what it wrote last (windows.cpp calls it whenever one is made, goes, is shown or hidden,
-// minimised or restored, or retitled). Also keeps the foreground record.
+// minimised or restored, or retitled).
 void publishTopLevels();
 // Every live process's entries but this process's own, in no particular order.
 std::vector<PublishedWindow> otherProcessesWindows();
@@ -49,6 +49,8 @@ bool findOwner(HWND h, PublishedWindow& out);
 // --- The foreground window of the host root ---
 // The window the host root's foreground record names, or null; it may be this process's.
 HWND recordedForeground();
+// This process's window made the host root's foreground window.
+void recordForeground(HWND h);
 
 // --- Registered messages ---
 // The host root's number for the name (0xC000 up, one per name without regard to case), made

@@ -149,7 +149,7 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
     if (!(uFlags & SWP_NOSENDCHANGING))
         (void)SendMessageW(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));  // may change wp
     const UINT flags = wp.flags;
-    bool moved, sized, shown = false, hidden = false, topLevel = false;
+    bool moved, sized, shown = false, hidden = false, topLevel = false, activated = false;
     RECT placed{};
     {
         std::lock_guard<std::mutex> hold(s.lock);
@@ -174,7 +174,10 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
             w->style &= ~DWORD(WS_VISIBLE);
             hidden = true;
         }
-        if (!(flags & SWP_NOACTIVATE) && !w->parent && (w->style & WS_VISIBLE)) s.foreground = hWnd;
+        if (!(flags & SWP_NOACTIVATE) && !w->parent && (w->style & WS_VISIBLE)) {
+            s.foreground = hWnd;
+            activated = true;
+        }
         topLevel = !w->parent;
         wp.x = now.left;
         wp.y = now.top;
@@ -184,7 +187,8 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
     // The client follows the new size, or a frame the window's styles have just changed.
     if (sized || (flags & SWP_FRAMECHANGED)) recalcClient(hWnd);
     // Other processes see it shown or hidden, minimised or restored, and in the foreground.
-    if (topLevel && (shown || hidden || (flags & SWP_FRAMECHANGED) || !(flags & SWP_NOACTIVATE))) publishTopLevels();
+    if (topLevel && (shown || hidden || (flags & SWP_FRAMECHANGED))) publishTopLevels();
+    if (activated) recordForeground(hWnd);
     // What did not change is told as not asked, so the default sends WM_MOVE and WM_SIZE for
     // what did.
     wp.flags = flags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE);
@@ -472,8 +476,8 @@ extern "C" BOOL WINAPI SetForegroundWindow(HWND hWnd) {
             reorderLocked(s, *w, HWND_TOP);  // activated, it comes to the top
         }
     }
-    if (isLocalWindow(hWnd)) {
-        publishTopLevels();  // the host root's one foreground window is this one now
+    if (HWND root = GetAncestor(hWnd, GA_ROOT); root && isLocalWindow(hWnd)) {
+        recordForeground(root);  // the host root's one foreground window is this one now
         return TRUE;
     }
     PublishedWindow remote;

@@ -16,7 +16,7 @@ namespace t = plat::ui::testing;
 
 namespace {
 
-constexpr UINT kSave = 32777, kDelete = 32783, kNextPane = 57680, kPrevPane = 57681, kUndo = 57643, kCopy = 57634,
+constexpr UINT kSave = 32777, kDelete = 32783, kNextPane = 57680, kPrevPane = 57681, kUndo = 57643,
                kPaste = 57637, kCharX = 40001;
 
 struct Seen {

@@ -309,7 +309,13 @@ int run(const Options& o) {
             return 0;
         }
         if (!connected && !(connected = driver.connect(path, why))) return failedAt(l.number, why);
-        if (!driver.run(l, output, why)) return failedAt(l.number, why);
+        if (!driver.run(l, output, why)) {
+            // A step that waits for the program says what did not come.
+            if (why.rfind("no answer within", 0) == 0 && (l.step.verb == "window" || l.step.verb == "dialog"))
+                why = "no such " + std::string(l.step.verb == "dialog" ? "dialog" : "window") + " came within " +
+                      std::to_string(o.timeoutSeconds) + " seconds";
+            return failedAt(l.number, why);
+        }
         if (!output.empty()) std::printf("%s\n", output.c_str());
         std::fflush(stdout);
         return 0;

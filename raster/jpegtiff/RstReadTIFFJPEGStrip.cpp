@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "InputStorage.h"
@@ -212,9 +213,12 @@ int RstReadTIFFJPEGStrip::read(unsigned char* buffer) {
     if (!decoder_ || lines_ >= header_.height) return 0;
     const int status = JpegCodec_ReadRow(decoder_, buffer);
     ++lines_;
-    // Damaged data: the decoder delivers mid-gray rows from there on; the page goes on with a
-    // warning, once.
-    if (status != 1 && row_status_ == 1) {
+    // Damaged data: the decoder recovers as libjpeg does and says where it found the damage,
+    // a warning each time; after a failure its rows are mid-gray, told once.
+    if (status == kJpegDamaged) {
+        const std::string text = std::string("RstReadTIFFJPEGStrip::read() - ") + JpegCodec_LastMessage(decoder_);
+        rst_report(status, text.c_str());
+    } else if (status != 1 && row_status_ == 1) {
         row_status_ = status;
         rst_report(RST_WARNING_SHORT_DATA, "RstReadTIFFJPEGStrip::read()");
     }

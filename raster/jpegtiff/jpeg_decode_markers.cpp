@@ -394,7 +394,8 @@ int read_sos(JpegCodecContext* c) {
     d.restart_todo = d.restart_interval;
     d.interval = 0;
     d.next_rst = 0;
-    d.lost = d.resyncing = d.rest_lost = false;
+    d.scan_damaged = false;
+    d.starved_at = UINT32_MAX;
     for (auto& k : d.comp) k.pred = 0;
     return kJpegOk;
 }

@@ -260,25 +260,26 @@ int JpegCodec_ReadRow(JpegCodecContext* c, uint8_t* row) {
                 d.nbits -= d.nbits & 7;
                 for (auto& k : d.comp) k.pred = 0;
             }
-            status = decode_scan_rows(c, d.mcu_row, d.mcu_row + 1, d.mcu_row);
+            decode_scan_rows(c, d.mcu_row, d.mcu_row + 1, d.mcu_row);
+            // Data the scan's codes did not reach is damage they do not show themselves.
+            if (d.mcu_row + 1 == d.mcuy && !d.rows_per_band) (void)marker_after_scan(c);
         }
         ++d.mcu_row;
         d.row_in_mcu = 0;
     }
     if (d.damage_pending && status >= kJpegOk) {
         d.damage_pending = false;
-        std::snprintf(d.message, sizeof d.message, "damaged JPEG data passed over: rows %u to %u lost%s",
+        std::snprintf(d.message, sizeof d.message, "corrupt entropy data at MCU %u%s: rows %u to %u damaged%s",
+                      unsigned(d.damage_mcu), d.data_ended ? " (the data ends there)" : "",
                       unsigned(d.damage_first), unsigned(d.damage_last),
-                      d.lost_to_end ? ", no restart marker after them" : "");
+                      d.lost_to_end && !d.data_ended ? ", no restart marker after them" : "");
         status = kJpegDamaged;
     }
     output_row(d, row);
     ++d.row_in_mcu;
     ++d.rows_out;
-    // A whole-frame decode that failed still holds every coefficient it got: its rows are
-    // delivered, the failure told once. A failed MCU row of a sequential scan leaves the bit
-    // position unknown, so what follows is fill.
-    if (status < kJpegOk && !d.whole_frame) d.failure = status;
+    // A whole-frame decode that failed (a segment between scans) still holds every coefficient
+    // it got: its rows are delivered, the failure told once.
     return status < kJpegOk || status == kJpegDamaged ? status : kJpegOk;
 }
 

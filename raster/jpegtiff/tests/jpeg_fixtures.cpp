@@ -181,6 +181,25 @@ OutsideViews outside_decodes(const std::vector<Bytes>& jpegs, const std::string&
     return v;
 }
 
+std::vector<Bytes> djpeg_decodes(const std::vector<Bytes>& jpegs, const std::string& name,
+                                 const std::string& djpeg_options) {
+    std::string script;
+    for (size_t i = 0; i < jpegs.size(); ++i) {
+        const std::string base = temp_path(name + "-" + std::to_string(i));
+        std::ofstream(base + ".jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpegs[i].data()), static_cast<std::streamsize>(jpegs[i].size()));
+        script += "djpeg " + djpeg_options + " -outfile '" + base + ".djpeg' '" + base + ".jpg'; ";
+    }
+    (void)run("(" + script + ") 2>&1");
+    std::vector<Bytes> samples;
+    for (size_t i = 0; i < jpegs.size(); ++i) {
+        const std::string base = temp_path(name + "-" + std::to_string(i));
+        samples.push_back(pnm_samples(base + ".djpeg"));
+        for (const char* ext : {".jpg", ".djpeg"}) std::remove((base + ext).c_str());
+    }
+    return samples;
+}
+
 Bytes cjpeg_encode(const Bytes& pixels, int width, int height, int components, int quality,
                    const std::string& sampling, const std::string& name) {
     const std::string in = temp_path(name + (components == 1 ? ".pgm" : ".ppm"));

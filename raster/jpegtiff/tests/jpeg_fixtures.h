@@ -38,6 +38,10 @@ struct OutsideViews {
 };
 OutsideViews outside_decodes(const std::vector<Bytes>& jpegs, const std::string& name,
                              const std::string& djpeg_options = "");
+// djpeg's samples at `djpeg_options` of each file (empty where it did not decode), in one shell
+// run.
+std::vector<Bytes> djpeg_decodes(const std::vector<Bytes>& jpegs, const std::string& name,
+                                 const std::string& djpeg_options);
 // cjpeg -baseline at quality and sampling ("1x1", "2x1", "2x2", "4x1") over a PPM/PGM of the
 // pixels.
 Bytes cjpeg_encode(const Bytes& pixels, int width, int height, int components, int quality,

@@ -753,7 +753,8 @@ void decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, u
                         int16_t* block = d.whole_frame ? grid + (by * k.bw + bx) * 64 : grid;
                         if (pairs && h + 1 < k.h) {
                             decode_block(d, c, decode, k, block, mcu);
-                            decode_second_of_pair(d, c, decode, k, block, k.plane + size_t(v) * 8 * k.stride + bx * 8, mcu);
+                            decode_second_of_pair(d, c, decode, k, block,
+                                                  k.plane + size_t(v) * 8 * k.stride + bx * 8, mcu);
                             ++h;
                             continue;
                         }

@@ -65,7 +65,17 @@ struct Fixture {
     // A JPEG-coded page: djpeg -dct fast -nosmooth over each strip's stream (with the page's
     // JPEGTables) must give our pixels exactly.
     bool djpeg = false;
+    const char* warned = nullptr;  // what a warning of the reading names
 };
+
+// python3-pil's copy of a source in $S with one field more, of the given tag, type and value
+// (python3-pil writes the type it is told).
+std::string pil_field(const std::string& source, int tag, int type, const std::string& value) {
+    const std::string t = std::to_string(tag);
+    return "/usr/bin/python3 -c \"\nfrom PIL import Image, TiffImagePlugin\ni=TiffImagePlugin.ImageFileDirectory_v2()\n"
+           "i[" + t + "]=" + value + "\ni.tagtype[" + t + "]=" + std::to_string(type) + "\nImage.open('$S/" + source +
+           "').save('$OUT', compression='raw', tiffinfo=i)\"";
+}
 
 std::string cp(const std::string& source, const std::string& options) {
     return "tiffcp " + options + " \"$S/" + source + "\" \"$OUT\"";
@@ -140,6 +150,12 @@ std::vector<Fixture> fixtures() {
         {"planar_rgb16", "convert \"$S/RGB.tif\" -depth 16 -interlace plane -compress none \"$OUT\"", 0, false, nullptr,
          false, -50, "planar_configuration 2"},
         {"planar_rgb_jpeg", cp(rgb, "-p separate -c jpeg:r -r 16"), 0, false, nullptr, false, -50, "planar_configuration 2"},
+        // Fields of a type their tags do not take, on tags the decoding does not need: left
+        // aside with a warning, as libtiff leaves them.
+        {"software_as_short", pil_field(rgb, 305, 3, "7"), 0, false, nullptr, true, 1, nullptr, false,
+         "tag 305 (Software) of field type 3 (SHORT) is left aside"},
+        {"smin_sample_value_as_float", pil_field(gray, 340, 11, "0.5"), 0, false, nullptr, true, 1, nullptr, false,
+         "tag 340 (SMinSampleValue) of field type 11 (FLOAT) is left aside"},
         {"tiled_gray_lzw", cp(gray, "-t -c lzw"), 0, false, nullptr, false, -50, "tiled"},
         {"tiled_bilevel_g4", cp(bilevel, "-t -c g4"), 0, false, nullptr, false, -50, "tiled"},
     };
@@ -453,6 +469,12 @@ TEST_P(TIFFOutsideRead, PixelsAsLibtiffAndPilShowThemOrARefusalThatSaysWhy) {
         return;
     }
     ASSERT_EQ(error, 1) << (capture.lines().empty() ? "" : capture.lines().back());
+    if (f.warned) {
+        const std::vector<std::string> said = capture.lines();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                                [&](const std::string& l) { return l.find(f.warned) != std::string::npos; }))
+            << f.warned;
+    }
     ASSERT_FALSE(m.want.px.empty());
     if (f.djpeg) {
         ASSERT_FALSE(m.djpeg.empty());

@@ -512,7 +512,30 @@ TEST(TIFFInterpretation, FieldTypeRules) {
     int warnings = 0;
     for (const std::string& l : capture.lines()) warnings += l == "RstTIFFIFDReader::check_tag_type()";
     EXPECT_EQ(warnings, 1);
-    EXPECT_EQ(thrown_status([] { (void)open(gray_file(2, 2, [](auto v) { return with(v, text(259, "a")); })); }), -13);
+    // A type its tag does not take: a tag the decoding needs refuses the page; any other is left
+    // aside with a warning that names it, the page read as if the field were not there.
+    struct Refused {
+        uint16_t tag;
+        bool needed;
+    };
+    for (const Refused r : {Refused{259, true}, Refused{256, true}, Refused{338, true}, Refused{530, true},
+                            Refused{282, false}, Refused{297, false}, Refused{296, false}, Refused{334, false}}) {
+        SCOPED_TRACE(r.tag);
+        const Bytes file = gray_file(2, 2, [&](auto v) { return with(v, text(r.tag, "a")); });
+        if (r.needed) {
+            EXPECT_EQ(thrown_status([&] { (void)open(file); }), -13);
+            continue;
+        }
+        MessageCapture aside;
+        Opened page = open(file);
+        ASSERT_TRUE(page.header);
+        EXPECT_EQ(page.header->image_width, 2u);
+        const std::vector<std::string> said = aside.lines();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& l) {
+            return l.find("tag " + std::to_string(r.tag)) != std::string::npos &&
+                   l.find("of field type 2 (ASCII) is left aside") != std::string::npos;
+        }));
+    }
 }
 
 TEST(TIFFInterpretation, UnknownTagsDoNotDropTheRestOfThePage) {

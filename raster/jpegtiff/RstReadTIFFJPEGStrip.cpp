@@ -39,6 +39,7 @@ int output_mode(const RstColorType* t) {
     if (t->is_gray() || t->is_gray_reverse()) return kJpegModeGray;
     if (t->is_rgb()) return kJpegModeRGB;
     if (t->is_ycbcr()) return kJpegModeYCbCr;
+    if (t->is_cmyk()) return kJpegModeCMYK;
     return kJpegModeNotSet;
 }
 
@@ -204,8 +205,11 @@ int RstReadTIFFJPEGStrip::open() {
 bool RstReadTIFFJPEGStrip::initiate() {
     const int status = open();
     if (status >= 1) return true;
+    // The decoder names a feature it refuses (a coding process, a component count).
+    std::string text = "RstReadTIFFJPEGStrip::initiate()";
+    if (decoder_ && *JpegCodec_LastMessage(decoder_)) text += std::string(" - ") + JpegCodec_LastMessage(decoder_);
     close();
-    rst_report(status, "RstReadTIFFJPEGStrip::initiate()");
+    rst_report(status, text.c_str());
     return false;
 }
 

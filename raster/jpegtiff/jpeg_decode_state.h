@@ -152,7 +152,8 @@ struct JpegDecoderState {
     int adobe_transform;  // its colour transform: 0 none (RGB), 1 YCbCr
     char* comment;
     size_t comment_size;
-    uint8_t* line[3];  // one row per component, full output width
+    uint8_t* line[4];  // one row per component, full output width
+    uint8_t* rgb;      // a YCCK frame's row as RGB, before its inversion to CMY
     const JpegDecodeKernels* kernels;
 };
 

@@ -40,10 +40,15 @@ int setup_frame(JpegCodecContext* c) {
     D& d = *c->decoder;
     const bool fax = d.marker_kind == kJpegKindFax;
     if (!(d.kinds_mask & d.marker_kind)) return kJpegNotJpeg;
-    d.source_mode = d.nf == 1 ? (fax ? kJpegModeLstar : kJpegModeGray) : (fax ? kJpegModeITULab : three_component_mode(d));
+    d.source_mode = d.nf == 1   ? (fax ? kJpegModeLstar : kJpegModeGray)
+                    : d.nf == 4 ? four_component_mode(d)
+                                : (fax ? kJpegModeITULab : three_component_mode(d));
     if (d.progressive && d.scale != 1) return kJpegArgument;
     int mode = d.output_mode;
-    if (d.nf == 1 || d.luma_only) {
+    if (d.nf == 4) {
+        mode = kJpegModeCMYK;
+        d.out_components = 4;
+    } else if (d.nf == 1 || d.luma_only) {
         // One sample per pixel: gray unless the caller asked for a fax stream's L* as such.
         mode = (fax && mode != kJpegModeNotSet && mode != kJpegModeGray) ? kJpegModeLstar : kJpegModeGray;
         d.out_components = 1;
@@ -108,9 +113,13 @@ int setup_frame(JpegCodecContext* c) {
             for (uint32_t x = 0; x < d.out_width; ++x) k.xmap[x] = uint32_t(uint64_t(x) * hden / hnum);
         }
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         d.line[i] = static_cast<uint8_t*>(JpegCodec_Calloc(c, size_t(d.out_width) + 16, 1));
         if (!d.line[i]) return kJpegMemory;
+    }
+    if (d.source_mode == kJpegModeYCCK) {
+        d.rgb = static_cast<uint8_t*>(JpegCodec_Calloc(c, size_t(d.out_width) + 16, 3));
+        if (!d.rgb) return kJpegMemory;
     }
     return kJpegOk;
 }
@@ -292,6 +301,7 @@ int JpegCodec_DestroyDecoder(JpegCodecContext* c) {
             JpegCodec_Free(c, k.xmap);
         }
         for (auto* p : d->line) JpegCodec_Free(c, p);
+        JpegCodec_Free(c, d->rgb);
         JpegCodec_Free(c, d->comment);
         c->decoder = nullptr;
         JpegCodec_Free(c, d);

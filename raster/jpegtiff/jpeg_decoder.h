@@ -1,6 +1,7 @@
 // The decoder half of the JPEG codec: sequential and progressive Huffman streams of 8-bit
-// samples with one or three components, read through caller callbacks and delivered one output
-// row at a time, at full size or scaled by 1/2, 1/4 or 1/8.
+// samples with one or three components, or four for a caller that asks for CMYK, read through
+// caller callbacks and delivered one output row at a time, at full size or scaled by 1/2, 1/4
+// or 1/8.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ enum JpegColourMode : int {
     kJpegModeGray = 4,
     kJpegModeReversedGray = 5,  // a request only
     kJpegModeLstar = 6,
-    kJpegModeCMYK = 7,  // a request only
+    kJpegModeCMYK = 7,  // four components asked for as CMYK; a stream's only when so asked
+    kJpegModeYCCK = 8,  // a four-component stream an Adobe segment marks YCCK; delivered as CMYK
 };
 
 // Marker kinds for the accepted-kinds mask.

@@ -351,6 +351,47 @@ TEST(JpegDecoder, ColourModesAndFrameCodes) {
     }
 }
 
+// Four components, as the TIFF reader asks for them (CMYK): a CMYK stream as it stands and a YCCK
+// one (Adobe transform 2, Y and K subsampled) turned into CMYK, both libjpeg's decode with its
+// fast transform and without smoothing, exactly, whole and cut (the cut told as damage), at any
+// size of MCU edge; a caller that asks for anything else gets the refusal that names them.
+TEST(JpegDecoder, FourComponentsAsCmykWhenAskedFor) {
+    for (const bool ycck : {false, true})
+        for (const int w : {48, 37}) {
+            SCOPED_TRACE(std::string(ycck ? "YCCK " : "CMYK ") + std::to_string(w));
+            const int h = 29;
+            Bytes cmyk = test_image(w, h, 3, 7);
+            Bytes four;
+            for (size_t i = 0; i < cmyk.size(); i += 3)
+                four.insert(four.end(), {cmyk[i], cmyk[i + 1], cmyk[i + 2], uint8_t(255 - cmyk[i] / 2)});
+            const Bytes jpeg = libjpeg_encode_cmyk(four, w, h, ycck, 85);
+            ASSERT_FALSE(jpeg.empty());
+            for (const size_t cut : {jpeg.size(), jpeg.size() * 2 / 3}) {
+                const Bytes file(jpeg.begin(), jpeg.begin() + long(cut));
+                const Decoded want = libjpeg_decode(file, false, true);
+                ASSERT_TRUE(want.ok) << want.error;
+                ASSERT_EQ(want.components, 4);
+                const Result got = decode(file, kJpegModeCMYK);
+                ASSERT_EQ(got.header, 100);
+                EXPECT_EQ(got.info.components, 4);
+                EXPECT_EQ(got.info.source_mode, ycck ? kJpegModeYCCK : kJpegModeCMYK);
+                EXPECT_EQ(got.row, cut == jpeg.size() ? 1 : kJpegDamaged);
+                EXPECT_EQ(got.pixels, want.pixels);
+            }
+            for (const int mode : {kJpegModeNotSet, kJpegModeRGB}) {
+                Source src{&jpeg};
+                const JpegCodecInputOps ops = {get, read_block, nullptr, nullptr};
+                int status = 0;
+                JpegCodecContext* d = JpegCodec_CreateDecoder(&ops, nullptr, nullptr, &src, mode, 0xFFFF, 0,
+                                                              int64_t(jpeg.size()), 1, 0, &status);
+                ASSERT_TRUE(d);
+                EXPECT_EQ(JpegCodec_ReadHeaders(d), kJpegMalformed);
+                EXPECT_STREQ(JpegCodec_LastMessage(d), "four-component (CMYK or YCCK) JPEG is not supported");
+                JpegCodec_DestroyDecoder(d);
+            }
+        }
+}
+
 // A minimal stream: SOI, optional extra segments, DQT, DHT (Annex K DC/AC luminance), SOF0 of
 // one 8 × 8 gray component, SOS and the entropy bytes.
 Bytes gray_stream(const Bytes& extra, const Bytes& entropy, int precision = 8, int sof = 0xC0) {

@@ -25,8 +25,12 @@ struct Decoded {
     Bytes pixels;
     std::string error;
 };
-// libjpeg's decode; rgb_input: the file's three components are RGB (as a TIFF reader says).
-Decoded libjpeg_decode(const Bytes& jpeg, bool rgb_input = false);
+// libjpeg's decode; rgb_input: the file's three components are RGB (as a TIFF reader says);
+// fast: with its fast integer transform and without smoothing (djpeg -dct fast -nosmooth).
+Decoded libjpeg_decode(const Bytes& jpeg, bool rgb_input = false, bool fast = false);
+// libjpeg's coding of CMYK pixels as CMYK (every component full size) or, ycck, as YCCK with its
+// default sampling (Y and K 2 × 2); both carry libjpeg's Adobe segment. Empty on failure.
+Bytes libjpeg_encode_cmyk(const Bytes& cmyk, int width, int height, bool ycck, int quality);
 
 // djpeg over the bytes: empty when it decoded without a word on stderr, else what it said.
 std::string djpeg_complaints(const Bytes& jpeg, const std::string& name);

@@ -4,8 +4,10 @@
 // libtiff's own scanlines with the page's photometric interpretation applied are the reference:
 // exact for lossless codings; JPEG pages must equal djpeg's decode of their strips and stay
 // within libjpeg's other rounding of libtiff's; for bilevel and planar pages python3-pil's
-// decode must agree too. A page the reader does not read is refused with a status
-// and a text that name what it refuses. Files the TIFF writer makes read back to what was written.
+// decode must agree too. Fields of a type their tags do not take, where the decoding does not
+// need them, are left aside with a warning that names them. A page the reader does not read is
+// refused with a status and a text that name what it refuses. Files the TIFF writer makes read
+// back to what was written.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -27,6 +29,7 @@
 #include "RstReadTIFF.h"
 #include "RstWriteTIFF.h"
 #include "RstWriteTIFFMultiPageManager.h"
+#include "jpeg_fixtures.h"
 #include "line_sources.h"
 #include "message_capture.h"
 #include "tiff_page_fixture.h"
@@ -63,7 +66,7 @@ struct Fixture {
     int refused = 1;    // the status the reader refuses the page with; 1: it reads the page
     const char* why = nullptr;  // what the refusal's text names
     // A JPEG-coded page: djpeg -dct fast -nosmooth over each strip's stream (with the page's
-    // JPEGTables) must give our pixels exactly.
+    // JPEGTables; libjpeg's decode so set for CMYK) must give our pixels exactly.
     bool djpeg = false;
     const char* warned = nullptr;  // what a warning of the reading names
 };
@@ -139,6 +142,10 @@ std::vector<Fixture> fixtures() {
         // ours (and djpeg -nosmooth) repeats it, and converts to RGB in its fixed point.
         {"rgb_jpeg_ycbcr", cp("smooth_chroma.tif", "-c jpeg -r 16"), 5, true, nullptr, false, 1, nullptr, true},
         {"cmyk", cp("CMYK.tif", "-c packbits"), 0},
+        // CMYK JPEG strips: the samples as they stand (libjpeg's Adobe transform 0).
+        // libjpeg's accurate transform (libtiff's) and ours differ by a rounding or three on this
+        // busy source.
+        {"cmyk_jpeg", cp("CMYK.tif", "-c jpeg -r 16"), 3, false, nullptr, false, 1, nullptr, true},
         {"cielab", cp("LAB.tif", "-c none"), 0},
         // Separate planes: the contiguous source is the reference.
         {"planar_rgb_none", cp(rgb, "-p separate -c none -r 8"), 0, false, rgb, true},
@@ -281,6 +288,38 @@ std::map<std::string, Bytes> djpeg_decodes(const std::vector<std::string>& paths
         out[path] = px;
     }
     return out;
+}
+
+// libjpeg's decode with its fast transform and without smoothing (djpeg's) of each strip of a
+// four-sample JPEG page, completed with the page's JPEGTables, the strips' rows one after another:
+// djpeg writes no CMYK file. Empty when the page is none or a strip does not decode.
+Bytes libjpeg_cmyk_strips(const std::string& path) {
+    Bytes px;
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    if (!t) return px;
+    uint16_t samples = 1;
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    uint32_t tables_size = 0;
+    void* tables = nullptr;
+    const bool has_tables = samples == 4 && TIFFGetField(t, TIFFTAG_JPEGTABLES, &tables_size, &tables) == 1;
+    for (tstrip_t s = 0; has_tables && s < TIFFNumberOfStrips(t); ++s) {
+        Bytes strip(static_cast<size_t>(TIFFRawStripSize(t, s)));
+        if (strip.size() < 2 || TIFFReadRawStrip(t, s, strip.data(), static_cast<tmsize_t>(strip.size())) < 2) {
+            px.clear();
+            break;
+        }
+        const auto* b = static_cast<const unsigned char*>(tables);
+        Bytes stream(b, b + tables_size - 2);
+        stream.insert(stream.end(), strip.begin() + 2, strip.end());
+        const Decoded d = libjpeg_decode(stream, false, true);
+        if (!d.ok) {
+            px.clear();
+            break;
+        }
+        px.insert(px.end(), d.pixels.begin(), d.pixels.end());
+    }
+    TIFFClose(t);
+    return px;
 }
 
 // Our lines of a page, and in *got what they hold; error is the status thrown, 1 when none.
@@ -428,6 +467,8 @@ const std::map<std::string, Made>& made_fixtures() {
         for (const Fixture& f : fixtures()) {
             if (auto it = pil.find(dir + "/" + f.name + ".tif"); it != pil.end()) made[f.name].pil = it->second;
             if (auto it = djpeg.find(dir + "/" + f.name + ".tif"); it != djpeg.end()) made[f.name].djpeg = it->second;
+            if (f.djpeg)
+                if (Bytes cmyk = libjpeg_cmyk_strips(dir + "/" + f.name + ".tif"); !cmyk.empty()) made[f.name].djpeg = cmyk;
         }
         return made;
     }();

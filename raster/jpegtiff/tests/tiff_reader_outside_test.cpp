@@ -153,9 +153,18 @@ std::vector<Fixture> fixtures() {
         {"planar_rgb_lzw_predictor", cp(rgb, "-p separate -c lzw:2"), 0, false, rgb, true},
         {"planar_rgb_packbits_big_endian", cp(rgb, "-p separate -c packbits -B -r 7"), 0, false, rgb, true},
         {"planar_cmyk_lzw", cp("CMYK.tif", "-p separate -c lzw -r 16"), 0, false, "CMYK.tif"},
-        // tiffcp separates 8-bit planes only.
-        {"planar_rgb16", "convert \"$S/RGB.tif\" -depth 16 -interlace plane -compress none \"$OUT\"", 0, false, nullptr,
-         false, -50, "planar_configuration 2"},
+        // 16-bit planes (tiffcp separates 8-bit ones only): libtiff's, RGB and RGB with alpha, in
+        // this host's order and big-endian; ImageMagick's, beside its contiguous file of the same
+        // samples.
+        {"planar_rgb16", "cp \"$S/RGB16P.tif\" \"$OUT\"", 0, false, "RGB16.tif"},
+        {"planar_rgba16", "cp \"$S/RGBA16P.tif\" \"$OUT\"", 0, false, "RGBA16.tif"},
+        {"planar_rgba16_mm_none", "cp \"$S/RGBA16PB.tif\" \"$OUT\"", 0, false, "RGBA16.tif"},
+        {"planar_rgb16_magick",
+         "convert \"$S/RGB.tif\" -depth 16 -compress none \"$S/RGB16M.tif\" && "
+         "convert \"$S/RGB.tif\" -depth 16 -interlace plane -compress none \"$OUT\"",
+         0, false, "RGB16M.tif"},
+        {"planar_rgb4", "convert \"$S/RGB.tif\" -depth 4 -interlace plane -compress none \"$OUT\"", 0, false, nullptr,
+         false, -50, "with bits_per_sample 4, 4, 4 is not supported"},
         {"planar_rgb_jpeg", cp(rgb, "-p separate -c jpeg:r -r 16"), 0, false, nullptr, false, -50, "planar_configuration 2"},
         // Fields of a type their tags do not take, on tags the decoding does not need: left
         // aside with a warning, as libtiff leaves them.
@@ -389,30 +398,42 @@ Bytes unpack_bits(const Bytes& px, size_t line_size, uint32_t width) {
     return out;
 }
 
-// A 67 × 45 source of 16-bit samples (gray, or RGB for 3 samples) whose two bytes differ in
-// every sample, written uncompressed by libtiff in this host's order.
-bool write_source16(const std::string& path, uint16_t samples) {
+// A 67 × 45 source of 16-bit samples (gray; RGB for 3 samples, RGB with unassociated alpha for
+// 4) whose two bytes differ in every sample, written uncompressed by libtiff, in this host's
+// order or big-endian, its samples side by side or, planar, in separate planes. The samples
+// depend on the place alone, so a planar source holds what the contiguous one of its samples
+// holds.
+bool write_source16(const std::string& path, uint16_t samples, bool planar = false, bool big_endian = false) {
     const uint32_t w = 67, h = 45;
-    TIFF* t = TIFFOpen(path.c_str(), "w");
+    TIFF* t = TIFFOpen(path.c_str(), big_endian ? "wb" : "w");
     if (!t) return false;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    if (samples == 4) {
+        const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    }
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    const auto value = [](uint32_t x, uint32_t y, uint16_t s) {
+        return static_cast<uint16_t>(((x * 1031 + y * 771 + s * 20011) ^ (x * y)) | 0x0100);
+    };
     std::vector<uint16_t> line(size_t{w} * samples);
     bool ok = true;
-    for (uint32_t y = 0; y < h && ok; ++y) {
-        for (uint32_t x = 0; x < w; ++x)
-            for (uint16_t s = 0; s < samples; ++s)
-                line[size_t{x} * samples + s] = static_cast<uint16_t>(((x * 1031 + y * 771 + s * 20011) ^ (x * y)) | 0x0100);
-        ok = TIFFWriteScanline(t, line.data(), y, 0) == 1;
-    }
+    for (uint16_t plane = 0; plane < (planar ? samples : 1) && ok; ++plane)
+        for (uint32_t y = 0; y < h && ok; ++y) {
+            for (uint32_t x = 0; x < w; ++x)
+                for (uint16_t s = 0; s < (planar ? 1 : samples); ++s)
+                    line[size_t{x} * (planar ? 1 : samples) + s] = value(x, y, planar ? plane : s);
+            ok = TIFFWriteScanline(t, line.data(), y, plane) == 1;
+        }
     TIFFClose(t);
     return ok;
 }
@@ -445,7 +466,10 @@ const std::map<std::string, Made>& made_fixtures() {
                    "b.save('" + dir + "/pil_group4.tif', compression='group4')\n"
                    "b.save('" + dir + "/pil_group3.tif', compression='group3')\n";
         std::filesystem::create_directories(dir);
-        if (!write_source16(dir + "/G16.tif", 1) || !write_source16(dir + "/RGB16.tif", 3)) return made;
+        if (!write_source16(dir + "/G16.tif", 1) || !write_source16(dir + "/RGB16.tif", 3) ||
+            !write_source16(dir + "/RGBA16.tif", 4) || !write_source16(dir + "/RGB16P.tif", 3, true) ||
+            !write_source16(dir + "/RGBA16P.tif", 4, true) || !write_source16(dir + "/RGBA16PB.tif", 4, true, true))
+            return made;
         const std::string program = fixture_path("tiff_sources.py");
         std::ofstream(program) << sources;
         std::string script = "S='" + dir + "'; export S; /usr/bin/python3 '" + program + "' || exit 1\n";

@@ -741,7 +741,8 @@ TEST(TIFFRepairs, TiledAndPlanarPagesAreRefusedForWhatTheyAre) {
         const char* text;
     };
     const Refusal refusals[] = {
-        {2, 4, -50, "RstReadTIFFOneIFD::create() - planar_configuration 2 (separate planes) is read for 8-bit samples only."},
+        {2, 4, -50, "RstReadTIFFOneIFD::create() - planar_configuration 2 (separate planes) with bits_per_sample 4, 4, 4 is "
+                    "not supported: separate planes are read for samples of 8 or of 16 bits, all of one depth."},
         {2, 8, -50, "RstReadTIFFOneIFD::create() - planar_configuration 2 (separate planes) needs strip_offsets for every plane."},
         {3, 8, -13, "RstReadTIFFOneIFD::create() - planar_configuration is neither 1 (contiguous) nor 2 (separate planes)."},
     };

@@ -411,13 +411,23 @@ RstRead* RstReadAndDecodeTIFFCode::create(InputStorage* storage, RstTIFF6Header*
     const uint32_t expected = header->photometric_interpretation == kPhotometricPalette
                                   ? 1
                                   : static_cast<uint32_t>(t ? t->channels() : 0);
-    if (header->samples_per_pixel != expected) {
-        // Extra samples (alpha) are read uncompressed only; any other count is no image of the
-        // photometric interpretation.
+    // Samples past the colour's (alpha or other, whether or not ExtraSamples names them) are read
+    // with it, as libtiff reads them, where the strips hold the samples as they stand (no coding,
+    // LZW, PackBits) and each sample is a pixel's own (no palette, no subsampled chroma); any
+    // other count is no image of the photometric interpretation.
+    const uint32_t compression = header->compression();
+    const bool bytes_as_stored = compression == kCompressionNone || compression == kCompressionLZW ||
+                                 compression == kCompressionPackBits;
+    const bool extras_read = header->samples_per_pixel > expected && expected > 0 && bytes_as_stored &&
+                             header->photometric_interpretation != kPhotometricPalette &&
+                             !subsampled(header->ycbcr_subsampling);
+    if (header->samples_per_pixel != expected && !extras_read) {
         std::string text = std::string(kText) + " - samples_per_pixel " + std::to_string(header->samples_per_pixel);
-        if (header->samples_per_pixel > expected && !header->extra_samples.empty())
-            text += " (" + std::to_string(header->samples_per_pixel - expected) + " extra, alpha or other) under " +
-                    compression_text(header->compression()) + " is not supported.";
+        if (header->samples_per_pixel > expected && expected > 0)
+            text += " (" + std::to_string(header->samples_per_pixel - expected) + " past the " +
+                    std::to_string(expected) + " of photometric_interpretation " +
+                    std::to_string(header->photometric_interpretation) + ") under " + compression_text(compression) +
+                    " is not supported.";
         else
             text += " does not fit photometric_interpretation " +
                     std::to_string(header->photometric_interpretation) + ", which has " + std::to_string(expected) +

@@ -142,6 +142,13 @@ std::vector<Fixture> fixtures() {
         // ours (and djpeg -nosmooth) repeats it, and converts to RGB in its fixed point.
         {"rgb_jpeg_ycbcr", cp("smooth_chroma.tif", "-c jpeg -r 16"), 5, true, nullptr, false, 1, nullptr, true},
         {"cmyk", cp("CMYK.tif", "-c packbits"), 0},
+        // Samples past the colour's, alpha named by ExtraSamples (python3-pil's) or without it
+        // (libtiff's): read with the colour, as libtiff and python3-pil read them.
+        {"rgba_lzw", cp("RGBA.tif", "-c lzw -r 16"), 0, false, nullptr, true},
+        {"rgba_lzw_predictor", cp("RGBA.tif", "-c lzw:2 -r 16"), 0, false, nullptr, true},
+        {"rgba_packbits", cp("RGBA.tif", "-c packbits"), 0, false, nullptr, true},
+        {"rgb_four_samples_lzw", "cp \"$S/RGB4.tif\" \"$OUT\"", 0, false, nullptr, true},
+        {"rgb_four_samples_one_bits_value_lzw", "cp \"$S/RGB4one.tif\" \"$OUT\"", 0, false, nullptr, true},
         // CMYK JPEG strips: the samples as they stand (libjpeg's Adobe transform 0).
         // libjpeg's accurate transform (libtiff's) and ours differ by a rounding or three on this
         // busy source.
@@ -438,6 +445,51 @@ bool write_source16(const std::string& path, uint16_t samples, bool planar = fal
     return ok;
 }
 
+// A 67 × 45 RGB page of four 8-bit samples and no ExtraSamples, LZW-coded by libtiff (which
+// takes the fourth for an extra sample when it reads the page back); one_bits: its BitsPerSample
+// made one value for all four samples, as some writers leave it and libtiff reads it.
+bool write_rgb_four_samples(const std::string& path, bool one_bits = false) {
+    const uint32_t w = 67, h = 45;
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<uint8_t> line(size_t{w} * 4);
+    bool ok = true;
+    for (uint32_t y = 0; y < h && ok; ++y) {
+        for (uint32_t x = 0; x < w * 4; ++x) line[x] = static_cast<uint8_t>((x * 5 + y * 3) ^ (x * y / 7));
+        ok = TIFFWriteScanline(t, line.data(), y, 0) == 1;
+    }
+    TIFFClose(t);
+    if (!ok || !one_bits) return ok;
+    // The little-endian directory's BitsPerSample entry becomes count 1, the value 8 inline.
+    Bytes b;
+    {
+        std::ifstream in(path, std::ios::binary);
+        b.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto word = [&](size_t at) { return static_cast<uint32_t>(b[at] | b[at + 1] << 8); };
+    if (b.size() < 8 || b[0] != 'I') return false;
+    const size_t ifd = word(4) | size_t{word(6)} << 16;
+    if (ifd + 2 > b.size()) return false;
+    bool patched = false;
+    for (uint32_t i = 0, n = word(ifd); i < n && ifd + 2 + 12 * (i + 1) <= b.size(); ++i) {
+        const size_t e = ifd + 2 + 12 * i;
+        if (word(e) != TIFFTAG_BITSPERSAMPLE) continue;
+        const unsigned char one[8] = {1, 0, 0, 0, 8, 0, 0, 0};
+        std::copy(one, one + 8, b.begin() + static_cast<std::ptrdiff_t>(e + 4));
+        patched = true;
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    return patched;
+}
+
 // One table fixture as made: the file, libtiff's reading of its reference and python3-pil's
 // decode of the file.
 struct Made {
@@ -455,7 +507,7 @@ const std::map<std::string, Made>& made_fixtures() {
         std::map<std::string, Made> made;
         const std::string dir = fixture_path("tiff_tools");
         std::string sources = "import os\nfrom PIL import Image\nos.makedirs('" + dir + "', exist_ok=True)\n";
-        for (const char* mode : {"L", "1", "RGB", "P", "CMYK", "LAB"})
+        for (const char* mode : {"L", "1", "RGB", "RGBA", "P", "CMYK", "LAB"})
             sources += pil_image(mode, dir + "/" + mode + ".tif");
         // Busy luminance over smoothly changing chroma: libtiff's decoder smooths the chroma it
         // upsamples where ours repeats it, which only sharp chroma edges tell apart.
@@ -468,7 +520,8 @@ const std::map<std::string, Made>& made_fixtures() {
         std::filesystem::create_directories(dir);
         if (!write_source16(dir + "/G16.tif", 1) || !write_source16(dir + "/RGB16.tif", 3) ||
             !write_source16(dir + "/RGBA16.tif", 4) || !write_source16(dir + "/RGB16P.tif", 3, true) ||
-            !write_source16(dir + "/RGBA16P.tif", 4, true) || !write_source16(dir + "/RGBA16PB.tif", 4, true, true))
+            !write_source16(dir + "/RGBA16P.tif", 4, true) || !write_source16(dir + "/RGBA16PB.tif", 4, true, true) ||
+            !write_rgb_four_samples(dir + "/RGB4.tif") || !write_rgb_four_samples(dir + "/RGB4one.tif", true))
             return made;
         const std::string program = fixture_path("tiff_sources.py");
         std::ofstream(program) << sources;

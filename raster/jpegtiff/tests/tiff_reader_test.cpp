@@ -971,14 +971,12 @@ const std::map<std::string, Bytes>& tool_files() {
                                   "y, x = np.mgrid[0:5, 0:7]\n"
                                   "Image.fromarray((x * 0.25 - y).astype(np.float32)).save(d + '/float32.tif')\n"
                                   "Image.fromarray((x * 1000 - y * 70000).astype(np.int32)).save(d + '/signed32.tif')\n"
-                                  "Image.new('RGBA', (7, 5), (10, 20, 30, 40)).save(d + '/rgba_lzw.tif', "
-                                  "compression='tiff_lzw')\n"
                                   "Image.new('RGB', (7, 5), (10, 20, 30)).save(d + '/rgb.tif')\n";
         std::string script = "/usr/bin/python3 '" + program + "' '" + dir + "' || exit 1\n";
         for (const char* c : {"zip", "lzma", "webp"})
             script += std::string("tiffcp -c ") + c + " '" + dir + "/rgb.tif' '" + dir + "/" + c + ".tif' || exit 1\n";
         if (m714e::test::shell(script) != 0) return made;
-        for (const char* name : {"float32", "signed32", "rgba_lzw", "zip", "lzma", "webp"}) {
+        for (const char* name : {"float32", "signed32", "zip", "lzma", "webp"}) {
             std::ifstream in(dir + "/" + name + ".tif", std::ios::binary);
             made[name] = Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
@@ -1099,9 +1097,15 @@ TEST(TIFFRefusals, StatusAndATextThatNamesTheFeature) {
          "RstReadAndDecodeTIFFCode::create() - old-style JPEG (compression 6) in several strips outside its "
          "JPEGInterchangeFormat stream is not supported."},
         // Samples and colours.
-        {"alpha under LZW (python3-pil)", [] { return tool_file("rgba_lzw"); }, -203,
-         "RstReadAndDecodeTIFFCode::create() - samples_per_pixel 4 (1 extra, alpha or other) under compression 5 "
-         "(LZW) is not supported."},
+        {"a palette's index with a second sample, under LZW", [] {
+             return gray_file(4, 4, [](auto v) {
+                 return with(with(with(with(with(v, e(259, T::kShort, {5})), e(262, T::kShort, {3})),
+                                       e(277, T::kShort, {2})),
+                                  e(258, T::kShort, {8, 8})),
+                             e(320, T::kShort, std::vector<uint32_t>(768, 0x8080)));
+             });
+         }, -203, "RstReadAndDecodeTIFFCode::create() - samples_per_pixel 2 (1 past the 1 of "
+                  "photometric_interpretation 3) under compression 5 (LZW) is not supported."},
         {"LogLuv", [] {
              return gray_file(2, 2, [](auto v) {
                  return with(with(with(with(v, e(259, T::kShort, {34676})), e(262, T::kShort, {32845})),

@@ -289,8 +289,9 @@ std::map<std::string, Bytes> djpeg_decodes(const std::vector<std::string>& paths
         "  for at, n in zip(t[273], t[279]):\n"
         "   strip = data[at:at + n]\n"
         "   if tables: strip = tables[:-2] + strip[2:]\n"
-        "   px += pnm_pixels(subprocess.run(['djpeg', '-dct', 'fast', '-nosmooth'], input=strip,\n"
-        "                                   capture_output=True, check=True).stdout)\n"
+        "   r = subprocess.run(['djpeg', '-dct', 'fast', '-nosmooth'], input=strip, capture_output=True)\n"
+        "   if r.returncode not in (0, 2): raise RuntimeError(p)  # 2: djpeg warned of damage\n"
+        "   px += pnm_pixels(r.stdout)\n"
         "  print(p, px.hex() or '-')\n"
         " except Exception:\n"
         "  print(p, '-')\n",
@@ -888,6 +889,46 @@ TEST(TIFFStripsOutside, JPEGFrameOfHeightZeroTakesTheStripRows) {
 
 // A page's JPEGTables stream ends with EOI and each strip starts with SOI, which the reader
 // drops where the two meet; a file whose tables or strips leave them out reads the same.
+// A JPEG strip whose entropy data is damaged: the page still comes whole, the damaged strip is
+// read as djpeg reads it, the other strips as they were, and the warning names the damage.
+TEST(TIFFStripsOutside, ADamagedJPEGStripIsToldAndThePageRead) {
+    const Made& m = made_fixtures().at("gray_jpeg");
+    ASSERT_FALSE(m.file.empty());
+    int error = 1;
+    const Bytes clean = our_lines(m.file, error);
+    ASSERT_EQ(error, 1);
+    ByteArrayInputStorage in(m.file.data(), static_cast<int>(m.file.size()));
+    std::unique_ptr<RstReadTIFFHeader> h(RstReadTIFF::private_header(&in, 1, kTIFFValidateTolerant));
+    ASSERT_TRUE(h);
+    ASSERT_GE(h->strip_offsets.size(), 3u);
+    // Bits of 24 bytes in the middle of the second strip flipped; markers and stuffed zeros stand.
+    Bytes bad = m.file;
+    const uint32_t at = h->strip_offsets[1] + h->strip_byte_counts[1] / 2;
+    for (uint32_t i = at; i < at + 24; ++i) {
+        const uint8_t flip = static_cast<uint8_t>(0x5B + 37 * i) | 1;
+        if (bad[i] != 0xFF && bad[i - 1] != 0xFF && (bad[i] ^ flip) != 0xFF) bad[i] ^= flip;
+    }
+    MessageCapture capture;
+    const Bytes got = our_lines(bad, error);
+    EXPECT_EQ(error, 1);
+    ASSERT_EQ(got.size(), clean.size());
+    const size_t strip = size_t{16} * 67;
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(strip), clean.begin()));
+    EXPECT_TRUE(std::equal(got.begin() + static_cast<std::ptrdiff_t>(2 * strip), got.end(),
+                           clean.begin() + static_cast<std::ptrdiff_t>(2 * strip)));
+    EXPECT_FALSE(std::equal(got.begin(), got.end(), clean.begin()));
+    const std::vector<std::string> said = capture.lines();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& l) {
+        return l.rfind("RstReadTIFFJPEGStrip::read() - corrupt entropy data at MCU ", 0) == 0;
+    }));
+    // djpeg's reading of the damaged strip, with the page's tables, is ours.
+    const std::string path = fixture_path("damaged_strip.tif");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+    const std::map<std::string, Bytes> djpeg = djpeg_decodes({path});
+    ASSERT_EQ(djpeg.count(path), 1u);
+    EXPECT_TRUE(djpeg.at(path) == got) << "differs from djpeg by up to " << worst_of(got, djpeg.at(path));
+}
+
 TEST(TIFFStripsOutside, JPEGStripsJoinTheTablesWithOrWithoutTheMarkersBetween) {
     const Bytes file =
         make_fixture("jpeg_join.tif", pil_source("L") + " && tiffcp -c jpeg -r 16 \"$OUT.src.tif\" \"$OUT\"");

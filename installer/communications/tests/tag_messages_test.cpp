@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -115,6 +116,10 @@ TEST(TagMessages, AnAuthorisationGoesFromEveryInterface) {
     settings.interfaces = {{"192.168.1.20", "255.255.255.0", plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}},
                            {"10.0.0.5", "255.0.0.0", plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 2}, {}}};
     ASSERT_TRUE(plat::net::setHostNetwork(settings));
+    // The clock below runs far ahead of real time, the device's hashing does not: its folder
+    // names few rounds, so the answer comes within the exchange's two seconds of that clock.
+    std::filesystem::create_directories(plat::hostRoot() / "device-192.168.1.40");
+    std::ofstream(plat::hostRoot() / "device-192.168.1.40" / "authorisation-hash") << "pbkdf2-iterations 1000\n";
     netcomm::test::SimulatedPrinter device("192.168.1.40", "00:11:22:00:44:55");
     netcomm::test::RunningManualClock clock(5);
     CXMLTransaction transaction;

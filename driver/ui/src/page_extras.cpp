@@ -39,6 +39,7 @@ ListDescriptor trayLists() {
 
 const ListDescriptor kTrayListDescriptor = trayLists();
 const ListDescriptor kValueListDescriptor{.mode = kListModeValues};
+const SpinDesc kPlainSpin{0};
 const EditItemExtra kNumberListExtra{&kNumberListEdit};
 const EditItemExtra kPairEditExtra{&kPairEdit};
 const ButtonAction kOwnDialogOk{kActionOk, nullptr};

@@ -1,7 +1,6 @@
 #!/usr/bin/python3
 """The M714e description with the installable-options page's settings: the capabilities of the
-caps model (a community kept as a printer setting, "DIDIV" ports), two options of the options
-list (memory 4355, hard disk 5125), the status link 5199, the chosen tray 8208 of the three trays,
+caps model (a community kept as a printer setting, "DIDIV" ports), the status link 5199, the chosen tray 8208 of the three trays,
 the device address 8209 and community 8212, each tray's paper, orientation and media (user media
 13-17 among them) and the user media's names 6401-6405.
 Usage: install_model.py <m714e.toml> <out.toml>"""
@@ -28,8 +27,6 @@ MEDIA = [("Plain", 3, 1), ("Transparency", 3, 2), ("Thick", 3, 12)] + [(f"User {
     ("Labels", 3, 18)]
 
 SETTINGS = "".join([
-    setting(4355, "Memory", 2, [("64 MB", 8, 0), ("128 MB", 8, 1), ("256 MB", 8, 2)]),
-    setting(5125, "Hard Disk", 1, [("Not Installed", 3, 0), ("Installed", 3, 1)]),
     setting(5199, "Status Link", 1, [("On", 1, 1), ("Off", 1, 0)], default=2),
     setting(8208, "Tray", 2, [("Tray 1", 3, 1), ("Tray 2", 3, 2), ("Bypass Tray", 3, 3)]),
     text(8209, "Printer Address"),

@@ -15,7 +15,7 @@ namespace {
 
 // Function IDs of the model's option query records.
 constexpr WORD kIdGeneration = 4353, kIdTrayConfig = 4354, kIdMemoryClass = 4355, kIdInTray = 4357,
-               kIdUnits = 4360, kIdDuplex = 4099, kIdFaxUnit = 4100, kIdLargeTray2 = 4097;
+               kIdUnits = 4360, kIdDuplex = 4103, kIdFaxUnit = 4125, kIdLargeTray2 = 4097;
 
 class Mapping : public LocalPrinter {
 protected:

@@ -24,8 +24,8 @@ def text_setting(sid, name, option=None):
 
 def range_setting(sid, name, low, high):
     return ('[[setting]]\nid = %d\nname = "%s"\ncontrol = 4\ndefault = 1\noptions = [\n'
-            '  {name = "Lowest", value = {kind = 2, value = %d}},\n'
-            '  {name = "Highest", value = {kind = 2, value = %d}},\n]\n' % (sid, name, low, high))
+            '  {name = "Lowest", value = {kind = 8, value = %d}},\n'
+            '  {name = "Highest", value = {kind = 8, value = %d}},\n]\n' % (sid, name, low, high))
 
 
 def main(source, target):
@@ -34,7 +34,7 @@ def main(source, target):
     end = text.find("\n[[setting]]", start)
     if start < 0 or end < 0:
         sys.exit("job_dialogs_model.py: no job type in " + source)
-    options = "".join('  {name = "%s", value = {kind = 8, value = %d}},\n' % (n.replace("\r", "\\r"), v)
+    options = "".join('  {name = "%s", value = {kind = 3, value = %d}},\n' % (n.replace("\r", "\\r"), v)
                       for n, v in JOB_TYPES)
     job = '\nid = 334\nname = "Job Type"\ncontrol = 2\ndefault = 1\noptions = [\n%s]\n' % options
     # The text after the job types' list (a comment of the next setting) stays.
@@ -45,14 +45,16 @@ def main(source, target):
         text_setting(5129, "User ID"),
         text_setting(1831, "Job Text"),
         ('[[setting]]\nid = 335\nname = "Text Kind"\ncontrol = 2\ndefault = 1\noptions = [\n'
-         '  {name = "Comment", value = {kind = 8, value = 0}},\n'
-         '  {name = "Document Name", value = {kind = 8, value = 1}},\n]\n'),
+         '  {name = "Comment", value = {kind = 3, value = 0}},\n'
+         '  {name = "Document Name", value = {kind = 3, value = 1}},\n]\n'),
         text_setting(435, "Box Number", "Box Number\\r300"),
         text_setting(436, "Passcode"),
         text_setting(1858, "Passcode"),
         range_setting(451, "Hour", 0, 23),
         range_setting(452, "Minute", 0, 59),
+        # A number where the text is: the option record's first number says the text is required.
         ('[[setting]]\nid = 5159\nname = "Password"\ncontrol = 6\ndefault = 1\n'
+         'fault = "its option\'s first number marks the password required"\n'
          'options = [{name = "Password", value = {kind = 1, value = 1}}]\n'),
     ]
     open(target, "w", encoding="utf-8").write(before_job_owner(text, added, source))

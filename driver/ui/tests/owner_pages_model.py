@@ -21,8 +21,9 @@ def choice(sid, name, options, kind=8):
 
 
 def switch(sid, name):
-    return ('[[setting]]\nid = %d\nname = "%s"\ncontrol = 1\ndefault = 1\noptions = [\n'
-            '  {name = "Off", value = {kind = 1, value = 0}},\n  {name = "On", value = {kind = 1, value = 1}},\n]\n'
+    # A check box ticks the first option: on first, off by default.
+    return ('[[setting]]\nid = %d\nname = "%s"\ncontrol = 1\ndefault = 2\noptions = [\n'
+            '  {name = "On", value = {kind = 1, value = 1}},\n  {name = "Off", value = {kind = 1, value = 0}},\n]\n'
             % (sid, name))
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The M714e description with the installable-options page's settings: the capabilities of the
-caps model (a community kept as a printer setting, "DIDIV" ports), the status link 5199, the chosen tray 8208 of the three trays,
-the device address 8209 and community 8212, each tray's paper, orientation and media (user media
-13-17 among them) and the user media's names 6401-6405.
+caps model (a community kept as a printer setting, "DIDIV" ports), the chosen tray 8208 of the
+three trays, each tray's paper, orientation and media (user media 13-17 among them) and the user
+media's names 6401-6405.
 Usage: install_model.py <m714e.toml> <out.toml>"""
 import sys
 
@@ -27,10 +27,7 @@ MEDIA = [("Plain", 3, 1), ("Transparency", 3, 2), ("Thick", 3, 12)] + [(f"User {
     ("Labels", 3, 18)]
 
 SETTINGS = "".join([
-    setting(5199, "Status Link", 1, [("On", 1, 1), ("Off", 1, 0)], default=2),
     setting(8208, "Tray", 2, [("Tray 1", 3, 1), ("Tray 2", 3, 2), ("Bypass Tray", 3, 3)]),
-    text(8209, "Printer Address"),
-    text(8212, "Community"),
 ] + [setting(6145 + n, f"Tray {code} Paper", 2, PAPERS) + setting(6160 + n, f"Tray {code} Orientation", 2, ORIENTATIONS)
      + setting(6175 + n, f"Tray {code} Media", 2, MEDIA) for code, n in TRAYS]
   + [text(6401 + k, f"User Media {k + 1}") for k in range(5)])

@@ -401,8 +401,10 @@ LONG PropSheetUi_Dispatch(WORD kind, PROPSHEETUI_INFO* info, LPARAM lParam, cons
                 sheet->IconID = kSheetIconId;
             }
             sheet->hInst = ResModule_Get();
-            const LPCWSTR name = kind == kSheetDevice ? static_cast<const DeviceSheetHeader*>(header)->pszPrinterName
-                                                      : static_cast<const DocumentSheetHeader*>(header)->pszPrinterName;
+            LPCWSTR name = kind == kSheetDevice ? static_cast<const DeviceSheetHeader*>(header)->pszPrinterName
+                                                : static_cast<const DocumentSheetHeader*>(header)->pszPrinterName;
+            // The printers folder's header names no printer: the caption names the session's.
+            if ((!name || !*name) && kind != kSheetJob) name = state->printerName;
             WCHAR prefix[kSheetTitleChars] = {};
             (void)LoadStringW(ResModule_Get(), kStrSheetTitle, prefix, kSheetTitleChars);
             // The caption ends after 127 characters, whatever the name's length.

@@ -267,13 +267,15 @@ TEST_F(ShippedSheets, CopiesTakeTheDevicesRangeTypedSpunAndGiven) {
 
 namespace {
 
-// A printer sheet opened outside an application stores the printer's own settings as the
-// printer-wide user settings before its pages show them.
-TEST_F(ShippedSheets, ThePrinterSheetStoresThePrinterWideUserSettingsAsItOpens) {
+// A printer sheet opened outside an application names its printer in its caption and stores the
+// printer's own settings as the printer-wide user settings before its pages show them.
+TEST_F(ShippedSheets, ThePrinterSheetNamesItsPrinterAndStoresThePrinterWideUserSettings) {
     const WString sizeName = WTEXT("UserSettingInfoSize");
     (void)DeletePrinterDataW(printer, const_cast<LPWSTR>(sizeName.c_str()));
     bool stored = false;
+    std::u16string caption;
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        caption = ui::textOf(sheet);
         DWORD type = 0, needed = 0;
         stored = GetPrinterDataW(printer, const_cast<LPWSTR>(sizeName.c_str()), &type, nullptr, 0, &needed) ==
                  ERROR_MORE_DATA;
@@ -281,6 +283,7 @@ TEST_F(ShippedSheets, ThePrinterSheetStoresThePrinterWideUserSettingsAsItOpens) 
     }});
     (void)PrinterProperties(nullptr, printer);
     EXPECT_TRUE(stored) << "the printer-wide user settings, stored as the sheet opened";
+    EXPECT_EQ(caption, u"M714e - Corvane M714e Properties");
 }
 
 }  // namespace

@@ -156,6 +156,18 @@ HMODULE findInDriverFiles(const std::u16string& moduleName, LPCWSTR resource, bo
     return nullptr;
 }
 
+HMODULE dialogsInDriverFiles(const std::u16string& moduleName) {
+    const std::u16string configName = fileNameOf(moduleName);
+    for (const std::u16string& printer : printerNames())
+        for (const std::u16string& file : dependentFiles(printer, configName)) {
+            HMODULE data = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+            if (!data) continue;
+            if (!listDialogs(data).empty()) return data;
+            FreeLibrary(data);
+        }
+    return nullptr;
+}
+
 DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD language, const std::string& out,
                 SIZE& size, std::string& what) {
     std::vector<PROPSHEETPAGEW> records;

@@ -26,6 +26,9 @@ std::u16string resourceName(const std::string& text, bool& byNumber, WORD& id);
 // `moduleName`, its dependent files in order, each loaded as data; the first that holds the
 // dialog (`resource`, in `language` when `byLanguage`), which the caller frees. Null when none.
 HMODULE findInDriverFiles(const std::u16string& moduleName, LPCWSTR resource, bool byLanguage, WORD language);
+// The same for a module that holds no dialog at all: the first of those files that holds any,
+// which the caller frees. Null when none.
+HMODULE dialogsInDriverFiles(const std::u16string& moduleName);
 
 // A property sheet of the templates named (in that order) as its pages, in `language` (0: as
 // FindResource finds each), drawn into the PNG at `out` while it runs and then cancelled. 0 when

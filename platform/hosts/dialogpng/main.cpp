@@ -107,7 +107,13 @@ HMODULE openModule(const char* name) {
 int listModule(const char* name) {
     HMODULE module = openModule(name);
     if (!module) return failed("the module " + std::string(name) + " could not be loaded", GetLastError());
-    const auto dialogs = m714e::dialogpng::listDialogs(module);
+    auto dialogs = m714e::dialogpng::listDialogs(module);
+    // A printer driver's configuration module lists the templates of its driver's files.
+    if (dialogs.empty())
+        if (HMODULE templates = m714e::dialogpng::dialogsInDriverFiles(plat::fromUtf8(name))) {
+            dialogs = m714e::dialogpng::listDialogs(templates);
+            FreeLibrary(templates);
+        }
     for (const auto& d : dialogs) std::printf("%s\t0x%04X\t%s\n", d.name.c_str(), unsigned(d.language), d.caption.c_str());
     FreeLibrary(module);
     if (dialogs.empty()) std::fprintf(stderr, "m714e-dialog-png: the module %s has no dialogs\n", name);
@@ -132,9 +138,14 @@ int drawSheet(int argc, char** argv) {
     HMODULE module = openModule(argv[1]);
     if (!module) return failed("the module " + std::string(argv[1]) + " could not be loaded", GetLastError());
     installFonts();
+    // A printer driver's configuration module draws the templates of its driver's files.
+    HMODULE templates = m714e::dialogpng::listDialogs(module).empty()
+                            ? m714e::dialogpng::dialogsInDriverFiles(plat::fromUtf8(argv[1]))
+                            : nullptr;
     SIZE size{};
     std::string what;
-    const DWORD e = m714e::dialogpng::drawSheet(module, pages, WORD(language), argv[4], size, what);
+    const DWORD e = m714e::dialogpng::drawSheet(templates ? templates : module, pages, WORD(language), argv[4], size, what);
+    if (templates) FreeLibrary(templates);
     FreeLibrary(module);
     if (e) return failed(what, e);
     std::printf("%s: %ld x %ld pixels\n", argv[4], long(size.cx), long(size.cy));

@@ -3,7 +3,8 @@ compiled: each value it gives a setting has the kind the function-ID tables hand
 with (the sheets compare a chosen value with the stored one kind for kind, and a value of another
 kind is never equal, so the choice snaps back); a setting a page shows in a check box has two
 options with the ticked one first (the box ticks option 0); a number a page lets a person type,
-spin or slide has a range to check it against (its first and second option); the copies' range
+spin or slide has a range to check it against (its first and second option; any further option,
+such as its default, lies within it); the copies' range
 ends at the description's maximum copies; and the pages' shortened ID lists expand to their
 counts (page_tables.py refuses those).
 
@@ -132,11 +133,17 @@ def check(src, function_kinds, page_rows):
                                     f"the ticked (non-zero) one and then the clear (zero) one, not {shown}")
             elif kind in TYPED and function_kinds.get(fid) not in TEXT_KINDS:
                 table_kind = function_kinds.get(fid, kind_of(s["options"][0]["value"]))
-                if s["control"] != RANGE_CONTROL or len(values) != 2 or None in values:
+                if s["control"] != RANGE_CONTROL or len(values) < 2 or None in values:
                     problems.append(f"{title(s)}: {where} ({TYPED[kind]}) takes a number a person types, but the "
                                     f"setting has no range (control 4 with its lowest and highest option)")
-                elif signed(table_kind, values[0]) > signed(table_kind, values[1]):
-                    problems.append(f"{title(s)}: its range runs from {values[0]} down to {values[1]}")
+                else:
+                    low, high = (signed(table_kind, v) for v in values[:2])
+                    if low > high:
+                        problems.append(f"{title(s)}: its range runs from {values[0]} down to {values[1]}")
+                    # Options after the two limits are values within them (the default, for one).
+                    outside = [v for v in values[2:] if not low <= signed(table_kind, v) <= high]
+                    if outside:
+                        problems.append(f"{title(s)}: {outside} lie outside its range {values[0]} to {values[1]}")
 
     copies = settings.get(COPIES)
     most = src.get("entries", {}).get(MAX_COPIES_ENTRY)

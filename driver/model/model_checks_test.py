@@ -20,9 +20,17 @@ CASES = [
      '{name = "2 Staples", value = {kind = 3, value = 2}', '{name = "2 Staples", value = {kind = 8, value = 2}', False,
      ["setting 320 (Staple)", "'2 Staples' has value kind 8", "as kind 3"]),
     ("checkbox", "a check box whose clear choice comes first",
-     '''  {name = "On", value = {kind = 1, value = 1}},
+     '''name = "Zoom"
+control = 1
+default = 2
+options = [
+  {name = "On", value = {kind = 1, value = 1}},
   {name = "Off", value = {kind = 1, value = 0}},
-]''', '''  {name = "Off", value = {kind = 1, value = 0}},
+]''', '''name = "Zoom"
+control = 1
+default = 2
+options = [
+  {name = "Off", value = {kind = 1, value = 0}},
   {name = "On", value = {kind = 1, value = 1}},
 ]''', False, ["setting 1281 (Zoom)", "check box", "'Off' = 0, 'On' = 1"]),
     ("edit", "copies typed without a range",

@@ -406,11 +406,12 @@ TEST_F(ConstraintRules, SpecialValuesWriteTheDescriptionDefaults) {
     EXPECT_TRUE(code == 9 || code == 1) << code;
     EXPECT_EQ(std::vector<WORD>(list, list + count), (std::vector<WORD>{kCidPublicSource, kCidPaper}));
     // A setting the description has no default for cannot take its default.
-    set(kCidSource, 5);
-    sourceRule->actions.items[0].functionId = kCidSource;
+    constexpr WORD kNoRecord = 0x10C;
+    set(kNoRecord, 5);
+    sourceRule->actions.items[0].functionId = kNoRecord;
     sourceRule->actions.items[0].value.kind = 3;
     EXPECT_EQ(Rule_ApplyActions(&ctx, sourceRule, nullptr, nullptr), 1);
-    EXPECT_EQ(get(kCidSource), 5);
+    EXPECT_EQ(get(kNoRecord), 5);
     release(sourceRule);
     release(paperRule);
 }

@@ -534,7 +534,7 @@ TEST_F(DrvUi, SheetsShowTheirPagesInListOrder) {
         std::vector<Page> pages;
         std::function<void()> open;
     } sheets[] = {
-        {"preferences", {{518, 1763}, {2231, 1079}, {566, 1107}, {504, 3290}}, [&] {
+        {"preferences", {{580, 1016}, {2231, 1079}, {566, 1107}, {504, 3290}}, [&] {
              std::vector<BYTE> dm(1548, 0);
              EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
                                            DM_IN_PROMPT | DM_OUT_BUFFER),
@@ -603,7 +603,7 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
              EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
                                            DM_IN_PROMPT | DM_OUT_BUFFER),
                        IDCANCEL);
-         }, {{3838, 5358}, {3849, 5314}, {3850, 5363}, {3851, 5383}, {3836, 5352}}},
+         }, {{3838, 5358}, {3849, 5314}, {3850, 5363}, {3836, 5352}}},
         {"printer_properties", prefix, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }, {}},
     };
     for (const auto& sheet : sheets) {

@@ -4,10 +4,14 @@ caps model (a community kept as a printer setting, "DIDIV" ports), the chosen tr
 three trays, each tray's paper, orientation and media (user media 13-17 among them) and the user
 media's names 6401-6405.
 Usage: install_model.py <m714e.toml> <out.toml>"""
+import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model_kinds import ids_of, without_settings  # noqa: E402
+
 MARKER = "# ---- size ranges (kind 17)"
-ENTRY, CAPS = "\n39 = [0x00000803]", "\n39 = [0x00220803]"
+ENTRY, CAPS = "\n39 = [0x00008803]", "\n39 = [0x00228803]"
 # The tray codes' setting offsets from the first paper, orientation and media IDs.
 TRAYS = [(1, 0), (2, 2), (3, 1)]
 
@@ -37,6 +41,8 @@ def main(source, target):
     model = open(source, encoding="utf-8").read()
     if model.count(MARKER) != 1 or ENTRY not in model:
         sys.exit("install_model.py: the model no longer holds " + MARKER + " once or its entry 39 changed")
+    # The trays as these cases name them, in place of the model's own.
+    model = without_settings(model, ids_of(SETTINGS))
     open(target, "w", encoding="utf-8").write(model.replace(ENTRY, CAPS).replace(MARKER, SETTINGS + MARKER))
 
 

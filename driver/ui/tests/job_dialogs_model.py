@@ -4,7 +4,11 @@ return, and the settings of the job-settings dialogs: the user ID, the job text 
 box number (its entry naming the highest box 300) with its passcode in both forms, the hour and
 minute, and the scrambled password, which a secure sheet requires (its first number 1). All else
 as it is. Usage: job_dialogs_model.py <m714e.toml> <out.toml>"""
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model_kinds import keep_own  # noqa: E402
 
 JOB_TYPES = [
     ("Normal Print", 0),
@@ -57,7 +61,7 @@ def main(source, target):
          'fault = "its option\'s first number marks the password required"\n'
          'options = [{name = "Password", value = {kind = 1, value = 1}}]\n'),
     ]
-    open(target, "w", encoding="utf-8").write(before_job_owner(text, added, source))
+    open(target, "w", encoding="utf-8").write(keep_own(before_job_owner(text, added, source), open(source, encoding="utf-8").read()))
 
 
 def before_job_owner(text, added, source):

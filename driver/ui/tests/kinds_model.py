@@ -8,8 +8,12 @@ paper width (5889); an owner code (0x1428) given as a number, which its text fie
 paper and layout detail buttons (36891, 36868) that title their dialogs; a second device-font record of Courier right after its first; an owner PIN (0x1427) kept as text, and a text colour (300) by colour codes, 8
 the custom colour.
 Usage: kinds_model.py <m714e.toml> <out.toml>"""
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model_kinds import keep_own  # noqa: E402
 
 # Numbered after the model's own rules.
 RULE_HIDE, RULE_CONFIRM = "RULE_HIDE", "RULE_CONFIRM"
@@ -126,8 +130,10 @@ def main(source, target):
                           count=1, flags=re.S)
         if n != 1:
             sys.exit(f"kinds_model.py: the model no longer holds setting {size[0]}")
+    with open(source, encoding="utf-8") as f:
+        shipped = f.read()
     with open(target, "w", encoding="utf-8") as f:
-        f.write(text)
+        f.write(keep_own(text, shipped))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from model_kinds import kind_of  # noqa: E402
+from model_kinds import kind_of, keep_own# noqa: E402
 
 # The rule this model adds, numbered after the model's own.
 RULE_ID = "RULE_ID"
@@ -143,8 +143,10 @@ def main(source, target, other=False):
         if text.count(old) != 1:
             sys.exit(f"pictures_model.py: the model no longer holds {old!r} once")
         text = text.replace(old, new)
+    with open(source, encoding="utf-8") as f:
+        shipped = f.read()
     with open(target, "w", encoding="utf-8") as f:
-        f.write(text)
+        f.write(keep_own(text, shipped))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from model_kinds import kind_of  # noqa: E402
+from model_kinds import kind_of, keep_own# noqa: E402
 
 MARKER = "# ---- size ranges (kind 17)"
 
@@ -34,7 +34,7 @@ def main(source, target):
     text = open(source, encoding="utf-8").read()
     if text.count(MARKER) != 1:
         sys.exit("quality_model.py: the model no longer holds " + MARKER + " once")
-    open(target, "w", encoding="utf-8").write(text.replace(MARKER, SETTINGS + MARKER))
+    open(target, "w", encoding="utf-8").write(keep_own(text.replace(MARKER, SETTINGS + MARKER), text))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from model_kinds import kind_of  # noqa: E402
+from model_kinds import kind_of, keep_own# noqa: E402
 
 MARKER = "# ---- size ranges (kind 17)"
 LISTED = [457, 1332, 1324, 1333, 440, 1321, 1331, 1336, 1341, 1350, 1344, 1854, 1318, 1307, 1310, 1316, 455, 454,
@@ -57,7 +57,7 @@ def main(source, target):
     for id in MODEL_OWN:
         if f"\n[[setting]]\nid = {id}\n" not in text:
             sys.exit(f"settings_list_model.py: the model no longer has setting {id}")
-    open(target, "w", encoding="utf-8").write(text.replace(MARKER, SETTINGS + MARKER))
+    open(target, "w", encoding="utf-8").write(keep_own(text.replace(MARKER, SETTINGS + MARKER), text))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,11 @@ manual media (388, 453), the envelope media (447), the first tray's paper and or
 (6145, 6160), and the fold (448) with its single-sheet detail (449), whose names are long enough
 that a summary of both passes its room.
 Usage: summary_model.py <m714e.toml> <out.toml>"""
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model_kinds import keep_own  # noqa: E402
 
 
 def setting(sid, name, options, default=1, kind=3):
@@ -53,7 +57,7 @@ def main(source, target):
         sys.exit("summary_model.py: no setting in " + source)
     added = "".join(setting(*s) for s in SETTINGS)
     text = text[:at] + added.rstrip("\n") + text[at:]
-    open(target, "w", encoding="utf-8").write(text)
+    open(target, "w", encoding="utf-8").write(keep_own(text, open(source, encoding="utf-8").read()))
 
 
 if __name__ == "__main__":

@@ -6,7 +6,11 @@ above the margins (36880, 36881), and lengths shown in the measurement system (2
 460, 461), a user paper among the paper sizes and room for user forms in the paper list; with
 "kind2", of job language kind 2.
 Usage: tree_model.py <m714e.toml> <out.toml> [kind2]"""
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model_kinds import keep_own  # noqa: E402
 
 
 def setting(sid, name, options, control=2, default=1, kind=3, fault=None):
@@ -82,7 +86,7 @@ def main(source, target, kind2):
     if text.count(last_paper) != 1:
         sys.exit("tree_model.py: the paper sizes changed")
     text = text.replace(last_paper, last_paper[:-2] + '  {name = "User Size 1", value = {kind = 2, value = 262}},\n]\n')
-    open(target, "w", encoding="utf-8").write(text)
+    open(target, "w", encoding="utf-8").write(keep_own(text, open(source, encoding="utf-8").read()))
 
 
 if __name__ == "__main__":

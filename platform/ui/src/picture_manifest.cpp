@@ -122,7 +122,7 @@ bool writePictureManifest(HWND window, const std::string& image, const std::stri
         const bool group = sameNoCase(cls, u"Button") && (style & BS_TYPEMASK) == BS_GROUPBOX;
         std::string item = "{\"id\": " + std::to_string(GetDlgCtrlID(c)) + ", \"class\": " + jsonText(cls) +
                            ", \"text\": " + jsonText(text) + ", \"rect\": " + rectText(at) +
-                           ", \"group\": " + (group ? "true" : "false");
+                           ", \"group\": " + (group ? "true" : "false") + ", \"style\": " + std::to_string(style);
         if (l.hasText && !text.empty()) {
             const std::u16string kept = textOf(c);
             const std::string without = image + ".without_" + std::to_string(n++) + ".png";

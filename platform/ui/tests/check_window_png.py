@@ -8,6 +8,11 @@ only; and, when the window has one, an owner-drawn control with the colour its o
 with ("owner" is left out for a window without). Every key but "owner" must be there. Several
 manifests may be given, each problem then named by its manifest. Prints "ok" or what failed,
 one line each, and exits 1 on a failure.
+
+With --labels first, a live window's manifest is also checked as a person reads the page: every
+input control (edit, combo box, list, spin, slider, check box and radio button) has a label, its
+own text or a static text or group box caption in the control's row or just above it (a spin's
+is its field's), and no pixel is magenta, the ground of a picture drawn as a stub.
 """
 import json
 import sys
@@ -109,13 +114,78 @@ def check_controls(m, problems):
                 problems.append("the caption shows no title")
 
 
-def check(path):
+MAGENTA = (255, 0, 255)
+# Button styles a person chooses with: check boxes and radio buttons.
+CHOICE_BUTTONS = {2, 3, 4, 5, 6, 9}
+
+
+def input_kind(c):
+    """"field" for an edit, list, combo box or slider, "spin", "choice" for a check box or radio
+    button, None for a control no one types into or chooses with."""
+    cls = c["class"].lower()
+    if cls in ("edit", "combobox", "listbox", "msctls_trackbar32"):
+        return "field"
+    if cls == "msctls_updown32":
+        return "spin"
+    if cls == "button" and not c.get("group") and (c.get("style", 0) & 0xF) in CHOICE_BUTTONS:
+        return "choice"
+    return None
+
+
+def labelled_by(c, label, caption_height):
+    """Whether the label (a static text, or a group box by its caption) names the control: in the
+    control's row to its left, or just above it and over it."""
+    left, top, right, bottom = c["rect"]
+    height = bottom - top
+    l, t, r, b = label["rect"]
+    if label.get("group"):
+        if not (l <= left and right <= r and t <= top):
+            return False
+        b = t + caption_height
+    if r <= left + 2 and t < bottom and b > top:
+        return True
+    return b <= top + 1 and top - b <= height and l < right and r > left
+
+
+def check_labels(m, problems):
+    whole = load(m["image"], m["size"], [])
+    px = whole.load()
+    magenta = sum(1 for y in range(whole.size[1]) for x in range(whole.size[0]) if px[x, y] == MAGENTA)
+    if magenta:
+        problems.append(f"{magenta} magenta pixels: a picture drawn as a stub")
+    controls = [c for c in m["controls"] if c["rect"][2] > c["rect"][0] and c["rect"][3] > c["rect"][1]]
+    labels = [c for c in controls if c["text"].strip() and (c["class"].lower() == "static" or c.get("group"))]
+    caption = max([c["extent"][1] for c in labels if "extent" in c and not c.get("group")] or [14])
+    name = lambda c: f"{c['class']} {c['id']}"
+
+    def labelled(c):
+        return any(labelled_by(c, label, caption) for label in labels if label is not c)
+
+    for c in controls:
+        kind = input_kind(c)
+        if kind is None or (kind == "choice" and c["text"].strip()):
+            continue
+        if kind == "spin":
+            # The field the spin steps, just left of it in its row, names it.
+            left, top, _, bottom = c["rect"]
+            fields = [f for f in controls if input_kind(f) == "field" and -6 <= left - f["rect"][2] <= 6
+                      and f["rect"][1] < bottom and f["rect"][3] > top]
+            if any(labelled(f) for f in fields):
+                continue
+        elif labelled(c):
+            continue
+        problems.append(f"{name(c)} at {c['rect']}: no label in its row or just above it")
+
+
+def check(path, labels=False):
     """The problems of one manifest."""
     with open(path, encoding="utf-8") as f:
         m = json.load(f)
     problems = []
     if "controls" in m:
         check_controls(m, problems)
+        if labels:
+            check_labels(m, problems)
         return problems
     size = m["size"]
     whole = load(m["image"], size, problems)
@@ -147,9 +217,12 @@ def check(path):
 def main():
     # Several manifests are checked in one run, each problem then named by its manifest.
     paths = sys.argv[1:]
+    labels = bool(paths) and paths[0] == "--labels"
+    if labels:
+        paths = paths[1:]
     problems = []
     for path in paths:
-        problems += [p if len(paths) == 1 else f"{path}: {p}" for p in check(path)]
+        problems += [p if len(paths) == 1 else f"{path}: {p}" for p in check(path, labels)]
     for p in problems:
         print(p)
     if not problems:

@@ -178,17 +178,31 @@ TEST(PrintersCommand, RegistersTheAddressBookLibraryUnderTheDriversKey) {
 }
 
 // The printer the command adds has its driver's modules staged as the main job stages them: its
-// configuration module lists and draws the templates of its driver's resource module.
+// configuration module lists and draws the templates of its driver's resource module. Every page
+// of both sheets, in English and German, at 96 and at 120 dots per inch, passes the picture check
+// and its check of a person's reading: each input control labelled, no picture drawn as a stub.
 TEST(PrintersCommand, TheAddedPrintersDriverShowsItsPages) {
     ASSERT_EQ(run("add").status, 0);
     const Outcome listed =
         m714e::test::runCommand(std::string(M714E_DIALOG_PNG_EXE) + " drvui.dll --list");
     ASSERT_EQ(listed.status, 0) << listed.err;
     EXPECT_NE(listed.out.find("\n580\t0x0409\t"), std::string::npos) << listed.out;
-    const std::string png = std::string(std::getenv("M714E_HOST_ROOT")) + "/sheet.png";
-    const Outcome drawn =
-        m714e::test::runCommand(std::string(M714E_DIALOG_PNG_EXE) + " drvui.dll --sheet 580,2231,566,504 " + png);
-    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_NE(listed.out.find("\n580\t0x0407\t"), std::string::npos) << listed.out;
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    std::string manifests;
+    for (const char* page : {"580", "2231", "566", "504", "501", "503"})
+        for (const char* language : {"0x0409", "0x0407"})
+            for (const char* dpi : {"96", "120"}) {
+                const std::string name = root + "/page_" + page + "_" + language + "_" + dpi;
+                const Outcome drawn = m714e::test::runCommand(std::string("M714E_SCREEN_DPI=") + dpi + " " +
+                                                              M714E_DIALOG_PNG_EXE + " drvui.dll --sheet " + page + " " +
+                                                              name + ".png " + language + " --manifest " + name + ".json");
+                EXPECT_EQ(drawn.status, 0) << page << " " << language << " " << dpi << ": " << drawn.err;
+                manifests += " " + name + ".json";
+            }
+    const Outcome checked = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labels" +
+                                                    manifests);
+    EXPECT_EQ(checked.out, "ok\n");
 }
 
 // The main job's document of two pages is listed with its two pages.

@@ -617,8 +617,8 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
         plat::ui::ScriptedModalSteps steps({[&](HWND window) {
             title = plat::ui::testing::textOf(window);
             ASSERT_TRUE(plat::ui::testing::writePictureManifest(window, image, manifest));
-            said = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1");
-            // Where each of the page's setting pictures starts in the picture, and the id it must show.
+            said = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labels " + manifest + " 2>&1");
+            // Where each of the page's setting pictures lies in the picture, and the picture it must be.
             RECT outer{};
             (void)GetWindowRect(window, &outer);
             for (const auto& [control, bitmap] : sheet.pictures) {

@@ -14,6 +14,8 @@ extern const ListDescriptor kTrayListDescriptor;
 extern const ListDescriptor kValueListDescriptor;
 // The step of an up-down by one a click, in its setting's own unit (the copies').
 extern const SpinDesc kPlainSpin;
+// A field of a percentage in whole numbers (the layout page's zoom).
+extern const EditItemExtra kPercentEditExtra;
 extern const EditItemExtra kNumberListExtra;
 extern const EditItemExtra kPairEditExtra;
 // The OK and Cancel of a dialog of its own whose handlers check first (the pair dialog, the

@@ -407,8 +407,10 @@ const SettingRow kRows[] = {
     {"separator page", kPrefs, kOutput, {{S::kChoose, 3295, u"Before Each Job"}}, 458, 1, nullptr, nullptr, nullptr,
      nullptr},
     {"job log", kPrefs, kOutput, {{S::kChoose, 3297, u"On"}}, 456, 1, nullptr, nullptr, nullptr, nullptr},
-    {"hold with a password", kPrefs, kOutput, {}, 5147, 0, nullptr, nullptr, nullptr,
-     "its password field takes the check box's state when the page opens again, not at the click (a finding)"},
+    {"hold with a password", kPrefs, kOutput, {{S::kTick, 3292}, {S::kType, 3294, u"4711"}, {S::kLeave}}, 5147, 0,
+     u"4711", nullptr, nullptr, nullptr},
+    {"hold without its password", kPrefs, kOutput, {}, 5146, 0, nullptr, nullptr, nullptr,
+     "the page is not left without the password: the warning's own test"},
     {"scale", kPrefs, kOutput, {}, 11, 0, nullptr, nullptr, nullptr, "1010 and 1760 are hidden on the M714e's page"},
     {"output page's buttons", kPrefs, kOutput, {}, 0, 0, nullptr, nullptr, nullptr, kDialogButton},
     // The printer's setup page.

@@ -28,7 +28,7 @@ namespace {
 namespace ui = plat::ui::testing;
 constexpr int kCopiesEdit = 1011, kCopiesSpin = 1029, kLinkPicture = 3856;
 constexpr LONG kMostCopies = 999;
-constexpr WORD kFidLinkOn = 5199, kFidDeviceAddress = 8209, kFidAuxBlockOn = 1339;
+constexpr WORD kFidLinkOn = 5199, kFidDeviceAddress = 8209;
 constexpr WCHAR kVersionFolder[] = WTEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
 
 class ShippedSheets : public shipped::Printer {
@@ -103,16 +103,6 @@ protected:
             EXPECT_EQ(Printer_UpdateSettings(printer, block.get(), description, 1), 1);
         });
     }
-    // A setting of an application's short device mode, read and written as the driver does.
-    UINT64 devmodeNumber(std::vector<BYTE>& dm, WORD id) {
-        UINT64 value = 0;
-        withDriverLibrary([&](DddHandle*) {
-            auto full = std::make_unique<DrvDevmode>();
-            std::memcpy(full.get(), dm.data(), std::min(dm.size(), sizeof(DrvDevmode)));
-            value = DrvDmaGetNumber(full.get(), nullptr, id, 0);
-        });
-        return value;
-    }
     // A setting as the device mode `dm` or else the printer's data holds it: a number at its
     // width, or its text; false when neither holds it.
     bool stored(const std::vector<BYTE>* dm, WORD id, INT64* number, WString* text) {
@@ -136,18 +126,6 @@ protected:
             }
         });
         return found;
-    }
-    void setDevmodeNumber(std::vector<BYTE>& dm, WORD id, UINT64 value) {
-        withDriverLibrary([&](DddHandle*) {
-            auto full = std::make_unique<DrvDevmode>();
-            std::memcpy(full.get(), dm.data(), std::min(dm.size(), sizeof(DrvDevmode)));
-            WORD kind = 0;
-            INT32 size = 0;
-            UINT64 old = 0;
-            ASSERT_EQ(DrvDmaGetValue(id, full.get(), nullptr, &kind, &size, &old), kDmaOk);
-            ASSERT_EQ(DrvDmaSetValue(id, full.get(), nullptr, kind, size, &value), kDmaOk);
-            std::memcpy(dm.data(), full.get(), std::min(dm.size(), sizeof(DrvDevmode)));
-        });
     }
     // The monitor's stand-in records its starts as it ends: another process, waited for.
     static DWORD monitorStarts(DWORD atLeast) {

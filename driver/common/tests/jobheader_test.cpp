@@ -155,10 +155,25 @@ TEST_F(JobHeader, PaperAndDuplexFollowTheJob) {
     }
 }
 
+// The render mode is the colour mode's, whatever dmColor says: the stream is grey only in the
+// greyscale mode.
+TEST_F(JobHeader, RenderModeFollowsTheColourMode) {
+    struct Case {
+        UINT64 mode, dmColor;
+        const char* render;
+    } const cases[] = {{1, 2, "GRAYSCALE"}, {2, 1, "COLOR"}, {0, 1, "COLOR"}, {3, 2, "COLOR"}};
+    for (const Case& c : cases) {
+        set(270, c.mode);
+        set(15, c.dmColor);
+        EXPECT_NE(header(model).find(std::string("@PJL SET RENDERMODE=") + c.render + "\n"), std::string::npos)
+            << c.mode << " " << c.dmColor;
+    }
+}
+
 TEST_F(JobHeader, OwnerHostAndNupJob) {
     set(5203, 1);
     set(295, 2);
-    set(15, 1);
+    set(270, 1);  // the greyscale mode
     set(16, 2);
     EXPECT_EQ(header(model), kUtf8Head + comments("Report.pdf") +
                                  "@PJL SET RENDERMODE=GRAYSCALE\n@PJL SET DUPLEX=ON\n@PJL SET RESOLUTION=600\n" +

@@ -404,16 +404,18 @@ TEST(DmaAccess, NumbersWidenByZeroExtension) {
     EXPECT_EQ(g.value & 0xFFFF, 0xFFFEu);
 }
 
-// A poster factor of 0 (tiles across in the low byte, down in the high byte) is refused with
-// its own code and leaves the stored layout as it was.
+// A poster factor of 0 beside one that is not (tiles across in the low byte, down in the high
+// byte) is refused with its own code and leaves the stored layout as it was; 0 whole is no
+// poster layout.
 TEST(DmaAccess, APosterWithoutTilesIsRefused) {
     Blocks b;
     ASSERT_EQ(setNumber(b, kFidPosterTiles, kDmaKindWord, 2, 0x202), kDmaOk);
-    for (UINT64 v : {0x002ull, 0x200ull, 0ull}) {
+    for (UINT64 v : {0x002ull, 0x200ull}) {
         EXPECT_EQ(setNumber(b, kFidPosterTiles, kDmaKindWord, 2, v), kDmaBadValue) << v;
         EXPECT_EQ(get(b, kFidPosterTiles).value & 0xFFFF, 0x202u);
     }
     EXPECT_EQ(setNumber(b, kFidPosterTiles, kDmaKindWord, 2, 0x303), kDmaOk);
+    EXPECT_EQ(setNumber(b, kFidPosterTiles, kDmaKindWord, 2, 0), kDmaOk);
     EXPECT_STREQ(DrvResult_Find(DrvResultKind::Dma, kDmaBadValue)->name, "kDmaBadValue");
 }
 

@@ -12,6 +12,7 @@
 #include "draw_modes.h"
 #include "draw_failures.h"
 #include "drvpdev.h"
+#include "raster_codec.h"
 #include "rd_settings.h"
 #include "xl_ops.h"
 
@@ -195,10 +196,21 @@ DWORD Pattern_DotsPerPixel(DrvPdev* pdev, int kind) {
 
 // --- colours ---
 
-int Image_AnalyseColours(DrvPdev* pdev, const BYTE* pixels, DWORD width, DWORD height, const BYTE*, DWORD, int format,
-                         int) {
+int Image_AnalyseColours(DrvPdev* pdev, const BYTE* pixels, DWORD width, DWORD height, const BYTE* palette,
+                         DWORD paletteLength, int format, int bits) {
     if (!pdev || !pixels) return -1;
-    if (format != 4) return 0;
+    // A page whose colour is decided from its content turns colour at the first colour it is
+    // drawn with: exact grey counts as grey, or near grey when the job prints near grey as grey.
+    if (Page_ColourSettled(pdev) != 1) {
+        const int mode = Page_ColourUndecided(pdev) == 1 ? 1 : 2;
+        constexpr int kColourFound = 1;
+        int answer = 0;
+        if (format == kRasterRgb24) answer = Raster_RgbGrayLevel(pixels, width, height, mode);
+        else if (format == kRasterIndexedB && palette && (bits == 1 || bits == 4 || bits == 8))
+            answer = Raster_IndexedGrayLevel(pixels, width, height, palette, paletteLength / 3, DWORD(bits), mode);
+        if (answer == kColourFound && Page_ForceColour(pdev) != 0) return -1;
+    }
+    if (format != kRasterRgb24) return 0;
     // The census switches itself off past its limit, and the pixels after that tell it nothing;
     // its answer does not decide the drawing. A colour counted once is counted (or passed over)
     // again to no effect: a pixel the same as the one before it is skipped, sixteen at a time

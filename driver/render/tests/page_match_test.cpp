@@ -545,4 +545,105 @@ TEST_F(PageMatch, AGreyscaleJobPrintsEveryColourGrey) {
     EXPECT_EQ(images[1].palette, "00ff");
 }
 
+// An application's black and white (dmColor DMCOLOR_MONOCHROME with DM_COLOR, in the device mode
+// it hands CreateDCW) prints as the driver's own greyscale mode does: the header says
+// GRAYSCALE, the pages hold grey colour spaces only, and the job is the same size.
+TEST_F(PageMatch, AnApplicationsBlackAndWhitePrintsAsTheGreyscaleMode) {
+    constexpr LONG w = 64, h = 48;
+    std::vector<BYTE> photo(size_t(w) * h * 3);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            BYTE* p = &photo[(size_t(y) * w + size_t(x)) * 3];
+            p[0] = BYTE(x * 4), p[1] = BYTE(255 - y * 5), p[2] = BYTE((x + y) * 2);
+        }
+    // The application's device mode is the short one DocumentPropertiesW hands out.
+    const auto print = [&](const char16_t* name) {
+        DrvDevmode application = spooled.dm;
+        application.pub.dmDriverExtra = WORD(kDrvShortSize - kDrvPublicSize);
+        EXPECT_EQ(PrivBlocks_Save(printer, description, nullptr, kUserSettingsStore, nullptr, 0, spooled.dm.ndev,
+                                  nullptr, 0),
+                  1);
+        dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&application));
+        EXPECT_NE(dc, nullptr);
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = name;
+        job = StartDocW(dc, &doc);
+        EXPECT_GT(job, 0);
+        EXPECT_GT(StartPage(dc), 0);
+        rendertest::drawPicture(dc, photo, w, h, 100, 100);
+        HBRUSH brush = CreateSolidBrush(RGB(0, 64, 192));
+        HGDIOBJ old = SelectObject(dc, brush);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        EXPECT_TRUE(Rectangle(dc, 300, 100, 400, 200));
+        SelectObject(dc, old);
+        DeleteObject(brush);
+        const auto job = finish();
+        DeleteDC(dc);
+        dc = nullptr;
+        return job;
+    };
+    const DrvDevmode colour = spooled.dm;
+    spooled.dm.pub.dmColor = 1;  // DMCOLOR_MONOCHROME
+    spooled.dm.pub.dmFields |= DM_COLOR;
+    const std::vector<BYTE> asked = print(u"black and white");
+    spooled.dm = colour;
+    set(kSetColourSelect, 1);
+    const std::vector<BYTE> greyscale = print(u"greyscale");
+    for (const auto* job : {&asked, &greyscale}) {
+        const auto d = printed(*job);
+        int render = 0, spaces = 0;
+        for (const auto& l : d.lines) {
+            if (l.rfind("@PJL SET RENDERMODE=", 0) == 0) {
+                EXPECT_EQ(l, "@PJL SET RENDERMODE=GRAYSCALE");
+                ++render;
+            }
+            if (op(l) == "SetColorSpace") {
+                EXPECT_EQ(attr(l, "ColorSpace"), std::vector<long>{1}) << l;
+                ++spaces;
+            }
+            if (op(l) == "BeginPage") EXPECT_EQ(l.find("ColorSpace"), std::string::npos) << l;
+        }
+        EXPECT_EQ(render, 1);
+        EXPECT_GT(spaces, 0);
+    }
+    // The document names differ by a few bytes; the pages must not.
+    EXPECT_NEAR(double(asked.size()), double(greyscale.size()), 0.01 * double(greyscale.size()));
+}
+
+// In the printer's automatic colour mode each page says in the job's information whether it
+// holds colour: a colour photograph's page COLOR, a page of black rules MONOCHROME.
+TEST_F(PageMatch, TheJobInformationSaysWhichPagesHoldColour) {
+    UINT64 mode = 0;
+    WORD kind = 0;
+    INT32 size = 0;
+    ASSERT_EQ(DrvDmaGetValue(kSetColourSelect, &spooled.dm, nullptr, &kind, &size, &mode), 0);
+    ASSERT_EQ(mode & 0xFF, 0u) << "the model's default: automatic";
+    constexpr LONG w = 64, h = 48;
+    std::vector<BYTE> photo(size_t(w) * h * 3);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            BYTE* p = &photo[(size_t(y) * w + size_t(x)) * 3];
+            p[0] = BYTE(x * 4), p[1] = BYTE(255 - y * 5), p[2] = BYTE((x + y) * 2);
+        }
+    beginDoc(u"photo and text");
+    rendertest::drawPicture(dc, photo, w, h, 100, 100);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc, black);
+    ASSERT_TRUE(Rectangle(dc, 100, 100, 1000, 130));
+    ASSERT_TRUE(Rectangle(dc, 100, 200, 1000, 210));
+    SelectObject(dc, old);
+    DeleteObject(black);
+    const auto d = printed(finish());
+    std::vector<std::string> modes;
+    for (const auto& l : d.lines)
+        if (l.rfind("@PJL COMMENT TZJOBINFO PAGEINFO=", 0) == 0) {
+            const size_t at = l.find("MODE[");
+            modes.push_back(at == std::string::npos ? "" : l.substr(at + 5, l.find(']', at) - at - 5));
+        }
+    EXPECT_EQ(modes, (std::vector<std::string>{"COLOR", "MONOCHROME"}));
+}
+
 }  // namespace

@@ -176,9 +176,12 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
         // the clip of two squares, once for both ellipses
         "NewPath", "SetCursor", "LineRelPath", "CloseSubPath", "SetCursor", "LineRelPath", "CloseSubPath",
         "SetClipMode", "SetClipReplace", "SetColorSpace", "SetBrushSource", "SetPenSource", "Ellipse", "Ellipse",
-        // the photograph scaled into its box, then the logo drawn with a ROP through a brush
-        "SetROP", "SetClipToPage", "SetCursor", "BeginImage", "ReadImage", "EndImage", "SetROP", "SetBrushSource",
-        "SetColorSpace", "SetCursor", "BeginImage", "ReadImage", "EndImage",
+        // the photograph scaled into its box, then the logo drawn with a ROP through a brush: the
+        // photograph makes the page a colour page, which goes out at once, and the rest of the
+        // page is drawn straight out with the state sent afresh
+        "SetROP", "SetClipToPage", "SetCursor", "BeginImage", "ReadImage", "EndImage", "SetROP", "SetPaintTxMode",
+        "SetSourceTxMode", "SetColorSpace", "SetBrushSource", "SetColorSpace", "SetCursor", "BeginImage", "ReadImage",
+        "EndImage",
         // the page's fonts leave the device at its end
         "RemoveFont", "RemoveFont", "Comment", "EndPage"};
     expected.insert(expected.end(), rest.begin(), rest.end());
@@ -194,7 +197,8 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
     const std::vector<std::string> overlayOps = {"SetROP", "SetColorSpace", "SetBrushSource", "BeginChar", "ReadChar",
                                                  "EndChar", "SetCharSubMode", "SetCharAttributes", "SetFont", "SetCursor",
                                                  "Text", "SetPageDefaultCTM", "SetPageOrigin", "SetPageRotation",
-                                                 "SetPageScale"};
+                                                 "SetPageScale", "SetClipToPage", "SetFillMode", "SetCharBoldValue",
+                                                 "SetCharShear", "SetCharScale", "SetCharAngle"};
     for (const std::string& op : overlays)
         EXPECT_NE(std::find(overlayOps.begin(), overlayOps.end(), op), overlayOps.end()) << op;
     EXPECT_GT(std::count(overlays.begin(), overlays.end(), "Text"), 2) << "the stamp's tiles and the information";

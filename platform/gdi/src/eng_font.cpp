@@ -212,12 +212,16 @@ namespace {
 // A font file's bytes, read once a process while the file stays as it was (same size, same
 // time of writing): an application selects its fonts afresh for every line it prints, and each
 // selection realises a font. The fonts realised from one file share its bytes.
-std::shared_ptr<const std::vector<BYTE>> fontFileBytes(const std::string& path) {
+// The bytes of a font file, read once while the file stays as it was, and the file's id: the
+// same for every font made from these bytes, as Windows' iTTUniq is for one TrueType file.
+std::shared_ptr<const std::vector<BYTE>> fontFileBytes(const std::string& path, ULONG_PTR* id) {
     struct Cached {
         std::uintmax_t size = 0;
         std::filesystem::file_time_type written;
         std::shared_ptr<const std::vector<BYTE>> bytes;
+        ULONG_PTR id = 0;
     };
+    static ULONG_PTR nextId = 1;
     static std::mutex lock;
     static std::map<std::string, Cached> files;
     std::error_code ec;
@@ -234,8 +238,9 @@ std::shared_ptr<const std::vector<BYTE>> fontFileBytes(const std::string& path) 
             files.erase(path);
             return nullptr;
         }
-        c = Cached{size, written, std::move(bytes)};
+        c = Cached{size, written, std::move(bytes), nextId++};
     }
+    *id = c.id;
     return c.bytes;
 }
 
@@ -255,7 +260,8 @@ std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
     if (path.empty()) path = fontFileFor(u"DejaVu Sans", lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
     if (path.empty()) return nullptr;
     auto f = std::make_unique<Font>();
-    f->file = fontFileBytes(path);
+    ULONG_PTR fileId = 0;
+    f->file = fontFileBytes(path, &fileId);
     if (!f->file) return nullptr;
     {
         std::lock_guard<std::mutex> g(libraryLock());
@@ -271,7 +277,7 @@ std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
     fo.iUniq = nextUniq++;
     fo.iFace = 1;
     fo.flFontType = FO_TYPE_TRUETYPE;
-    fo.iTTUniq = fo.iUniq;
+    fo.iTTUniq = fileId;
     fo.iFile = reinterpret_cast<ULONG_PTR>(f.get());
     fo.sizLogResPpi = SIZE{logPixels, logPixels};
     // A negative height is the em height, a positive one the cell (ascent plus descent).

@@ -602,7 +602,7 @@ TEST_F(PageMatch, AnApplicationsBlackAndWhitePrintsAsTheGreyscaleMode) {
                 EXPECT_EQ(attr(l, "ColorSpace"), std::vector<long>{1}) << l;
                 ++spaces;
             }
-            if (op(l) == "BeginPage") EXPECT_EQ(l.find("ColorSpace"), std::string::npos) << l;
+            if (op(l) == "BeginPage") { EXPECT_EQ(l.find("ColorSpace"), std::string::npos) << l; }
         }
         EXPECT_EQ(render, 1);
         EXPECT_GT(spaces, 0);

@@ -36,7 +36,7 @@ protected:
         plat::ui::clearMessageBoxCalls();
     }
     void TearDown() override {
-        if (own) EXPECT_TRUE(DestroyWindow(own));
+        if (own) { EXPECT_TRUE(DestroyWindow(own)); }
         own = nullptr;
         dropTable();
         plat::ui::clearMessageBoxCalls();
@@ -47,12 +47,12 @@ protected:
         }
     }
     void dropTable() {
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         state.pageTable = nullptr;
     }
     // The dialog of its own over the session, shown and painted.
     void openOwn(INT32 dialogId, INT32 page, DLGPROC procedure) {
-        if (own) EXPECT_TRUE(DestroyWindow(own));
+        if (own) { EXPECT_TRUE(DestroyWindow(own)); }
         own = nullptr;
         dropTable();
         own = openOwnDialog(dialogId, page, procedure);

@@ -31,7 +31,7 @@ std::shared_ptr<RstPDFDocument> RstPDFDocument::of(InputStorage* input, const st
     for (const Entry& e : entries)
         if (e.input == input && e.name == name)
             if (std::shared_ptr<RstPDFDocument> d = e.document.lock()) return d;
-    std::shared_ptr<RstPDFDocument> d(new RstPDFDocument(input, name));
+    std::shared_ptr<RstPDFDocument> d(new RstPDFDocument(name));
     entries.push_back(Entry{input, name, d});
     return d;
 }

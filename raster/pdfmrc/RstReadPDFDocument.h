@@ -43,10 +43,9 @@ public:
     };
 
 private:
-    RstPDFDocument(InputStorage* input, std::string name) : input_(input), name_(std::move(name)) {}
+    explicit RstPDFDocument(std::string name) : name_(std::move(name)) {}
     void forget();
 
-    InputStorage* input_;
     std::string name_;
     rst_pdf_doc_info info_{};
     int uses_ = 0;

@@ -1389,6 +1389,17 @@ OpenedFile g_opened;
 // Names are in the ANSI code page, as the raster storages name their files; the file is opened
 // through the runtime's wide-name call, so that any name the platform knows is found.
 std::basic_string<WCHAR> wide_name(const char* path) {
+    // Every ANSI code page keeps ASCII as it is: a plain name needs no conversion, which would
+    // build the code page's whole table first (a tenth of a 200-page probe's instructions).
+    std::basic_string<WCHAR> plain;
+    for (const char* c = path; *c; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) {
+            plain.clear();
+            break;
+        }
+        plain.push_back(WCHAR(*c));
+    }
+    if (!plain.empty()) return plain;
     const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
     if (n <= 0) return {};
     std::basic_string<WCHAR> wide(size_t(n), WCHAR(0));

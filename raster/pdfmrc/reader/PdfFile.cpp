@@ -567,10 +567,12 @@ float real_of_token() {
         }
         any = true;
         if (significant || *c != '0') ++significant;
+        // Past 15 digits the whole number would no longer be exact (and would overflow).
+        if (significant > 15) return to_float(std::strtod(g_parser.token.bytes, nullptr));
         whole = whole * 10 + (*c - '0');
         if (point) ++fraction;
     }
-    if (significant > 15 || fraction > 22) return to_float(std::strtod(g_parser.token.bytes, nullptr));
+    if (fraction > 22) return to_float(std::strtod(g_parser.token.bytes, nullptr));
     if (!any) return 0;  // "." or "-.": nothing strtod converts
     const double v = double(whole) / kTens[fraction];
     return to_float(negative ? -v : v);

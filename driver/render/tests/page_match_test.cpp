@@ -588,7 +588,14 @@ TEST_F(PageMatch, AnApplicationsBlackAndWhitePrintsAsTheGreyscaleMode) {
     spooled.dm.pub.dmFields |= DM_COLOR;
     const std::vector<BYTE> asked = print(u"black and white");
     spooled.dm = colour;
+    // The greyscale mode as the driver's pages leave it: dmColor follows the colour mode and its
+    // pair (setting 345, black only by the model's default), so it is no request of its own.
     set(kSetColourSelect, 1);
+    UINT64 pair = 0;
+    WORD kind = 0;
+    INT32 size = 0;
+    ASSERT_EQ(DrvDmaGetValue(345, &spooled.dm, nullptr, &kind, &size, &pair), 0);
+    spooled.dm.pub.dmColor = (pair & 0xFF) == 1 ? 1 : 2;
     const std::vector<BYTE> greyscale = print(u"greyscale");
     for (const auto* job : {&asked, &greyscale}) {
         const auto d = printed(*job);
@@ -602,7 +609,9 @@ TEST_F(PageMatch, AnApplicationsBlackAndWhitePrintsAsTheGreyscaleMode) {
                 EXPECT_EQ(attr(l, "ColorSpace"), std::vector<long>{1}) << l;
                 ++spaces;
             }
-            if (op(l) == "BeginPage") EXPECT_EQ(l.find("ColorSpace"), std::string::npos) << l;
+            if (op(l) == "BeginPage") {
+                EXPECT_EQ(l.find("ColorSpace"), std::string::npos) << l;
+            }
         }
         EXPECT_EQ(render, 1);
         EXPECT_GT(spaces, 0);

@@ -547,7 +547,8 @@ TEST_F(PageMatch, AGreyscaleJobPrintsEveryColourGrey) {
 
 // An application's black and white (dmColor DMCOLOR_MONOCHROME with DM_COLOR, in the device mode
 // it hands CreateDCW) prints as the driver's own greyscale mode does: the header says
-// GRAYSCALE, the pages hold grey colour spaces only, and the job is the same size.
+// GRAYSCALE, the pages hold grey colour spaces only, and the job is the same size; its colour
+// (DMCOLOR_COLOR) on the greyscale mode prints colour.
 TEST_F(PageMatch, AnApplicationsBlackAndWhitePrintsAsTheGreyscaleMode) {
     constexpr LONG w = 64, h = 48;
     std::vector<BYTE> photo(size_t(w) * h * 3);
@@ -618,6 +619,19 @@ TEST_F(PageMatch, AnApplicationsBlackAndWhitePrintsAsTheGreyscaleMode) {
     }
     // The document names differ by a few bytes; the pages must not.
     EXPECT_NEAR(double(asked.size()), double(greyscale.size()), 0.01 * double(greyscale.size()));
+
+    // The application's colour (DMCOLOR_COLOR) on the greyscale mode prints colour.
+    spooled.dm.pub.dmColor = 2;
+    spooled.dm.pub.dmFields |= DM_COLOR;
+    const auto d = printed(print(u"colour"));
+    int colourSpaces = 0;
+    for (const auto& l : d.lines) {
+        if (l.rfind("@PJL SET RENDERMODE=", 0) == 0) {
+            EXPECT_EQ(l, "@PJL SET RENDERMODE=COLOR");
+        }
+        if (op(l) == "SetColorSpace" && attr(l, "ColorSpace") == std::vector<long>{2}) ++colourSpaces;
+    }
+    EXPECT_GT(colourSpaces, 0);
 }
 
 // In the printer's automatic colour mode each page says in the job's information whether it

@@ -329,7 +329,8 @@ const SettingRow kRows[] = {
     // The first page: favourites, the job, the paper, the printing and the fax.
     {"favourite", kPrefs, kBasic, {{S::kChoose, 1013, u"Eco"}}, 16, 2, nullptr, "@PJL SET DUPLEX=ON", nullptr, nullptr},
     {"job type", kPrefs, kBasic, {}, 334, 0, nullptr, nullptr, nullptr,
-     "a job type but Normal Print needs the entries of its job-settings dialog: the Secure Print test chooses one"},
+     "a job type but Normal Print needs the entries of its job-settings dialog: "
+     "ASecurePrintJobCarriesTheUserAndPinTypedInItsDialog"},
     {"copies typed", kPrefs, kBasic, {{S::kType, 1011, u"3"}}, 12, 3, nullptr, "@PJL SET JOBATTR=\"@CPYS=3\"", nullptr,
      nullptr},
     {"copies spun", kPrefs, kBasic, {{S::kSpinUp, 1029}}, 12, 2, nullptr, "@PJL SET JOBATTR=\"@CPYS=2\"", nullptr,
@@ -349,7 +350,7 @@ const SettingRow kRows[] = {
     {"colour mode", kPrefs, kBasic, {{S::kChoose, 1615, u"Black and White"}}, 270, 1, nullptr,
      "@PJL SET RENDERMODE=GRAYSCALE", nullptr, nullptr},
     {"staple", kPrefs, kBasic, {}, 320, 0, nullptr, nullptr, nullptr,
-     "offered with a finisher installed: the installable-options test staples"},
+     "offered with a finisher installed: InstalledOptionsOfferTheirTraysAndStapling staples"},
     {"fax header", kPrefs, kBasic, {{S::kChoose, 1699, u"Fax"}, {S::kChoose, 6014, u"Off"}}, 1860, 0, nullptr, nullptr,
      nullptr, nullptr},
     {"fax resolution, cover sheet", kPrefs, kBasic, {}, 1803, 0, nullptr, nullptr, nullptr,

@@ -4,6 +4,7 @@
 // numbers, the stored job's text, the hour and minute wrapping with two digits, and the pictures
 // with their secrets masked.
 #include "own_model_fixture.h"
+#include "test_files.h"
 
 #include <commctrl.h>
 #include <winspool.h>
@@ -453,6 +454,13 @@ TEST_F(JobDialogs, TheCommandDrawsEachDialogOfTheDriverModule) {
     };
     ASSERT_TRUE(addDriver(WTEXT("M714ERES.DDD\0pelmorir.dll\0")));
     for (INT32 id : dialogs) EXPECT_EQ(commandVerdict(root, "drvui.dll", id), "ok\n") << id;
+    // The job-settings dialogs in German, their caption and labels its own.
+    for (INT32 id : {kJobUserDialog, kJobSecureDialog, kJobBoxDialog, kJobTimeDialog}) {
+        EXPECT_EQ(commandVerdict(root, "drvui.dll", id, "0x0407"), "ok\n") << id;
+        const std::string manifest = m714e::test::slurp(root / ("command_" + std::to_string(id) + "0x0407.json"));
+        EXPECT_NE(manifest.find("Auftragseinstellungen"), std::string::npos) << id << manifest.substr(0, 400);
+        EXPECT_EQ(manifest.find("Cancel"), std::string::npos) << id;
+    }
     EXPECT_TRUE(addDriver(WTEXT("M714ERES.DDD\0")));
     EXPECT_TRUE(std::filesystem::remove(staged));
 }

@@ -122,8 +122,8 @@ TEST_F(JobDialogs, EachDialogShowsItsJobTypeAndMasksItsSecrets) {
         const WCHAR* description;
         INT32 secret;  // 0 none
     } cases[] = {
-        {"user", kUser, WTEXT("The job waits on the device for its user."), kJobPassword},
-        {"secure", kSecure, WTEXT("The job prints once its user is given."), 0},
+        {"user", kUser, WTEXT("The job prints once its user and password are given."), kJobPassword},
+        {"secure", kSecure, WTEXT("The job waits on the device for its user."), 0},
         {"box", kBox, WTEXT("The job goes into a box of the device."), kJobPasscode},
         {"time", kTime, WTEXT("The job prints at the time given."), 0},
     };
@@ -175,8 +175,8 @@ TEST_F(JobDialogs, TheTextLengthsFollowTheSheetsCapabilities) {
 // this description), the password: a missing one is named with the job type and the dialog
 // stays; otherwise OK stores the texts. The skipped leave check skips these too.
 TEST_F(JobDialogs, OkChecksTheUserIdAndTheRequiredPassword) {
-    const WString noPassword = WTEXT("Job Type: Proof and Hold cannot be combined with:\nPassword: (not set)");
-    const WString noUser = WTEXT("Job Type: Proof and Hold cannot be combined with:\nUser ID: (not set)");
+    const WString noPassword = WTEXT("Job Type: Secure Print cannot be combined with:\nPassword: (not set)");
+    const WString noUser = WTEXT("Job Type: Secure Print cannot be combined with:\nUser ID: (not set)");
     const struct {
         const char* what;
         DWORD capabilities[2];

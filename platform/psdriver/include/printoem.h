@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wingdi.h>
 
 #include <cstddef>
 

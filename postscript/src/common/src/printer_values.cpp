@@ -151,11 +151,14 @@ BOOL DeleteUserEntry(HANDLE printer) {
         return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
     }
     // The ids every local queue names.
+    // A list that cannot be had deletes nothing: every entry would look stale.
     DWORD needed = 0, count = 0;
-    (void)EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count) &&
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return FALSE;
     void* list = nullptr;
     if (needed && (!MemAlloc(nullptr, &list, needed) ||
-                   !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, static_cast<BYTE*>(list), needed, &needed, &count))) {
+                   !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, static_cast<BYTE*>(list), needed, &needed, &count))) {
         MemFree(list);
         return FALSE;
     }
@@ -168,7 +171,7 @@ BOOL DeleteUserEntry(HANDLE printer) {
     for (DWORD i = 0; i < count; ++i) {
         HANDLE queue = nullptr;
         PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
-        if (!OpenPrinterW(static_cast<PRINTER_INFO_4W*>(list)[i].pPrinterName, &queue, &use)) continue;
+        if (!OpenPrinterW(static_cast<PRINTER_INFO_2W*>(list)[i].pPrinterName, &queue, &use)) continue;
         (void)readPrinterText(queue, WTEXT("OEMPrinterID"), static_cast<WCHAR*>(ids) + i * kIdChars, kIdChars);
         ClosePrinter(queue);
     }

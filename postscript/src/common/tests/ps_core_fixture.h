@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <winspool.h>
+
+#include <filesystem>
 #include <string>
 
 #include "ps_core.h"
+#include "win/plat.h"
 
 namespace pstest {
 
@@ -67,6 +71,40 @@ protected:
         }
     }
     bool started = false;
+};
+
+// A spooler printer whose driver's description is the M714e's own PPD.
+class DriverFiles : public PsCore {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const fs::path folder = plat::hostPath(WTEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3"));
+        fs::create_directories(folder);
+        fs::copy_file(M714E_PS_PPD, folder / "CVM714E.PPD", fs::copy_options::overwrite_existing);
+        DRIVER_INFO_3W info{};
+        info.cVersion = 3;
+        info.pName = const_cast<LPWSTR>(WTEXT("Corvane M714e PS"));
+        info.pEnvironment = const_cast<LPWSTR>(WTEXT("Windows x64"));
+        info.pDriverPath = const_cast<LPWSTR>(WTEXT("pscript5.dll"));
+        info.pDataFile = const_cast<LPWSTR>(WTEXT("CVM714E.PPD"));
+        info.pConfigFile = const_cast<LPWSTR>(WTEXT("pscoreui.dll"));
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+        PRINTER_INFO_2W p{};
+        p.pPrinterName = const_cast<LPWSTR>(WTEXT("Corvane M714e PS"));
+        p.pPortName = const_cast<LPWSTR>(WTEXT("USB001"));
+        p.pDriverName = const_cast<LPWSTR>(WTEXT("Corvane M714e PS"));
+        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        ASSERT_NE(printer, nullptr);
+        start();
+    }
+    void TearDown() override {
+        if (printer) {
+            DeletePrinter(printer);
+            ClosePrinter(printer);
+        }
+        PsCore::TearDown();
+    }
+    HANDLE printer = nullptr;
 };
 
 }  // namespace pstest

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,6 +74,8 @@ const std::string& largePath() {
         const int fd = mkstemp(name);
         if (fd >= 0) close(fd);
         std::ofstream(name, std::ios::binary) << whole;
+        static std::string made = name;
+        std::atexit([] { std::remove(made.c_str()); });
         return std::string(name);
     }();
     return path;

@@ -120,11 +120,14 @@ WORD GetDevmodeModelOptionId(const void* block);
 void SetDevmodeModelOptionId(void* block, WORD id);
 
 class PrinterDataValue;
+class OptionConfigFile;
 
 // Typed reads and writes by keyword over one block, or over a defaults block of its own.
 class DmValue {
 public:
-    DmValue(void* block, PrinterDataValue* values);
+    // With presets, an option's preset answers first: always when it is enforced, and for the
+    // defaults too.
+    DmValue(void* block, PrinterDataValue* values, const OptionConfigFile* presets = nullptr);
     ~DmValue();
     DmValue(const DmValue&) = delete;
     DmValue& operator=(const DmValue&) = delete;
@@ -138,4 +141,5 @@ private:
     void* block_;
     void* owned_ = nullptr;
     PrinterDataValue* values_;
+    const OptionConfigFile* presets_;
 };

@@ -30,6 +30,9 @@ public:
 
     // The entry of the key as the load rewrote it ("$JobType", "TZHardDisk", ...), or null.
     const PresetEntry* Find(const char* keyword) const;
+    // The presets from a section's text as the profile gives it (NUL-separated lines, an empty
+    // one at the end), in place of what the object held.
+    void LoadSection(const char* text, DWORD bytes);
 
 private:
     void load(const char* path);

@@ -9,6 +9,7 @@
 
 #include "ps_core.h"
 #include "ps_memory.h"
+#include "ps_option_config.h"
 #include "ps_pdvalue.h"
 #include "ps_printer_type.h"
 
@@ -584,7 +585,8 @@ bool convertValue(const Held& from, DWORD wanted, void* out, DWORD size) {
 
 }  // namespace
 
-DmValue::DmValue(void* block, PrinterDataValue* values) : block_(block), values_(values) {
+DmValue::DmValue(void* block, PrinterDataValue* values, const OptionConfigFile* presets)
+    : block_(block), values_(values), presets_(presets) {
     if (!block_) block_ = defaults();
 }
 
@@ -604,6 +606,13 @@ void* DmValue::defaults() {
 
 BOOL DmValue::Get(const char* keyword, DWORD wanted, void* out, DWORD outSize, BOOL useDefaults) {
     if (!keyword || !out) return FALSE;
+    if (const PresetEntry* preset = presets_ ? presets_->Find(keyword) : nullptr;
+        preset && (useDefaults || preset->enforced)) {
+        Held text{};
+        text.type = kDmOption;
+        std::memcpy(text.bytes, preset->value, sizeof preset->value);
+        return convertValue(text, wanted, out, outSize);
+    }
     void* from = useDefaults ? defaults() : block_;
     Held held{};
     if (!GetDmValueByKeyword(from, keyword, &held.type, held.bytes, sizeof held.bytes)) return FALSE;

@@ -125,10 +125,23 @@ void OptionConfigFile::load(const char* path) {
     if (!MemAllocZero(reinterpret_cast<void**>(&text), fileSize + 2)) return;
     DWORD got = GetPrivateProfileSectionA(section, text, fileSize + 2, path);
     if (got == 0) got = GetPrivateProfileSectionA("DEFAULT", text, fileSize + 2, path);
-    StringList lines;
-    for (const char* p = text; got && *p; p += std::strlen(p) + 1)
-        if (!lines.Add(p)) break;  // what does not fit the list is dropped
+    if (got) LoadSection(text, got);
     MemFree(text);
+}
+
+void OptionConfigFile::LoadSection(const char* text, DWORD bytes) {
+    MemFree(entries_);
+    entries_ = nullptr;
+    keys_.Clear();
+    StringList lines;
+    // The lines as the profile reads them, never past the bytes given.
+    for (DWORD at = 0; at < bytes && text[at];) {
+        const char* end = static_cast<const char*>(std::memchr(text + at, 0, bytes - at));
+        if (!end) break;
+        // A line longer than a key, an attribute and a value can be is no preset: skipped.
+        if (size_t(end - (text + at)) <= 3 * (kPart - 1) + 2 && !lines.Add(text + at)) break;  // the list is full
+        at = DWORD(end - text) + 1;
+    }
 
     // The secure-print rule: such a line becomes a default of the storage option, at the end.
     Line line{};

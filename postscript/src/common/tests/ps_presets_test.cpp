@@ -11,6 +11,7 @@
 
 #include "ps_core_fixture.h"
 #include "ps_model.h"
+#include "ps_devmode.h"
 #include "ps_option_config.h"
 
 namespace {
@@ -101,6 +102,26 @@ TEST_F(DriverFiles, StorageDeviceByModelAndInstalledOptions) {
                               reinterpret_cast<BYTE*>(const_cast<char*>(other)), otherBytes),
               DWORD(ERROR_SUCCESS));
     EXPECT_FALSE(IsOptionInstalled(printer, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// An enforced preset answers over the block; a default one only for the defaults.
+TEST_F(DriverFiles, PresetsAnswerTheDevmodeValues) {
+    OptionConfigFile presets(printer, writePresets("[Corvane_M714e_PS]\r\nJobType=1\r\n"
+                                                   "$GraphicsMode.default=Expert\r\n").c_str());
+    OemPrivateDevmode dm;
+    ASSERT_TRUE(SetDefaultPrivateDevmode(&dm));
+    DmValue value(&dm, nullptr, &presets);
+    char text[32] = {};
+    ASSERT_TRUE(value.Get("$JobType", kDmOption, text, sizeof text, FALSE));
+    EXPECT_STREQ(text, "Secure");
+    ASSERT_TRUE(value.Get("$GraphicsMode", kDmOption, text, sizeof text, FALSE));
+    EXPECT_STREQ(text, "General");
+    ASSERT_TRUE(value.Get("$GraphicsMode", kDmOption, text, sizeof text, TRUE));
+    EXPECT_STREQ(text, "Expert");
 }
 
 }  // namespace

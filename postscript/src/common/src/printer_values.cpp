@@ -68,7 +68,7 @@ BOOL EnsurePrinterId(HANDLE printer, GUID* uuid) {
     RPC_WSTR made = nullptr;
     if (UuidToStringW(&id, &made) != RPC_S_OK || !made) return FALSE;
     PrinterDataValue values(printer);
-    const BOOL stored = values.SetText(WTEXT("OEMPrinterID"), made, kPdPrinter);
+    const BOOL stored = values.SetText(WTEXT("OEMPrinterID"), reinterpret_cast<const WCHAR*>(made), kPdPrinter);
     (void)RpcStringFreeW(&made);
     if (!stored) return FALSE;
     if (uuid) *uuid = id;

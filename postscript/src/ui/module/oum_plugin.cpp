@@ -29,6 +29,12 @@ constexpr WORD DC_MEDIAREADY = 29;
 
 LONG g_locks = 0;
 
+// What the spooler hands an upgrade at level 1: the printer, then the old driver's folder.
+struct UpgradeInfo {
+    LPWSTR pPrinterName;
+    LPWSTR pOldDriverDirectory;
+};
+
 class OumPlugin final : public IPrintOemUI2 {
 public:
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -120,7 +126,7 @@ public:
     }
 
     STDMETHODIMP UpgradePrinter(DWORD, PBYTE data) override {
-        const auto* info = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(data);
+        const auto* info = reinterpret_cast<const UpgradeInfo*>(data);
         if (!info || !info->pPrinterName) return E_FAIL;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         HANDLE printer = nullptr;

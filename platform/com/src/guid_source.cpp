@@ -7,18 +7,24 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
-// One verification context for the process: asking for random bytes needs no key container.
-HCRYPTPROV randomSource() {
-    static std::once_flag once;
-    static HCRYPTPROV provider = 0;
-    std::call_once(once, [] {
+// One verification context for the process: asking for random bytes needs no key container. It
+// is given back when the process ends, so nothing of it outlives the layer.
+struct RandomSource {
+    HCRYPTPROV provider = 0;
+    RandomSource() {
         if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) provider = 0;
-    });
-    return provider;
+    }
+    ~RandomSource() {
+        if (provider) (void)CryptReleaseContext(provider, 0);
+    }
+};
+
+HCRYPTPROV randomSource() {
+    static const RandomSource source;
+    return source.provider;
 }
 
 int hexValue(WCHAR c) {

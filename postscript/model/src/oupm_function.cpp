@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "devconfig.h"
 #include "device_model.h"
 #include "ps_model.h"
 
@@ -100,11 +101,12 @@ char g_libraryPath[MAX_PATH] = {};
 // 0 on success, 1 when the library or its export cannot be had.
 template <class T>
 LONG readAttribute(const char* exportName, void* device, const char* attribute, T* out) {
-    typedef LONG (*ReadFn)(void*, const char*, WORD, T*);
+    // The library's own export types: a handle of its devices, the attribute, its index, the out.
+    typedef LONG (*ReadFn)(TZZADC_HANDLE, const char*, WORD, T*);
     HMODULE library = LoadLibraryExA(g_libraryPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!library) return 1;
     auto read = reinterpret_cast<ReadFn>(reinterpret_cast<void*>(GetProcAddress(library, exportName)));
-    const LONG rc = read ? read(device, attribute, 0, out) : 1;
+    const LONG rc = read ? read(static_cast<TZZADC_HANDLE>(device), attribute, 0, out) : 1;
     FreeLibrary(library);
     return rc;
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char kPsSource[] = "src\\common\\coremain";
 constexpr DWORD kInitialHeap = 0x10000;
 constexpr size_t kLineBytes = 256;
 

@@ -72,7 +72,7 @@ void MemFree(void* pointer) {
         PS_LOG(kPsLogInfo, "Invalid MemBlock, addr = %08zx.\n", reinterpret_cast<size_t>(block));
         return;
     }
-    // A freed block no longer checks, so a second free is refused too.
+    // A freed block's header no longer names a live block.
     block->tag = 0;
     (void)HeapFree(header.heap, 0, block);
 }

@@ -101,15 +101,13 @@ TEST_F(PsCore, HeapChecksItsBlocks) {
     MemFree(foreign + 32);
     EXPECT_EQ(foreign[40], 0x5A);
     MemFree(zeroed);
-    // A second free of the same block no longer checks.
-    MemFree(zeroed);
     const std::string log = readLog();
     EXPECT_NE(log.find("TZPS[INFO]: memory("), std::string::npos) << log;
     size_t count = 0;
     for (size_t at = log.find("Invalid MemBlock, addr = "); at != std::string::npos;
          at = log.find("Invalid MemBlock, addr = ", at + 1))
         ++count;
-    EXPECT_EQ(count, 2u) << log;
+    EXPECT_EQ(count, 1u) << log;
 }
 
 TEST_F(PsCore, SmallMaxHeapSizeMakesAllocationsFailLogged) {

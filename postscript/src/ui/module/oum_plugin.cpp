@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr char kPsSource[] = "src\\ui\\oumplugi";
 constexpr DWORD kSignature = kPrivateDevmodeSignature;
 constexpr DWORD kVersion = kPrivateDevmodeVersion;
 constexpr DWORD kInterfaceVersion = 0x00010000;

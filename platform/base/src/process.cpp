@@ -160,6 +160,7 @@ std::vector<std::string> environmentFrom(const void* block, bool wide) {
 
 // The creator's process id and the command line it gave, "M714E_COMMAND_LINE=<pid>:<line>".
 constexpr char kCommandLineVariable[] = "M714E_COMMAND_LINE=";
+constexpr char kHostRootVariable[] = "M714E_HOST_ROOT=";
 
 // The command line by the system's rules from this process's arguments, for a process that no
 // CreateProcessW started: the program's Windows path, each argument quoted where it must be.
@@ -277,7 +278,11 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
     }
     // The child's GetCommandLineW gives the line as it was written here, quotes and all, which
     // its argument vector no longer holds.
-    std::erase_if(env, [](const std::string& e) { return e.rfind(kCommandLineVariable, 0) == 0; });
+    std::erase_if(env, [](const std::string& e) {
+        return e.rfind(kCommandLineVariable, 0) == 0 || e.rfind(kHostRootVariable, 0) == 0;
+    });
+    // The program runs on this simulated machine whatever environment it was given.
+    env.push_back(std::string(kHostRootVariable) + plat::hostRoot().string());
     env.push_back(std::string(kCommandLineVariable) + std::to_string(::getpid()) + ":" +
                   utf8(lpCommandLine != nullptr ? lpCommandLine : lpApplicationName));
     std::vector<char*> envp;
@@ -391,6 +396,13 @@ extern "C" BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
         p->terminateCode = uExitCode;
     }
     return TRUE;
+}
+
+extern "C" void WINAPI ExitProcess(UINT uExitCode) {
+    // Windows lets no other thread run its own code past this point; here the exit handlers run
+    // on this thread while the others may still be waiting, as after main returns.
+    std::fflush(nullptr);
+    std::exit(int(uExitCode & 0xFF));
 }
 
 extern "C" DWORD WINAPI GetProcessId(HANDLE Process) {

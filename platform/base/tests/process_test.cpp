@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <psapi.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <tlhelp32.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "test_child.h"
 #include "win/plat.h"
 
 namespace {
@@ -257,6 +261,71 @@ TEST(ProcessSnapshot, ListsThisProcessWithItsParentAndProgram) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
     CloseHandle(snapshot);
     EXPECT_EQ(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0), INVALID_HANDLE_VALUE);
+}
+
+bool listed(DWORD pid) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        found = found || entry.th32ProcessID == pid;
+    CloseHandle(snapshot);
+    return found;
+}
+
+// A program of the machine is listed, even when its creator gave it an environment of its own;
+// a process of the host that runs on another host root (or on none) is not.
+TEST(ProcessSnapshot, ListsOnlyTheProcessesOfThisHostRoot) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION machine{};
+    std::u16string line = uR"(Z:\bin\sh -c "exec sleep 60")";
+    const char16_t block[] = u"PATH=/bin:/usr/bin\0";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                               const_cast<char16_t*>(block), nullptr, &si, &machine));
+    const std::string other = "M714E_HOST_ROOT=" + (plat::hostRoot() / "elsewhere").string();
+    char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("60"), nullptr};
+    char* envp[] = {const_cast<char*>(other.c_str()), nullptr};
+    pid_t outside = 0;
+    ASSERT_EQ(posix_spawn(&outside, "/bin/sleep", nullptr, nullptr, argv, envp), 0);
+    // The program has started once its command line reads as the program's.
+    for (int i = 0; i < 500 && !listed(machine.dwProcessId); ++i) ::usleep(2000);
+    EXPECT_TRUE(listed(machine.dwProcessId));
+    EXPECT_FALSE(listed(DWORD(outside)));
+    ::kill(outside, SIGKILL);
+    ::waitpid(outside, nullptr, 0);
+    EXPECT_TRUE(TerminateProcess(machine.hProcess, 0));
+    EXPECT_EQ(WaitForSingleObject(machine.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(machine.hThread);
+    CloseHandle(machine.hProcess);
+}
+
+// ExitProcess runs the exit handlers and leaves a mutex it held to the next waiter as abandoned.
+// The child is this program.
+TEST(ProcessExit, RunsTheExitHandlersAndAbandonsTheMutexesHeld) {
+    if (const char* child = std::getenv("M714E_EXIT_CHILD"); child && *child) {
+        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"m714e-exit-test");
+        if (!mutex || WaitForSingleObject(mutex, 10000) != WAIT_OBJECT_0) std::_Exit(1);
+        std::atexit([] { std::ofstream(plat::hostPath(u"C:\\exited.txt")) << "handlers ran"; });
+        HANDLE owned = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"m714e-exit-owned");
+        if (!owned) std::_Exit(1);
+        SetEvent(owned);
+        ExitProcess(7);
+    }
+    std::filesystem::create_directories(plat::hostPath(u"C:\\"));
+    HANDLE owned = CreateEventW(nullptr, FALSE, FALSE, u"m714e-exit-owned");
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"m714e-exit-test");
+    ASSERT_TRUE(owned && mutex);
+    const pid_t child = m714e::test::spawnChild("ProcessExit.RunsTheExitHandlersAndAbandonsTheMutexesHeld",
+                                                {"M714E_EXIT_CHILD=1"});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(WaitForSingleObject(owned, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(m714e::test::waitChild(child), 7);
+    EXPECT_EQ(lines(plat::hostPath(u"C:\\exited.txt")), std::vector<std::string>{"handlers ran"});
+    EXPECT_EQ(WaitForSingleObject(mutex, 10000), DWORD(WAIT_ABANDONED));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    for (HANDLE h : {owned, mutex}) CloseHandle(h);
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 // ERROR_ACCESS_DENIED for a process that has already ended. The current process's pseudo handle
 // ends this process with the code's low byte.
 WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
+// Ends this process with the code's low byte: the run time's exit handlers (atexit) run, the
+// handles close, and the named objects the process holds go as a killed process's go (a mutex it
+// owned passes to its next waiter as abandoned).
+[[noreturn]] WINBASEAPI void WINAPI ExitProcess(UINT uExitCode);
 WINBASEAPI DWORD WINAPI GetProcessId(HANDLE Process);
 // A handle on a running process of this machine by its id (every process here runs as the one
 // user, so the access asked is granted): a process this one started is its own object, with its

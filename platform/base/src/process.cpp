@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,23 @@ std::filesystem::path findProgram(const std::u16string& name) {
     return {};
 }
 
+bool underHostRoot(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::canonical(plat::hostRoot(), ec);
+    const std::filesystem::path real = std::filesystem::canonical(file, ec);
+    if (ec) return false;
+    const auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    return mismatch.first == root.end();
+}
+
+// A program of the simulated machine (its file lies under the host root, where an installer put
+// it) starts only programs of the machine: nothing of the host it runs on.
+bool machineProgram() {
+    std::error_code ec;
+    static const bool machine = underHostRoot(std::filesystem::read_symlink("/proc/self/exe", ec));
+    return machine;
+}
+
 // The child's environment from a block of NAME=value strings, wide or ANSI.
 std::vector<std::string> environmentFrom(const void* block, bool wide) {
     std::vector<std::string> out;
@@ -261,7 +279,7 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    if (::access(program.c_str(), X_OK) != 0) {
+    if (::access(program.c_str(), X_OK) != 0 || (machineProgram() && !underHostRoot(program))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }

@@ -329,3 +329,48 @@ TEST(ProcessExit, RunsTheExitHandlersAndAbandonsTheMutexesHeld) {
 }
 
 }  // namespace
+
+// A program of the machine (its file under the host root) starts the machine's programs and
+// nothing of the host. The child is this program copied onto the machine, asked by the
+// environment to try both and write down what it got.
+TEST(ProcessStart, AProgramOfTheMachineStartsOnlyTheMachinesPrograms) {
+    if (const char* out = std::getenv("PROCESS_TEST_MACHINE_FILE")) {
+        std::ofstream file(out, std::ios::binary);
+        for (const char16_t* program : {u"C:\\Programs\\true.exe", u"Z:\\bin\\true"}) {
+            std::u16string line = program;
+            STARTUPINFOW si{};
+            si.cb = sizeof si;
+            PROCESS_INFORMATION pi{};
+            const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+            file << (ok ? 0 : GetLastError()) << "\n";
+            if (ok) {
+                WaitForSingleObject(pi.hProcess, 10000);
+                CloseHandle(pi.hThread);
+                CloseHandle(pi.hProcess);
+            }
+        }
+        return;
+    }
+    const fs::path programs = plat::hostPath(u"C:\\Programs");
+    fs::create_directories(programs);
+    fs::copy_file("/bin/true", programs / "true.exe", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), programs / "self.exe", fs::copy_options::overwrite_existing);
+    const fs::path file = fs::temp_directory_path() / ("machine-" + std::to_string(getpid()));
+    setenv("PROCESS_TEST_MACHINE_FILE", file.c_str(), 1);
+    // The copy finds the platform's libraries where the build put them.
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    const std::string kept = before ? before : "";
+    setenv("LD_LIBRARY_PATH", fs::read_symlink("/proc/self/exe").parent_path().c_str(), 1);
+    setenv("M714E_TEST_CHILD", "1", 1);
+    EXPECT_EQ(run(u"C:\\Programs\\self.exe --gtest_filter=ProcessStart.AProgramOfTheMachineStartsOnlyTheMachinesPrograms"), 0u);
+    if (before)
+        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
+    unsetenv("M714E_TEST_CHILD");
+    unsetenv("PROCESS_TEST_MACHINE_FILE");
+    EXPECT_EQ(lines(file), (std::vector<std::string>{"0", std::to_string(ERROR_ACCESS_DENIED)}));
+    fs::remove(file);
+    // This program, of the host, still starts the host's programs.
+    EXPECT_EQ(run(u"Z:\\bin\\true"), 0u);
+}

@@ -57,7 +57,9 @@ typedef struct _PROCESS_INFORMATION {
 
 extern "C" {
 // FALSE with ERROR_FILE_NOT_FOUND when the program is not found, ERROR_ACCESS_DENIED when it
-// cannot be run. The thread handle stands for the program's main thread and is signalled with
+// cannot be run, or when a program of the machine (one whose file lies under the host root)
+// asks for a program outside it (a Z:\ path): the machine's programs start nothing of the
+// host. The thread handle stands for the program's main thread and is signalled with
 // the process. Creation flags other than CREATE_UNICODE_ENVIRONMENT change nothing here. With
 // STARTF_USESTDHANDLES the standard handles given as open file handles become the program's
 // standard input, output and error (a null one keeps this process's); another kind of handle

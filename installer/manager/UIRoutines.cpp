@@ -320,7 +320,7 @@ BOOL _UIRoutines::CollectWindow(HWND window, WindowList* list) {
 }
 
 HCURSOR _UIRoutines::SetWaitCursor() {
-    HCURSOR wait = static_cast<HCURSOR>(LoadImageW(nullptr, IDC_WAIT, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    HCURSOR wait = static_cast<HCURSOR>(LoadImageW(nullptr, MAKEINTRESOURCEW(32514) /* IDC_WAIT */, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     if (!wait) return nullptr;
     HCURSOR previous = SetCursor(wait);
     if (!m_waiting) {

@@ -1,0 +1,98 @@
+// setupmain on a medium laid out by scripts/make-install-media, run by m714e-ui as a person runs
+// it: the administrator question a standard user gets, in English and German, its picture
+// checked by check_window_png.py, the debugging stop, and exit code 0 on every road.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "test_command.h"
+#include "test_files.h"
+#include "win/plat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using m714e::test::Outcome;
+
+const char* const kProgram = "C:\\Media\\M714e\\installer64\\setupmain.exe";
+
+std::string root() { return std::getenv("M714E_HOST_ROOT"); }
+
+struct Setting {
+    Setting(const char* name, const char* value) : name(name) { setenv(name, value, 1); }
+    ~Setting() { unsetenv(name); }
+    const char* name;
+};
+
+Outcome makeMedium(const std::string& more = "") {
+    return m714e::test::runCommand("scripts/make-install-media '" + root() + "' --build '" + M714E_BUILD_DIR + "' " + more);
+}
+
+// m714e-ui running setupmain with the steps.
+Outcome drive(const std::string& name, const std::string& steps) {
+    const std::string script = root() + "/" + name;
+    std::ofstream(script) << steps;
+    return m714e::test::runCommand(std::string(M714E_UI_EXE) + " run '" + kProgram + "' --script '" + script +
+                                   "' --timeout 30");
+}
+
+}  // namespace
+
+TEST(SetupmainRoad, TheMediumIsLaidOutWholeAndItsDocumentsRead) {
+    const Outcome made = makeMedium();
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, std::string(kProgram) + "\n");
+    for (const char16_t* file :
+         {u"C:\\Media\\M714e\\installer64\\setupmain.exe", u"C:\\Media\\M714e\\installer64\\ZantoInstallerCore.xml",
+          u"C:\\Media\\M714e\\installer64\\Banners\\banner_large.bmp",
+          u"C:\\Media\\M714e\\Windows Utilities\\LanguageFiles\\English\\uitext01.so",
+          u"C:\\Media\\M714e\\Windows Utilities\\LanguageFiles\\Deutsch\\uitext01.so"})
+        EXPECT_TRUE(fs::is_regular_file(plat::hostPath(file))) << plat::toUtf8(file);
+    EXPECT_EQ(m714e::test::runCommand("scripts/make-install-media").status, 2);
+    EXPECT_EQ(m714e::test::runCommand("scripts/make-install-media --help").status, 0);
+
+    // The administrator's message, escaped, in a document xmllint still reads.
+    const Outcome message = makeMedium("--admin-message 'Call <Desk> & wait\\nLine two'");
+    ASSERT_EQ(message.status, 0) << message.err;
+    const std::string admin = m714e::test::slurp(plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerAdmin.xml"));
+    EXPECT_NE(admin.find("<Admin_Message>Call &lt;Desk&gt; &amp; wait\r\nLine two</Admin_Message>"), std::string::npos);
+    EXPECT_EQ(m714e::test::runCommand("xmllint --noout '" + plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerAdmin.xml").string() + "'").status, 0);
+}
+
+TEST(SetupmainRoad, AStandardUserIsAskedAndNoEndsTheProgramWithZero) {
+    ASSERT_EQ(makeMedium().status, 0);
+    const Setting user("M714E_ADMIN", "0");
+    const struct {
+        const char* locale;
+        const char* caption;
+        const char* text;
+    } languages[] = {{"0409", "Administrator Rights Required", "You are not logged on as an administrator"},
+                     {"0407", "Administratorrechte erforderlich", "Sie sind nicht als Administrator"}};
+    for (const auto& l : languages) {
+        const Setting locale("M714E_LOCALE", l.locale);
+        const std::string picture = root() + "/question-" + l.locale + ".png";
+        const Outcome run = drive("no.txt", "dialog\npicture " + picture + "\nclick 7\nwait-exit 20\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, picture + "\nexit code 0\n") << "No ends the program with exit code 0";
+        const std::string manifest = m714e::test::slurp(picture.substr(0, picture.size() - 4) + ".json");
+        EXPECT_NE(manifest.find(l.caption), std::string::npos) << manifest;
+        EXPECT_NE(manifest.find(l.text), std::string::npos) << manifest;
+        const Outcome checked =
+            m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + picture.substr(0, picture.size() - 4) + ".json");
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    }
+}
+
+TEST(SetupmainRoad, TheDebuggingStopHoldsTheStartUntilOk) {
+    ASSERT_EQ(makeMedium().status, 0);
+    std::ofstream(plat::hostPath(u"C:\\Media\\M714e\\installer64\\debug.txt")) << "";
+    const Setting admin("M714E_ADMIN", "1");
+    const std::string picture = root() + "/debug.png";
+    const Outcome run = drive("debug.txt", "dialog\npicture " + picture + "\nclick 1\nwait-exit 20\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, picture + "\nexit code 0\n");
+    EXPECT_NE(m714e::test::slurp(root() + "/debug.json").find("Attach now for debugging."), std::string::npos);
+}

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cwctype>
 
+#include "AdminMessage.h"
+
 const WCHAR* const kInstallerMutexName = WTEXT("ZTOINSTALLER_MUTEX");
 
 namespace {
@@ -20,14 +22,14 @@ bool sameNoCase(WStringView a, const WCHAR* b) {
     return true;
 }
 
-// The programs the scanner install asked for are a later wizard's; nothing is started here yet.
+// The scanner path's screens come with its wizard; nothing of it runs yet.
 void noWizard(InstallerContext&) {}
 
 void exitHandler() { ReleaseProcessResources(); }
 
 }  // namespace
 
-InstallerWizards BuiltWizards() { return {noWizard, noWizard}; }
+InstallerWizards BuiltWizards() { return {RunPrinterWizard, noWizard}; }
 
 void SettleInstallType(const WCHAR* commandLine) {
     InstallerSettings& s = Installer();

@@ -261,10 +261,14 @@ HBITMAP _UIRoutines::LoadBitmapFile(HWND window, const WCHAR* path) {
         std::vector<BYTE> bytes(size_t(size.QuadPart));
         DWORD read = 0;
         if (ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr) && read == bytes.size()) {
-            HDC dc = GetDC(window);
+            // No window (the configuration load's banners): the screen's own context.
+            HDC dc = window ? GetDC(window) : CreateDCW(WTEXT("DISPLAY"), nullptr, nullptr, nullptr);
             if (dc) {
                 bitmap = BitmapFromFileBytes(dc, bytes.data(), bytes.size());
-                ReleaseDC(window, dc);
+                if (window)
+                    ReleaseDC(window, dc);
+                else
+                    DeleteDC(dc);
             }
         }
     }

@@ -88,6 +88,13 @@ protected:
 }  // namespace
 
 TEST_F(Configuration, TheShippedDocumentsDescribeTheM714e) {
+    // The banners the Core document names, as the medium carries them.
+    const fs::path banners = host(kProgramFolder) / "Banners";
+    fs::create_directories(banners);
+    const m714e::test::Outcome drawn = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (50, 6), (31, 78, 140)).save('" +
+        (banners / "banner_large.bmp").string() + "', 'BMP')\"");
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
     ASSERT_TRUE(load());
     const InstallerSettings& s = Installer();
     auto text = [&](const WCHAR* name) {
@@ -107,6 +114,10 @@ TEST_F(Configuration, TheShippedDocumentsDescribeTheM714e) {
     EXPECT_EQ(plat::toUtf8(s.FetchAgentRootPath), "http://www.corvane.example/support/m714e/");
     EXPECT_NE(s.Misc, nullptr);
     EXPECT_NE(s.Ui, nullptr);
+    BITMAP banner{};
+    ASSERT_TRUE(s.BannerLarge && GetObjectW(s.BannerLarge, sizeof banner, &banner)) << "the medium's banner file";
+    EXPECT_EQ(banner.bmWidth, 50);
+    EXPECT_EQ(s.BannerSmall, nullptr) << "neither its file nor the program's resource";
     EXPECT_EQ(plat::toUtf8(WString(TextResourceLoader::LoadStringW(40466))), "Administrator Rights Required");
 
     // A broken document fails xmllint as it fails the load.

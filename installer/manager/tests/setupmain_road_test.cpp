@@ -96,3 +96,34 @@ TEST(SetupmainRoad, TheDebuggingStopHoldsTheStartUntilOk) {
     EXPECT_EQ(run.out, picture + "\nexit code 0\n");
     EXPECT_NE(m714e::test::slurp(root() + "/debug.json").find("Attach now for debugging."), std::string::npos);
 }
+
+TEST(SetupmainRoad, TheAdministratorsMessageIsShownAndLeavingEndsWithZero) {
+    ASSERT_EQ(makeMedium("--admin-message 'The printer is on floor 2.\\nAsk the desk for its address.\\nThank you.'").status, 0);
+    const Setting admin("M714E_ADMIN", "1");
+    const struct {
+        const char* locale;
+        const char* next;
+        const char* exit;
+    } languages[] = {{"0409", "&Next >", "E&xit"}, {"0407", "&Weiter >", "&Beenden"}};
+    for (const auto& l : languages) {
+        const Setting locale("M714E_LOCALE", l.locale);
+        const std::string picture = root() + "/message-" + l.locale + ".png";
+        const Outcome run = drive("leave.txt", "window\npicture " + picture + "\ntext 1156\ntext 1089\ntext 1091\nclick 1091\nwait-exit 20\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, picture + "\nThe printer is on floor 2.\r\nAsk the desk for its address.\r\nThank you.\n" + l.next + "\n" +
+                               l.exit + "\nexit code 0\n");
+        const std::string manifest = picture.substr(0, picture.size() - 4) + ".json";
+        EXPECT_NE(m714e::test::slurp(manifest).find("Message from your administrator"), std::string::npos);
+        const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + manifest);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        // The medium's banner, its blue band, across the top of the dialog.
+        const Outcome banner = m714e::test::runCommand(
+            "/usr/bin/python3 -c \"from PIL import Image; i = Image.open('" + picture +
+            "').convert('RGB'); print(sum(1 for y in range(100) for x in range(i.size[0]) if i.getpixel((x, y)) == (31, 78, 140)) > 5000)\"");
+        EXPECT_EQ(banner.out, "True\n") << banner.err;
+    }
+    // Going on: nothing further is built, and the program ends with 0.
+    const Outcome next = drive("next.txt", "window\nclick 1089\nwait-exit 20\n");
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.out, "exit code 0\n");
+}

@@ -210,6 +210,10 @@ TEST(Banners, OnlyAWholeBitmapFileWhosePixelsLieInsideItIsRead) {
         DeleteObject(bitmap);
     }
     EXPECT_EQ(ui.LoadBitmapFile(window, WTEXT("C:\\Media\\missing.bmp")), nullptr);
+    // Without a window: on the screen's context, as the configuration load reads its banners.
+    HBITMAP screen = ui.LoadBitmapFile(nullptr, WTEXT("C:\\Media\\good.bmp"));
+    EXPECT_NE(screen, nullptr) << GetLastError();
+    DeleteObject(screen);
     DestroyWindow(window);
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "FreeSpaceCheck.h"
 #include "ResourceLoader.h"
 
 namespace {
@@ -152,4 +153,11 @@ void RunPrinterWizard(InstallerContext& record) {
                                loadText(kTextLeave).c_str(), &answer);
         if (answer == 2) ExitProcess(0);
     }
+    // The free space the installation needs, on the drives it writes to.
+    bool hasNeed = false;
+    WString needed = text(record.AdminRoot, WTEXT("FreeSpaceNeeded"), hasNeed);
+    if (needed.size() > 259) needed.resize(259);
+    if (needed.empty()) needed = WTEXT("0");
+    if (!CheckWizardFreeSpace(needed.c_str())) return;
+    // The device search and the screens after it come with their own parts of the wizard.
 }

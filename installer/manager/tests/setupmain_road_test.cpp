@@ -3,10 +3,15 @@
 // checked by check_window_png.py, the debugging stop, and exit code 0 on every road.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "test_command.h"
 #include "test_files.h"
@@ -126,4 +131,43 @@ TEST(SetupmainRoad, TheAdministratorsMessageIsShownAndLeavingEndsWithZero) {
     const Outcome next = drive("next.txt", "window\nclick 1089\nwait-exit 20\n");
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(next.out, "exit code 0\n");
+}
+
+TEST(SetupmainRoad, TooLittleFreeSpaceShowsTheAmountsAndRetryGoesOnOnceThereIsRoom) {
+    ASSERT_EQ(makeMedium().status, 0);
+    const fs::path admin = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerAdmin.xml");
+    std::string text = m714e::test::slurp(admin);
+    text.replace(text.find("</InstallerAdmin>"), 17, "  <FreeSpaceNeeded>1500000000</FreeSpaceNeeded>\n</InstallerAdmin>");
+    std::ofstream(admin, std::ios::trunc) << text;
+    const Setting user("M714E_ADMIN", "1");
+    const struct {
+        const char* locale;
+        const char* needed;
+        const char* free;
+    } languages[] = {{"0409", "Needed: 1,430.51 MB (1,500,000,000 bytes)", "Free: 0 MB (104,857 bytes)"},
+                     {"0407", "Benötigt: 1.430,51 MB (1.500.000.000 Byte)", "Frei: 0 MB (104.857 Byte)"}};
+    for (const auto& l : languages) {
+        const Setting locale("M714E_LOCALE", l.locale);
+        // The machine's drive as its host root's file tells it, read at each measure.
+        std::ofstream(root() + "/free-space", std::ios::trunc) << "C=104857";
+        // The steps typed one after another; the drive grows between the picture and Retry.
+        const std::string picture = root() + "/free-" + l.locale + ".png", out = root() + "/free-" + l.locale + ".txt";
+        FILE* ui = popen((std::string(M714E_UI_EXE) + " run '" + kProgram + "' --timeout 30 > '" + out + "' 2>&1").c_str(), "w");
+        ASSERT_NE(ui, nullptr);
+        std::fprintf(ui, "window\npicture %s\ntext 1235\n", picture.c_str());
+        std::fflush(ui);
+        for (int i = 0; i < 300 && !fs::exists(picture.substr(0, picture.size() - 4) + ".json"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ofstream(root() + "/free-space", std::ios::trunc) << "C=2000000000";
+        std::fprintf(ui, "click 1232\nwait-exit 20\n");
+        const int status = pclose(ui);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << m714e::test::slurp(out);
+        const std::string said = m714e::test::slurp(out);
+        EXPECT_NE(said.find(l.needed), std::string::npos) << said;
+        EXPECT_NE(said.find(l.free), std::string::npos) << said;
+        EXPECT_NE(said.find("exit code 0"), std::string::npos) << said;
+        const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " +
+                                                        picture.substr(0, picture.size() - 4) + ".json");
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    }
 }

@@ -171,3 +171,29 @@ TEST(SetupmainRoad, TooLittleFreeSpaceShowsTheAmountsAndRetryGoesOnOnceThereIsRo
         EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
     }
 }
+
+TEST(SetupmainRoad, AMediumOfEnglishOnlyFallsBackToEnglishAndABrokenDocumentIsNamed) {
+    ASSERT_EQ(makeMedium().status, 0);
+    fs::remove_all(plat::hostPath(u"C:\\Media\\M714e\\Windows Utilities\\LanguageFiles\\Deutsch"));
+    {
+        const Setting user("M714E_ADMIN", "0"), german("M714E_LOCALE", "0407");
+        const std::string picture = root() + "/english.png";
+        const Outcome run = drive("english.txt", "dialog\npicture " + picture + "\nclick 7\nwait-exit 20\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(m714e::test::slurp(root() + "/english.json").find("Administrator Rights Required"), std::string::npos)
+            << "the English library of the medium, whatever the user's language";
+    }
+    // A broken document: the message of the library the search finds names it.
+    std::ofstream(plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerAdmin.xml"), std::ios::trunc)
+        << "<InstallerAdmin><InstallType>";
+    const std::string picture = root() + "/broken.png";
+    const Outcome run = drive("broken.txt", "dialog\npicture " + picture + "\nclick 1\nwait-exit 20\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, picture + "\nexit code 0\n");
+    const std::string manifest = m714e::test::slurp(root() + "/broken.json");
+    EXPECT_NE(manifest.find("The installer could not read its configuration file ZantoInstallerAdmin.xml."), std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find("\"title\": \"Installer Error\""), std::string::npos);
+    const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + root() + "/broken.json");
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+}

@@ -197,3 +197,27 @@ TEST(SetupmainRoad, AMediumOfEnglishOnlyFallsBackToEnglishAndABrokenDocumentIsNa
     const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + root() + "/broken.json");
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
 }
+
+TEST(SetupmainRoad, ASecondCopyEndsAtOnceWhileTheFirstWaitsInAScreen) {
+    ASSERT_EQ(makeMedium("--admin-message 'Wait here.'").status, 0);
+    const Setting admin("M714E_ADMIN", "1");
+    const std::string out = root() + "/first.txt";
+    FILE* first = popen((std::string(M714E_UI_EXE) + " run '" + kProgram + "' --timeout 30 > '" + out + "' 2>&1").c_str(), "w");
+    ASSERT_NE(first, nullptr);
+    std::fprintf(first, "window\ntext 1156\n");
+    std::fflush(first);
+    for (int i = 0; i < 300 && m714e::test::slurp(out).find("Wait here.") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(m714e::test::slurp(out).find("Wait here."), std::string::npos) << m714e::test::slurp(out);
+    // The second copy: no window, exit code 0.
+    const Outcome second = drive("second.txt", "wait-exit 20\n");
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "exit code 0\n");
+    const Outcome listed = m714e::test::runCommand(std::string(M714E_UI_EXE) + " list");
+    size_t windows = 0;
+    for (size_t at = 0; (at = listed.out.find("Message from your administrator", at)) != std::string::npos; ++at) ++windows;
+    EXPECT_EQ(windows, 1u) << listed.out;
+    std::fprintf(first, "click 1091\nwait-exit 20\n");
+    EXPECT_EQ(WEXITSTATUS(pclose(first)), 0);
+    EXPECT_NE(m714e::test::slurp(out).find("exit code 0"), std::string::npos);
+}

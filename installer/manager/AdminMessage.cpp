@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "FreeSpaceCheck.h"
+#include "Requirements.h"
 #include "ResourceLoader.h"
 
 namespace {
@@ -143,6 +144,8 @@ INT_PTR ShowAdminMessageDialog(HINSTANCE module, HBITMAP banner, const WCHAR* ca
 
 void RunPrinterWizard(InstallerContext& record) {
     InstallerSettings& s = Installer();
+    // The operating system and the browser the configuration allows.
+    if (!CheckSystemRequirements(record.CoreRoot.get(), record.Options.get())) return;
     // The administrator's message, when the Admin document has one.
     bool hasCaption = false, hasMessage = false;
     const WString caption = text(record.AdminRoot, WTEXT("Admin_Defined_Dialog_Caption"), hasCaption);

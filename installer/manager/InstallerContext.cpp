@@ -10,6 +10,7 @@
 #include <cwctype>
 
 #include "InstallPathRule.h"
+#include "Requirements.h"
 #include "ResourceLoader.h"
 #include "ZantoException.h"
 
@@ -23,9 +24,6 @@ namespace {
 InstallerSettings g_settings;
 
 constexpr UINT kTextErrorCaption = 11024;
-constexpr UINT kTextAdminCaption = 40466;
-constexpr UINT kTextAdminQuestion = 40467;
-constexpr UINT kTextAdminQuestionScanner = 40825;
 constexpr UINT kTextXmlLibraryMissing = 40951;
 constexpr UINT kTextDocumentBroken = 40953;
 
@@ -340,11 +338,5 @@ bool LoadInstallerConfiguration(InstallerContext& record, HINSTANCE instance) {
         return false;
     }
     // 17: a user without administrator rights is asked whether to go on.
-    if (!s.Misc->IsBuiltinGroupMember(kAdministratorsRid)) {
-        const WString caption = loadText(kTextAdminCaption);
-        const WString question = loadText(s.InstallType == 2 ? kTextAdminQuestionScanner : kTextAdminQuestion);
-        if (MessageBoxW(nullptr, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-            return false;
-    }
-    return true;
+    return ConfirmRunWithoutAdministratorRights() != 0;
 }

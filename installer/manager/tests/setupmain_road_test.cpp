@@ -221,3 +221,33 @@ TEST(SetupmainRoad, ASecondCopyEndsAtOnceWhileTheFirstWaitsInAScreen) {
     EXPECT_EQ(WEXITSTATUS(pclose(first)), 0);
     EXPECT_NE(m714e::test::slurp(out).find("exit code 0"), std::string::npos);
 }
+
+TEST(SetupmainRoad, TheRequirementMessagesAreLegibleInBothLanguages) {
+    const Setting admin("M714E_ADMIN", "1");
+    const struct {
+        const char* element;
+        const char* answer;  // the button that ends the box
+        const char* english;
+        const char* german;
+    } refusals[] = {{"<OSVerPrint_VISTA64>0</OSVerPrint_VISTA64>", "1", "The printer cannot be installed", "Der Drucker kann"},
+                    {"<OSVerPrintNOCD_VISTA64>1</OSVerPrintNOCD_VISTA64>", "2", "no printer driver for Windows Vista 64bit",
+                     "keinen Druckertreiber für Windows Vista 64bit"}};
+    for (const auto& r : refusals) {
+        ASSERT_EQ(makeMedium().status, 0);
+        const fs::path core = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerCore.xml");
+        std::string text = m714e::test::slurp(core);
+        text.replace(text.find("</InstallerCore>"), 16, std::string("  ") + r.element + "\n</InstallerCore>");
+        std::ofstream(core, std::ios::trunc) << text;
+        for (const auto& [locale, expected] : {std::pair{"0409", r.english}, std::pair{"0407", r.german}}) {
+            const Setting language("M714E_LOCALE", locale);
+            const std::string picture = root() + "/refusal-" + locale + ".png";
+            const Outcome run = drive("refusal.txt", "dialog\npicture " + picture + "\nclick " + r.answer + "\nwait-exit 20\n");
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, picture + "\nexit code 0\n");
+            const std::string manifest = picture.substr(0, picture.size() - 4) + ".json";
+            EXPECT_NE(m714e::test::slurp(manifest).find(expected), std::string::npos) << m714e::test::slurp(manifest);
+            const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + manifest);
+            EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        }
+    }
+}

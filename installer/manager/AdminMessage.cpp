@@ -154,7 +154,12 @@ void RunPrinterWizard(InstallerContext& record) {
         int answer = 0;
         ShowAdminMessageDialog(s.Instance, s.BannerSmall, caption.c_str(), message.c_str(), loadText(kTextGoOn).c_str(),
                                loadText(kTextLeave).c_str(), &answer);
-        if (answer == 2) ExitProcess(0);
+        if (answer == 2) {
+            // What the process owns goes now, while the graphics objects it holds are still the
+            // machine's to delete; the exit handler then finds nothing left.
+            ReleaseProcessResources();
+            ExitProcess(0);
+        }
     }
     // The free space the installation needs, on the drives it writes to.
     bool hasNeed = false;

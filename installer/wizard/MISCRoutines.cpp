@@ -183,14 +183,15 @@ BOOL _MISCRoutines::IsBuiltinGroupMember(DWORD rid) {
 int _MISCRoutines::ShowRestartDialog(HWND owner, void*, const WCHAR* prompt, DWORD flags) {
     HMODULE shell = systemModule(m_systemFolder, WTEXT("shell32.dll"));
     if (!shell) return 1;
-    using RestartFunction = int(WINAPI*)(HWND, const void*, DWORD);
+    // The shell declares its prompt wide; the 9x shell reads the same pointer as ANSI text.
+    using RestartFunction = int(WINAPI*)(HWND, LPCWSTR, DWORD);
     auto restart = reinterpret_cast<RestartFunction>(reinterpret_cast<void*>(GetProcAddress(shell, MAKEINTRESOURCEA(59))));
     if (restart) {
         if (m_osKind == kOsKind9x) {
             // The shell of those systems takes its prompt in the ANSI code page.
             char narrow[1024] = {};
             if (prompt) (void)WideCharToMultiByte(CP_ACP, 0, prompt, -1, narrow, int(sizeof narrow) - 1, nullptr, nullptr);
-            (void)restart(owner, narrow, flags);
+            (void)restart(owner, reinterpret_cast<LPCWSTR>(narrow), flags);
         } else {
             (void)restart(owner, prompt, flags);
         }

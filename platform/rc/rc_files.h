@@ -1,5 +1,5 @@
-// Resources whose bytes come from files beside the script (BITMAP, ICON, RCDATA "file") or
-// inline from the script (RCDATA and numbered types: BEGIN data END).
+// Resources whose bytes come from files beside the script (BITMAP, ICON, RCDATA "file", a
+// numbered type with a file) or inline from the script (RCDATA and numbered types: BEGIN data END).
 #pragma once
 
 #include <cstdint>

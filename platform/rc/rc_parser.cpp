@@ -87,7 +87,7 @@ private:
         in_.next();
     }
 
-    // name TYPE ... or name type [memory options] BEGIN data END, the name a number.
+    // name TYPE ... or name type [memory options] BEGIN data END | "file", the name a number.
     void numberedOrTyped(const Token& start) {
         const uint32_t name = in_.expression();
         if (typeKeywordAt(0)) {
@@ -119,7 +119,8 @@ private:
         r.type = ResourceName::fromId(static_cast<uint16_t>(type));
         r.name = ResourceName::fromId(static_cast<uint16_t>(name));
         r.language = language_;
-        r.data = parseInlineData(in_, start);
+        // name type "file" (a manifest as 1 24 "app.manifest") or name type BEGIN data END.
+        r.data = in_.peek().kind == Token::String ? files_.load(in_.next()) : parseInlineData(in_, start);
         out_.add(std::move(r), start.where);
     }
 

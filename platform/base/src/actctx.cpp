@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -85,6 +86,13 @@ Stack& stack() {
 }
 
 std::atomic<ULONG_PTR> g_nextCookie{1};
+
+// The host setting M714E_ACTIVATION_FAILS=1: every activation of a context fails, as when a
+// thread's activation stack cannot grow, so that a caller's road without its context can be run.
+bool activationsFail() {
+    const char* v = std::getenv("M714E_ACTIVATION_FAILS");
+    return v && std::strcmp(v, "1") == 0;
+}
 
 [[noreturn]] void raise(DWORD status) { throw plat::RaisedStatus{status}; }
 
@@ -173,6 +181,10 @@ BOOL WINAPI ActivateActCtx(HANDLE hActCtx, ULONG_PTR* lpCookie) {
         return FALSE;
     }
     Context* c = asContext(hActCtx);
+    if (c && activationsFail()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
     if (c && !addRef(c)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -248,6 +248,16 @@ int readableFd(HANDLE h) {
     return f->fd;
 }
 
+int readWritableFd(HANDLE h) {
+    auto f = fileFor(h);
+    if (!f) return -1;
+    if (!f->canRead() || !f->canWrite()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    return f->fd;
+}
+
 }  // namespace plat::files
 
 using plat::files::FileObject;

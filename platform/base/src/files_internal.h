@@ -15,6 +15,9 @@ namespace plat::files {
 // The descriptor of an open file handle that may be read, or -1 with the last error set. It
 // belongs to the handle.
 int readableFd(HANDLE h);
+// The descriptor of an open file handle that may be read and written, or -1 with the last error
+// set. It belongs to the handle.
+int readWritableFd(HANDLE h);
 // The descriptor of any open file handle, or -1 with ERROR_INVALID_HANDLE. It belongs to the handle.
 int fileFd(HANDLE h);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "locale_internal.h"
 #include "win/errors.h"
 #include "win/locale.h"
 
@@ -106,6 +107,19 @@ const LocaleFacts* find(LCID lcid) {
 
 }  // namespace
 
+namespace plat::locale {
+
+LCID knownLcid(LCID lcid) {
+    const LocaleFacts* facts = find(lcid);
+    return facts ? facts->lcid : 0;
+}
+
+const char* languageName(LCID lcid) { return englishLanguage(lcid); }
+
+const char* abbreviatedLanguage(LCID lcid) { return abbreviatedName(lcid); }
+
+}  // namespace plat::locale
+
 extern "C" {
 
 WINBASEAPI LCID WINAPI GetUserDefaultLCID(void) { return hostLcid(); }
@@ -126,6 +140,17 @@ WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData
     }
     const bool number = (LCType & LOCALE_RETURN_NUMBER) != 0;
     const DWORD textType = LCType & ~DWORD(LOCALE_NOUSEROVERRIDE);
+    std::u16string numberText;
+    if (plat::locale::numberFact(facts->lcid, textType, numberText)) {
+        const int units = int(numberText.size() + 1);
+        if (cchData == 0) return units;
+        if (cchData < units) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        std::memcpy(lpLCData, numberText.c_str(), size_t(units) * sizeof(WCHAR));
+        return units;
+    }
     if (textType == LOCALE_SABBREVLANGNAME || textType == LOCALE_SENGLANGUAGE) {
         const char* name =
             textType == LOCALE_SABBREVLANGNAME ? abbreviatedName(facts->lcid) : englishLanguage(facts->lcid);

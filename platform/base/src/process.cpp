@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,23 @@ std::filesystem::path findProgram(const std::u16string& name) {
     return {};
 }
 
+bool underHostRoot(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::canonical(plat::hostRoot(), ec);
+    const std::filesystem::path real = std::filesystem::canonical(file, ec);
+    if (ec) return false;
+    const auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    return mismatch.first == root.end();
+}
+
+// A program of the simulated machine (its file lies under the host root, where an installer put
+// it) starts only programs of the machine: nothing of the host it runs on.
+bool machineProgram() {
+    std::error_code ec;
+    static const bool machine = underHostRoot(std::filesystem::read_symlink("/proc/self/exe", ec));
+    return machine;
+}
+
 // The child's environment from a block of NAME=value strings, wide or ANSI.
 std::vector<std::string> environmentFrom(const void* block, bool wide) {
     std::vector<std::string> out;
@@ -160,6 +178,7 @@ std::vector<std::string> environmentFrom(const void* block, bool wide) {
 
 // The creator's process id and the command line it gave, "M714E_COMMAND_LINE=<pid>:<line>".
 constexpr char kCommandLineVariable[] = "M714E_COMMAND_LINE=";
+constexpr char kHostRootVariable[] = "M714E_HOST_ROOT=";
 
 // The command line by the system's rules from this process's arguments, for a process that no
 // CreateProcessW started: the program's Windows path, each argument quoted where it must be.
@@ -260,7 +279,7 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    if (::access(program.c_str(), X_OK) != 0) {
+    if (::access(program.c_str(), X_OK) != 0 || (machineProgram() && !underHostRoot(program))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -277,7 +296,11 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
     }
     // The child's GetCommandLineW gives the line as it was written here, quotes and all, which
     // its argument vector no longer holds.
-    std::erase_if(env, [](const std::string& e) { return e.rfind(kCommandLineVariable, 0) == 0; });
+    std::erase_if(env, [](const std::string& e) {
+        return e.rfind(kCommandLineVariable, 0) == 0 || e.rfind(kHostRootVariable, 0) == 0;
+    });
+    // The program runs on this simulated machine whatever environment it was given.
+    env.push_back(std::string(kHostRootVariable) + plat::hostRoot().string());
     env.push_back(std::string(kCommandLineVariable) + std::to_string(::getpid()) + ":" +
                   utf8(lpCommandLine != nullptr ? lpCommandLine : lpApplicationName));
     std::vector<char*> envp;
@@ -391,6 +414,13 @@ extern "C" BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
         p->terminateCode = uExitCode;
     }
     return TRUE;
+}
+
+extern "C" void WINAPI ExitProcess(UINT uExitCode) {
+    // Windows lets no other thread run its own code past this point; here the exit handlers run
+    // on this thread while the others may still be waiting, as after main returns.
+    std::fflush(nullptr);
+    std::exit(int(uExitCode & 0xFF));
 }
 
 extern "C" DWORD WINAPI GetProcessId(HANDLE Process) {

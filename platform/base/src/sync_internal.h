@@ -20,7 +20,12 @@
 
 namespace plat::sync {
 
-enum class Kind : uint32_t { Event = 1, Mutex = 2, Semaphore = 3, Thread = 4 };
+// A section is a named file mapping's name: held like the others, never waited on; its mapping
+// lies in a side file beside the object's (files_mapping.cpp).
+enum class Kind : uint32_t { Event = 1, Mutex = 2, Semaphore = 3, Thread = 4, Section = 5 };
+
+// The side file of a named object's file, which goes with it.
+inline std::string sideFileOf(const std::string& objectFile) { return objectFile + ".side"; }
 
 // The identity of a calling thread, as mutex ownership records it across processes.
 struct Me {

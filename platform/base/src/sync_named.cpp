@@ -142,8 +142,10 @@ public:
             const std::string path = (dir_ / domainKey_).string();
             struct stat mine{}, named{};
             if (::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
-                mine.st_dev == named.st_dev)
+                mine.st_dev == named.st_dev) {
                 ::unlink(path.c_str());
+                ::unlink(sideFileOf(path).c_str());
+            }
         }
         ::close(fd_);
         ::munmap(file_, sizeof(SharedFile));
@@ -258,6 +260,7 @@ Found join(const std::filesystem::path& dir, const char* base, Kind kind, std::u
                 return Found::Retry;
             }
             ::unlink(path.c_str());
+            ::unlink(sideFileOf(path).c_str());
             ::close(fd);
             if (*freeSlot < 0) *freeSlot = k;
             continue;

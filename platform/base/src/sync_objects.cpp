@@ -34,6 +34,8 @@ bool ready(ObjState& s, const Me& who, uint64_t snap) {
         return s.signalled != 0;
     case Kind::Semaphore:
         return s.count > 0;
+    case Kind::Section:
+        return false;  // no handle of a section is waited on
     case Kind::Mutex:
         if (s.ownerPid == 0 || owns(s, who)) return true;
         if (s.ownerPid != who.pid && !processAlive(s.ownerPid, s.ownerStart)) {
@@ -59,6 +61,7 @@ bool acquire(const ObjectPtr& obj, const Me& who, uint64_t snap) {
         }
         return false;
     case Kind::Thread:
+    case Kind::Section:
         return false;
     case Kind::Semaphore:
         --s.count;

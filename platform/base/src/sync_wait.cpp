@@ -239,6 +239,7 @@ DWORD WINAPI SignalObjectAndWait(HANDLE hObjectToSignal, HANDLE hObjectToWaitOn,
             err = releaseSemaphoreLocked(sig->state(), 1, nullptr);
             break;
         case Kind::Thread:
+        case Kind::Section:
             err = ERROR_INVALID_HANDLE;
             break;
         }

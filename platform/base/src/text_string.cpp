@@ -224,6 +224,25 @@ ULONG wcstoul(const char16_t* s, char16_t** end, int base) {
 extern "C" int __cdecl _wtoi(const WCHAR* s) { return s ? wcstol(s, nullptr, 10) : 0; }
 extern "C" LONG __cdecl _wtol(const WCHAR* s) { return s ? wcstol(s, nullptr, 10) : 0; }
 
+extern "C" LONGLONG __cdecl _wtoi64(const WCHAR* s) {
+    if (!s) return 0;
+    while (*s == u' ' || (*s >= u'\t' && *s <= u'\r')) ++s;
+    const bool negative = *s == u'-';
+    if (*s == u'-' || *s == u'+') ++s;
+    // Gathered as a negative value, which reaches the lowest limit too.
+    constexpr LONGLONG kLowest = LONGLONG(0x8000000000000000ULL);
+    LONGLONG value = 0;
+    bool over = false;
+    for (; *s >= u'0' && *s <= u'9'; ++s) {
+        const int digit = *s - u'0';
+        if (value < (kLowest + digit) / 10) over = true;
+        if (!over) value = value * 10 - digit;
+    }
+    if (over) return negative ? kLowest : 0x7FFFFFFFFFFFFFFFLL;
+    if (negative) return value;
+    return value == kLowest ? 0x7FFFFFFFFFFFFFFFLL : -value;
+}
+
 extern "C" WCHAR* __cdecl _itow(int value, WCHAR* buf, int radix) {
     return formatSigned<WCHAR, int, unsigned>(value, buf, radix);
 }

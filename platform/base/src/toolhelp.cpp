@@ -1,11 +1,14 @@
-// The process snapshot and the process status calls, read from /proc: every process of the
-// host that this user may see is a process of the simulated machine.
+// The process snapshot and the process status calls, read from /proc. The processes of the
+// simulated machine are those of this host root: this one, and every process this user may see
+// that was started with the same host root setting (the programs the machine's processes start
+// inherit it); nothing else of the host is listed, so that no caller stops a process of the host.
 #include <tlhelp32.h>
 #include <psapi.h>
 
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +52,20 @@ std::u16string programOf(DWORD pid) {
     return ec ? std::u16string() : plat::windowsPath(exe);
 }
 
+// The host root setting a process was started with ("" when it had none); CreateProcessW gives
+// every program it starts its creator's.
+std::string hostRootSettingOf(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/environ", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr char kName[] = "M714E_HOST_ROOT=";
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = std::min(all.find('\0', at), all.size());
+        if (all.compare(at, sizeof kName - 1, kName) == 0) return all.substr(at + sizeof kName - 1, end - at - (sizeof kName - 1));
+        at = end + 1;
+    }
+    return {};
+}
+
 std::u16string fileName(const std::u16string& path) {
     const size_t slash = path.rfind(u'\\');
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
@@ -90,11 +107,14 @@ extern "C" HANDLE WINAPI CreateToolhelp32Snapshot(DWORD dwFlags, DWORD) {
         return INVALID_HANDLE_VALUE;
     }
     auto snapshot = std::make_shared<Snapshot>();
+    const std::string ownRoot = plat::hostRoot().string();
     if (DIR* proc = ::opendir("/proc")) {
         while (dirent* d = ::readdir(proc)) {
             const std::string name = d->d_name;
             if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
             const DWORD pid = DWORD(std::stoul(name));
+            // This process's own setting is its environment's now, which /proc does not show.
+            if (pid != GetCurrentProcessId() && hostRootSettingOf(name) != ownRoot) continue;
             std::u16string program = programOf(pid);
             if (program.empty()) continue;  // another user's, or gone meanwhile
             snapshot->entries.push_back(Entry{pid, parentOf(name), fileName(program)});

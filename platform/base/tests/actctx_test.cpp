@@ -211,6 +211,21 @@ TEST(ActCtx, AnActivationHoldsItsContext) {
     EXPECT_FALSE(ActivateActCtx(context, &cookie)) << "a released handle is no context";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 
+    // The host setting that makes activations fail leaves the context as it was.
+    context = create(2);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE);
+    setenv("M714E_ACTIVATION_FAILS", "1", 1);
+    SetLastError(0);
+    EXPECT_FALSE(ActivateActCtx(context, &cookie));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+    ULONG_PTR none = 0;
+    EXPECT_TRUE(ActivateActCtx(nullptr, &none)) << "the process default needs no context";
+    EXPECT_TRUE(DeactivateActCtx(0, none));
+    unsetenv("M714E_ACTIVATION_FAILS");
+    EXPECT_EQ(currentName(), u"(none)");
+    ReleaseActCtx(context);
+    EXPECT_FALSE(plat::actCtxRecord(context, record)) << "the failed activation took no reference";
+
     // A thread that ends with frames left gives their references back.
     context = create(2);
     ASSERT_NE(context, INVALID_HANDLE_VALUE);

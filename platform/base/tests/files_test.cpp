@@ -946,3 +946,28 @@ TEST(FileModes, OwnerOnlyWhateverTheUmask) {
 }
 
 }  // namespace
+
+// A drive's free space is the host folder's unless the host setting names the drive; the host
+// root's file, read at every call, wins over the variable.
+TEST(DiskFreeSpace, TheHostSettingGivesADrivesFreeBytes) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Media", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ULARGE_INTEGER free{}, total{}, totalFree{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\Media", &free, &total, &totalFree));
+    EXPECT_GT(total.QuadPart, 0u) << "the host folder's";
+    setenv("M714E_FREE_SPACE", "D=5,c=104857", 1);
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\Media\\", &free, &total, nullptr));
+    EXPECT_EQ(free.QuadPart, 104857u);
+    EXPECT_GE(total.QuadPart, free.QuadPart);
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\", &free, nullptr, &totalFree));
+    EXPECT_EQ(totalFree.QuadPart, 104857u);
+    std::ofstream(plat::hostRoot() / "free-space") << "C=1500000000\n";
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\Media", &free, nullptr, nullptr));
+    EXPECT_EQ(free.QuadPart, 1500000000u);
+    setenv("M714E_FREE_SPACE", "C=-1,C=12ab", 1);
+    fs::remove(plat::hostRoot() / "free-space");
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\Media", &free, nullptr, nullptr));
+    EXPECT_NE(free.QuadPart, 12u) << "a value that is no number of bytes names nothing";
+    unsetenv("M714E_FREE_SPACE");
+    EXPECT_FALSE(GetDiskFreeSpaceExW(u"C:\\No such folder", &free, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}

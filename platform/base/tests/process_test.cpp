@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <psapi.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <tlhelp32.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "test_child.h"
 #include "win/plat.h"
 
 namespace {
@@ -259,4 +263,114 @@ TEST(ProcessSnapshot, ListsThisProcessWithItsParentAndProgram) {
     EXPECT_EQ(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0), INVALID_HANDLE_VALUE);
 }
 
+bool listed(DWORD pid) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        found = found || entry.th32ProcessID == pid;
+    CloseHandle(snapshot);
+    return found;
+}
+
+// A program of the machine is listed, even when its creator gave it an environment of its own;
+// a process of the host that runs on another host root (or on none) is not.
+TEST(ProcessSnapshot, ListsOnlyTheProcessesOfThisHostRoot) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION machine{};
+    std::u16string line = uR"(Z:\bin\sh -c "exec sleep 60")";
+    const char16_t block[] = u"PATH=/bin:/usr/bin\0";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                               const_cast<char16_t*>(block), nullptr, &si, &machine));
+    const std::string other = "M714E_HOST_ROOT=" + (plat::hostRoot() / "elsewhere").string();
+    char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("60"), nullptr};
+    char* envp[] = {const_cast<char*>(other.c_str()), nullptr};
+    pid_t outside = 0;
+    ASSERT_EQ(posix_spawn(&outside, "/bin/sleep", nullptr, nullptr, argv, envp), 0);
+    // The program has started once its command line reads as the program's.
+    for (int i = 0; i < 500 && !listed(machine.dwProcessId); ++i) ::usleep(2000);
+    EXPECT_TRUE(listed(machine.dwProcessId));
+    EXPECT_FALSE(listed(DWORD(outside)));
+    ::kill(outside, SIGKILL);
+    ::waitpid(outside, nullptr, 0);
+    EXPECT_TRUE(TerminateProcess(machine.hProcess, 0));
+    EXPECT_EQ(WaitForSingleObject(machine.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(machine.hThread);
+    CloseHandle(machine.hProcess);
+}
+
+// ExitProcess runs the exit handlers and leaves a mutex it held to the next waiter as abandoned.
+// The child is this program.
+TEST(ProcessExit, RunsTheExitHandlersAndAbandonsTheMutexesHeld) {
+    if (const char* child = std::getenv("M714E_EXIT_CHILD"); child && *child) {
+        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"m714e-exit-test");
+        if (!mutex || WaitForSingleObject(mutex, 10000) != WAIT_OBJECT_0) std::_Exit(1);
+        std::atexit([] { std::ofstream(plat::hostPath(u"C:\\exited.txt")) << "handlers ran"; });
+        HANDLE owned = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"m714e-exit-owned");
+        if (!owned) std::_Exit(1);
+        SetEvent(owned);
+        ExitProcess(7);
+    }
+    std::filesystem::create_directories(plat::hostPath(u"C:\\"));
+    HANDLE owned = CreateEventW(nullptr, FALSE, FALSE, u"m714e-exit-owned");
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"m714e-exit-test");
+    ASSERT_TRUE(owned && mutex);
+    const pid_t child = m714e::test::spawnChild("ProcessExit.RunsTheExitHandlersAndAbandonsTheMutexesHeld",
+                                                {"M714E_EXIT_CHILD=1"});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(WaitForSingleObject(owned, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(m714e::test::waitChild(child), 7);
+    EXPECT_EQ(lines(plat::hostPath(u"C:\\exited.txt")), std::vector<std::string>{"handlers ran"});
+    EXPECT_EQ(WaitForSingleObject(mutex, 10000), DWORD(WAIT_ABANDONED));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    for (HANDLE h : {owned, mutex}) CloseHandle(h);
+}
+
 }  // namespace
+
+// A program of the machine (its file under the host root) starts the machine's programs and
+// nothing of the host. The child is this program copied onto the machine, asked by the
+// environment to try both and write down what it got.
+TEST(ProcessStart, AProgramOfTheMachineStartsOnlyTheMachinesPrograms) {
+    if (const char* out = std::getenv("PROCESS_TEST_MACHINE_FILE")) {
+        std::ofstream file(out, std::ios::binary);
+        for (const char16_t* program : {u"C:\\Programs\\true.exe", u"Z:\\bin\\true"}) {
+            std::u16string line = program;
+            STARTUPINFOW si{};
+            si.cb = sizeof si;
+            PROCESS_INFORMATION pi{};
+            const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+            file << (ok ? 0 : GetLastError()) << "\n";
+            if (ok) {
+                WaitForSingleObject(pi.hProcess, 10000);
+                CloseHandle(pi.hThread);
+                CloseHandle(pi.hProcess);
+            }
+        }
+        return;
+    }
+    const fs::path programs = plat::hostPath(u"C:\\Programs");
+    fs::create_directories(programs);
+    fs::copy_file("/bin/true", programs / "true.exe", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), programs / "self.exe", fs::copy_options::overwrite_existing);
+    const fs::path file = fs::temp_directory_path() / ("machine-" + std::to_string(getpid()));
+    setenv("PROCESS_TEST_MACHINE_FILE", file.c_str(), 1);
+    // The copy finds the platform's libraries where the build put them.
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    const std::string kept = before ? before : "";
+    setenv("LD_LIBRARY_PATH", fs::read_symlink("/proc/self/exe").parent_path().c_str(), 1);
+    setenv("M714E_TEST_CHILD", "1", 1);
+    EXPECT_EQ(run(u"C:\\Programs\\self.exe --gtest_filter=ProcessStart.AProgramOfTheMachineStartsOnlyTheMachinesPrograms"), 0u);
+    if (before)
+        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
+    unsetenv("M714E_TEST_CHILD");
+    unsetenv("PROCESS_TEST_MACHINE_FILE");
+    EXPECT_EQ(lines(file), (std::vector<std::string>{"0", std::to_string(ERROR_ACCESS_DENIED)}));
+    fs::remove(file);
+    // This program, of the host, still starts the host's programs.
+    EXPECT_EQ(run(u"Z:\\bin\\true"), 0u);
+}

@@ -1,4 +1,4 @@
-// Byte streams: ISequentialStream and IStream.
+// Byte streams (ISequentialStream, IStream) and objects kept in files (IPersist, IPersistFile).
 #pragma once
 
 #include "unknwn.h"
@@ -45,3 +45,24 @@ typedef IStream* LPSTREAM;
 
 DEFINE_GUID(IID_ISequentialStream, 0x0C733A30, 0x2A1C, 0x11CE, 0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D);
 DEFINE_GUID(IID_IStream, 0x0000000C, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+
+// An object that names its class, and one that is loaded from and saved to a file.
+#define STGM_READ 0x00000000L
+#define STGM_WRITE 0x00000001L
+#define STGM_READWRITE 0x00000002L
+
+struct IPersist : IUnknown {
+    STDMETHOD(GetClassID)(CLSID* pClassID) = 0;
+};
+
+struct IPersistFile : IPersist {
+    STDMETHOD(IsDirty)() = 0;
+    STDMETHOD(Load)(LPCOLESTR pszFileName, DWORD dwMode) = 0;
+    // A null name saves to the file the object was loaded from or last saved to and remembered.
+    STDMETHOD(Save)(LPCOLESTR pszFileName, BOOL fRemember) = 0;
+    STDMETHOD(SaveCompleted)(LPCOLESTR pszFileName) = 0;
+    STDMETHOD(GetCurFile)(LPOLESTR* ppszFileName) = 0;
+};
+
+DEFINE_GUID(IID_IPersist, 0x0000010C, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+DEFINE_GUID(IID_IPersistFile, 0x0000010B, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);

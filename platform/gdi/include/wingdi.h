@@ -531,6 +531,8 @@ WINBASEAPI BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt);
 WINBASEAPI BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt);
 WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom);
 WINBASEAPI BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// A rectangle whose corners are quarters of a width x height ellipse, framed and filled as Rectangle.
+WINBASEAPI BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
 WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 // A ROP4 of two ROP3s: `fore` where the mask is 1, `back` where it is 0.

@@ -403,6 +403,39 @@ WINBASEAPI BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom
     return drawPath(t, p, true);
 }
 
+WINBASEAPI BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+    Target t;
+    if (!target(hdc, t)) return FALSE;
+    const RECTL r = deviceSides(t, left, top, right, bottom);
+    left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    if (t.engine()) --right, --bottom;  // inside the rectangle, as Rectangle's frame
+    // The corners are quarters of the width x height ellipse, no larger than the rectangle;
+    // the sides join them straight.
+    const double kappa = 0.5522847498;
+    const double rx = std::min(std::abs(width) * 8.0, (right - left) * 8.0) / 2;
+    const double ry = std::min(std::abs(height) * 8.0, (bottom - top) * 8.0) / 2;
+    const double l = left * 16.0, tp = top * 16.0, rt = right * 16.0, b = bottom * 16.0;
+    auto pt = [](double x, double y) { return POINTFIX{FIX(std::lround(x)), FIX(std::lround(y))}; };
+    Path p = newPath();
+    p.moveTo(pt(rt, tp + ry));
+    const POINTFIX topRight[] = {pt(rt, tp + ry - kappa * ry), pt(rt - rx + kappa * rx, tp), pt(rt - rx, tp)};
+    p.bezierTo(topRight, 3);
+    const POINTFIX top1 = pt(l + rx, tp);
+    p.lineTo(&top1, 1);
+    const POINTFIX topLeft[] = {pt(l + rx - kappa * rx, tp), pt(l, tp + ry - kappa * ry), pt(l, tp + ry)};
+    p.bezierTo(topLeft, 3);
+    const POINTFIX left1 = pt(l, b - ry);
+    p.lineTo(&left1, 1);
+    const POINTFIX bottomLeft[] = {pt(l, b - ry + kappa * ry), pt(l + rx - kappa * rx, b), pt(l + rx, b)};
+    p.bezierTo(bottomLeft, 3);
+    const POINTFIX bottom1 = pt(rt - rx, b);
+    p.lineTo(&bottom1, 1);
+    const POINTFIX bottomRight[] = {pt(rt - rx + kappa * rx, b), pt(rt, b - ry + kappa * ry), pt(rt, b - ry)};
+    p.bezierTo(bottomRight, 3);
+    p.closeFigure();
+    return drawPath(t, p, true);
+}
+
 WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
                                    const INT* lpDx) {
     Target t;

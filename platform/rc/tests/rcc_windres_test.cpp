@@ -461,6 +461,11 @@ BEGIN
     END
 END
 )"},
+        {"a numbered type from a file and inline", R"(
+1 24 "blob.bin"
+2 24 DISCARDABLE "blob.bin"
+3 24 BEGIN "<assembly/>" END
+)"},
         {"a type named by the module", R"(
 104 LOCALE_TEXT "blob.bin"
 105 LOCALE_TEXT BEGIN "[Resource]", 0 END

@@ -1,5 +1,6 @@
-// What the shell was asked to do, for tests and host programs: its requests to execute and the
-// help calls. Platform-internal: system code only calls shellapi.h, htmlhelp.h and winuser.h.
+// What the shell was asked to do, for tests and host programs: its requests to execute, the
+// help calls and the restart dialogs. Platform-internal: system code only calls shellapi.h,
+// htmlhelp.h and winuser.h.
 #pragma once
 
 #include <string>
@@ -33,5 +34,16 @@ WINBASEAPI std::vector<HelpCall> helpCalls();
 // HtmlHelpW's work, which the HTML Help control (hhctrl.ocx) answers its ordinal 15 with too.
 WINBASEAPI HWND htmlHelp(HWND window, LPCWSTR file, UINT command, DWORD_PTR data);
 WINBASEAPI void clearHelpCalls();
+
+// The shell's restart dialog (shell32's ordinal 59): each call recorded, nothing restarted; it
+// answers IDNO, the user keeping the machine running.
+struct RestartDialogCall {
+    HWND owner;
+    std::u16string prompt;
+    DWORD flags;
+};
+WINBASEAPI void recordRestartDialog(const RestartDialogCall& call);
+WINBASEAPI std::vector<RestartDialogCall> restartDialogCalls();
+WINBASEAPI void clearRestartDialogCalls();
 
 }  // namespace plat::shell

@@ -99,9 +99,26 @@ typedef struct _DROPFILES {
 
 static_assert(sizeof(DROPFILES) == 20 && offsetof(DROPFILES, fWide) == 16);
 
+// What SHGetFileInfoW tells of a file; only SHGFI_EXETYPE is answered here, as the call's result.
+#define SHGFI_EXETYPE 0x000002000
+typedef struct _SHFILEINFOW {
+    HICON hIcon;
+    int iIcon;
+    DWORD dwAttributes;
+    WCHAR szDisplayName[MAX_PATH];
+    WCHAR szTypeName[80];
+} SHFILEINFOW;
+static_assert(sizeof(SHFILEINFOW) == 696);
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// With SHGFI_EXETYPE: 0 for a file that is no program, MAKELONG('MZ', 0) for a batch or command
+// file, MAKELONG('PE', version) for a windowed program (the suite's programs, built here as host
+// programs, answer version 6.0) and MAKELONG('PE', 0) for a console one; every other request 0.
+WINBASEAPI DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEINFOW* psfi, UINT cbFileInfo,
+                                           UINT uFlags);
 
 // Above 32 when the request was taken; SE_ERR_FNF for a file that is not there (SE_ERR_PNF its
 // folder), SE_ERR_NOASSOC for a document nothing opens.
@@ -133,5 +150,7 @@ WINBASEAPI void WINAPI DragFinish(HDROP hDrop);
 #define SHELLEXECUTEINFO SHELLEXECUTEINFOW
 #define LPSHELLEXECUTEINFO LPSHELLEXECUTEINFOW
 #define ShellExecute ShellExecuteW
+#define SHGetFileInfo SHGetFileInfoW
+#define SHFILEINFO SHFILEINFOW
 #define ShellExecuteEx ShellExecuteExW
 #define DragQueryFile DragQueryFileW

@@ -13,6 +13,12 @@ std::u16string environment(LPCWSTR name) {
     return n && n < MAX_PATH ? std::u16string(buf, n) : std::u16string();
 }
 
+// A folder below the one an environment variable names; empty when the variable is not set.
+std::u16string under(LPCWSTR variable, const char16_t* rest) {
+    const std::u16string base = environment(variable);
+    return base.empty() ? base : base + rest;
+}
+
 // The Windows path of a folder, empty for one this machine does not know.
 std::u16string folderPath(int csidl) {
     switch (csidl) {
@@ -28,6 +34,20 @@ std::u16string folderPath(int csidl) {
         return environment(u"APPDATA");
     case CSIDL_LOCAL_APPDATA:
         return environment(u"LOCALAPPDATA");
+    case CSIDL_PROGRAMS:
+        return under(u"APPDATA", u"\\Microsoft\\Windows\\Start Menu\\Programs");
+    case CSIDL_COMMON_PROGRAMS:
+        return under(u"ProgramData", u"\\Microsoft\\Windows\\Start Menu\\Programs");
+    case CSIDL_FAVORITES:
+        return under(u"USERPROFILE", u"\\Favorites");
+    case CSIDL_INTERNET_CACHE:
+        return under(u"LOCALAPPDATA", u"\\Microsoft\\Windows\\Temporary Internet Files");
+    case CSIDL_COOKIES:
+        return under(u"APPDATA", u"\\Microsoft\\Windows\\Cookies");
+    case CSIDL_PROGRAM_FILES:
+        return environment(u"ProgramFiles");
+    case CSIDL_PROGRAM_FILES_COMMON:
+        return under(u"ProgramFiles", u"\\Common Files");
     default:
         return {};
     }

@@ -20,6 +20,13 @@ TEST(ShellFolders, KnownFoldersExistUnderTheHostRoot) {
         {CSIDL_PERSONAL, profile + u"\\Documents"},
         {CSIDL_APPDATA, profile + u"\\AppData\\Roaming"},
         {CSIDL_COMMON_APPDATA, u"C:\\ProgramData"},
+        {CSIDL_PROGRAMS, profile + u"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+        {CSIDL_COMMON_PROGRAMS, u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
+        {CSIDL_FAVORITES, profile + u"\\Favorites"},
+        {CSIDL_INTERNET_CACHE, profile + u"\\AppData\\Local\\Microsoft\\Windows\\Temporary Internet Files"},
+        {CSIDL_COOKIES, profile + u"\\AppData\\Roaming\\Microsoft\\Windows\\Cookies"},
+        {CSIDL_PROGRAM_FILES, u"C:\\Program Files"},
+        {CSIDL_PROGRAM_FILES_COMMON | CSIDL_FLAG_CREATE, u"C:\\Program Files\\Common Files"},
     };
     for (const Case& c : cases) {
         WCHAR path[MAX_PATH];

@@ -345,6 +345,13 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
 WINBASEAPI BOOL WINAPI AddPrinterConnectionW(LPWSTR pName);
 WINBASEAPI BOOL WINAPI DeletePrinterConnectionW(LPWSTR pName);
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
+// The user's default printer (HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows,
+// "Device"). FALSE with ERROR_FILE_NOT_FOUND when there is none, ERROR_INSUFFICIENT_BUFFER with
+// the size needed in *pcchBuffer when it does not fit.
+WINBASEAPI BOOL WINAPI GetDefaultPrinterW(LPWSTR pszBuffer, LPDWORD pcchBuffer);
+// Makes a printer of the machine the default (null or empty: the first one);
+// ERROR_INVALID_PRINTER_NAME for a name no printer has.
+WINBASEAPI BOOL WINAPI SetDefaultPrinterW(LPCWSTR pszPrinter);
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
 // Levels 1, 2, 4, 5, 7, 8 and 9, laid out as GetPrinterDriverW does, a device mode after the strings.
 // Level 2's and 8's pDevMode is the printer's default device mode, level 9's the calling user's

@@ -480,3 +480,19 @@ TEST(EnumPrinters, RefusesOtherLevelsServersAndMissingCounts) {
     EXPECT_EQ(needed, 0u);
     EXPECT_EQ(count, 0u);
 }
+
+TEST_F(InstalledPrinter, TheDefaultPrinterIsTheUsersChoiceOfAPrinterThere) {
+    WCHAR name[64] = {};
+    DWORD size = 64;
+    EXPECT_FALSE(GetDefaultPrinterW(name, &size));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND)) << "a new machine has none";
+    EXPECT_FALSE(SetDefaultPrinterW(u"No such printer"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    ASSERT_TRUE(SetDefaultPrinterW(nullptr)) << "the first printer there is";
+    size = 3;
+    EXPECT_FALSE(GetDefaultPrinterW(name, &size));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(size, 15u);
+    ASSERT_TRUE(GetDefaultPrinterW(name, &size));
+    EXPECT_EQ(std::u16string(name), spooltest::kPrinter);
+}

@@ -787,6 +787,7 @@ typedef struct tagHIGHCONTRASTW {
 #define ODS_DISABLED 0x0004
 #define ODS_CHECKED 0x0008
 #define ODS_FOCUS 0x0010
+#define ODS_DEFAULT 0x0020
 #define ODS_COMBOBOXEDIT 0x1000
 
 // More keys the dialog manager and the controls take.
@@ -1103,6 +1104,7 @@ static_assert(sizeof(CREATESTRUCTW) == 80 && offsetof(CREATESTRUCTW, cy) == 32 &
 #define DT_CALCRECT 0x00000400
 #define DT_NOPREFIX 0x00000800
 #define DT_END_ELLIPSIS 0x00008000
+#define DT_MODIFYSTRING 0x00010000
 #define DT_HIDEPREFIX 0x00100000
 
 // LoadIconW: the system's icons
@@ -1562,7 +1564,9 @@ WINBASEAPI int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
 // The text in the rectangle in the DC's font and colours: lines broken at line ends (and at
 // spaces with DT_WORDBREAK), aligned as the format asks, & marks taken out unless
-// DT_NOPREFIX. The height of the text drawn; with DT_CALCRECT nothing is drawn and the
+// DT_NOPREFIX; with DT_END_ELLIPSIS a line too wide ends in "..." after what fits, and with
+// DT_MODIFYSTRING too a one-line text is rewritten as drawn (its buffer must hold 4 more
+// characters). The height of the text drawn; with DT_CALCRECT nothing is drawn and the
 // rectangle becomes the text's.
 WINBASEAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 // DrawTextW of the text read in the ANSI code page; cchText counts bytes (-1: up to the terminator).

@@ -187,7 +187,23 @@ void paintEdit(HWND h, HDC dc, const std::u16string& shown, HFONT font) {
     if (background) fillWith(dc, r, background);
     else fill(dc, r, kWhite);
     (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
-    text(dc, r.left + 2, r, shown, font);
+    if (!(GetWindowLongW(h, GWL_STYLE) & ES_MULTILINE)) {
+        text(dc, r.left + 2, r, shown, font);
+        return;
+    }
+    // A multi-line edit shows its lines from the top, one a line end.
+    const int lineHeight = lineHeightOfFont(font);
+    int y = r.top + 1;
+    size_t start = 0;
+    while (start <= shown.size() && y < r.bottom) {
+        size_t end = shown.find(u'\n', start);
+        if (end == std::u16string::npos) end = shown.size();
+        std::u16string line = shown.substr(start, end - start);
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        (void)TextOutW(dc, r.left + 2, y, line.c_str(), int(line.size()));  // best effort drawing
+        y += lineHeight;
+        start = end + 1;
+    }
 }
 
 void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFONT font) {

@@ -175,7 +175,25 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
     SIZE cell{};
     if (!GetTextExtentPoint32W(hdc, u" ", 1, &cell)) return 0;
     const int width = int(lprc->right - lprc->left);
-    const std::vector<std::u16string> lines = linesOf(hdc, text, format, width);
+    std::vector<std::u16string> lines = linesOf(hdc, text, format, width);
+    // A line wider than the rectangle ends in "..." after as much of it as fits with them; with
+    // DT_MODIFYSTRING the caller's text becomes the fitted one (its buffer has room for the
+    // three dots, as Windows asks of it).
+    if ((format & DT_END_ELLIPSIS) && !(format & DT_WORDBREAK)) {
+        for (std::u16string& l : lines) {
+            if (widthOf(hdc, l) <= width) continue;
+            size_t keep = l.size();
+            while (keep > 0 && widthOf(hdc, l.substr(0, keep) + u"...") > width) --keep;
+            l = l.substr(0, keep) + u"...";
+        }
+        if ((format & DT_MODIFYSTRING) && lines.size() == 1 && lines[0] != text) {
+            const size_t room = cchText < 0 ? std::char_traits<char16_t>::length(lpchText) + 4 : size_t(cchText) + 4;
+            const size_t n = std::min(lines[0].size(), room - 1);
+            auto* writable = const_cast<LPWSTR>(lpchText);
+            std::char_traits<char16_t>::copy(writable, lines[0].c_str(), n);
+            writable[n] = 0;
+        }
+    }
     const int height = int(cell.cy) * int(lines.size());
     if (format & DT_CALCRECT) {
         int widest = 0;

@@ -118,7 +118,8 @@ WINBASEAPI void WINAPI AddRefActCtx(HANDLE hActCtx);
 WINBASEAPI void WINAPI ReleaseActCtx(HANDLE hActCtx);
 // Pushes the context on the calling thread's stack (NULL: the process default, no context) and
 // stores the frame's cookie. FALSE with ERROR_INVALID_PARAMETER for a null cookie pointer or a
-// handle that is no context.
+// handle that is no context; with the host setting M714E_ACTIVATION_FAILS=1 every activation of
+// a context fails with ERROR_NOT_ENOUGH_MEMORY (the process default still activates).
 WINBASEAPI BOOL WINAPI ActivateActCtx(HANDLE hActCtx, ULONG_PTR* lpCookie);
 // Pops the frame of that cookie, which must be the thread's most recent one. As on Windows, an
 // older frame raises STATUS_SXS_EARLY_DEACTIVATION and a cookie the thread does not hold

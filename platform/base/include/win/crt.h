@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cerrno>
+#include <clocale>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,13 @@ typedef int errno_t;
 // itself (there glibc's rand would come first in the lookup order).
 extern "C" WINBASEAPI int rand(void) noexcept __asm__("m714e_rand");
 extern "C" WINBASEAPI void srand(unsigned int seed) noexcept __asm__("m714e_srand");
+
+// The run-time locale with the Windows runtime's names ("" the user's locale, "English",
+// "German_Germany.1252") and separators (localeconv's, in the ANSI code page); a number printed
+// by the C library still uses a full stop, as the Windows runtime's does in the "English" and
+// "C" locales.
+extern "C" WINBASEAPI char* setlocale(int category, const char* locale) noexcept __asm__("m714e_setlocale");
+extern "C" WINBASEAPI struct lconv* localeconv(void) noexcept __asm__("m714e_localeconv");
 
 #ifndef _countof
 #define _countof(a) (sizeof(a) / sizeof((a)[0]))
@@ -78,6 +86,9 @@ WINBASEAPI int __cdecl _wcsicmp(const WCHAR* a, const WCHAR* b);
 WINBASEAPI int __cdecl _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t count);
 WINBASEAPI int __cdecl _wtoi(const WCHAR* s);
 WINBASEAPI LONG __cdecl _wtol(const WCHAR* s);
+// Leading blanks, a sign and decimal digits up to the first other character; empty or no
+// digits give 0, a value out of range the nearest limit.
+WINBASEAPI LONGLONG __cdecl _wtoi64(const WCHAR* s);
 WINBASEAPI WCHAR* __cdecl _wcsupr(WCHAR* s);
 WINBASEAPI WCHAR* __cdecl _wcslwr(WCHAR* s);
 

@@ -269,6 +269,14 @@ WINBASEAPI BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFind
 WINBASEAPI BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 WINBASEAPI BOOL WINAPI FindClose(HANDLE hFindFile);
 
+// The free and total bytes of the drive the folder lies on (the current folder's for null):
+// the host folder's, or what the host setting gives the drive ($M714E_FREE_SPACE, or the host
+// root's file "free-space", such as "C=104857,D=2000000000", read at each call). FALSE with
+// ERROR_PATH_NOT_FOUND for a folder that does not exist.
+WINBASEAPI BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
+                                           PULARGE_INTEGER lpTotalNumberOfBytes,
+                                           PULARGE_INTEGER lpTotalNumberOfFreeBytes);
+
 // Files carry FILE_ATTRIBUTE_ARCHIVE, and FILE_ATTRIBUTE_READONLY when no one may write them.
 WINBASEAPI DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
 WINBASEAPI DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);

@@ -17,6 +17,22 @@ typedef DWORD LCTYPE;
 #define LOCALE_IDATE 0x00000021  // the short date's order: 0 month-day-year, 1 day-month-year, 2 year-month-day
 #define LOCALE_SABBREVLANGNAME 0x00000003  // the language's two letters and one of its country ("DEU")
 #define LOCALE_SENGLANGUAGE 0x00001001     // the language's English name ("German")
+#define LOCALE_SDECIMAL 0x0000000E         // the decimal separator
+#define LOCALE_STHOUSAND 0x0000000F        // the separator of digit groups
+#define LOCALE_SGROUPING 0x00000010        // the sizes of the digit groups ("3;0")
+
+// A number's layout for GetNumberFormatW: digits after the separator, a zero before it for a
+// value below 1, the group size (3; 32 for a group of 3 and then of 2; 0 for none), the two
+// separators, and the order of a negative number (0 "(1.1)", 1 "-1.1", 2 "- 1.1", 3 "1.1-",
+// 4 "1.1 -").
+typedef struct _numberfmtW {
+    UINT NumDigits;
+    UINT LeadingZero;
+    UINT Grouping;
+    LPWSTR lpDecimalSep;
+    LPWSTR lpThousandSep;
+    UINT NegativeOrder;
+} NUMBERFMTW, *LPNUMBERFMTW;
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,6 +48,13 @@ WINBASEAPI LANGID WINAPI GetUserDefaultLangID(void);
 WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 // The same fact as ANSI text (cchData counts bytes; a number still takes a DWORD).
 WINBASEAPI int WINAPI GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData);
+// A number's text ("-1234.5": an optional minus, digits, an optional '.' and digits) laid out
+// by the format, or by the locale's own layout when lpFormat is null; the value rounded half
+// up to the format's digits. cchNumber 0 asks for the size. 0 on failure: ERROR_INVALID_PARAMETER
+// (a text that is no number, an unknown locale, a format without its separators),
+// ERROR_INVALID_FLAGS (flags with a format), ERROR_INSUFFICIENT_BUFFER.
+WINBASEAPI int WINAPI GetNumberFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const NUMBERFMTW* lpFormat,
+                                       LPWSTR lpNumberStr, int cchNumber);
 
 #ifdef __cplusplus
 }

@@ -57,7 +57,9 @@ typedef struct _PROCESS_INFORMATION {
 
 extern "C" {
 // FALSE with ERROR_FILE_NOT_FOUND when the program is not found, ERROR_ACCESS_DENIED when it
-// cannot be run. The thread handle stands for the program's main thread and is signalled with
+// cannot be run, or when a program of the machine (one whose file lies under the host root)
+// asks for a program outside it (a Z:\ path): the machine's programs start nothing of the
+// host. The thread handle stands for the program's main thread and is signalled with
 // the process. Creation flags other than CREATE_UNICODE_ENVIRONMENT change nothing here. With
 // STARTF_USESTDHANDLES the standard handles given as open file handles become the program's
 // standard input, output and error (a null one keeps this process's); another kind of handle
@@ -78,6 +80,10 @@ WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 // ERROR_ACCESS_DENIED for a process that has already ended. The current process's pseudo handle
 // ends this process with the code's low byte.
 WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
+// Ends this process with the code's low byte: the run time's exit handlers (atexit) run, the
+// handles close, and the named objects the process holds go as a killed process's go (a mutex it
+// owned passes to its next waiter as abandoned).
+[[noreturn]] WINBASEAPI void WINAPI ExitProcess(UINT uExitCode);
 WINBASEAPI DWORD WINAPI GetProcessId(HANDLE Process);
 // A handle on a running process of this machine by its id (every process here runs as the one
 // user, so the access asked is granted): a process this one started is its own object, with its

@@ -1,0 +1,171 @@
+// The administrator message dialog and the printer wizard's steps built so far.
+#include "AdminMessage.h"
+
+#include <winuser.h>
+
+#include <memory>
+
+#include "FreeSpaceCheck.h"
+#include "Requirements.h"
+#include "ResourceLoader.h"
+
+namespace {
+
+constexpr UINT kTextGoOn = 1260;
+constexpr UINT kTextLeave = 172;
+
+struct AdminMessageData {
+    HBITMAP banner;
+    HWND window;
+    HINSTANCE instance;
+    WString caption;
+    WString message;
+    WString firstLabel;
+    WString secondLabel;
+    int* result;
+};
+
+struct Holder {
+    AdminMessageData* data;
+    HINSTANCE instance;
+};
+
+// One brush of the window colour for every showing, made on first use.
+HBRUSH windowBrush() {
+    static HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    return brush;
+}
+
+// Line feeds become the carriage return and line feed an edit control breaks lines at.
+WString withLineEnds(const WString& text) {
+    WString out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == WCHAR('\n') && (i == 0 || text[i - 1] != WCHAR('\r'))) out += WCHAR('\r');
+        out += text[i];
+    }
+    return out;
+}
+
+INT_PTR CALLBACK adminMessageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
+    auto* holder = reinterpret_cast<Holder*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!holder) return FALSE;
+    AdminMessageData& d = *holder->data;
+    switch (message) {
+    case WM_INITDIALOG:
+        d.window = window;
+        SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~LONG(WS_SYSMENU));
+        TheUiRoutines().ApplyIconsIfSet(window);
+        SetFocus(window);
+        TheUiRoutines().CenterWindow(window, nullptr, TRUE, TRUE, TRUE);
+        SetWindowTextW(window, d.caption.c_str());
+        SetDlgItemTextW(window, kAdminMessageLabel, (d.caption + WTEXT(":")).c_str());
+        SetDlgItemTextW(window, kAdminMessageText, withLineEnds(d.message).c_str());
+        SetDlgItemTextW(window, kAdminMessageNext, d.firstLabel.c_str());
+        SetDlgItemTextW(window, kAdminMessageExit, d.secondLabel.c_str());
+        SetForegroundWindow(window);
+        return FALSE;
+    case WM_PAINT: {
+        HWND picture = GetDlgItem(window, kAdminMessageBanner);
+        UpdateWindow(picture);
+        if (d.banner) TheUiRoutines().DrawBitmapInto(picture, window, nullptr, d.banner, TRUE, TRUE);
+        return FALSE;
+    }
+    case WM_DRAWITEM: {
+        // The picture asks to be drawn too (it is owner-drawn): the banner, stretched into it.
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (!item || item->CtlID != UINT(kAdminMessageBanner)) return FALSE;
+        BITMAP info{};
+        if (d.banner && GetObjectW(d.banner, sizeof info, &info)) {
+            HDC memory = CreateCompatibleDC(item->hDC);
+            HGDIOBJ old = SelectObject(memory, d.banner);
+            const int mode = SetStretchBltMode(item->hDC, COLORONCOLOR);
+            StretchBlt(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
+                       item->rcItem.bottom - item->rcItem.top, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+            SetStretchBltMode(item->hDC, mode);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        return TRUE;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        TheUiRoutines().SetControlBackground(reinterpret_cast<HDC>(wParam), TRUE, COLOR_WINDOW, 0);
+        return reinterpret_cast<INT_PTR>(windowBrush());
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id != kAdminMessageNext && id != kAdminMessageExit) return FALSE;
+        if (d.result) *d.result = id - kAdminMessageNext;
+        EndDialog(window, id);
+        return TRUE;
+    }
+    case WM_CLOSE:
+        EndDialog(window, 2);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+WString text(const std::unique_ptr<XmlDomNode>& root, const WCHAR* name, bool& present) {
+    present = false;
+    if (!root || !*root) return {};
+    const std::unique_ptr<XmlDomNode> e = root->FindNamedChildElementNodeRecursive(CXString(name), 0);
+    if (!e || !*e) return {};
+    present = true;
+    const CXString value = e->GetTextValue();
+    WString out(static_cast<const WCHAR*>(value), size_t(value.GetLength()));
+    if (out.size() > 1023) out.resize(1023);
+    return out;
+}
+
+WString loadText(UINT id) {
+    const CXString t = TextResourceLoader::LoadStringW(id);
+    return WString(static_cast<const WCHAR*>(t), size_t(t.GetLength()));
+}
+
+}  // namespace
+
+INT_PTR ShowAdminMessageDialog(HINSTANCE module, HBITMAP banner, const WCHAR* caption, const WCHAR* message,
+                               const WCHAR* firstLabel, const WCHAR* secondLabel, int* result) {
+    auto data = std::make_unique<AdminMessageData>();
+    data->banner = banner;
+    data->window = nullptr;
+    data->instance = module;
+    data->caption = caption ? caption : WTEXT("");
+    data->message = message ? message : WTEXT("");
+    data->firstLabel = firstLabel ? firstLabel : WTEXT("");
+    data->secondLabel = secondLabel ? secondLabel : WTEXT("");
+    data->result = result;
+    auto holder = std::make_unique<Holder>(Holder{data.get(), module});
+    return DialogBoxParamW(module, MAKEINTRESOURCEW(kAdminMessageTemplate), nullptr, adminMessageProc,
+                           reinterpret_cast<LPARAM>(holder.get()));
+}
+
+void RunPrinterWizard(InstallerContext& record) {
+    InstallerSettings& s = Installer();
+    // The operating system and the browser the configuration allows.
+    if (!CheckSystemRequirements(record.CoreRoot.get(), record.Options.get())) return;
+    // The administrator's message, when the Admin document has one.
+    bool hasCaption = false, hasMessage = false;
+    const WString caption = text(record.AdminRoot, WTEXT("Admin_Defined_Dialog_Caption"), hasCaption);
+    const WString message = text(record.AdminRoot, WTEXT("Admin_Message"), hasMessage);
+    if (hasCaption && hasMessage) {
+        int answer = 0;
+        ShowAdminMessageDialog(s.Instance, s.BannerSmall, caption.c_str(), message.c_str(), loadText(kTextGoOn).c_str(),
+                               loadText(kTextLeave).c_str(), &answer);
+        if (answer == 2) {
+            // What the process owns goes now, while the graphics objects it holds are still the
+            // machine's to delete; the exit handler then finds nothing left.
+            ReleaseProcessResources();
+            ExitProcess(0);
+        }
+    }
+    // The free space the installation needs, on the drives it writes to.
+    bool hasNeed = false;
+    WString needed = text(record.AdminRoot, WTEXT("FreeSpaceNeeded"), hasNeed);
+    if (needed.size() > 259) needed.resize(259);
+    if (needed.empty()) needed = WTEXT("0");
+    if (!CheckWizardFreeSpace(needed.c_str())) return;
+    // The device search and the screens after it come with their own parts of the wizard.
+}

@@ -4,16 +4,6 @@
 
 #include "plat_ui.h"
 
-namespace {
-
-HINSTANCE gResourceHandle = nullptr;
-
-}  // namespace
-
-HINSTANCE AfxGetResourceHandle() { return gResourceHandle ? gResourceHandle : GetModuleHandleW(nullptr); }
-
-void AfxSetResourceHandle(HINSTANCE instance) { gResourceHandle = instance; }
-
 CDialog::CDialog(UINT templateId, HWND parent)
     : m_lpszTemplateName(MAKEINTRESOURCEW(templateId)), m_hWndParent(parent) {}
 

@@ -19,7 +19,7 @@ enum JpegCodecStatus : int {
     kJpegNotJpeg = -12,
     kJpegUnsupported = -14,
     kJpegTooLarge = -17,        // a frame that needs more coefficient memory than the decoder's bound
-    kJpegDamaged = 13,          // damaged data passed over, decoding went on; a warning
+    kJpegDamaged = 13,          // damaged or cut entropy data, decoding went on; a warning
     kJpegNoResolution = 100,    // decoder headers read without a resolution; a success
     kJpegNotStarted = -9997,    // a row before JpegCodec_StartEncoder
     kJpegTooManyRows = -9998,   // a row past the height

@@ -30,7 +30,8 @@
 //                                  another, each in percent of its client area (dragged.png), and
 //                                  --ui-scans N presses Scan again after each transfer, N in all,
 //                                  the pages numbered on; the preview's place in the pictures and
-//                                  its ruler's size are printed
+//                                  its ruler's size are printed; run by m714e-ui, the dialog is the
+//                                  driver's to work, and the pages are those its Scan presses give
 // Exit status: 0 done, 1 a protocol failure (the triplet and its condition code on standard
 // error), 2 a command line it does not know. The scanner's source is laid out on the host root
 // ($M714E_HOST_ROOT) first, as its installer would.
@@ -53,6 +54,7 @@
 
 #include "m714e_install.h"
 #include "plat_ui.h"
+#include "plat_ui_driver.h"
 #include "plat_ui_testing.h"
 #include "win/plat.h"
 #include "wtext.h"
@@ -223,16 +225,31 @@ public:
     // notification it reports, or MSG_NULL when the queue ran dry without one.
     TW_UINT16 waitForNotification() {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TW_EVENT event{&msg, MSG_NULL};
-            if (call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
-                if (event.TWMessage != MSG_NULL) return event.TWMessage;
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        TW_UINT16 note = MSG_NULL;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (offer(msg, note)) return note;
         return MSG_NULL;
+    }
+    // The same loop as a program waits for its user: until the source reports a notification,
+    // or the loop ends (MSG_NULL).
+    TW_UINT16 waitForUser() {
+        MSG msg;
+        TW_UINT16 note = MSG_NULL;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            if (offer(msg, note)) return note;
+        return MSG_NULL;
+    }
+    // A message offered to the source first, else dispatched; true with the notification the
+    // source reports in it.
+    bool offer(MSG& msg, TW_UINT16& note) {
+        TW_EVENT event{&msg, MSG_NULL};
+        if (call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
+            note = event.TWMessage;
+            return note != MSG_NULL;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        return false;
     }
 
     HWND window = nullptr;
@@ -687,9 +704,10 @@ bool dragOnPreview(HWND dialog, const std::vector<int>& drag) {
     return true;
 }
 
-// One MSG_XFERREADY's pages, numbered on from `page`; false on a protocol failure.
-bool transferPages(Application& app, const ScanOptions& o, int& page) {
-    if (app.waitForNotification() != MSG_XFERREADY) {
+// One MSG_XFERREADY's pages, numbered on from `page`; false on a protocol failure. `ready` is
+// the notification when the caller has waited for it itself.
+bool transferPages(Application& app, const ScanOptions& o, int& page, TW_UINT16 ready = MSG_NULL) {
+    if (ready != MSG_XFERREADY && app.waitForNotification() != MSG_XFERREADY) {
         std::fprintf(stderr, "m714e-twain: no MSG_XFERREADY from the source\n");
         return false;
     }
@@ -740,6 +758,24 @@ int scan(Application& app, const ScanOptions& o) {
         return fail();
     TW_USERINTERFACE ui{TW_BOOL(o.ui), FALSE, app.window};
     if (!app.step(true, DAT_USERINTERFACE, MSG_ENABLEDS, &ui, "4 -> 5")) return fail();
+    // Driven from outside (m714e-ui), the dialog is the driver's to work, as a person's: the
+    // application only waits for what the source tells it, pages until it asks to be closed.
+    if (o.ui && plat::ui::driver::driven()) {
+        int page = 1;
+        TW_UINT16 note = MSG_NULL;
+        while ((note = app.waitForUser()) == MSG_XFERREADY)
+            if (!transferPages(app, o, page, note)) return fail();
+        if (note != MSG_CLOSEDSREQ) {
+            std::fprintf(stderr, "m714e-twain: the message loop ended before the source asked to be closed\n");
+            return fail();
+        }
+        std::printf("5 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_CLOSEDSREQ\n");
+        if (!app.step(true, DAT_USERINTERFACE, MSG_DISABLEDS, &ui, "5 -> 4")) return fail();
+        if (!app.close(true)) return 1;
+        app.unload();
+        std::printf("2 -> 1 FreeLibrary TWAIN_32.DLL\n");
+        return 0;
+    }
     HWND dialog = o.ui ? FindWindowW(nullptr, kDialogTitle) : nullptr;
     if (o.ui) {
         if (!dialog) {

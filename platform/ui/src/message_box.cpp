@@ -13,8 +13,10 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "dialog_manager.h"
+#include "driver_hook.h"
 #include "plat_ui.h"
 #include "ui_state.h"
 #include "win/plat.h"
@@ -222,6 +224,28 @@ void clearMessageBoxCalls() {
 
 }  // namespace plat::ui
 
+namespace {
+
+// The boxes open now, the innermost last, for the driver's answer step.
+std::mutex& boxesLock() {
+    static std::mutex l;
+    return l;
+}
+std::vector<HWND>& openBoxes() {
+    static auto* v = new std::vector<HWND>;
+    return *v;
+}
+void boxOpened(HWND h) {
+    std::lock_guard<std::mutex> hold(boxesLock());
+    openBoxes().push_back(h);
+}
+void boxClosed(HWND h) {
+    std::lock_guard<std::mutex> hold(boxesLock());
+    std::erase(openBoxes(), h);
+}
+
+}  // namespace
+
 extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     BoxState& s = boxes();
     const std::u16string text = lpText ? lpText : u"";
@@ -237,7 +261,11 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
         }
         fallback = s.fallback;
     }
-    if (!answer && plat::ui::pendingModalSteps() == 0) {
+    int driven = 0;
+    if (!answer && plat::ui::detail::takeDriverAnswer(driven)) answer = driven;
+    // Without an answer or a step to give one, nobody is there to read the box, unless a driver
+    // drives the program: then the box waits for its steps.
+    if (!answer && plat::ui::pendingModalSteps() == 0 && !plat::ui::detail::driverAttached()) {
         if (fallback == 0) writeUnseenBox(caption, text);
         return fallback;
     }
@@ -257,7 +285,17 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
                 (void)EndDialog(box, id);  // an answer without its button still ends the box
         };
     }
-    return int(plat::ui::detail::runModalLoop(dlg, owner, std::move(press)));
+    boxOpened(dlg);
+    const int result = int(plat::ui::detail::runModalLoop(dlg, owner, std::move(press)));
+    boxClosed(dlg);
+    return result;
+}
+
+HWND plat::ui::detail::openMessageBox() {
+    std::lock_guard<std::mutex> hold(boxesLock());
+    for (auto it = openBoxes().rbegin(); it != openBoxes().rend(); ++it)
+        if (IsWindow(*it)) return *it;
+    return nullptr;
 }
 
 extern "C" HWND WINAPI GetActiveWindow() { return nullptr; }

@@ -238,4 +238,5 @@ protected:
     bool m_bTracking = false;
     bool m_bTrackVertical = false;
     int m_nTrackIndex = -1;
+    int m_nTrackOffset = 0;
 };

@@ -186,6 +186,9 @@ void CSplitterWnd::OnLButtonDown(UINT, CPoint point) {
     m_bTracking = true;
     m_bTrackVertical = vertical;
     m_nTrackIndex = index;
+    // Where in the bar it was taken, which stays under the pointer while it moves.
+    m_nTrackOffset = vertical ? int(point.x) - Start(m_pColInfo, index, m_cxSplitter) - m_pColInfo[index].nCurSize
+                              : int(point.y) - Start(m_pRowInfo, index, m_cySplitter) - m_pRowInfo[index].nCurSize;
     (void)SetCapture();
 }
 
@@ -194,10 +197,12 @@ void CSplitterWnd::OnMouseMove(UINT, CPoint point) {
     // The row or column before the bar ends where the pointer is, no smaller than its minimum.
     if (m_bTrackVertical) {
         Info& info = m_pColInfo[m_nTrackIndex];
-        info.nIdealSize = std::max(int(point.x) - Start(m_pColInfo, m_nTrackIndex, m_cxSplitter), info.nMinSize);
+        info.nIdealSize =
+            std::max(int(point.x) - m_nTrackOffset - Start(m_pColInfo, m_nTrackIndex, m_cxSplitter), info.nMinSize);
     } else {
         Info& info = m_pRowInfo[m_nTrackIndex];
-        info.nIdealSize = std::max(int(point.y) - Start(m_pRowInfo, m_nTrackIndex, m_cySplitter), info.nMinSize);
+        info.nIdealSize =
+            std::max(int(point.y) - m_nTrackOffset - Start(m_pRowInfo, m_nTrackIndex, m_cySplitter), info.nMinSize);
     }
     RecalcLayout();
 }

@@ -29,8 +29,9 @@ void setMember(LPCWSTR& member, LPCWSTR text) {
     member = afx::duplicateText(text);
 }
 
-// A key of the application's path, opened for reading (null when missing) or made for writing.
-HKEY openPath(const std::vector<LPCWSTR>& parts, bool create) {
+// A key of the application's path: made when create, else opened when it exists (null when it
+// does not), for reading or also for writing.
+HKEY openPath(const std::vector<LPCWSTR>& parts, bool create, bool write = false) {
     HKEY key = HKEY_CURRENT_USER;
     bool own = false;
     for (LPCWSTR part : parts) {
@@ -39,7 +40,7 @@ HKEY openPath(const std::vector<LPCWSTR>& parts, bool create) {
         if (create)
             rc = RegCreateKeyExW(key, part, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &next, nullptr);
         else
-            rc = RegOpenKeyExW(key, part, 0, KEY_READ, &next);
+            rc = RegOpenKeyExW(key, part, 0, write ? KEY_READ | KEY_WRITE : KEY_READ, &next);
         if (own) (void)RegCloseKey(key);
         if (rc != ERROR_SUCCESS) return nullptr;
         key = next;
@@ -146,14 +147,14 @@ CString CWinApp::GetProfileStringW(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWS
 BOOL CWinApp::WriteProfileString(LPCWSTR lpszSection, LPCWSTR lpszEntry, LPCWSTR lpszValue) {
     if (!m_pszRegistryKey) return ::WritePrivateProfileStringW(lpszSection, lpszEntry, lpszValue, m_pszProfileName);
     if (!lpszEntry) {
-        HKEY parent = openPath({kSoftware, m_pszRegistryKey, m_pszProfileName}, false);
+        HKEY parent = openPath({kSoftware, m_pszRegistryKey, m_pszProfileName}, false, true);
         if (!parent) return TRUE;  // nothing to delete
         const LONG rc = RegDeleteTreeW(parent, lpszSection);
         (void)RegCloseKey(parent);
         return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
     }
     if (!lpszValue) {
-        HKEY key = sectionForReading(*this, lpszSection);
+        HKEY key = openPath({kSoftware, m_pszRegistryKey, m_pszProfileName, lpszSection}, false, true);
         if (!key) return TRUE;
         const LONG rc = RegDeleteValueW(key, lpszEntry);
         (void)RegCloseKey(key);

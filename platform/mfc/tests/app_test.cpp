@@ -94,6 +94,15 @@ TEST_F(Fixture, TheTemplateBuildsTheFrameWithItsBarsSplittersAndViews) {
     EXPECT_EQ(frame->m_wndToolBar.GetItemID(2), UINT(ID_SEPARATOR));
     EXPECT_EQ(Said(), u"Ready");
     EXPECT_EQ(ui::statusPaneText(frame->m_wndStatusBar.m_hWnd, 1), u"Tree");
+    // OLE on the application's thread, with the message filter the program set.
+    COleMessageFilter* filter = AfxOleGetMessageFilter();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->m_bRegistered);
+    EXPECT_FALSE(filter->m_bEnableNotResponding);
+    EXPECT_TRUE(filter->m_bEnableBusy);
+    EXPECT_TRUE(AfxOleControlContainerEnabled());
+    EXPECT_EQ(OleInitialize(nullptr), S_FALSE);
+    OleUninitialize();
 
     // The bars take the frame's edges and the splitters the rest: the tree column 250 wide,
     // the list row 200 high, the bars between them 7.
@@ -299,6 +308,18 @@ TEST_F(Fixture, TheCommandLinesQuotedPathWithBlanksIsTheFileOpened) {
     EXPECT_EQ(u(doc->GetTitle()), u"c.qad");
     ASSERT_NE(app.m_pRecentFileList, nullptr);
     EXPECT_EQ(u((*app.m_pRecentFileList)[0]), u"C:\\a b\\c.qad");
+}
+
+TEST(FixtureStart, OleEndsWithTheApplication) {
+    CFixtureApp app;
+    std::u16string line;
+    ASSERT_TRUE(AfxWinInit(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWNORMAL));
+    ASSERT_TRUE(app.InitInstance());
+    (void)app.m_pMainWnd->PostMessage(WM_CLOSE);
+    EXPECT_EQ(app.Run(), 0);  // ExitInstance with it
+    EXPECT_EQ(AfxOleGetMessageFilter(), nullptr);
+    EXPECT_EQ(OleInitialize(nullptr), S_OK) << "the thread's first entry again";
+    OleUninitialize();
 }
 
 TEST(FixtureStart, AFileTheLineNamesThatIsMissingEndsTheStartWithItsReason) {

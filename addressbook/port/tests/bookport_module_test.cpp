@@ -192,12 +192,12 @@ TEST(ShippedDialogs, EachDialogIsThereInEveryLanguage) {
 }
 
 // The progress and passcode dialogs and the import wizard's pages as the dialog host draws the
-// shipped library's templates, in English and German: every field labelled, every text within
+// shipped library's templates, in each of its languages: every field labelled, every text within
 // its control, by the picture check.
-TEST(ShippedDialogs, TheDeviceDialogsAndTheWizardsPagesAreLabelledInEnglishAndGerman) {
+TEST(ShippedDialogs, TheDeviceDialogsAndTheWizardsPagesAreLabelledInEveryLanguage) {
     const std::filesystem::path out = std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / "pictures";
     std::filesystem::create_directories(out);
-    for (const char* language : {"1033", "1031"}) {
+    for (const char* language : {"1033", "1031", "1030", "1036", "1040", "1043", "1045", "1046", "1049", "1053", "3082"}) {
         for (int dialog : {101, 103, 104, 105, 107, 109}) {
             const std::string name = std::to_string(dialog) + "_" + language;
             SCOPED_TRACE(name);

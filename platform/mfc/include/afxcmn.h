@@ -7,6 +7,11 @@
 
 #include <commctrl.h>
 
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 class CImageList : public CObject {
     DECLARE_DYNCREATE(CImageList)
 public:
@@ -212,3 +217,7 @@ public:
         return BOOL(SendMessage(SB_GETRECT, WPARAM(nPane), reinterpret_cast<LPARAM>(lpRect)));
     }
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

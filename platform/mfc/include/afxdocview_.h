@@ -8,6 +8,11 @@
 
 #include <windows.h>
 
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 class CControlBar;
 class CDocTemplate;
 class CRecentFileList;
@@ -456,3 +461,7 @@ protected:
     friend class CDocument;
     friend class CFrameWnd;
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

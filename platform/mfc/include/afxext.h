@@ -6,6 +6,11 @@
 #include "afxcmn.h"
 #include "afxwin.h"
 
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 // Bar styles (a bar's own, kept apart from its window style).
 #define CBRS_ALIGN_LEFT 0x1000L
 #define CBRS_ALIGN_TOP 0x2000L
@@ -240,3 +245,7 @@ protected:
     int m_nTrackIndex = -1;
     int m_nTrackOffset = 0;
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

@@ -10,6 +10,7 @@ public:
     CSize(int initCX, int initCY) noexcept { cx = initCX, cy = initCY; }
     CSize(SIZE s) noexcept { cx = s.cx, cy = s.cy; }
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
+    bool operator==(const CSize& s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
 };
 
@@ -25,6 +26,7 @@ public:
     }
     void Offset(int xOffset, int yOffset) { x += xOffset, y += yOffset; }
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
+    bool operator==(const CPoint& p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
     CPoint operator+(SIZE s) const { return CPoint(x + s.cx, y + s.cy); }
     CPoint operator-(SIZE s) const { return CPoint(x - s.cx, y - s.cy); }
@@ -74,6 +76,9 @@ public:
     bool operator==(const RECT& r) const {
         return left == r.left && top == r.top && right == r.right && bottom == r.bottom;
     }
+    // Two rectangles of this class compare by the exact match, so C++20's reversed form of the
+    // comparison above is no equal rival.
+    bool operator==(const CRect& r) const { return *this == static_cast<const RECT&>(r); }
     bool operator!=(const RECT& r) const { return !(*this == r); }
 };
 

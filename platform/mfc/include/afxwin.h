@@ -20,6 +20,14 @@
 #include "afxmsg_.h"
 #include "afxtypes_.h"
 
+// The framework's classes make their windows by a Create of their own arguments, which hides the
+// window's general Create as the framework means it to: a control, dialog or frame is made only
+// through its own.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 #ifndef CTLCOLOR_MSGBOX
 #define CTLCOLOR_MSGBOX 0
 #define CTLCOLOR_EDIT 1
@@ -642,5 +650,9 @@ public:
 private:
     HCURSOR m_hPrevious;
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include "afxdocview_.h"

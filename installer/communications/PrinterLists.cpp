@@ -64,12 +64,12 @@ void CListOfPrintersToInstall::InsertItem(PrinterToInstall* record) {
 
 PrinterToInstall* CListOfPrintersToInstall::GetItem(int index) const {
     POSITION p = FindIndex(index);
-    return p ? &static_cast<CPrinterToInstall*>(p->data)->m_record : nullptr;
+    return p ? &static_cast<CPrinterToInstall*>(GetAt(p))->m_record : nullptr;
 }
 
 PrinterToInstall* CListOfPrintersToInstall::Match(const WCHAR* sysObjectId, const WCHAR* model) const {
-    for (POSITION p = GetHeadPosition(); p; p = p->pNext) {
-        PrinterToInstall& r = static_cast<CPrinterToInstall*>(p->data)->m_record;
+    for (POSITION p = GetHeadPosition(); p;) {
+        PrinterToInstall& r = static_cast<CPrinterToInstall*>(GetNext(p))->m_record;
         if ((sysObjectId && SameText(r.SysObjectID, sysObjectId)) || (model && SameText(r.Model, model))) return &r;
     }
     return nullptr;

@@ -201,7 +201,7 @@ BOOL CL10NDialog::OnInitDialog() {
         EndDialog(-1);
         return FALSE;
     }
-    if (HWND help = GetDlgItem(kIdcHelp)) EnableWindow(help, !helpIsPlaceholder());
+    if (HWND help = GetDlgItem(kIdcHelp)) ::EnableWindow(help, !helpIsPlaceholder());
     return CDialog::OnInitDialog();
 }
 

@@ -366,11 +366,11 @@ BOOL CImportFileTypeWizPage::OnInitDialog() {
 LRESULT CALLBACK CImportFileTypeWizPage::DropEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* page = static_cast<CImportFileTypeWizPage*>(GetPropW(edit, WTEXT("EDropEdit")));
     const WNDPROC previous = page ? page->m_editProc : nullptr;
-    if (!previous) return DefWindowProcW(edit, message, wParam, lParam);
+    if (!previous) return ::DefWindowProcW(edit, message, wParam, lParam);
     if (message == WM_DROPFILES) {
         HDROP drop = reinterpret_cast<HDROP>(wParam);
         WCHAR path[kMaxDroppedPath + 1] = {};
-        if (DragQueryFileW(drop, 0, path, kMaxDroppedPath + 1)) (void)SetWindowTextW(edit, path);
+        if (DragQueryFileW(drop, 0, path, kMaxDroppedPath + 1)) (void)::SetWindowTextW(edit, path);
         DragFinish(drop);
         return 0;
     }
@@ -805,7 +805,7 @@ void CImportSelLineDlg::Move(bool toChosen) {
 
 HWND CImportSelLineDlg::listAt(POINT screen) const {
     HWND under = WindowFromPoint(screen);
-    for (HWND h = under; h; h = GetParent(h)) {
+    for (HWND h = under; h; h = ::GetParent(h)) {
         if (h == m_left.hwnd() || h == m_right.hwnd()) return h;
         if (h == m_hWnd) break;
     }
@@ -826,7 +826,7 @@ void CImportSelLineDlg::BeginDrag(HWND from) {
         (void)GetCursorPos(&at);
         (void)ImageList_DragEnter(nullptr, at.x, at.y);
     }
-    (void)SetCapture(m_hWnd);
+    (void)::SetCapture(m_hWnd);
 }
 
 void CImportSelLineDlg::DragTo(POINT screen) {
@@ -845,7 +845,7 @@ void CImportSelLineDlg::EndDrag(const POINT* drop) {
         (void)ImageList_Destroy(m_dragImage);
         m_dragImage = nullptr;
     }
-    if (GetCapture() == m_hWnd) (void)ReleaseCapture();
+    if (::GetCapture() == m_hWnd) (void)ReleaseCapture();
     if (!drop) return;
     const HWND target = listAt(*drop);
     if (source == 1 && target == m_right.hwnd()) Move(true);
@@ -900,7 +900,7 @@ BOOL CImportSelLineDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, INT
     case WM_LBUTTONUP: {
         if (!m_dragSource) break;
         POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
-        (void)ClientToScreen(m_hWnd, &at);
+        (void)::ClientToScreen(m_hWnd, &at);
         if (message == WM_MOUSEMOVE) DragTo(at);
         else EndDrag(&at);
         return TRUE;

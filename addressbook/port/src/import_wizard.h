@@ -81,7 +81,7 @@ protected:
     LRESULT OnWizardBack() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) override;
     virtual DWORD helpContext() const = 0;
-    HWND sheet() const { return GetParent(m_hWnd); }
+    HWND sheet() const { return ::GetParent(m_hWnd); }
     WString itemText(int id) const;
     CImportWizard& m_wizard;
 };

@@ -26,7 +26,7 @@ BOOL CPasscodeDlg::OnInitDialog() {
 
 void CPasscodeDlg::OnOK() {
     WCHAR text[kPasscodeDigits + 2] = {};
-    const int n = GetDlgItemTextW(m_hWnd, IDC_PASSCODE_EDIT, text, kPasscodeDigits + 2);
+    const int n = ::GetDlgItemTextW(m_hWnd, IDC_PASSCODE_EDIT, text, kPasscodeDigits + 2);
     if (n != kPasscodeDigits) {
         L10NMessageBox(IDS_FOUR_DIGITS, MB_OK);
         return;

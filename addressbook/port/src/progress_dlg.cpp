@@ -100,7 +100,7 @@ void CProgressDlg::OnThreadDone() {
 }
 
 void CProgressDlg::OnCancel() {
-    if (retryEnabled || !IsWindowEnabled(GetDlgItem(IDCANCEL))) return;
+    if (retryEnabled || !::IsWindowEnabled(GetDlgItem(IDCANCEL))) return;
     cancelRequested = true;
     SetDlgItemText(IDC_PROGRESS_STATUS, L10NLoadString(IDS_CANCELLING).c_str());
     EnableDlgItem(IDCANCEL, FALSE);

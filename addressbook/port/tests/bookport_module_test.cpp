@@ -191,4 +191,27 @@ TEST(ShippedDialogs, EachDialogIsThereInEveryLanguage) {
                 << dialog << " " << language;
 }
 
+// The progress and passcode dialogs and the import wizard's pages as the dialog host draws the
+// shipped library's templates, in each of its languages: every field labelled, every text within
+// its control, by the picture check.
+TEST(ShippedDialogs, TheDeviceDialogsAndTheWizardsPagesAreLabelledInEveryLanguage) {
+    const std::filesystem::path out = std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / "pictures";
+    std::filesystem::create_directories(out);
+    for (const char* language : {"1033", "1031", "1030", "1036", "1040", "1043", "1045", "1046", "1049", "1053", "3082"}) {
+        for (int dialog : {101, 103, 104, 105, 107, 109}) {
+            const std::string name = std::to_string(dialog) + "_" + language;
+            SCOPED_TRACE(name);
+            const std::string image = (out / (name + ".png")).string(), manifest = (out / (name + ".json")).string();
+            const m714e::test::Outcome drawn =
+                m714e::test::runCommand((m714e::test::binDir() / "m714e-dialog-png").string() + " bookport.dll " +
+                                        std::to_string(dialog) + " " + image + " " + language + " --manifest " + manifest);
+            ASSERT_EQ(drawn.status, 0) << drawn.err;
+            const m714e::test::Outcome checked =
+                m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + manifest);
+            EXPECT_EQ(checked.out, "ok\n") << checked.err;
+            EXPECT_EQ(checked.status, 0);
+        }
+    }
+}
+
 }  // namespace

@@ -1,9 +1,13 @@
 // CObList: its node blocks, positions and iteration.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "ObList.h"
+#include "test_command.h"
 
 namespace {
 
@@ -94,6 +98,21 @@ TEST(ObList, AnotherListJoinsAtEitherEndInItsOrder) {
     list.AddHead(&other);
     EXPECT_EQ(values(list), (std::vector<int>{8, 9, 1, 2, 8, 9}));
     EXPECT_EQ(other.GetCount(), 2) << "the other list keeps its elements";
+}
+
+// The lists' classes are the class library's, each module with its own copy: netcomm exports
+// its own classes but none of CObject's or CObList's members.
+TEST(ObList, NetcommDefinesNoMemberOfTheLibrarysClasses) {
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const m714e::test::Outcome nm =
+        m714e::test::runCommand("nm -DC --defined-only " + (self.parent_path() / "netcomm.so").string());
+    ASSERT_EQ(nm.status, 0) << nm.err;
+    EXPECT_NE(nm.out.find("CListOfPrintersToInstall::"), std::string::npos) << nm.out;
+    std::istringstream lines(nm.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find(" CObject::"), std::string::npos) << line;
+        EXPECT_EQ(line.find(" CObList::"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <ole2.h>
 #include <winreg.h>
 
 #include <cstring>
@@ -29,6 +30,28 @@ TEST(ComApartments, InitialisationCountsAndModels) {
     EXPECT_EQ(CoCreateInstance(GUID_NULL, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(object, nullptr);
     CoUninitialize();
+}
+
+TEST(ComApartments, OleEntersTheSingleThreadedApartmentAndEachEntryIsUndoneOnce) {
+    std::thread([] {
+        EXPECT_EQ(OleInitialize(reinterpret_cast<LPVOID>(1)), E_INVALIDARG);
+        EXPECT_EQ(OleInitialize(nullptr), S_OK);
+        EXPECT_EQ(OleInitialize(nullptr), S_FALSE) << "the second entry of the thread";
+        EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+        OleUninitialize();
+        void* object = nullptr;
+        EXPECT_EQ(CoCreateInstance(GUID_NULL, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG)
+            << "one entry still holds the apartment";
+        OleUninitialize();
+        EXPECT_EQ(CoCreateInstance(GUID_NULL, nullptr, CLSCTX_ALL, IID_IUnknown, &object), CO_E_NOTINITIALIZED);
+        OleUninitialize();  // one too many: nothing of COM's is undone by it
+        EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        EXPECT_EQ(OleInitialize(nullptr), RPC_E_CHANGED_MODE) << "OLE needs a single-threaded apartment";
+        OleUninitialize();
+        EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "the failed entry undid nothing";
+        CoUninitialize();
+        CoUninitialize();
+    }).join();
 }
 
 // A class registered under HKEY_CLASSES_ROOT is made from the module its registration names,

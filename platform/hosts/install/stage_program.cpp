@@ -27,6 +27,9 @@ const std::vector<StageableProgram>& stageablePrograms() {
         // The window layer's frame fixture: a main window with a menu bar, a rebar of a toolbar
         // and a dialog bar, a status bar and accelerators, for the layer's own tests.
         {u"ui_frame_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Frame", {u"ui_frame_fixture"}, nullptr},
+        // The class library's fixture program: an application with a single-document template,
+        // its frame's bars and splitters, for the library's own tests.
+        {u"mfc_app_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Application", {u"mfc_app_fixture"}, nullptr},
     };
     return programs;
 }

@@ -1,11 +1,93 @@
-// The class library's files: CFile over a Windows file handle with the library's open modes,
-// and CStdioFile, buffered, that reads and writes text lines in the ANSI code page, in text
-// mode with CR LF on disk for each line end. Failures throw CFileException.
+// The class library's base: CObject with its run-time class (the class's name, size, base and,
+// for dynamic creation, a factory), the exceptions, the archive a document's Serialize slot is
+// handed, CString, the collections, and the files: CFile over a Windows file handle with the
+// library's open modes, and CStdioFile, buffered, that reads and writes text lines in the ANSI
+// code page, in text mode with CR LF on disk for each line end. File failures throw
+// CFileException.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+class CObject;
+class CArchive;
+
+// One record per class: filled at compile time by IMPLEMENT_DYNAMIC and its kin, so the chain
+// of bases can be walked before any constructor has run.
+struct CRuntimeClass {
+    LPCSTR m_lpszClassName;
+    int m_nObjectSize;
+    UINT m_wSchema;  // 0xFFFF: no serialisation schema
+    CObject* (*m_pfnCreateObject)();
+    const CRuntimeClass* m_pBaseClass;
+
+    // A new object of the class; null for a class without dynamic creation or when memory ran out.
+    CObject* CreateObject() const;
+    // The class is this one or derives from it. A class linked into several modules has a record
+    // in each, so records of the same name count as the same class.
+    BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
+};
+
+#define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass*>(&class_name::class##class_name))
+
+#define DECLARE_DYNAMIC(class_name) \
+public:                             \
+    static const CRuntimeClass class##class_name; \
+    CRuntimeClass* GetRuntimeClass() const override;
+
+#define DECLARE_DYNCREATE(class_name) \
+    DECLARE_DYNAMIC(class_name)       \
+    static CObject* CreateObject();
+
+#define M714E_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema, creator)                       \
+    const CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class_name)), schema, \
+                                                         creator, RUNTIME_CLASS(base_class_name)};        \
+    CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
+    M714E_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
+
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                               \
+    CObject* class_name::CreateObject() { return new class_name; }                     \
+    M714E_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, &class_name::CreateObject)
+
+// The root of the library's classes. Its virtual slots come in this order: the run-time class,
+// the destructor, Serialize.
+class CObject {
+public:
+    virtual CRuntimeClass* GetRuntimeClass() const;
+    virtual ~CObject();
+    // Writes or reads the object's data through the archive; CObject's has none.
+    virtual void Serialize(CArchive& ar);
+
+    BOOL IsKindOf(const CRuntimeClass* pClass) const;
+    BOOL IsSerializable() const;
+
+    static const CRuntimeClass classCObject;
+
+protected:
+    CObject() = default;
+    CObject(const CObject&) = default;
+    CObject& operator=(const CObject&) = default;
+};
+
+// The library's exceptions are thrown as pointers and deleted by whoever handles them.
+class CException : public CObject {
+    DECLARE_DYNAMIC(CException)
+public:
+    CException() = default;
+    void Delete() { delete this; }
+};
+
+// A failure the user has been told about already (a data exchange that refused a field).
+class CUserException : public CException {
+    DECLARE_DYNAMIC(CUserException)
+};
+
+[[noreturn]] void AfxThrowUserException();
+
+#include "afxstr.h"
 
 class CFileException {
 public:
@@ -36,7 +118,7 @@ public:
     std::basic_string<WCHAR> m_strFileName;
 };
 
-class CFile {
+class CFile : public CObject {
 public:
     enum OpenFlags : UINT {
         modeRead = 0x0000,
@@ -120,3 +202,41 @@ private:
     size_t m_pos = 0;
     size_t m_end = 0;
 };
+
+// The stream a document's Serialize slot reads or writes: bytes through a file the caller opened,
+// with the library's forms for numbers (little-endian) and texts (a 32-bit count of UTF-16 code
+// units, then the units). A read past the end throws CFileException endOfFile.
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1 };
+    CArchive(CFile* pFile, UINT nMode);
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+    ~CArchive();
+
+    BOOL IsLoading() const { return (m_nMode & load) != 0; }
+    BOOL IsStoring() const { return (m_nMode & load) == 0; }
+    CFile* GetFile() const { return m_pFile; }
+    UINT Read(void* lpBuf, UINT nMax);
+    void Write(const void* lpBuf, UINT nMax);
+    void Flush();
+    void Close();
+
+    CArchive& operator<<(BYTE b);
+    CArchive& operator<<(WORD w);
+    CArchive& operator<<(DWORD dw);
+    CArchive& operator<<(int i);
+    CArchive& operator<<(const CString& s);
+    CArchive& operator>>(BYTE& b);
+    CArchive& operator>>(WORD& w);
+    CArchive& operator>>(DWORD& dw);
+    CArchive& operator>>(int& i);
+    CArchive& operator>>(CString& s);
+
+private:
+    void ReadExactly(void* buffer, UINT count);
+    CFile* m_pFile;
+    UINT m_nMode;
+};
+
+#include "afxcollections_.h"

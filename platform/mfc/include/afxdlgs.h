@@ -29,7 +29,8 @@ protected:
     BOOL OnInitDialog() override;
     // The page's answer to PSN_SETACTIVE, PSN_KILLACTIVE and PSN_APPLY.
     virtual BOOL OnSetActive() { return TRUE; }
-    virtual BOOL OnKillActive() { return TRUE; }
+    // The page's fields taken (UpdateData(TRUE)); FALSE keeps the page when one is refused.
+    virtual BOOL OnKillActive() { return UpdateData(TRUE); }
     virtual BOOL OnApply() { return TRUE; }
     // A wizard's answers to PSN_WIZBACK and PSN_WIZNEXT (0 the neighbouring page, -1 stay) and
     // PSN_WIZFINISH (FALSE keeps the wizard open).

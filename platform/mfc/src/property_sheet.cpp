@@ -91,6 +91,7 @@ std::vector<BYTE> AfxCopyTemplateWithFont(LPCDLGTEMPLATEW dialogTemplate, size_t
 }
 
 CPropertyPage::CPropertyPage(UINT templateId, UINT captionId) : CDialog(templateId) {
+    m_bDialogButtons = false;
     m_psp.dwSize = sizeof m_psp;
     m_psp.hInstance = AfxGetResourceHandle();
     m_psp.pszTemplate = MAKEINTRESOURCEW(templateId);
@@ -102,10 +103,10 @@ CPropertyPage::CPropertyPage(UINT templateId, UINT captionId) : CDialog(template
     }
 }
 
-BOOL CPropertyPage::OnInitDialog() { return TRUE; }
+BOOL CPropertyPage::OnInitDialog() { return CDialog::OnInitDialog(); }
 
-BOOL CPropertyPage::OnWndMsg(UINT message, WPARAM, LPARAM lParam, INT_PTR* result) {
-    if (message != WM_NOTIFY) return FALSE;
+BOOL CPropertyPage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+    if (message != WM_NOTIFY) return CDialog::OnWndMsg(message, wParam, lParam, result);
     const NMHDR* n = reinterpret_cast<const NMHDR*>(lParam);
     LRESULT answer = 0;
     switch (n->code) {
@@ -115,7 +116,7 @@ BOOL CPropertyPage::OnWndMsg(UINT message, WPARAM, LPARAM lParam, INT_PTR* resul
     case PSN_WIZBACK: answer = OnWizardBack(); break;
     case PSN_WIZNEXT: answer = OnWizardNext(); break;
     case PSN_WIZFINISH: answer = OnWizardFinish() ? FALSE : TRUE; break;
-    default: return FALSE;
+    default: return CDialog::OnWndMsg(message, wParam, lParam, result);
     }
     SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, answer);
     *result = TRUE;
@@ -123,22 +124,14 @@ BOOL CPropertyPage::OnWndMsg(UINT message, WPARAM, LPARAM lParam, INT_PTR* resul
 }
 
 INT_PTR CALLBACK CPropertyPage::PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-    CPropertyPage* self = reinterpret_cast<CPropertyPage*>(GetWindowLongPtrW(page, DWLP_USER));
     if (message == WM_INITDIALOG) {
+        // The page's object rides in its description, which the sheet hands over here; from now
+        // on the page is a dialog of the library's like any other.
         const PROPSHEETPAGEW* psp = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
-        self = reinterpret_cast<CPropertyPage*>(psp->lParam);
-        SetWindowLongPtrW(page, DWLP_USER, psp->lParam);
-        self->m_hWnd = page;
-        return self->OnInitDialog();
+        auto* self = reinterpret_cast<CPropertyPage*>(psp->lParam);
+        return DialogProc(page, message, wParam, reinterpret_cast<LPARAM>(static_cast<CDialog*>(self)));
     }
-    if (!self) return FALSE;
-    INT_PTR answer = 0;
-    if (self->OnWndMsg(message, wParam, lParam, &answer)) return answer;
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(page, DWLP_USER, 0);
-        self->m_hWnd = nullptr;
-    }
-    return FALSE;
+    return DialogProc(page, message, wParam, lParam);
 }
 
 CPropertySheet::CPropertySheet(LPCWSTR caption, HWND parent) {
@@ -166,6 +159,6 @@ INT_PTR CPropertySheet::DoModal() {
     m_psh.dwFlags |= PSH_PROPSHEETPAGE;
     m_psh.nPages = UINT(m_pageArray.size());
     m_psh.ppsp = m_pageArray.data();
-    if (!m_psh.hwndParent) m_psh.hwndParent = GetActiveWindow();
+    if (!m_psh.hwndParent) m_psh.hwndParent = ::GetActiveWindow();
     return PropertySheetW(&m_psh);
 }

@@ -7,11 +7,11 @@
 #include <lcms2.h>
 
 #include <filesystem>
-#include <fstream>
 #include <cstdio>
 #include <string>
 
 #include "win/plat.h"
+#include "win/plat_whole_file.h"
 
 namespace m714e::hosts {
 
@@ -83,7 +83,7 @@ bool stageDriverModules() {
 }
 
 // The colour directory's sRGB profile and the scanner's, both made by lcms2, each written whole
-// and owner-only; a profile already there stays.
+// and owner-only from its creation; a profile already there stays.
 bool stageColourProfiles() {
     WCHAR directory[MAX_PATH] = {};
     DWORD size = sizeof directory;
@@ -104,16 +104,16 @@ bool stageColourProfiles() {
         }
         if (profile) cmsCloseProfile(profile);
         if (bytes.empty()) return false;
-        const std::filesystem::path part = file.string() + ".part";
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            std::filesystem::permissions(part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                         ec);
-            out.write(bytes.data(), std::streamsize(bytes.size()));
-            if (!out.flush()) return false;
+        // Made owner-only from its first byte and put in place whole, one process at a time
+        // (they share the file's temporary name); another may have put it there meanwhile.
+        HANDLE turn = CreateMutexW(nullptr, FALSE, u"M714eStageColourProfiles");
+        if (turn) (void)WaitForSingleObject(turn, INFINITE);
+        const bool staged = std::filesystem::exists(file) || plat::writeOwnerFileWhole(file, bytes);
+        if (turn) {
+            ReleaseMutex(turn);
+            CloseHandle(turn);
         }
-        std::filesystem::rename(part, file, ec);
-        if (ec) return false;
+        if (!staged) return false;
     }
     return true;
 }

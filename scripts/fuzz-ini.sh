@@ -8,6 +8,6 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}
 SEEDS=$(mktemp -d)
 trap 'rm -rf "$SEEDS"' EXIT
-cmake --build "$TESTS" -j4 --target plat_ini_seeds >/dev/null
+"$ROOT/scripts/build-seed-tools" "$TESTS" plat_ini_seeds
 M714E_HOST_ROOT="$SEEDS/root" "$TESTS/bin/plat_ini_seeds" "$SEEDS/made"
 FUZZ_MORE_SEEDS="$SEEDS/made" "$ROOT/scripts/fuzz-run.sh" plat_ini_fuzz platform/base/tests/ini_fuzz_corpus 65536 "$@"

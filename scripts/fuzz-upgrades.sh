@@ -10,7 +10,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}
 SEEDS=$(mktemp -d)
 trap 'rm -rf "$SEEDS"' EXIT
-cmake --build "$TESTS" -j4 --target drvcommon_devmode_upgrade_test >/dev/null
+"$ROOT/scripts/build-seed-tools" "$TESTS" drvcommon_devmode_upgrade_test
 (cd "$ROOT" && M714E_HOST_ROOT="$SEEDS/root" M714E_UPGRADE_SEEDS_OUT="$SEEDS" \
   "$TESTS/bin/drvcommon_devmode_upgrade_test" >/dev/null)
 rm -rf "$SEEDS/root"

@@ -471,8 +471,8 @@ TEST(JbigT43, EmptyPaletteAndPlaneCountMismatch) {
 
 // A few bytes may declare millions of lines, and a T.43 decoder decodes every plane of a stripe
 // before the stripe's first line (the whole image without stripe interleaving): what it would
-// decode ahead is held to the largest page the device scans and refused above it before
-// decoding, with its reason; an A3 page's height at this width still opens.
+// decode ahead, lines and pixels, is held to the largest page the device scans and refused above
+// it before decoding, with its reason; an A3 page's height at this width still opens.
 TEST(JbigT43, MoreDecodedAheadThanTheLargestPageIsRefusedBeforeDecoding) {
     const RstHeader h = layout(40, 16, 8, 1, RstColorType::gray());
     Bytes rows(size_t(h.line_size()) * h.height);
@@ -485,6 +485,7 @@ TEST(JbigT43, MoreDecodedAheadThanTheLargestPageIsRefusedBeforeDecoding) {
     const struct { const char* name; int32_t options; uint32_t height, l0; int status; } cases[] = {
         {"the whole image, no stripe interleaving", 1 | 8, kDeclared, 0, -17},
         {"one stripe of every plane as tall as the image", 8, kDeclared, kDeclared, -17},
+        {"one stripe of more lines than an A3 page", 8, 9923, 9923, -17},
         {"an A3 page's lines without stripe interleaving", 1 | 8, 9922, 0, 1},
     };
     for (const auto& k : cases) {

@@ -3,6 +3,9 @@
 # bounded time, seeded with files the profile writers make (plat_ini_seeds of the ordinary build
 # folder, or the one M714E_SEED_BUILD names) and the kept seeds and crashers.
 # Usage: scripts/fuzz-ini.sh [seconds] [build dir]
+# About 30 inputs a second, not 100: the body reads every section, key and value by its own call, and
+# the platform's profile calls read and parse the whole file again at each (a slow path of the platform
+# layer, reported).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}

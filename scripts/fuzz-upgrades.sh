@@ -5,6 +5,9 @@
 # names) and the kept seeds and crashers. Run from the source root, as the tests are: the
 # target finds the description it installs in its build folder by a path relative to it.
 # Usage: scripts/fuzz-upgrades.sh [seconds] [build dir]
+# About 32 inputs a second, not 100: a device mode or block the upgrade replaces gets the description's
+# defaults, which are built from the description file with every setting's record read again (a slow
+# path of the common library, reported).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}

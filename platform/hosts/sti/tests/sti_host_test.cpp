@@ -93,6 +93,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, key, u"GUID", event));
         ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, key, u"LaunchApplications", applications));
     }
+    // A stand-in application registered under "Sleeper" that writes its process's id, once
+    // whole, to sleeper.pid and runs for ten minutes unless it is ended.
+    void registerSleeper() {
+        const fs::path sleeper = folder / "sleeper";
+        std::FILE* f = std::fopen(sleeper.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/bin/sh\nd=$(dirname \"$0\")\necho $$ > \"$d/sleeper.part\" && mv \"$d/sleeper.part\" \"$d/sleeper.pid\"\n"
+                   "exec sleep 600\n",
+                   f);
+        std::fclose(f);
+        fs::permissions(sleeper, fs::perms::owner_all);
+        ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, kRegistered, u"Sleeper", windowsPath(sleeper)));
+    }
     // The arguments of the one program the host started, waited for a bounded time; "" for none.
     std::string recorded() {
         for (int i = 0; i < 400; ++i) {
@@ -146,15 +159,7 @@ TEST_F(StiHost, EachPressStartsTheProgramRegisteredForItsEvent) {
 TEST_F(StiHost, WhatTheHostStartedEndsWithinItsTimeBound) {
     m714e::test::SimDevice device;
     ASSERT_NO_FATAL_FAILURE(device.start());
-    const fs::path sleeper = folder / "sleeper";
-    {
-        std::FILE* f = std::fopen(sleeper.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/sleeper.pid\"\nexec sleep 600\n", f);
-        std::fclose(f);
-    }
-    fs::permissions(sleeper, fs::perms::owner_all);
-    ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, kRegistered, u"Sleeper", windowsPath(sleeper)));
+    ASSERT_NO_FATAL_FAILURE(registerSleeper());
     ASSERT_NO_FATAL_FAILURE(tie(u"Button1", buttonEvent(1), "Recorder"));
     ASSERT_NO_FATAL_FAILURE(tie(u"Button2", buttonEvent(2), "Sleeper"));
     const struct {
@@ -180,17 +185,7 @@ TEST_F(StiHost, WhatTheHostStartedEndsWithinItsTimeBound) {
 TEST_F(StiHost, WhatTheHostStartedEndsWhenTheHostIsKilled) {
     m714e::test::SimDevice device;
     ASSERT_NO_FATAL_FAILURE(device.start());
-    const fs::path sleeper = folder / "sleeper";
-    {
-        std::FILE* f = std::fopen(sleeper.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("#!/bin/sh\nd=$(dirname \"$0\")\necho $$ > \"$d/sleeper.part\" && mv \"$d/sleeper.part\" \"$d/sleeper.pid\"\n"
-                   "exec sleep 600\n",
-                   f);
-        std::fclose(f);
-    }
-    fs::permissions(sleeper, fs::perms::owner_all);
-    ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, kRegistered, u"Sleeper", windowsPath(sleeper)));
+    ASSERT_NO_FATAL_FAILURE(registerSleeper());
     ASSERT_NO_FATAL_FAILURE(tie(u"Button2", buttonEvent(2), "Sleeper"));
     const pid_t host = fork();
     ASSERT_GE(host, 0);

@@ -97,3 +97,10 @@ endfunction()
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 endif()
+
+# m714e_stageable_program(<target>): a program m714e-install stages under the host root as its
+# installer would. Its copy there finds the platform's libraries of the build it came from: their
+# folder is in its run path after its own.
+function(m714e_stageable_program target)
+  target_link_options(${target} PRIVATE "LINKER:-rpath,${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+endfunction()

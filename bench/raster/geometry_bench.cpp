@@ -120,6 +120,19 @@ void BM_RotatePair(benchmark::State& state, int angle, const char* peer_name, co
     state.SetBytesProcessed(int64_t(state.iterations()) * line * p.height);
 }
 
+// The 1-bit page to 50 % beside PIL's nearest-neighbour resize of the same bits, paired rounds.
+void BM_ScaleNNPair(benchmark::State& state) {
+    const Page& p = kPages[0];
+    const RstHeader h = page_header(p, 1, 1);
+    const int line = h.line_size();
+    const std::vector<unsigned char>& data = page_bytes(size_t(line) * p.height);
+    bench_pair::rounds(state, "nearest 50 % 1-bit vs PIL resize NEAREST", peer(), "pil_nearest50_bits", [&] {
+        drain(RstScaleNN::create(RstReadRawFromByteArray::create(data.data(), h, line, false, false),
+                                 int32_t(p.width / 2), p.height / 2));
+    });
+    state.SetBytesProcessed(int64_t(state.iterations()) * line * p.height);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +151,9 @@ int main(int argc, char** argv) {
             ->Iterations(bench_pair::kRounds)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScaleNNPair/pil_nearest50_bits", BM_ScaleNNPair)
+        ->Iterations(bench_pair::kRounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     return bench_pair::main(argc, argv);
 }

@@ -1,7 +1,8 @@
 // Scaling and window filters on an A4 300 dpi gray and RGB page from memory, beside PIL,
 // scipy, OpenCV and libvips on the same bytes: the PDF writer's thumbnail (whole-factor
 // reduction, then linear interpolation into a 105-pixel box), area-weighted scaling to 50 % and
-// to 70 % (no whole factor), a 3 × 3 convolution and a 3 × 3 average. Each row pairs ours with
+// to 70 % (no whole factor), linear interpolation to 50 % and to 141 % (A4 to A3), a 3 × 3
+// convolution and a 3 × 3 average. Each row pairs ours with
 // one peer round by round (bench_pair.h); geometry_peers.py, started once, serves the peers.
 // Run with M714E_SIMD=none too for the portable kernels.
 #include <benchmark/benchmark.h>
@@ -49,7 +50,7 @@ const std::vector<unsigned char>& page_bytes(int samples) {
 
 using bench_stage::drain;
 
-enum Op { kThumbnail, kAreaHalf, kArea70, kConvolution, kAverage };
+enum Op { kThumbnail, kAreaHalf, kArea70, kLinearHalf, kLinear141, kConvolution, kAverage };
 
 RstRead* build(Op op, RstRead* src) {
     switch (op) {
@@ -64,6 +65,8 @@ RstRead* build(Op op, RstRead* src) {
     }
     case kAreaHalf: return RstScalePP::create(src, int32_t(kWidth / 2), kHeight / 2);
     case kArea70: return RstScalePP::create(src, int32_t(kWidth * 7 / 10), kHeight * 7 / 10);
+    case kLinearHalf: return RstScaleLI::create(src, int32_t(kWidth / 2), kHeight / 2);
+    case kLinear141: return RstScaleLI::create(src, int32_t(kWidth * 141 / 100), kHeight * 141 / 100);
     case kConvolution: {
         const int32_t weights[9] = {256, 512, 256, 512, 1024, 512, 256, 512, 256};
         RstKernel k;
@@ -92,6 +95,8 @@ const Row kRows[] = {
     {"area 70 % vs PIL resize BOX", kArea70, "pil_box70"},
     {"area 70 % vs OpenCV resize INTER_AREA", kArea70, "opencv_area70"},
     {"area 70 % vs libvips shrink", kArea70, "vips_shrink70"},
+    {"linear 50 % vs OpenCV resize INTER_LINEAR", kLinearHalf, "opencv_linear50"},
+    {"linear 141 % vs OpenCV resize INTER_LINEAR", kLinear141, "opencv_linear141"},
     {"convolution 3x3 vs scipy correlate", kConvolution, "scipy_correlate3x3"},
     {"convolution 3x3 vs OpenCV filter2D", kConvolution, "opencv_filter3x3"},
     {"convolution 3x3 vs libvips conv", kConvolution, "vips_conv3x3"},

@@ -19,6 +19,8 @@ from peer_server import serve  # noqa: E402
 cv2.setNumThreads(1)
 W, H = 2480, 3508
 AREA = (W * 7 // 10, H * 7 // 10)  # the non-integer reduction
+LINEAR_HALF = (W // 2, H // 2)
+LINEAR_141 = (W * 141 // 100, H * 141 // 100)  # A4 to A3
 
 
 def page(samples):
@@ -48,6 +50,8 @@ for name, samples in (("gray", 1), ("rgb", 3)):
         f"pil_reduce_half_{name}": lambda im=im: im.reduce(2),
         f"pil_box70_{name}": lambda im=im: im.resize(AREA, Image.BOX),
         f"opencv_area70_{name}": lambda p=plane: cv2.resize(p, AREA, interpolation=cv2.INTER_AREA),
+        f"opencv_linear50_{name}": lambda p=plane: cv2.resize(p, LINEAR_HALF, interpolation=cv2.INTER_LINEAR),
+        f"opencv_linear141_{name}": lambda p=plane: cv2.resize(p, LINEAR_141, interpolation=cv2.INTER_LINEAR),
         f"vips_shrink70_{name}": lambda vi=vi: vips_peer.shrink(vi, W / AREA[0]),
         f"pil_rot270_{name}": lambda im=im: im.transpose(Image.ROTATE_90),
         f"opencv_rot270_{name}": lambda p=plane: cv2.rotate(p, cv2.ROTATE_90_COUNTERCLOCKWISE),
@@ -61,4 +65,9 @@ for name, samples in (("gray", 1), ("rgb", 3)):
         f"scipy_average3x3_{name}": lambda p=plane, size=size: ndimage.uniform_filter(p, size, mode="nearest"),
         f"opencv_blur3x3_{name}": lambda p=plane: cv2.blur(p, (3, 3), borderType=cv2.BORDER_REPLICATE),
     })
+# The 1-bit page: packed rows, most significant bit first, as ours reads them.
+bits_n = (W + 7) // 8 * H
+bits_i = np.arange(bits_n, dtype=np.uint64)
+bits = Image.frombytes("1", (W, H), ((bits_i * 131 + (bits_i >> 9)) & 255).astype(np.uint8).tobytes())
+jobs["pil_nearest50_bits"] = lambda im=bits: im.resize((W // 2, H // 2), Image.NEAREST)
 serve(jobs)

@@ -1,18 +1,20 @@
-// Baseline JPEG encoding of an A4 page at 300 dpi, quality 75: RGB in 4:4:4 and 4:2:0, and
-// gray. Our codec beside libjpeg-turbo's encoder (libjpeg62-turbo) in the same run, with the
-// same quality, sampling, Annex K tables and one restart interval per MCU row. Decoding of the
-// same page (RGB q75 4:2:0, baseline and progressive, and at 1/8 scale) to RGB rows beside
-// libjpeg-turbo's decoder with its fast integer transform and replicated chroma, as our
-// decoder does. Ours runs twice, with the kernels the processor allows and with the portable
-// ones, whose bytes must be the same; the rows run interleaved in random order, repeated, and
-// end with the ratios. Run once as is and once with JSIMD_FORCENONE=1 for libjpeg-turbo's
-// portable path.
+// Baseline JPEG encoding of the generated A4 pages (make_pages.py), quality 75: the photo page
+// at 300 and 600 dpi and the text page at 300 dpi in RGB 4:4:4 and 4:2:0, and the photo's gray.
+// Our codec beside libjpeg-turbo's encoder (libjpeg62-turbo, its accurate integer transform) in
+// the same run, with the same quality, sampling, Annex K tables and one restart interval per MCU
+// row. Decoding of the photo and text pages as libjpeg-turbo codes them (q75: baseline 4:4:4 and
+// 4:2:0, progressive 4:2:0, and the photo's 4:2:0 at 1/8 scale) to RGB rows beside
+// libjpeg-turbo's decoder with its fast integer transform and replicated chroma, as our decoder
+// does. Ours runs twice, with the kernels the processor allows and with the portable ones, whose
+// bytes must be the same; the rows run interleaved in random order, repeated, and end with the
+// ratios. Run once as is and once with JSIMD_FORCENONE=1 for libjpeg-turbo's portable path.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "RstColorType.h"
 #include "RstOwnerPtr.h"
 #include "RstReadJPEG.h"
+#include "bench_pages.h"
 #include "bench_ratio.h"
 #include "jpeg_block_kernels.h"
 #include "jpeg_codec.h"
@@ -30,27 +33,40 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 2480, kHeight = 3508;
-
 using Bytes = std::vector<uint8_t>;
 
-// A scanned-photo-like page: smooth shading, edges and a little noise, the same for both.
-const Bytes& page(int components) {
-    static Bytes rgb, gray;
-    Bytes& p = components == 3 ? rgb : gray;
-    if (!p.empty()) return p;
-    p.resize(size_t(kWidth) * kHeight * components);
-    uint32_t state = 12345;
-    for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth; ++x)
-            for (int c = 0; c < components; ++c) {
-                state = state * 1664525u + 1013904223u;
-                const double base = 128 + 80 * std::sin(x / (37.0 + 11 * c)) * std::cos(y / (53.0 + 7 * c));
-                const int edge = ((x / 160 + y / 120) % 2) ? 30 : -30;
-                const int v = int(base) + edge + int((state >> 27) % 9) - 4;
-                p[(size_t(y) * kWidth + x) * components + c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+// The pages by name: "photo_300", "photo_600", "text_300" in RGB (the text black on white), and
+// "gray" (the 300 dpi photo's luma).
+struct Page {
+    uint32_t width = 0, height = 0;
+    int components = 3;
+    Bytes pixels;
+};
+
+const Page& page(const std::string& name) {
+    static std::map<std::string, Page> pages;
+    auto it = pages.find(name);
+    if (it != pages.end()) return it->second;
+    Page p;
+    const bench_pages::Page& source = bench_pages::page(name == "gray" ? "photo_300" : name);
+    p.width = source.width;
+    p.height = source.height;
+    p.components = name == "gray" ? 1 : 3;
+    p.pixels.resize(size_t(p.width) * p.height * size_t(p.components));
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x) {
+            uint8_t* to = p.pixels.data() + (size_t(y) * p.width + x) * size_t(p.components);
+            if (name.rfind("text", 0) == 0) {
+                const uint8_t v = (source.row(y)[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+                to[0] = to[1] = to[2] = v;
+            } else if (p.components == 1) {
+                const uint8_t* px = source.row(y) + 3 * x;
+                to[0] = uint8_t((77 * px[0] + 150 * px[1] + 29 * px[2]) >> 8);
+            } else {
+                std::memcpy(to, source.row(y) + 3 * x, 3);
             }
-    return p;
+        }
+    return pages.emplace(name, std::move(p)).first->second;
 }
 
 struct Sink {
@@ -77,20 +93,23 @@ int seek(void* u, int64_t p) {
     return 0;
 }
 
-size_t ours(int components, int kind, Sink& sink) {
+size_t ours(const Page& p, int kind, Sink& sink) {
     static const JpegCodecOutputOps ops = {put_byte, write_block, tell, seek};
     sink.at = 0;
     int status = 0;
-    JpegCodecContext* c = JpegCodec_CreateEncoder(&ops, nullptr, nullptr, &sink, kWidth, kHeight, 300, 300,
+    const int components = p.components;
+    JpegCodecContext* c = JpegCodec_CreateEncoder(&ops, nullptr, nullptr, &sink, p.width, p.height, 300, 300,
                                                   components, kind, 75, components == 3, nullptr, nullptr, &status);
     JpegCodec_StartEncoder(c);
-    const Bytes& p = page(components);
-    for (uint32_t y = 0; y < kHeight; ++y) JpegCodec_WriteRow(c, p.data() + size_t(y) * kWidth * components);
+    for (uint32_t y = 0; y < p.height; ++y) JpegCodec_WriteRow(c, p.pixels.data() + size_t(y) * p.width * components);
     JpegCodec_CloseEncoder(c);
     return sink.at;
 }
 
-size_t turbo(int components, int h, int v, Bytes& out) {
+// libjpeg-turbo coding the page: h × v luma sampling, progressive or baseline with one restart
+// interval per MCU row.
+size_t turbo(const Page& p, int h, int v, bool progressive, Bytes& out) {
+    const int components = p.components;
     jpeg_compress_struct info;
     jpeg_error_mgr err;
     info.err = jpeg_std_error(&err);
@@ -98,21 +117,23 @@ size_t turbo(int components, int h, int v, Bytes& out) {
     unsigned char* buffer = out.data();
     unsigned long size = out.size();
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
+    info.image_width = p.width;
+    info.image_height = p.height;
     info.input_components = components;
     info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 75, TRUE);
-    info.restart_in_rows = 1;
+    if (progressive)
+        jpeg_simple_progression(&info);
+    else
+        info.restart_in_rows = 1;
     if (components == 3) {
         info.comp_info[0].h_samp_factor = h;
         info.comp_info[0].v_samp_factor = v;
     }
     jpeg_start_compress(&info, TRUE);
-    const Bytes& p = page(components);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(p.data() + size_t(info.next_scanline) * kWidth * components);
+        JSAMPROW row = const_cast<JSAMPROW>(p.pixels.data() + size_t(info.next_scanline) * p.width * components);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -122,86 +143,82 @@ size_t turbo(int components, int h, int v, Bytes& out) {
     return n;
 }
 
-void report(benchmark::State& state, int components, size_t bytes) {
-    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * components);
+void report(benchmark::State& state, const Page& p, size_t bytes) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * p.width * p.height * p.components);
     state.counters["jpeg_bytes"] = double(bytes);
 }
 
+// The PSNR of a JPEG file against the page, as libjpeg decodes it.
+double psnr(const Bytes& jpeg, const Page& p) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    Bytes row(size_t(info.output_width) * info.output_components);
+    double squares = 0;
+    while (info.output_scanline < info.output_height) {
+        const uint32_t y = info.output_scanline;
+        JSAMPROW r = row.data();
+        jpeg_read_scanlines(&info, &r, 1);
+        const uint8_t* want = p.pixels.data() + size_t(y) * p.width * p.components;
+        for (size_t i = 0; i < row.size(); ++i) squares += double(row[i] - want[i]) * double(row[i] - want[i]);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    const double n = double(p.width) * p.height * p.components;
+    return squares > 0 ? 10 * std::log10(255.0 * 255.0 * n / squares) : 99;
+}
+
 // Our file of the page with the portable kernels, to hold every other build's to.
-const Bytes& portable_file(int components, int kind) {
-    static Bytes files[2][4];
-    Bytes& f = files[components == 3][kind];
+const Bytes& portable_file(const std::string& name, int kind) {
+    static std::map<std::string, Bytes> files;
+    Bytes& f = files[name + "/" + std::to_string(kind)];
     if (f.empty()) {
         Sink sink;
         sink.bytes.resize(16 << 20);
         jpeg_force_portable_kernels(true);
-        f.assign(sink.bytes.begin(), sink.bytes.begin() + ptrdiff_t(ours(components, kind, sink)));
+        f.assign(sink.bytes.begin(), sink.bytes.begin() + ptrdiff_t(ours(page(name), kind, sink)));
         jpeg_force_portable_kernels(false);
     }
     return f;
 }
 
-void BM_Ours(benchmark::State& state, int components, int kind, bool portable) {
-    page(components);
-    const Bytes& want = portable_file(components, kind);
+void BM_Ours(benchmark::State& state, const std::string& name, int kind, bool portable) {
+    const Page& p = page(name);
+    const Bytes& want = portable_file(name, kind);
     Sink sink;
     sink.bytes.resize(16 << 20);
     jpeg_force_portable_kernels(portable);
     size_t n = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(n = ours(components, kind, sink));
+    for (auto _ : state) benchmark::DoNotOptimize(n = ours(p, kind, sink));
     jpeg_force_portable_kernels(false);
     if (n != want.size() || !std::equal(want.begin(), want.end(), sink.bytes.begin()))
         state.SkipWithError("the file differs from the portable kernels' file");
-    report(state, components, n);
+    report(state, p, n);
+    state.counters["psnr_db"] = psnr(want, p);
 }
 
-void BM_Turbo(benchmark::State& state, int components, int h, int v) {
-    page(components);
-    Bytes out(32 << 20);
+void BM_Turbo(benchmark::State& state, const std::string& name, int h, int v) {
+    const Page& p = page(name);
+    Bytes out(64 << 20);
     size_t n = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(n = turbo(components, h, v, out));
-    report(state, components, n);
+    for (auto _ : state) benchmark::DoNotOptimize(n = turbo(p, h, v, false, out));
+    report(state, p, n);
+    state.counters["psnr_db"] = psnr(Bytes(out.begin(), out.begin() + ptrdiff_t(n)), p);
 }
 
-BENCHMARK_CAPTURE(BM_Ours, rgb_444, 3, 0, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ours, rgb_444_portable, 3, 0, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Turbo, rgb_444, 3, 1, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ours, rgb_420, 3, 2, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ours, rgb_420_portable, 3, 2, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Turbo, rgb_420, 3, 2, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ours, gray, 1, 0, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ours, gray_portable, 1, 0, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Turbo, gray, 1, 1, 1)->Unit(benchmark::kMillisecond);
-
-// The page as libjpeg-turbo codes it, baseline or progressive, q75 4:2:0.
-const Bytes& coded_page(bool progressive) {
-    static Bytes coded[2];
-    Bytes& b = coded[progressive];
+// A page as libjpeg-turbo codes it at q75: baseline or progressive, 4:4:4 or 4:2:0.
+const Bytes& coded_page(const std::string& name, bool progressive, bool subsampled) {
+    static std::map<std::string, Bytes> coded;
+    Bytes& b = coded[name + (progressive ? "/p" : "/b") + (subsampled ? "420" : "444")];
     if (!b.empty()) return b;
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 75, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    const Bytes& p = page(3);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(p.data() + size_t(info.next_scanline) * kWidth * 3);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    b.assign(buffer, buffer + size);
-    free(buffer);
+    Bytes out(64 << 20);
+    const int f = subsampled ? 2 : 1;
+    const size_t n = turbo(page(name), f, f, progressive, out);
+    b.assign(out.begin(), out.begin() + ptrdiff_t(n));
     return b;
 }
 
@@ -260,34 +277,43 @@ uint32_t decode_turbo(const Bytes& jpeg, int scale, Bytes& row) {
     return h;
 }
 
-void BM_DecodeOurs(benchmark::State& state, bool progressive, int scale, bool portable) {
-    const Bytes& jpeg = coded_page(progressive);
-    Bytes row(size_t(kWidth) * 3);
+struct Decode {
+    std::string page;
+    bool progressive, subsampled;
+    int scale;
+};
+
+void BM_DecodeOurs(benchmark::State& state, Decode d, bool portable) {
+    const Page& p = page(d.page);
+    const Bytes& jpeg = coded_page(d.page, d.progressive, d.subsampled);
+    Bytes row(size_t(p.width) * 3);
     Bytes pixels[2];
-    for (int p = 0; p < 2; ++p) {
-        jpeg_force_portable_decode_kernels(p == 1);
-        decode_ours(jpeg, scale, row, &pixels[p]);
+    for (int k = 0; k < 2; ++k) {
+        jpeg_force_portable_decode_kernels(k == 1);
+        decode_ours(jpeg, d.scale, row, &pixels[k]);
     }
     jpeg_force_portable_decode_kernels(false);
     if (pixels[0] != pixels[1]) state.SkipWithError("the pixels differ from the portable kernels' pixels");
     jpeg_force_portable_decode_kernels(portable);
-    for (auto _ : state) benchmark::DoNotOptimize(decode_ours(jpeg, scale, row));
+    for (auto _ : state) benchmark::DoNotOptimize(decode_ours(jpeg, d.scale, row));
     jpeg_force_portable_decode_kernels(false);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 3);
+    state.SetBytesProcessed(int64_t(state.iterations()) * p.width * p.height * 3);
 }
 
-void BM_DecodeTurbo(benchmark::State& state, bool progressive, int scale) {
-    const Bytes& jpeg = coded_page(progressive);
-    Bytes row(size_t(kWidth) * 3);
-    for (auto _ : state) benchmark::DoNotOptimize(decode_turbo(jpeg, scale, row));
-    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 3);
+void BM_DecodeTurbo(benchmark::State& state, Decode d) {
+    const Page& p = page(d.page);
+    const Bytes& jpeg = coded_page(d.page, d.progressive, d.subsampled);
+    Bytes row(size_t(p.width) * 3);
+    for (auto _ : state) benchmark::DoNotOptimize(decode_turbo(jpeg, d.scale, row));
+    state.SetBytesProcessed(int64_t(state.iterations()) * p.width * p.height * 3);
 }
 
 // The same page through the reading front's stage, as the pipeline reads a JFIF file: the stage
 // and its storage window on top of the decoder.
 void BM_ReadJPEGStage(benchmark::State& state) {
-    const Bytes& jpeg = coded_page(false);
-    Bytes row(size_t(kWidth) * 3);
+    const Page& p = page("photo_300");
+    const Bytes& jpeg = coded_page("photo_300", false, true);
+    Bytes row(size_t(p.width) * 3);
     const RstJPEGOption rgb(nullptr, RstColorType::rgb(), 0);
     for (auto _ : state) {
         ByteArrayInputStorage in(jpeg.data(), int(jpeg.size()));
@@ -296,19 +322,9 @@ void BM_ReadJPEGStage(benchmark::State& state) {
         while (reader->read(row.data()) > 0) ++lines;
         benchmark::DoNotOptimize(lines);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 3);
+    state.SetBytesProcessed(int64_t(state.iterations()) * p.width * p.height * 3);
 }
 
-// Throughput counts the page's full-size RGB bytes for every variant, scaled ones included.
-BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420, false, 1, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420_portable, false, 1, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeTurbo, baseline_420, false, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeOurs, progressive_420, true, 1, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeOurs, progressive_420_portable, true, 1, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeTurbo, progressive_420, true, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420_eighth, false, 8, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420_eighth_portable, false, 8, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeTurbo, baseline_420_eighth, false, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadJPEGStage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -328,15 +344,34 @@ int main(int argc, char** argv) {
     if (!interleaving) args.push_back(kInterleaving);
     int count = int(args.size());
     std::vector<bench_ratio::Pair> pairs;
-    const char* kEncode[] = {"rgb_444", "rgb_420", "gray"};
-    for (const char* e : kEncode)
-        for (const char* build : {"", "_portable"})
-            pairs.push_back({std::string("encode ") + e + (build[0] ? ", portable kernels" : "") + " vs libjpeg-turbo",
-                             std::string("BM_Ours/") + e + build, std::string("BM_Turbo/") + e});
-    const char* kDecode[] = {"baseline_420", "progressive_420", "baseline_420_eighth"};
-    for (const char* e : kDecode)
-        for (const char* build : {"", "_portable"})
-            pairs.push_back({std::string("decode ") + e + (build[0] ? ", portable kernels" : "") + " vs libjpeg-turbo",
-                             std::string("BM_DecodeOurs/") + e + build, std::string("BM_DecodeTurbo/") + e});
+    const auto encode = [&](const std::string& row, const std::string& name, int kind, int h, int v) {
+        for (const bool portable : {false, true}) {
+            const std::string ours = "BM_Ours/" + row + (portable ? "_portable" : "");
+            benchmark::RegisterBenchmark(ours.c_str(), BM_Ours, name, kind, portable)->Unit(benchmark::kMillisecond);
+            pairs.push_back({"encode " + row + (portable ? ", portable kernels" : "") + " vs libjpeg-turbo", ours,
+                             "BM_Turbo/" + row});
+        }
+        benchmark::RegisterBenchmark(("BM_Turbo/" + row).c_str(), BM_Turbo, name, h, v)->Unit(benchmark::kMillisecond);
+    };
+    for (const char* name : {"photo_300", "photo_600", "text_300"}) {
+        encode(std::string(name) + "_444", name, 0, 1, 1);
+        encode(std::string(name) + "_420", name, 2, 2, 2);
+    }
+    encode("gray_300", "gray", 0, 1, 1);
+    const auto decode = [&](const std::string& row, const Decode& d) {
+        for (const bool portable : {false, true}) {
+            const std::string ours = "BM_DecodeOurs/" + row + (portable ? "_portable" : "");
+            benchmark::RegisterBenchmark(ours.c_str(), BM_DecodeOurs, d, portable)->Unit(benchmark::kMillisecond);
+            pairs.push_back({"decode " + row + (portable ? ", portable kernels" : "") + " vs libjpeg-turbo", ours,
+                             "BM_DecodeTurbo/" + row});
+        }
+        benchmark::RegisterBenchmark(("BM_DecodeTurbo/" + row).c_str(), BM_DecodeTurbo, d)->Unit(benchmark::kMillisecond);
+    };
+    for (const char* name : {"photo_300", "text_300"}) {
+        decode(std::string(name) + "_baseline_444", {name, false, false, 1});
+        decode(std::string(name) + "_baseline_420", {name, false, true, 1});
+        decode(std::string(name) + "_progressive_420", {name, true, true, 1});
+    }
+    decode("photo_300_baseline_420_eighth", {"photo_300", false, true, 8});
     return bench_ratio::main(count, args.data(), pairs);
 }

@@ -239,6 +239,14 @@ BENCHMARK(BM_Img2pdfJpeg)->UseManualTime()->Iterations(1)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The PKI fixtures' maker is named from the source root, as the tests run: the benchmark
+    // goes there, wherever it was started.
+    std::error_code moved;
+    std::filesystem::current_path(PDFMAKER_SOURCE_ROOT, moved);
+    if (moved) {
+        std::fprintf(stderr, "cannot enter the source root %s: %s\n", PDFMAKER_SOURCE_ROOT, moved.message().c_str());
+        return 1;
+    }
     // The platform's registry and certificate stores of a host root of this run's own.
     const std::filesystem::path root = work_dir() / "host";
     std::filesystem::create_directories(root);

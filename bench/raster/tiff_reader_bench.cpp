@@ -1,9 +1,10 @@
 // Reading a three-page A4 300 dpi TIFF file from memory: our reader (page headers, strip
 // readers, decoders) beside libtiff decoding the same strips in the same run, for 1-bit G4,
 // 8-bit LZW with the horizontal predictor and without it (the LZW decoder alone), 8-bit JPEG
-// and uncompressed RGB. libtiff writes the files, so both read the same bytes. Each row
-// reports MB/s of pixels delivered; the ratio (libtiff time / ours) is printed per coding at
-// the end.
+// and uncompressed RGB of the text page, and LZW with and without the predictor of the photo
+// page in gray and in colour, where the strings are short. libtiff writes the files, so both
+// read the same bytes. Each row reports MB/s of pixels delivered; the ratio (libtiff time /
+// ours) is printed per coding at the end.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -17,6 +18,7 @@
 #include "ByteArrayInputStorage.h"
 #include "RstOwnerPtr.h"
 #include "RstReadTIFF.h"
+#include "bench_pages.h"
 #include "bench_ratio.h"
 #include "bilevel_page.h"
 
@@ -25,8 +27,27 @@ namespace {
 constexpr uint32_t kWidth = bilevel_page::kWidth, kHeight = bilevel_page::kHeight, kPages = 3;
 constexpr uint32_t kRowsPerStrip = 64;
 
-enum Coding { kG4, kLzwPredictor, kJpeg, kRaw, kLzw };
-const char* const kNames[] = {"g4_1bit", "lzw_predictor_8bit", "jpeg_8bit", "none_rgb", "lzw_8bit"};
+enum Coding {
+    kG4,
+    kLzwPredictor,
+    kJpeg,
+    kRaw,
+    kLzw,
+    kPhotoGrayLzw,
+    kPhotoGrayLzwPredictor,
+    kPhotoRgbLzw,
+    kPhotoRgbLzwPredictor,
+    kCodings
+};
+const char* const kNames[] = {"g4_1bit",        "lzw_predictor_8bit",        "jpeg_8bit",
+                              "none_rgb",       "lzw_8bit",                  "lzw_photo_gray",
+                              "lzw_predictor_photo_gray", "lzw_photo_rgb", "lzw_predictor_photo_rgb"};
+
+bool is_photo(Coding c) { return c >= kPhotoGrayLzw; }
+bool is_lzw(Coding c) { return c == kLzw || c == kLzwPredictor || is_photo(c); }
+bool has_predictor(Coding c) {
+    return c == kLzwPredictor || c == kPhotoGrayLzwPredictor || c == kPhotoRgbLzwPredictor;
+}
 
 struct Page {
     int bits, samples;
@@ -34,8 +55,26 @@ struct Page {
     size_t row() const { return (size_t(kWidth) * bits * samples + 7) / 8; }
 };
 
-// The text page, as bits, on a paper tone with a gradient, or in colour.
+// The generated photo page (make_pages.py), in colour or as its luma.
+Page photo_page(bool rgb) {
+    const bench_pages::Page& photo = bench_pages::page("photo_300");
+    Page p{8, rgb ? 3 : 1, {}};
+    p.pixels.resize(p.row() * kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint8_t* px = photo.row(y) + 3 * x;
+            uint8_t* to = p.pixels.data() + (size_t(y) * kWidth + x) * p.samples;
+            if (rgb)
+                std::memcpy(to, px, 3);
+            else
+                *to = uint8_t((77 * px[0] + 150 * px[1] + 29 * px[2]) >> 8);
+        }
+    return p;
+}
+
+// The text page, as bits, on a paper tone with a gradient, or in colour; the photo page.
 Page make_page(Coding c) {
+    if (is_photo(c)) return photo_page(c == kPhotoRgbLzw || c == kPhotoRgbLzwPredictor);
     const std::vector<uint8_t>& text = bilevel_page::page();
     const auto black = [&](uint32_t x, uint32_t y) { return (text[y * bilevel_page::kStride + x / 8] >> (7 - x % 8)) & 1; };
     if (c == kG4) return {1, 1, text};
@@ -64,7 +103,7 @@ const std::vector<uint8_t>& file(Coding c) {
         TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits);
         TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, p.samples);
         TIFFSetField(t, TIFFTAG_COMPRESSION, c == kG4 ? COMPRESSION_CCITTFAX4
-                                             : c == kLzwPredictor || c == kLzw ? COMPRESSION_LZW
+                                             : is_lzw(c)  ? COMPRESSION_LZW
                                              : c == kJpeg ? COMPRESSION_JPEG
                                                           : COMPRESSION_NONE);
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, p.samples == 3 ? PHOTOMETRIC_RGB
@@ -75,7 +114,7 @@ const std::vector<uint8_t>& file(Coding c) {
         TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);
         TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0);
         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        if (c == kLzwPredictor) TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        if (has_predictor(c)) TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         if (c == kJpeg) TIFFSetField(t, TIFFTAG_JPEGQUALITY, 75);
         for (uint32_t y = 0; y < kHeight; ++y) {
             std::memcpy(row.data(), p.pixels.data() + row.size() * y, row.size());
@@ -135,7 +174,7 @@ void BM_Libtiff(benchmark::State& state) {
 int main(int argc, char** argv) {
     TIFFSetWarningHandler(nullptr);
     std::vector<bench_ratio::Pair> pairs;
-    for (int c = kG4; c <= kLzw; ++c) {
+    for (int c = kG4; c < kCodings; ++c) {
         const std::string ours = std::string("BM_Ours/") + kNames[c], peer = std::string("BM_Libtiff/") + kNames[c];
         benchmark::RegisterBenchmark(ours.c_str(), BM_Ours)->Arg(c)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(peer.c_str(), BM_Libtiff)->Arg(c)->Unit(benchmark::kMillisecond);

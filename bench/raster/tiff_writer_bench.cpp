@@ -1,21 +1,26 @@
 // Writing three A4 pages at 300 dpi into memory: our TIFF writer beside libtiff writing the same
-// pages, in the same run, for 1-bit G4, 8-bit PackBits, RGB JPEG quality 75 and uncompressed
-// RGB. Each pair reports MB/s of pixels taken in; the ratio (libtiff time / ours, of each
-// side's best CPU time over the repetitions) is printed per coding at the end.
+// pages, in the same run, for 1-bit G4, 8-bit PackBits, RGB JPEG quality 75 (the text page and
+// the photo page, RGB photometric, each side's file size and PSNR given) and uncompressed RGB.
+// Each pair reports MB/s of pixels taken in; the ratio (libtiff time / ours, of each side's best
+// CPU time over the repetitions) is printed per coding at the end.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../memory_tiff.h"
+#include "InputStorage.h"
 #include "MemoryOutputStorage.h"
 #include "RstCreateGuard.h"
 #include "RstJPEGOption.h"
 #include "RstTestSources.h"
 #include "RstWriteTIFF.h"
+#include "bench_pages.h"
 #include "bench_ratio.h"
 #include "bilevel_page.h"
 
@@ -25,7 +30,7 @@ constexpr uint32_t kWidth = bilevel_page::kWidth, kHeight = bilevel_page::kHeigh
 // A multiple of 16, as libtiff's JPEG coder needs for its strips.
 constexpr uint32_t kRowsPerStrip = 320;
 
-enum Coding { kG4, kPackBits, kJpeg, kRaw };
+enum Coding { kG4, kPackBits, kJpeg, kRaw, kJpegPhoto };
 
 struct PageSet {
     int bits, samples;
@@ -42,7 +47,10 @@ const PageSet& pages(Coding c) {
     const std::vector<uint8_t>& text = bilevel_page::page();
     const auto black = [&](uint32_t x, uint32_t y) { return (text[y * bilevel_page::kStride + x / 8] >> (7 - x % 8)) & 1; };
     PageSet p;
-    if (c == kG4) {
+    if (c == kJpegPhoto) {
+        const bench_pages::Page& photo = bench_pages::page("photo_300");
+        p = {8, 3, photo.data};
+    } else if (c == kG4) {
         p = {1, 1, text};
     } else if (c == kPackBits) {
         p = {8, 1, std::vector<uint8_t>(size_t(kWidth) * kHeight)};
@@ -66,17 +74,42 @@ int encode_type(Coding c) {
     switch (c) {
     case kG4: return RST_ENCODE_MMR;
     case kPackBits: return RST_ENCODE_PACKBITS;
-    case kJpeg: return RST_ENCODE_JPEG;
+    case kJpeg:
+    case kJpegPhoto: return RST_ENCODE_JPEG;
     default: return RST_ENCODE_RAW;
     }
+}
+
+bool is_jpeg(Coding c) { return c == kJpeg || c == kJpegPhoto; }
+
+// The PSNR of a file's pages, as libtiff decodes them, against the pages given.
+double psnr(const std::vector<uint8_t>& file, const PageSet& p) {
+    bench_tiff::MemFile f;
+    f.data = file;
+    TIFF* t = bench_tiff::mem_open(f, "r");
+    if (!t) return 0;
+    double squares = 0;
+    size_t samples = 0;
+    std::vector<uint8_t> line(p.row());
+    do {
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            if (TIFFReadScanline(t, line.data(), y, 0) != 1) break;
+            const uint8_t* want = p.pixels.data() + p.row() * y;
+            for (size_t i = 0; i < line.size(); ++i) squares += double(line[i] - want[i]) * double(line[i] - want[i]);
+            samples += line.size();
+        }
+    } while (TIFFReadDirectory(t));
+    TIFFClose(t);
+    return samples && squares > 0 ? 10 * std::log10(255.0 * 255.0 * double(samples) / squares) : 99;
 }
 
 void BM_Ours(benchmark::State& state) {
     const Coding c = static_cast<Coding>(state.range(0));
     const PageSet& p = pages(c);
     const RstEncodeJPEGOption jpeg(75, 0x11101110);
-    const RstWriteTIFFOption option(300, 300, encode_type(c), kRowsPerStrip, c == kJpeg ? &jpeg : nullptr);
+    const RstWriteTIFFOption option(300, 300, encode_type(c), kRowsPerStrip, is_jpeg(c) ? &jpeg : nullptr);
     size_t bytes = 0;
+    std::vector<uint8_t> last;
     for (auto _ : state) {
         MemoryOutputStorage storage(8192);
         RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&storage, kPages, 0x4949);
@@ -90,9 +123,17 @@ void BM_Ours(benchmark::State& state) {
         }
         m->dispose();
         bytes = static_cast<size_t>(storage.size());
+        if (is_jpeg(c) && last.empty()) {
+            state.PauseTiming();
+            last.resize(bytes);
+            std::unique_ptr<InputStorage> in(storage.input_storage());
+            if (!in || in->read(last.data(), static_cast<int>(bytes)) != static_cast<int>(bytes)) last.clear();
+            state.ResumeTiming();
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(p.row() * kHeight));
     state.counters["file_bytes"] = double(bytes);
+    if (is_jpeg(c)) state.counters["psnr_db"] = psnr(last, p);
 }
 
 void BM_Libtiff(benchmark::State& state) {
@@ -100,7 +141,7 @@ void BM_Libtiff(benchmark::State& state) {
     const PageSet& p = pages(c);
     const uint16_t compression = c == kG4        ? COMPRESSION_CCITTFAX4
                                  : c == kPackBits ? COMPRESSION_PACKBITS
-                                 : c == kJpeg     ? COMPRESSION_JPEG
+                                 : is_jpeg(c)     ? COMPRESSION_JPEG
                                                   : COMPRESSION_NONE;
     std::vector<uint8_t> row(p.row());
     size_t bytes = 0;
@@ -122,7 +163,7 @@ void BM_Libtiff(benchmark::State& state) {
             TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);
             TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0);
             TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-            if (c == kJpeg) TIFFSetField(t, TIFFTAG_JPEGQUALITY, 75);
+            if (is_jpeg(c)) TIFFSetField(t, TIFFTAG_JPEGQUALITY, 75);
             for (uint32_t y = 0; y < kHeight; ++y) {
                 std::memcpy(row.data(), p.pixels.data() + row.size() * y, row.size());
                 TIFFWriteScanline(t, row.data(), y, 0);
@@ -134,16 +175,17 @@ void BM_Libtiff(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(p.row() * kHeight));
     state.counters["file_bytes"] = double(bytes);
+    if (is_jpeg(c)) state.counters["psnr_db"] = psnr(f.data.vector(), p);
 }
 
-const char* const kNames[] = {"g4_1bit", "packbits_8bit", "jpeg_q75_rgb", "none_rgb"};
+const char* const kNames[] = {"g4_1bit", "packbits_8bit", "jpeg_q75_rgb", "none_rgb", "jpeg_q75_photo_rgb"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TIFFSetWarningHandler(nullptr);
     std::vector<bench_ratio::Pair> pairs;
-    for (int c = kG4; c <= kRaw; ++c) {
+    for (int c = kG4; c <= kJpegPhoto; ++c) {
         const std::string ours = std::string("BM_Ours/") + kNames[c], peer = std::string("BM_Libtiff/") + kNames[c];
         benchmark::RegisterBenchmark(ours.c_str(), BM_Ours)->Arg(c)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(peer.c_str(), BM_Libtiff)->Arg(c)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -162,6 +163,7 @@ AgentState AgentState::standard() {
                  {103, maker + ".8.52.2.103", "Copier", 2},
                  {104, maker + ".8.52.2.104", "Fax unit", 2},
                  {105, "1.3.6.1.2.1.25.3.1.7", "Finisher", 2},
+                 {6, "1.3.6.1.2.1.25.3.1.6", "Hard disk storage", 2},
                  {108, maker + ".8.52.2.150", "Stapler", 5},
                  {151, maker + ".8.52.2.151", "Hard disk", 2}};
     s.storage = {{1, "1.3.6.1.2.1.25.2.1.2", "RAM", 1024, 131072}, {2, "1.3.6.1.2.1.25.2.1.8", "RAM disk", 1024, 8192}};
@@ -191,10 +193,73 @@ AgentState AgentState::standard() {
     return s;
 }
 
+namespace {
+
+// The six bytes of "hh:hh:hh:hh:hh:hh"; false for another text.
+bool macBytes(const std::string& text, std::string& bytes) {
+    bytes.clear();
+    if (text.size() != 17) return false;
+    for (size_t i = 0; i < 6; ++i) {
+        const std::string pair = text.substr(3 * i, 2);
+        if (i < 5 && text[3 * i + 2] != ':') return false;
+        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])))
+            return false;
+        bytes += char(std::strtoul(pair.c_str(), nullptr, 16));
+    }
+    return true;
+}
+
+// The four numbers of a dotted address, most significant first; false for another text.
+bool addressNumbers(const std::string& text, uint32_t& value) {
+    unsigned a[4];
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%3u.%3u.%3u.%3u%c", &a[0], &a[1], &a[2], &a[3], &tail) != 4) return false;
+    value = 0;
+    for (unsigned v : a) {
+        if (v > 255) return false;
+        value = value << 8 | v;
+    }
+    return true;
+}
+
+std::string dottedAddress(uint32_t v) {
+    return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 255) + "." + std::to_string((v >> 8) & 255) +
+           "." + std::to_string(v & 255);
+}
+
+}  // namespace
+
+bool AgentState::setNetwork(const std::string& address, const std::string& mac) {
+    std::string bytes;
+    uint32_t host = 0;
+    if (!macBytes(mac, bytes) || !addressNumbers(address, host)) return false;
+    constexpr uint32_t kClassC = 0xFFFFFF00, kGatewayHost = 254;
+    network.mac = mac;
+    network.mask = dottedAddress(kClassC);
+    network.gateway = dottedAddress((host & kClassC) | kGatewayHost);
+    network.hostName.clear();
+    for (char c : sysName) network.hostName += char(std::tolower(static_cast<unsigned char>(c)));
+    return true;
+}
+
+bool AgentState::setMac(const std::string& mac) {
+    std::string bytes;
+    if (!macBytes(mac, bytes)) return false;
+    network.mac = mac;
+    return true;
+}
+
 std::vector<AgentObject> AgentState::objects() const {
     Objects o;
     o.objectId(".1.3.6.1.2.1.1.2.0", sysObjectID);
     o.octets(".1.3.6.1.2.1.1.5.0", sysName);
+    // What identification reads besides: the interface's hardware address and the maker's
+    // network objects (mask, host name, gateway as text).
+    std::string mac;
+    if (macBytes(network.mac, mac)) o.octets(".1.3.6.1.2.1.2.2.1.6.1", mac);
+    o.octets(kMaker + ".8.64.4.2.1.7.2.18", network.mask);
+    o.octets(kMaker + ".8.64.4.2.1.7.2.19", network.gateway);
+    o.octets(kMaker + ".8.64.4.2.1.7.2.29", network.hostName);
     o.integer(".1.3.6.1.2.1.25.2.2.0", memoryKB);
     o.octets(kMaker + ".8.64.4.2.1.7.2.19159104", netWareName);
     o.integer(kMaker + ".8.53.13.2.1.6.1.1.1", 1);
@@ -305,6 +370,10 @@ bool AgentState::save(const std::filesystem::path& file) const {
     writeRecords(out, "localization", localizations);
     writeRecords(out, "job", jobs);
     writeRecords(out, "text", texts);
+    NetworkSettings n = network;
+    Writer w;
+    n.visit(w);
+    out << "network" << w.line << '\n';
     return plat::writeOwnerFileWhole(file, out.str());
 }
 
@@ -338,7 +407,10 @@ bool AgentState::load(const std::filesystem::path& file) {
         else if (kind == "localization") ok = readRecord(r, s.localizations);
         else if (kind == "job") ok = readRecord(r, s.jobs);
         else if (kind == "text") ok = readRecord(r, s.texts);
-        else ok = false;
+        else if (kind == "network") {
+            s.network.visit(r);
+            ok = r.ok && r.next == r.fields.size();
+        } else ok = false;
         if (!ok) return false;
     }
     if (!system) return false;

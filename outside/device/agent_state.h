@@ -100,6 +100,16 @@ struct MakerText {
     template <class V> void visit(V& v) { v(row), v(number), v(characterSet), v(text); }
 };
 
+// The device's network settings as its panel or an installer left them: what identification
+// reads of it. The MAC is text of six two-digit hexadecimal pairs joined by ':'.
+struct NetworkSettings {
+    std::string mac = "00:11:22:33:44:55";
+    std::string mask = "255.255.255.0";
+    std::string gateway;  // none set
+    std::string hostName;  // the DNS host name; none set
+    template <class V> void visit(V& v) { v(mac), v(mask), v(gateway), v(hostName); }
+};
+
 // One object the agent answers.
 struct AgentObject {
     std::string oid;   // dotted, with a leading dot
@@ -124,12 +134,20 @@ struct AgentState {
     std::vector<Localization> localizations;
     std::vector<Job> jobs;
     std::vector<MakerText> texts;
+    NetworkSettings network;
     // The format lock the installer clears once it has given the device an address (the one
     // thing the agent takes a set for): on (1) as shipped.
     int32_t formatLock[2] = {1, 1};
 
-    // The M714e as shipped: three input trays, scanner, copier and fax units, duplex path.
+    // The M714e as shipped: three input trays, scanner, copier and fax units, a hard disk,
+    // duplex path.
     static AgentState standard();
+    // The network settings of a device given `address` (dotted) and `mac`: a class C mask, the
+    // gateway at .254 of that subnet and the host name of its system name, lower case. False
+    // (nothing changed) for an address or a MAC that is not one.
+    bool setNetwork(const std::string& address, const std::string& mac);
+    // The MAC alone; false (nothing changed) for a text that is none.
+    bool setMac(const std::string& mac);
 
     // The objects in identifier order.
     std::vector<AgentObject> objects() const;

@@ -7,6 +7,7 @@
 #include "chart_png.h"
 #include "image_paper.h"
 #include "device_engine.h"
+#include "device_model.h"
 #include "discovery_face.h"
 #include "plat_usbscan.h"
 #include "tag_face.h"
@@ -21,6 +22,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <random>
 #include <string>
@@ -65,49 +68,58 @@ bool waitForLogLines(const std::filesystem::path& log, const std::string& text, 
 }
 
 // The device's SNMP agent: snmpd with only the handler and access modules (nothing of this
-// machine's own tables), bounded by `timeout` so that it ends also when the device is killed.
+// machine's own tables), for as long as the device runs: it gets SIGTERM when the device ends,
+// killed or not, and the device starts it again when it has ended by itself.
 class Agent {
 public:
-    bool start(const std::filesystem::path& folder, const std::string& port, const std::string& lifetime) {
+    // Starts the agent on 127.0.0.1:port with the agent state of `folder`, the network settings
+    // of the device's address and MAC put into that state first (an unconfigured device keeps
+    // those of its state but takes its MAC).
+    bool start(const std::filesystem::path& folder, const std::string& port, const std::string& address,
+               const std::string& mac) {
         folder_ = folder;
-        const auto dir = m714e::device::agentFolder(folder);
-        std::error_code ec;
-        plat::createOwnerDirectories(dir / "mibs", ec);
-        plat::createOwnerDirectories(dir / "persistent", ec);
-        log_ = dir / "snmpd.log";
-        std::filesystem::remove(log_, ec);
-        if (!writeConfig()) return false;
-        const std::string conf = (dir / "snmpd.conf").string(), logFile = log_.string(),
-                          pidFile = (dir / "snmpd.pid").string(), listen = "udp:127.0.0.1:" + port;
-        pid_ = ::fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            ::setenv("MIBS", "", 1);
-            ::setenv("MIBDIRS", (dir / "mibs").c_str(), 1);
-            // Apart from the configuration: snmpd writes its own snmpd.conf there after a set.
-            ::setenv("SNMP_PERSISTENT_DIR", (dir / "persistent").c_str(), 1);
-            ::setenv("SNMPCONFPATH", dir.c_str(), 1);
-            const char* argv[] = {"timeout", lifetime.c_str(), "snmpd", "-f", "-r", "-C", "-c", conf.c_str(),
-                                  "-I", "pass_persist,vacm_conf", "-Lf", logFile.c_str(), "-p", pidFile.c_str(),
-                                  listen.c_str(), nullptr};
-            ::execvp("timeout", const_cast<char**>(argv));
-            ::_exit(127);
+        port_ = port;
+        m714e::device::AgentState state;
+        if (!loadState(state)) return false;
+        if (address.empty() || address == "0.0.0.0" ? !state.setMac(mac) : !state.setNetwork(address, mac)) {
+            std::fprintf(stderr, "m714e-device: %s and %s are no address and MAC for the agent\n", address.c_str(),
+                         mac.c_str());
+            return false;
         }
-        if (waitForLogLines(log_, "NET-SNMP version", 1, pid_)) return true;
-        stop();
-        return false;
+        if (!state.save(folder_ / "agent-state")) return false;
+        return launch();
     }
-    // Rereads the state, rewrites the configuration and waits until the agent has reread it.
-    bool reload() {
+    // Has the agent answer a new address of the device (BOOTP gave it one). It does not wait for
+    // the agent's restart: the installer asks the discovery face at the new address at once, and
+    // the device's loop must be free to answer it.
+    bool takeAddress(const std::string& address, const std::string& mac) {
+        m714e::device::AgentState state;
+        return pid_ > 0 && loadState(state) && state.setNetwork(address, mac) && state.save(folder_ / "agent-state") &&
+               reload(false);
+    }
+    // Rereads the state, rewrites the configuration and, with `wait`, waits until the agent has
+    // reread it.
+    bool reload(bool wait = true) {
         const int before = countLogLines(log_, "restarted");
         if (!writeConfig() || pid_ <= 0) return false;
-        // To snmpd itself: `timeout` would end once it had handed a hang-up on.
         std::ifstream in(m714e::device::agentFolder(folder_) / "snmpd.pid");
         pid_t agent = 0;
         if (!(in >> agent) || ::kill(agent, SIGHUP) != 0) return false;
-        return waitForLogLines(log_, "restarted", before + 1, pid_);
+        return !wait || waitForLogLines(log_, "restarted", before + 1, pid_);
+    }
+    // An agent that has ended by itself (crashed, killed) is started again, at most once a
+    // second; nothing for a device without one.
+    void keepRunning() {
+        if (pid_ == 0 || port_.empty()) return;
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) != pid_) return;
+        pid_ = -1;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastLaunch_ < std::chrono::seconds(1)) return;
+        if (!launch()) std::fprintf(stderr, "m714e-device: the SNMP agent could not be started again\n");
     }
     void stop() {
+        port_.clear();
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -116,19 +128,60 @@ public:
     }
 
 private:
-    bool writeConfig() {
+    bool loadState(m714e::device::AgentState& state) {
         const auto stateFile = folder_ / "agent-state";
-        m714e::device::AgentState state = m714e::device::AgentState::standard();
-        if (std::filesystem::exists(stateFile) ? !state.load(stateFile) : !state.save(stateFile)) {
+        state = m714e::device::AgentState::standard();
+        if (std::filesystem::exists(stateFile) && !state.load(stateFile)) {
             std::fprintf(stderr, "m714e-device: unreadable agent state %s\n", stateFile.c_str());
             return false;
         }
+        return true;
+    }
+    bool writeConfig() {
+        m714e::device::AgentState state;
+        if (!loadState(state)) return false;
         const auto self = std::filesystem::read_symlink("/proc/self/exe");
         return m714e::device::writeAgentConfig(state, folder_, self);
     }
+    bool launch() {
+        lastLaunch_ = std::chrono::steady_clock::now();
+        const auto dir = m714e::device::agentFolder(folder_);
+        std::error_code ec;
+        plat::createOwnerDirectories(dir / "mibs", ec);
+        plat::createOwnerDirectories(dir / "persistent", ec);
+        log_ = dir / "snmpd.log";
+        std::filesystem::remove(log_, ec);
+        if (!writeConfig()) return false;
+        const std::string conf = (dir / "snmpd.conf").string(), logFile = log_.string(),
+                          pidFile = (dir / "snmpd.pid").string(), listen = "udp:127.0.0.1:" + port_;
+        const pid_t device = ::getpid();
+        pid_ = ::fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            // Gone with the device, however it ends; a device already gone gets no agent.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != device) ::_exit(1);
+            ::setenv("MIBS", "", 1);
+            ::setenv("MIBDIRS", (dir / "mibs").c_str(), 1);
+            // Apart from the configuration: snmpd writes its own snmpd.conf there after a set.
+            ::setenv("SNMP_PERSISTENT_DIR", (dir / "persistent").c_str(), 1);
+            ::setenv("SNMPCONFPATH", dir.c_str(), 1);
+            const char* argv[] = {"snmpd", "-f", "-r", "-C", "-c", conf.c_str(), "-I", "pass_persist,vacm_conf",
+                                  "-Lf", logFile.c_str(), "-p", pidFile.c_str(), listen.c_str(), nullptr};
+            ::execvp("snmpd", const_cast<char**>(argv));
+            ::_exit(127);
+        }
+        if (waitForLogLines(log_, "NET-SNMP version", 1, pid_)) return true;
+        const std::string port = port_;
+        stop();
+        port_ = port;
+        return false;
+    }
 
     std::filesystem::path folder_, log_;
-    pid_t pid_ = -1;
+    std::string port_;
+    pid_t pid_ = 0;  // 0: never started; -1: ended
+    std::chrono::steady_clock::time_point lastLaunch_{};
 };
 
 // A Unix socket listening at `path`, owner-only; -1 on failure (a path too long included).
@@ -231,7 +284,7 @@ bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& val
 
 // The discovery face's identity: the address it answers under, its model and MAC.
 struct FaceOptions {
-    std::string address, model = "M714e", mac = "00:11:22:33:44:55";
+    std::string address, model = m714e::model::kSupportedModelName, mac = "00:11:22:33:44:55";
 };
 
 // A device started with the address 0.0.0.0 has none yet: it holds 0.0.0.0:68 and asks for one
@@ -264,7 +317,7 @@ bool sendBootpRequest(Addressing& a, const std::string& pc) {
 
 // Reads one datagram of the BOOTP socket; a reply to our request gives the device its address:
 // its faces and its agent are then registered under it, and the BOOTP socket is closed.
-void takeBootpReply(Addressing& a, m714e::device::DiscoveryFace& face, m714e::device::TagFace& tags,
+void takeBootpReply(Addressing& a, m714e::device::DiscoveryFace& face, m714e::device::TagFace& tags, Agent& agent,
                     const std::filesystem::path& folder) {
     uint8_t buffer[1472];
     const ssize_t n = ::recv(a.bootpFd, buffer, sizeof buffer, 0);
@@ -280,13 +333,16 @@ void takeBootpReply(Addressing& a, m714e::device::DiscoveryFace& face, m714e::de
     ::close(a.bootpFd);
     a.bootpFd = -1;
     a.identity.address = offered;
+    // Its agent's network objects follow the address it took.
+    if (!a.snmpPort.empty() && !agent.takeAddress(offered, id.mac))
+        std::fprintf(stderr, "m714e-device: the agent does not answer the address %s\n", offered.c_str());
 }
 
 // One control line: glass PAPER, feeder PAPER, press N, fault NAME[xN], book (the address book
-// sends answered so far), passcode (the last passcode word as it came on the wire), status,
-// beacon PC (the discovery face's beacon to the PC interface of that address), bootp PC (an
-// unconfigured device's BOOTP request to that PC interface) or address (the one it has now);
-// the answer line.
+// sends answered so far), passcode (the last passcode word as it came on the wire), passcode
+// reset (no wrong try counted, the panel open again), status, beacon PC (the discovery face's
+// beacon to the PC interface of that address), bootp PC (an unconfigured device's BOOTP request
+// to that PC interface) or address (the one it has now); the answer line.
 std::string control(m714e::device::Engine& engine, m714e::device::DiscoveryFace& face, Addressing& addressing,
                     const std::string& line) {
     const auto space = line.find(' ');
@@ -311,6 +367,10 @@ std::string control(m714e::device::Engine& engine, m714e::device::DiscoveryFace&
     }
     if (verb == "fault") return injectNamedFault(engine, arg) ? "ok" : "refused: no fault " + arg;
     if (verb == "book" && arg.empty()) return "ok sends " + std::to_string(engine.bookSends());
+    if (verb == "passcode" && arg == "reset") {
+        engine.passcodeGuard().reset();
+        return "ok";
+    }
     if (verb == "passcode" && arg.empty()) {
         char hex[16];
         const auto& w = engine.lastPasscodeWord();
@@ -338,7 +398,7 @@ int runControl(int argc, char** argv) {
     std::string line;
     for (int i = first; i < argc; ++i) line += (i > first ? " " : "") + std::string(argv[i]);
     if (line.empty()) {
-        std::fprintf(stderr, "usage: m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status | beacon PC | bootp PC | address\n");
+        std::fprintf(stderr, "usage: m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode [reset] | status | beacon PC | bootp PC | address\n");
         return 2;
     }
     sockaddr_un addr{};
@@ -362,10 +422,57 @@ int runControl(int argc, char** argv) {
     return answer.rfind("ok", 0) == 0 ? 0 : 1;
 }
 
-// Options a test starts the device with: answers to give first, paper, passcodes to require,
-// where its folder is, its agent's port and its discovery face.
-bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort,
-                  std::string& lifetime, FaceOptions& face) {
+// True when a device program serves the control socket of `folder`.
+bool deviceRunsIn(const std::filesystem::path& folder) {
+    const auto path = folder / m714e::device::controlSocketPath().filename();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof addr.sun_path) return false;
+    std::strcpy(addr.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool runs = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (fd >= 0) ::close(fd);
+    return runs;
+}
+
+// m714e-device passcode panel|scanfax [--folder F]: the passcode (0 to 65535, 0 for none) read
+// from standard input, never from the command line, stored in the folder of a stopped device.
+int runPasscode(int argc, char** argv) {
+    const bool panel = argc >= 3 && std::strcmp(argv[2], "panel") == 0;
+    const bool scanFax = argc >= 3 && std::strcmp(argv[2], "scanfax") == 0;
+    std::filesystem::path folder = m714e::device::deviceFolder();
+    if (argc == 5 && std::strcmp(argv[3], "--folder") == 0) folder = argv[4];
+    if ((!panel && !scanFax) || (argc != 3 && argc != 5) || (argc == 5 && std::strcmp(argv[3], "--folder") != 0)) {
+        std::fprintf(stderr, "usage: m714e-device passcode panel|scanfax [--folder F] < passcode\n");
+        return 2;
+    }
+    std::string text;
+    if (!std::getline(std::cin, text)) text.clear();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const bool digits = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned long value = digits ? std::stoul(text) : 0;
+    if (!digits || value > 0xFFFF) {
+        std::fprintf(stderr, "m714e-device: a passcode is a number from 0 (none) to 65535 on standard input\n");
+        return 2;
+    }
+    if (deviceRunsIn(folder)) {
+        std::fprintf(stderr, "m714e-device: a device runs in %s: stop it before its passcodes change\n", folder.c_str());
+        return 1;
+    }
+    m714e::device::Engine engine(folder);
+    const m714e::device::BookState& book = engine.book();
+    engine.setPasscodes(panel ? WORD(value) : book.panelPasscode, scanFax ? WORD(value) : book.scanFaxPasscode);
+    m714e::device::Engine stored(folder);
+    if ((panel ? stored.book().panelPasscode : stored.book().scanFaxPasscode) != value) {
+        std::fprintf(stderr, "m714e-device: the passcode could not be stored in %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// Options a test starts the device with: answers to give first, paper, where its folder is,
+// its agent's port and its discovery face.
+bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort, FaceOptions& face) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i], value = argv[i + 1];
         if (opt == "--fault") {
@@ -376,14 +483,13 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
                 std::fprintf(stderr, "m714e-device: %s\n", error.c_str());
                 return false;
             }
-        } else if (opt == "--panel-passcode") {
-            engine.book().panelPasscode = WORD(std::atoi(value.c_str()));
-        } else if (opt == "--scanfax-passcode") {
-            engine.book().scanFaxPasscode = WORD(std::atoi(value.c_str()));
+        } else if (opt == "--panel-passcode" || opt == "--scanfax-passcode") {
+            // A command line is every user's to read (ps): passcodes are the device's state.
+            std::fprintf(stderr, "m714e-device: %s is no option: passcodes come from the device's folder, set by"
+                                 " m714e-device passcode panel|scanfax with the number on standard input\n", opt.c_str());
+            return false;
         } else if (opt == "--snmp-port") {
             snmpPort = value;
-        } else if (opt == "--agent-lifetime") {
-            lifetime = value;
         } else if (opt == "--address") {
             face.address = value;
         } else if (opt == "--model") {
@@ -398,11 +504,38 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
     return argc % 2 == 1;
 }
 
+constexpr char kUsage[] =
+    "usage: m714e-device [--fault NAME[xN|@k|/sendK[xN]]] [--glass FILE|chart:NAME|none]"
+    " [--feeder FILE,...|chart:NAME[xN]|none]"
+    " [--folder DIR] [--snmp-port N] [--address A|0.0.0.0 [--model M] [--mac TEXT]]\n"
+    "       m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book |"
+    " passcode [reset] | status | beacon PC | bootp PC | address\n"
+    "       m714e-device passcode panel|scanfax [--folder DIR] < PASSCODE\n"
+    "       m714e-device chart A4|Letter|Legal DPI OUT.png\n"
+    "       m714e-device --help\n"
+    "The simulated M714e: it answers command blocks on a socket in <host root>/device/M714e (or DIR)\n"
+    "until it is stopped or the program that started it ends. Paper: the A4 chart on the glass and\n"
+    "three in the feeder unless told otherwise (image files at 600 dpi, PNM or PNG). With --snmp-port\n"
+    "its SNMP agent answers on 127.0.0.1 at that port for as long as the device runs; with --address\n"
+    "its discovery and tag-message faces answer under that address, and so does its agent.\n"
+    "ctl reaches a running device; chart writes a chart as the device sees it. passcode stores the\n"
+    "panel's or the scan and fax lock's passcode (0 to 65535, 0 for none) read from standard input in\n"
+    "the folder of a stopped device. Wrong passcodes past a few make the device busy for a doubling\n"
+    "time and lock it after more (the folder's passcode-lock file: delay-ms, max-delay-ms, free-tries,\n"
+    "lock-after, wrong-tries); ctl passcode reset opens it again.\n"
+    "exit status: 0 done; 1 a control the device refused, or no device running; 2 a command line it\n"
+    "does not know, or a face that could not start\n";
+
 int main(int argc, char** argv) {
     using namespace m714e::device;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The agent's handler: snmpd starts this program to answer from the values file.
     if (argc == 3 && std::strcmp(argv[1], "--agent-values") == 0) return serveAgentValues(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) return runControl(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "passcode") == 0) return runPasscode(argc, argv);
     // chart NAME DPI OUT.png: a chart as the device sees it, for a person or a test.
     if (argc >= 2 && std::strcmp(argv[1], "chart") == 0) {
         ChartSize size;
@@ -434,6 +567,14 @@ int main(int argc, char** argv) {
     ::sigaction(SIGHUP, &hup, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
+    // The command line first: a refused one touches none of a running device's sockets.
+    Engine engine(folder);
+    std::string snmpPort;
+    FaceOptions faceOptions;
+    if (!parseOptions(argc, argv, engine, snmpPort, faceOptions)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     const auto path = folder / socketPath().filename();
     const int listener = listenOwnerOnly(path, 8);
     if (listener < 0) {
@@ -465,18 +606,6 @@ int main(int argc, char** argv) {
     int interruptReader = -1;  // the one reader of the interrupt pipe, newest first
     bool interruptPackets = false;  // that reader is the USB port's, which takes whole packets
 
-    Engine engine(folder);
-    std::string snmpPort, lifetime = "600";
-    FaceOptions faceOptions;
-    if (!parseOptions(argc, argv, engine, snmpPort, lifetime, faceOptions)) {
-        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN|@k|/sendK[xN]]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
-                             " [--panel-passcode N] [--scanfax-passcode N]"
-                             " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
-                             " [--address A|0.0.0.0 [--model M] [--mac TEXT]]\n"
-                             "       m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status | beacon PC | bootp PC | address\n"
-                             "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
-        return 2;
-    }
     // With an address the device answers the discovery datagram and tag messages under it.
     DiscoveryFace face;
     TagFace tags;
@@ -496,8 +625,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     Agent agent;
-    if (!snmpPort.empty() && !agent.start(folder, snmpPort, lifetime)) {
+    if (!snmpPort.empty() && !agent.start(folder, snmpPort, faceOptions.address, faceOptions.mac)) {
         std::fprintf(stderr, "m714e-device: the SNMP agent did not start on port %s\n", snmpPort.c_str());
+        agent.stop();
+        return 2;
+    }
+    // A configured device's agent answers under its address, as its discovery face does.
+    if (!snmpPort.empty() && !faceOptions.address.empty() && faceOptions.address != kNoAddress &&
+        !plat::net::registerSimulatedAgent(faceOptions.address, uint16_t(std::atoi(snmpPort.c_str())))) {
+        std::fprintf(stderr, "m714e-device: the agent could not be registered under %s\n", faceOptions.address.c_str());
         agent.stop();
         return 2;
     }
@@ -506,6 +642,7 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
     while (!stopRequested && ::getppid() == parent) {
+        agent.keepRunning();
         if (reloadRequested) {
             reloadRequested = 0;
             // The starter waits for this line before it asks the agent again.
@@ -567,7 +704,7 @@ int main(int argc, char** argv) {
         }
         if (fds[2].revents & POLLIN) face.serve();
         if (fds[4].revents & POLLIN) tags.serve();
-        if (fds[7].revents & POLLIN) takeBootpReply(addressing, face, tags, folder);
+        if (fds[7].revents & POLLIN) takeBootpReply(addressing, face, tags, agent, folder);
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];

@@ -16,7 +16,7 @@ namespace m714e::device {
 class ImagePaper : public Paper {
 public:
     void pixel(DWORD x, DWORD y, BYTE rgb[3]) const override;
-    DWORD width() const { return w; }
+    DWORD width() const override { return w; }
     DWORD height() const { return h; }
 
     // The sheet of an image file's bytes, or null with `error` saying why it is refused.

@@ -1,5 +1,6 @@
 // The scanner face: a device line of pixel i holds the paper at (left + i * 600 / r) in 1/600
-// inch, colour as three planes, gray as one, 1 bit most significant first with 1 darker than the
+// inch from the bed's edge (a feeder sheet lies centred across the bed, a glass sheet at its
+// corner), colour as three planes, gray as one, 1 bit most significant first with 1 darker than the
 // threshold, 16-bit samples big-endian (v * 257, both bytes the 8-bit value).
 //
 // Halftone (composition 1) diffuses: each pixel's gray passes the 'G' table, then gets the error
@@ -25,6 +26,7 @@ WORD get16(const BYTE* p) { return WORD((p[0] << 8) | p[1]); }
 class BlankPaper : public Paper {
 public:
     void pixel(DWORD, DWORD, BYTE rgb[3]) const override { rgb[0] = rgb[1] = rgb[2] = 0xFF; }
+    DWORD width() const override { return kBedWidth600; }
 };
 
 constexpr DWORD kMark = 300, kMarkInset = 100, kPatch = 400, kPatchStep = 500, kMargin = 600;
@@ -33,7 +35,10 @@ constexpr BYTE kGrays[6] = {0, 51, 102, 153, 204, 255};
 constexpr DWORD kColourRow = 600, kGrayRow = 1200, kRampTop = 1800, kRampBottom = 2200, kWedgeTop = 2400,
                 kWedgeBottom = 2800;
 
-BYTE grayOf(const BYTE rgb[3]) { return BYTE((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114 + 500) / 1000); }
+// The device's gray is the luminance the suite's own gray conversions use (the Y row of sRGB's
+// primaries, applied to the samples as they are), so that a gray scan reads alike whether the
+// device or the host turns the colour gray.
+BYTE grayOf(const BYTE rgb[3]) { return BYTE((rgb[0] * 2126 + rgb[1] * 7152 + rgb[2] * 722 + 5000) / 10000); }
 
 }  // namespace
 
@@ -142,8 +147,10 @@ bool ScannerFace::startPage() {
         page = feeder.front();
         feeder.pop_front();
         ++taken;
+        pageLeft = feederSheetLeft(page->width());
     } else {
         page = glass;
+        pageLeft = 0;
     }
     pageFeeder = feederChosen;
     errorHere.assign(linePixels() + 2, 0);
@@ -162,7 +169,9 @@ void ScannerFace::renderLine(DWORD j, BYTE* out) {
     std::memset(out, 0, lineBytes());
     for (DWORD i = 0; i < n; ++i) {
         BYTE rgb[3];
-        page->pixel(win.left + DWORD(uint64_t(i) * kMasterDpi / win.xResolution), y, rgb);
+        const DWORD x = win.left + DWORD(uint64_t(i) * kMasterDpi / win.xResolution);
+        if (x >= pageLeft) page->pixel(x - pageLeft, y, rgb);
+        else rgb[0] = rgb[1] = rgb[2] = 0xFF;  // the bed's white beside a centred sheet
         switch (win.composition) {
         case kCompositionLineArt:
             if (grayOf(rgb) < win.threshold) out[i / 8] |= BYTE(0x80 >> (i % 8));

@@ -19,6 +19,8 @@ public:
     virtual ~Paper() = default;
     // Red, green and blue at (x, y) in 1/600 inch; outside the sheet the lid's white.
     virtual void pixel(DWORD x, DWORD y, BYTE rgb[3]) const = 0;
+    // The sheet's width in 1/600 inch, which the feeder's guides centre.
+    virtual DWORD width() const = 0;
 };
 
 // The built-in test charts, generated from their table so that a test and a person get the same
@@ -35,7 +37,7 @@ class ChartPaper : public Paper {
 public:
     explicit ChartPaper(ChartSize size);
     void pixel(DWORD x, DWORD y, BYTE rgb[3]) const override;
-    DWORD width() const { return w; }
+    DWORD width() const override { return w; }
     DWORD height() const { return h; }
     // The marks and patches, in the order they are painted.
     const std::vector<ChartPatch>& patches() const { return table; }
@@ -49,6 +51,12 @@ private:
 
 // An empty glass: the lid's white.
 std::shared_ptr<const Paper> blankPaper();
+
+// The bed's width in 1/600 inch (8.5 inches). The feeder lays each sheet centred across it (its
+// registration is centred); the glass has a sheet at its corner (left and top registration).
+constexpr DWORD kBedWidth600 = 5100;
+// Where the feeder lays a sheet of `width` (1/600 inch): its left edge, 0 for the widest.
+constexpr DWORD feederSheetLeft(DWORD width) { return width < kBedWidth600 ? (kBedWidth600 - width) / 2 : 0; }
 
 struct ScanWindow {
     WORD xResolution = 0, yResolution = 0;
@@ -100,6 +108,7 @@ private:
     bool running = false;
     std::shared_ptr<const Paper> glass;
     std::shared_ptr<const Paper> page;  // the sheet under the running page
+    DWORD pageLeft = 0;                 // where that sheet's left edge lies on the bed, 1/600 inch
     std::deque<std::shared_ptr<const Paper>> feeder;
     bool feederChosen = false;
     int taken = 0;

@@ -195,6 +195,19 @@ uint16_t languageValue(Cursor& in, const Token& keyword) {
     return static_cast<uint16_t>((sub << 10) | primary);
 }
 
+void optionalStatements(Cursor& in, uint16_t& language) {
+    for (;;) {
+        const Token& t = in.peek();
+        if (in.take("LANGUAGE")) {
+            language = languageValue(in, t);
+        } else if (in.take("CHARACTERISTICS") || in.take("VERSION")) {
+            (void)in.expression();
+        } else {
+            return;
+        }
+    }
+}
+
 std::vector<uint8_t> parseDialogEx(Cursor& in, const Token& keyword, uint16_t& language) {
     in.skipMemoryOptions();
     const int16_t x = coordinate(in);

@@ -15,5 +15,8 @@ std::vector<uint8_t> parseDialogEx(Cursor& in, const Token& keyword, uint16_t& l
 
 // The LANGUAGE statement's value: language, sublanguage.
 uint16_t languageValue(Cursor& in, const Token& keyword);
+// The statements a menu, accelerator table or toolbar may carry before its BEGIN: LANGUAGE
+// (which changes `language`), CHARACTERISTICS and VERSION (read and left).
+void optionalStatements(Cursor& in, uint16_t& language);
 
 }  // namespace rc

@@ -125,16 +125,7 @@ void itemsEx(Cursor& in, const Token& keyword, Bytes& out, bool topLevel) {
 
 std::vector<uint8_t> parseMenu(Cursor& in, const Token& keyword, bool extended, uint16_t& language) {
     in.skipMemoryOptions();
-    for (;;) {
-        const Token& t = in.peek();
-        if (in.take("LANGUAGE")) {
-            language = languageValue(in, t);
-        } else if (in.take("CHARACTERISTICS") || in.take("VERSION")) {
-            (void)in.expression();
-        } else {
-            break;
-        }
-    }
+    optionalStatements(in, language);
     Bytes out;
     if (extended) {
         out.word(1);  // version

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "rc_accelerators.h"
 #include "rc_cursor.h"
 #include "rc_dialog.h"
 #include "rc_menu.h"
@@ -19,8 +20,12 @@ constexpr uint16_t kRtDialog = 5;
 constexpr uint16_t kRtRcData = 10;
 constexpr uint16_t kRtVersion = 16;
 
+constexpr uint16_t kRtAccelerator = 9;
+constexpr uint16_t kRtToolbar = 241;
+
 // The resource types written as a keyword after the resource's name.
-constexpr const char* kTypeKeywords[] = {"DIALOGEX", "MENU", "MENUEX", "BITMAP", "ICON", "CURSOR", "RCDATA", "VERSIONINFO"};
+constexpr const char* kTypeKeywords[] = {"DIALOGEX", "MENU",   "MENUEX",      "BITMAP",       "ICON",
+                                         "CURSOR",   "RCDATA", "VERSIONINFO", "ACCELERATORS", "TOOLBAR"};
 
 class Parser {
 public:
@@ -134,6 +139,12 @@ private:
         } else if (word == "VERSIONINFO") {
             r.type = ResourceName::fromId(kRtVersion);
             r.data = parseVersionInfo(in_, keyword);
+        } else if (word == "ACCELERATORS") {
+            r.type = ResourceName::fromId(kRtAccelerator);
+            r.data = parseAccelerators(in_, keyword, r.language);
+        } else if (word == "TOOLBAR") {
+            r.type = ResourceName::fromId(kRtToolbar);
+            r.data = parseToolbar(in_, keyword, r.language);
         } else if (word == "RCDATA") {
             r.type = ResourceName::fromId(kRtRcData);
             in_.skipMemoryOptions();

@@ -62,6 +62,12 @@ int RstContext::report(const void* object, int& status, const char* text) {
     return status;
 }
 
+void RstContext::refuse(const void* object, int status, const char* text) {
+    if (RstMessager* messager = messager_.load(std::memory_order_acquire)) messager->message(object, status, text);
+    last_status_.store(status, std::memory_order_release);
+    keep_text(text);
+}
+
 int RstContext::exchange_status(int status) {
     // A status passed on silently has no text of its own.
     keep_text(nullptr);
@@ -103,6 +109,10 @@ int rst_report(int status, const char* text, const void* object) {
     RstContext* context = rst_context();
     if (!context) return status;
     return context->report(object, status, text);
+}
+
+void rst_refuse(int status, const char* text, const void* object) {
+    if (RstContext* context = rst_context()) context->refuse(object, status, text);
 }
 
 const char* rst_version() { return "3.7.2.1(with static runtime-lib)-tzps"; }

@@ -43,6 +43,10 @@ public:
     // status it replaces.
     int exchange_status(int status);
 
+    // An answer, not a failure: a probe saying "not this kind" and why. Messager, last status
+    // and last text as a report, but the observer is not told, so nothing is thrown.
+    void refuse(const void* object, int status, const char* text);
+
     int last_status() const { return last_status_.load(std::memory_order_acquire); }
 
     // The text of the last report made on the calling thread ("<Class>::<method>() - <reason>",
@@ -78,6 +82,8 @@ RstContext* rst_context();
 // The reporting pattern of the library: fetch the context and report status with text. Returns
 // the status after the report (reached for warnings, or when there is no context or observer).
 int rst_report(int status, const char* text, const void* object = nullptr);
+// The same for RstContext::refuse.
+void rst_refuse(int status, const char* text, const void* object = nullptr);
 
 // The library version text, which the PDF and document writers put into their output.
 const char* rst_version();

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kCreate = "RstMerge8bitPlanes::create()";
 
 bool plain_plane(const RstHeader& h) {
-    return h.bits_per_sample == 8 && h.samples_per_pixel == 1 && !h.colormap && h.encode_type == RST_ENCODE_RAW;
+    return (h.bits_per_sample == 8 || h.bits_per_sample == 16) && h.samples_per_pixel == 1 && !h.colormap &&
+           h.encode_type == RST_ENCODE_RAW;
 }
 
 }  // namespace
@@ -23,7 +24,8 @@ RstMerge8bitPlanes::RstMerge8bitPlanes(const std::vector<RstRead*>& sources, con
     RstHeader h(sources.front());
     planes_ = static_cast<int>(sources.size());
     width_ = static_cast<int>(h.width);
-    line_size_ = planes_ * width_;
+    sample_bytes_ = h.bits_per_sample / 8;
+    line_size_ = planes_ * width_ * sample_bytes_;
 }
 
 RstRead* RstMerge8bitPlanes::create(const std::vector<RstRead*>* sources, const RstColorType* color_type) {
@@ -47,7 +49,8 @@ RstRead* RstMerge8bitPlanes::create(const std::vector<RstRead*>* sources, const 
         return nullptr;
     }
     // The merged line must stay addressable in 32 bits.
-    if (static_cast<int64_t>(h0.width) * static_cast<int64_t>(sources->size()) > INT32_MAX) {
+    if (static_cast<int64_t>(h0.width) * static_cast<int64_t>(sources->size()) * (h0.bits_per_sample / 8) >
+        INT32_MAX) {
         rst_report(RST_ERROR_ARGUMENT, kCreate);
         return nullptr;
     }
@@ -58,7 +61,8 @@ RstRead* RstMerge8bitPlanes::create(const std::vector<RstRead*>* sources, const 
             return nullptr;
         }
         RstHeader h(s);
-        if (!plain_plane(h) || h.width != h0.width || h.height != h0.height) {
+        if (!plain_plane(h) || h.width != h0.width || h.height != h0.height ||
+            h.bits_per_sample != h0.bits_per_sample) {
             rst_report(RST_ERROR_UNSUITABLE, kCreate);
             return nullptr;
         }
@@ -69,7 +73,7 @@ RstRead* RstMerge8bitPlanes::create(const std::vector<RstRead*>* sources, const 
 void RstMerge8bitPlanes::header(RstHeader& out) {
     static_cast<RstRead*>(inputs().front())->header(out);
     out.samples_per_pixel = planes_;
-    out.bits_per_sample = 8;
+    out.bits_per_sample = 8 * sample_bytes_;
     out.encode_type = RST_ENCODE_RAW;
     out.colormap = RstCountedPtr<RstColormap>();
     out.color_type = color_type_;
@@ -85,14 +89,23 @@ bool RstMerge8bitPlanes::initiate() {
 }
 
 int RstMerge8bitPlanes::read(unsigned char* line) {
+    const int plane_line = width_ * sample_bytes_;
     for (int i = 0; i < planes_; ++i) {
         auto* s = static_cast<RstRead*>(inputs()[static_cast<size_t>(i)]);
-        if (s->read(line_.get() + static_cast<size_t>(i) * width_) != width_) return 0;
+        if (s->read(line_.get() + static_cast<size_t>(i) * plane_line) != plane_line) return 0;
     }
+    const int step = planes_ * sample_bytes_;
     for (int j = 0; j < planes_; ++j) {
-        const unsigned char* plane = line_.get() + static_cast<size_t>(j) * width_;
-        unsigned char* out = line + j;
-        for (int k = 0; k < width_; ++k, out += planes_) *out = plane[k];
+        const unsigned char* plane = line_.get() + static_cast<size_t>(j) * plane_line;
+        unsigned char* out = line + j * sample_bytes_;
+        if (sample_bytes_ == 1) {
+            for (int k = 0; k < width_; ++k, out += step) *out = plane[k];
+        } else {
+            for (int k = 0; k < width_; ++k, out += step) {
+                out[0] = plane[2 * k];
+                out[1] = plane[2 * k + 1];
+            }
+        }
     }
     return line_size_;
 }

@@ -187,6 +187,18 @@ RstAverageFilterN<N>::RstAverageFilterN(RstRead* source, const RstFilterWindow& 
     sums_length_ = uint32_t((uint64_t(this->width_) + window.width - 1) * N);
     const uint64_t cells = uint64_t(window.width) * window.height;
     if (cells < 65536) reciprocal_ = ((uint64_t(1) << 40) + cells - 1) / cells;
+    // The largest total, rounding half included; r = ⌈2^s / cells⌉ is exact below it when the
+    // error r × cells - 2^s it carries, times the total, stays below 2^s.
+    const uint64_t most = 255 * cells + cells / 2;
+    for (int s = 31; s > 0 && cells < 65536; --s) {
+        const uint64_t r = ((uint64_t(1) << s) + cells - 1) / cells;
+        if (most * r >= (uint64_t(1) << 32)) continue;
+        if (most * (r * cells - (uint64_t(1) << s)) < (uint64_t(1) << s)) {
+            reciprocal32_ = uint32_t(r);
+            shift32_ = s;
+        }
+        break;
+    }
 }
 
 template <int N>
@@ -244,8 +256,16 @@ int RstAverageFilterN<N>::read(unsigned char* line) {
     }
     const size_t n = size_t(uint64_t(this->width_) * N);
     const uint64_t cells = uint64_t(window_.width) * window_.height, half = cells / 2;
-    if (window_.width == 3) {
-        // The segmentation's 3 × 3 window, without the inner loop.
+    if (window_.width == 3 && shift32_) {
+        // The segmentation's 3 × 3 window, without the inner loop, in 32 bits (four samples a
+        // vector step where the 64-bit quotient took one).
+        const uint32_t r = reciprocal32_, h = uint32_t(half);
+        const int s = shift32_;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t total = sums[i] + sums[i + N] + sums[i + 2 * N] + h;
+            line[i] = static_cast<unsigned char>((total * r) >> s);
+        }
+    } else if (window_.width == 3) {
         for (size_t i = 0; i < n; ++i) {
             const uint64_t total = uint64_t(sums[i]) + sums[i + N] + sums[i + 2 * N] + half;
             line[i] = static_cast<unsigned char>(reciprocal_ ? (total * reciprocal_) >> 40 : total / cells);

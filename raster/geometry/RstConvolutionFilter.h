@@ -72,4 +72,8 @@ protected:
     uint32_t sums_length_;
     RstFilterWindow window_;
     uint64_t reciprocal_ = 0;  // ⌈2^40 / cells⌉ when cells < 2^16: an exact quotient by multiply
+    // A 32-bit multiply and shift that give the same quotient for every total the window can
+    // reach (shift 0: none does).
+    uint32_t reciprocal32_ = 0;
+    int shift32_ = 0;
 };

@@ -25,7 +25,8 @@ RstRead* RstScaleLI::create(RstRead* source, int32_t width, uint32_t height) {
 RstScaleWidthLI::RstScaleWidthLI(RstRead* source, int32_t width, int bytes)
     : RstScaleWidth(source, width), requested_(width), bytes_(bytes) {
     const RstHeader h(source);
-    line_ = rst_geometry_alloc(uint64_t(std::max(source_line_bytes_, h.line_size())) + 2 * uint64_t(bytes), true);
+    // Sixteen bytes past the right margin pixel, which the vector kernels read (and never use).
+    line_ = rst_geometry_alloc(uint64_t(std::max(source_line_bytes_, h.line_size())) + 2 * uint64_t(bytes) + 16, true);
     if (!line_) rst_report(RST_ERROR_MEMORY, "RstScaleWidthLI::RstScaleWidthLI()");
 }
 
@@ -46,7 +47,25 @@ bool RstScaleWidthLI::make_table(uint32_t source_width, int32_t width, int bytes
     return true;
 }
 
-bool RstScaleWidthLI::initiate() { return line_ && make_table(source_width_, requested_, bytes_, table_); }
+bool RstScaleWidthLI::initiate() {
+    if (!line_ || !make_table(source_width_, requested_, bytes_, table_)) return false;
+    try {
+        taps_.resize(table_.size());
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, "RstScaleWidthLI::initiate()");
+        return false;
+    }
+    // Offsets within a line of fewer than 2^19 pixels of four bytes fit 32 bits.
+    halves_ = true;
+    for (size_t i = 0; i < table_.size(); ++i) {
+        const uint32_t offset = uint32_t(table_[i] >> 12), f = uint32_t(table_[i] & 4095);
+        taps_[i] = {offset, rst_linear_weights(f)};
+        halves_ = halves_ && f == 2048 && offset == uint32_t(bytes_) * uint32_t(2 * i + 1);
+    }
+    halves_ = halves_ && (bytes_ == 1 || bytes_ == 3);
+    kernels_ = &rst_linear_kernels();
+    return true;
+}
 
 bool RstScaleWidthLI::fetch() {
     unsigned char* buf = line_.get();
@@ -94,12 +113,12 @@ template <int Bytes>
 int RstScaleWidthLILeaf<Bytes>::read(unsigned char* line) {
     if (!fetch()) return 0;
     const unsigned char* buf = line_.get();
-    const int64_t* table = table_.data();
-    for (uint32_t i = 0; i < output_width_; ++i, line += Bytes) {
-        const unsigned char* p = buf + (table[i] >> 12);
-        const uint32_t f = uint32_t(table[i] & 4095);
-        for (int c = 0; c < Bytes; ++c)
-            line[c] = static_cast<unsigned char>((p[c] * (4096 - f) + p[c + Bytes] * f + 2048) >> 12);
+    const size_t n = output_width_;
+    if (halves_) {
+        (Bytes == 1 ? kernels_->halve1 : kernels_->halve3)(buf + Bytes, n, line);
+    } else {
+        const auto kernel = Bytes == 1 ? kernels_->width1 : Bytes == 3 ? kernels_->width3 : kernels_->width4;
+        kernel(buf, taps_.data(), n, line);
     }
     return output_line_bytes_;
 }
@@ -160,10 +179,7 @@ int RstScaleHeightLI::read(unsigned char* line) {
             if (d > 0) consumed_ += uint32_t(std::max(src->skip(int(d)), 0));
             if (!fetch(upper_.get()) || !fetch(lower_.get())) return 0;
         }
-        const uint32_t f = uint32_t(position_ & 4095);
-        const unsigned char *up = upper_.get(), *low = lower_.get();
-        for (size_t i = 0; i < bytes; ++i)
-            line[i] = static_cast<unsigned char>((up[i] * (4096 - f) + low[i] * f + 2048) >> 12);
+        kernels_->blend(upper_.get(), lower_.get(), uint32_t(position_ & 4095), bytes, line);
     }
     position_ += step_;
     return line_bytes_;

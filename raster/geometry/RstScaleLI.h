@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "RstLinearKernels.h"
 #include "RstScaleFrame.h"
 
 struct RstScaleLI {
@@ -32,8 +33,11 @@ protected:
     // The next source line between its two margin pixels; false when it came short.
     bool fetch();
 
-    std::unique_ptr<unsigned char[]> line_;  // one margin pixel, the line, one margin pixel
+    std::unique_ptr<unsigned char[]> line_;  // one margin pixel, the line, one margin pixel, slack
     std::vector<int64_t> table_;
+    std::vector<RstLinearTap> taps_;  // the table as the kernels take it
+    bool halves_ = false;             // every output pixel the mean of the next two
+    const RstLinearKernels* kernels_ = nullptr;
     int32_t requested_;
     int bytes_;
 };
@@ -71,4 +75,5 @@ private:
 
     std::unique_ptr<unsigned char[]> upper_, lower_;
     bool first_ok_ = false;
+    const RstLinearKernels* kernels_ = &rst_linear_kernels();
 };

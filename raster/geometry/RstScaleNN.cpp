@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 
@@ -58,8 +59,9 @@ RstScaleWidthNN::RstScaleWidthNN(RstRead* source, int32_t width, uint32_t pixel_
     const uint32_t n = output_width_;
     const RstHeader h(source);
     table_.reset(new (std::nothrow) uint32_t[n ? n : 1]);
-    // A source whose read_size is below its packed line still gets a whole line's room.
-    line_ = rst_geometry_alloc(uint64_t(std::max(source_line_bytes_, h.line_size())), true);
+    // A source whose read_size is below its packed line still gets a whole line's room, and a
+    // byte more that the byte plan may read past it (and never use).
+    line_ = rst_geometry_alloc(uint64_t(std::max(source_line_bytes_, h.line_size())) + 1, true);
     if (!table_ || !line_) {
         rst_report(RST_ERROR_MEMORY, "RstScaleWidthNN::RstScaleWidthNN()");
         return;
@@ -75,6 +77,55 @@ RstScaleWidthNN::RstScaleWidthNN(RstRead* source, int32_t width, uint32_t pixel_
         const int64_t index = std::clamp<int64_t>(p >> 12, 0, std::max<int64_t>(last, 0));
         table_[i] = uint32_t(pixel_bytes ? index * pixel_bytes : index);
     }
+    if (pixel_bytes == 0 && !plan_bytes()) {
+        byte_at_.clear();
+        kind_at_.clear();
+        kinds_.clear();
+    }
+}
+
+bool RstScaleWidthNN::plan_bytes() {
+    // Enough kinds for any ratio whose pattern repeats within 64 output bytes; others take the
+    // pixel loop.
+    constexpr size_t kMostKinds = 64;
+    const uint32_t n = output_width_;
+    const uint32_t bytes = (n + 7) / 8;
+    std::map<uint64_t, uint32_t> known;
+    try {
+        byte_at_.resize(bytes);
+        kind_at_.resize(bytes);
+        for (uint32_t k = 0; k < bytes; ++k) {
+            const uint32_t first = 8 * k, count = std::min<uint32_t>(8, n - first);
+            uint32_t low = table_[first];
+            for (uint32_t j = 1; j < count; ++j) low = std::min(low, table_[first + j]);
+            const uint32_t at = low >> 3;
+            // Each pixel's place in the two bytes (0-15), 0xFF for none: the kind's key.
+            uint64_t key = ~uint64_t(0);
+            for (uint32_t j = 0; j < count; ++j) {
+                const uint32_t place = table_[first + j] - 8 * at;
+                if (place >= 16) return false;
+                key = (key & ~(uint64_t(0xFF) << (8 * j))) | uint64_t(place) << (8 * j);
+            }
+            auto [it, fresh] = known.emplace(key, uint32_t(kinds_.size()));
+            if (fresh) {
+                if (known.size() > kMostKinds) return false;
+                kinds_.resize(kinds_.size() + 512, 0);
+                unsigned char* t = kinds_.data() + it->second;
+                for (unsigned v = 0; v < 256; ++v)
+                    for (uint32_t j = 0; j < count; ++j) {
+                        const uint32_t place = uint32_t(key >> (8 * j)) & 0xFF;
+                        const unsigned bit = 1u << (7 - j);
+                        if (place < 8 && ((v >> (7 - place)) & 1)) t[v] |= static_cast<unsigned char>(bit);
+                        if (place >= 8 && ((v >> (15 - place)) & 1)) t[256 + v] |= static_cast<unsigned char>(bit);
+                    }
+            }
+            byte_at_[k] = at;
+            kind_at_[k] = it->second;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 bool RstScaleWidthNN::initiate() { return table_ && line_; }
@@ -127,6 +178,15 @@ int RstScaleWidthNNLeaf<PixelBits>::read(unsigned char* line) {
     const uint32_t* table = table_.get();
     const uint32_t n = output_width_;
     if constexpr (PixelBits == 1) {
+        if (!byte_at_.empty()) {
+            const unsigned char* kinds = kinds_.data();
+            for (size_t k = 0; k < byte_at_.size(); ++k) {
+                const unsigned char* t = kinds + kind_at_[k];
+                const unsigned char* s = src + byte_at_[k];
+                line[k] = static_cast<unsigned char>(t[s[0]] | t[256 + s[1]]);
+            }
+            return output_line_bytes_;
+        }
         uint32_t i = 0;
         for (uint32_t byte = 0; i < n; ++byte) {
             unsigned v = 0;

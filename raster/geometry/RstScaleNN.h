@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "RstScaleFrame.h"
 
@@ -30,8 +31,17 @@ protected:
     // The next source line into line_; false when it is not a whole line.
     bool fetch();
 
+    // One-bit lines by bytes: false (and no plan) when some output byte draws on more than two
+    // source bytes or the line has too many kinds of byte.
+    bool plan_bytes();
+
     std::unique_ptr<uint32_t[]> table_;  // source pixel (1, 8 bits) or its byte offset (24, 32)
     std::unique_ptr<unsigned char[]> line_;
+    // One-bit lines: each output byte is the OR of two table looks-up, of its first source byte
+    // and the next, in the tables of its kind (512 bytes a kind, the first byte's 256 first).
+    std::vector<uint32_t> byte_at_;
+    std::vector<uint32_t> kind_at_;  // offset of the kind's tables in kinds_
+    std::vector<unsigned char> kinds_;
 };
 
 // PixelBits: 1, 8, 24 or 32.

@@ -65,7 +65,7 @@ int kind_of(const uint8_t r[6]) {
 }  // namespace
 
 CodecStream* JpegEncodeStream::create(RstByteStream* output, JpegUserApp1 callback, void* callback_data, int mode,
-                                      int convert, const JpegBaseTables* tables) {
+                                      int convert, const JpegBaseTables* tables, bool one_table_set) {
     auto* s = new (std::nothrow) JpegEncodeStream{};
     if (!s) return JpegCodec_ErrorStream(-1);
     s->head = {1, describe, row, close};
@@ -74,6 +74,7 @@ CodecStream* JpegEncodeStream::create(RstByteStream* output, JpegUserApp1 callba
     s->user_callback = callback;
     s->user_data = callback_data;
     s->convert = convert;
+    s->one_table_set = one_table_set;
     if (tables) s->tables = *tables;
     return &s->head;
 }
@@ -109,6 +110,7 @@ int JpegEncodeStream::describe(CodecStream* head, void* description) {
     }
     if (!s->encoder) return JpegCodec_MapStatus(status);
     if (s->mode == kModeAdobeRGB) JpegCodec_SetRGBComponentIds(s->encoder);
+    if (s->one_table_set) JpegCodec_SetOneTableSet(s->encoder);
     status = JpegCodec_StartEncoder(s->encoder);
     for (int i = 0; i < 9; ++i) p->table_positions[i] = positions[i];
     return JpegCodec_MapStatus(status);

@@ -27,6 +27,7 @@ struct JpegEncodeStream {
     JpegUserApp1 user_callback;
     void* user_data;
     int convert;
+    bool one_table_set;  // every component on the luminance tables
     JpegCodecContext* encoder;
     int32_t x_density;
     int32_t y_density;
@@ -34,9 +35,10 @@ struct JpegEncodeStream {
 
     // The record (mode by the Mode values, 0 with a user callback), or the error stream with
     // -1 when it cannot be allocated. tables: the base tables loaded, under the guard, together
-    // with the encoder's creation; none means the Annex K defaults.
+    // with the encoder's creation; none means the Annex K defaults. one_table_set: three
+    // components all coded on the luminance tables.
     static CodecStream* create(RstByteStream* output, JpegUserApp1 callback, void* callback_data, int mode, int convert,
-                               const JpegBaseTables* tables);
+                               const JpegBaseTables* tables, bool one_table_set = false);
 
     // describe: -3 for a width or height above 65,535 or a pixel size other than 8 or 24 bits;
     // -2 for sampling ratios outside the four sets; then the encoder's creation and start.

@@ -77,6 +77,9 @@ public:
     int32_t x_resolution;  // dots per inch, written into the application marker
     int32_t y_resolution;
     uint8_t write_marker = 1;  // 1: the JFIF APP0 or G3FAX APP1 that suits the colour type
+    // 1: three components kept as they are (RGB) all coded on the luminance tables, as libtiff
+    // codes a TIFF page of RGB photometric.
+    uint8_t one_table_set = 0;
     // What the source is converted to before coding; RstColorType::none() keeps its own.
     const RstColorType* target_color_type;
 };

@@ -44,5 +44,6 @@ CodecStream* RstPushWriteJPEG::open_codec_stream() {
             mode = JpegEncodeStream::kModeAdobeRGB;
         }
     }
-    return JpegEncodeStream::create(output_stream(), nullptr, nullptr, mode, convert, &jpeg_header().base_tables());
+    return JpegEncodeStream::create(output_stream(), nullptr, nullptr, mode, convert, &jpeg_header().base_tables(),
+                                    option().one_table_set && !convert);
 }

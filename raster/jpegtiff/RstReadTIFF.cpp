@@ -46,11 +46,19 @@ RstRead* then(RstOwnerPtr<RstRead>& source, RstRead* made) {
 
 bool subsampled(const std::vector<uint16_t>& s) { return s.size() >= 2 && !(s[0] == 1 && s[1] == 1); }
 
-// Why a page of separate planes cannot be read plane by plane, or none when it can: 8-bit
-// samples in strips of a lossless coding, each plane with the rows of the whole page.
-const char* planes_refused(RstTIFF6Header& h) {
-    for (uint16_t b : h.bits_per_sample)
-        if (b != 8) return "planar_configuration 2 (separate planes) is read for 8-bit samples only.";
+// Why a page of separate planes cannot be read plane by plane, or empty when it can: samples of 8
+// or of 16 bits, all of one depth, in strips of a lossless coding, each plane with the rows of the
+// whole page.
+std::string planes_refused(RstTIFF6Header& h) {
+    bool depths = !h.bits_per_sample.empty();
+    std::string bits;
+    for (uint16_t b : h.bits_per_sample) {
+        depths = depths && b == h.bits_per_sample[0] && (b == 8 || b == 16);
+        bits += (bits.empty() ? "" : ", ") + std::to_string(b);
+    }
+    if (!depths)
+        return "planar_configuration 2 (separate planes) with bits_per_sample " + (bits.empty() ? "none" : bits) +
+               " is not supported: separate planes are read for samples of 8 or of 16 bits, all of one depth.";
     const uint32_t c = h.compression();
     if (c != RstTIFFTypes::kCompressionNone && c != RstTIFFTypes::kCompressionLZW &&
         c != RstTIFFTypes::kCompressionPackBits)
@@ -66,7 +74,7 @@ const char* planes_refused(RstTIFF6Header& h) {
     const uint64_t per_plane = h.strips_per_image(h.image_width, h.image_length);
     if (per_plane == 0 || h.strip_offsets.size() < per_plane * h.samples_per_pixel)
         return "planar_configuration 2 (separate planes) needs strip_offsets for every plane.";
-    return nullptr;
+    return {};
 }
 
 // The lines of a page of separate planes: one strip reader per plane, each with its own
@@ -74,11 +82,12 @@ const char* planes_refused(RstTIFF6Header& h) {
 // (planes_refused).
 RstRead* read_planes(InputStorage* storage, RstTIFF6Header& h) {
     static const char kText[] = "RstReadTIFFOneIFD::create()";
-    if (const char* why = planes_refused(h)) {
+    if (const std::string why = planes_refused(h); !why.empty()) {
         rst_report(RST_ERROR_COMBINATION, (std::string(kText) + " - " + why).c_str(), &h);
         return nullptr;
     }
     const uint64_t per_plane = h.strips_per_image(h.image_width, h.image_length);
+    const uint16_t bits = h.bits_per_sample[0];
     std::vector<RstRead*> planes;
     const auto release_all = [&] {
         for (RstRead* p : planes) p->release();
@@ -88,7 +97,7 @@ RstRead* read_planes(InputStorage* storage, RstTIFF6Header& h) {
         for (uint32_t p = 0; p < h.samples_per_pixel; ++p) {
             RstTIFF6Header plane(h);
             plane.samples_per_pixel = 1;
-            plane.bits_per_sample.assign(1, 8);
+            plane.bits_per_sample.assign(1, bits);
             plane.photometric_interpretation = RstTIFFTypes::kPhotometricBlackIsZero;
             plane.planar_configuration = RstTIFFTypes::kPlanarContiguous;
             plane.ycbcr_subsampling.clear();
@@ -118,7 +127,7 @@ RstRead* read_planes(InputStorage* storage, RstTIFF6Header& h) {
             own.transfer();
             planes.push_back(made);
             // The merge reads each plane's line into its own part of one buffer.
-            if (made->read_size() != static_cast<int>(h.image_width)) {
+            if (made->read_size() != int64_t{h.image_width} * (bits / 8)) {
                 release_all();
                 rst_report(RST_ERROR_UNSUITABLE, kText, &h);
                 return nullptr;
@@ -402,13 +411,23 @@ RstRead* RstReadAndDecodeTIFFCode::create(InputStorage* storage, RstTIFF6Header*
     const uint32_t expected = header->photometric_interpretation == kPhotometricPalette
                                   ? 1
                                   : static_cast<uint32_t>(t ? t->channels() : 0);
-    if (header->samples_per_pixel != expected) {
-        // Extra samples (alpha) are read uncompressed only; any other count is no image of the
-        // photometric interpretation.
+    // Samples past the colour's (alpha or other, whether or not ExtraSamples names them) are read
+    // with it, as libtiff reads them, where the strips hold the samples as they stand (no coding,
+    // LZW, PackBits) and each sample is a pixel's own (no palette, no subsampled chroma); any
+    // other count is no image of the photometric interpretation.
+    const uint32_t compression = header->compression();
+    const bool bytes_as_stored = compression == kCompressionNone || compression == kCompressionLZW ||
+                                 compression == kCompressionPackBits;
+    const bool extras_read = header->samples_per_pixel > expected && expected > 0 && bytes_as_stored &&
+                             header->photometric_interpretation != kPhotometricPalette &&
+                             !subsampled(header->ycbcr_subsampling);
+    if (header->samples_per_pixel != expected && !extras_read) {
         std::string text = std::string(kText) + " - samples_per_pixel " + std::to_string(header->samples_per_pixel);
-        if (header->samples_per_pixel > expected && !header->extra_samples.empty())
-            text += " (" + std::to_string(header->samples_per_pixel - expected) + " extra, alpha or other) under " +
-                    compression_text(header->compression()) + " is not supported.";
+        if (header->samples_per_pixel > expected && expected > 0)
+            text += " (" + std::to_string(header->samples_per_pixel - expected) + " past the " +
+                    std::to_string(expected) + " of photometric_interpretation " +
+                    std::to_string(header->photometric_interpretation) + ") under " + compression_text(compression) +
+                    " is not supported.";
         else
             text += " does not fit photometric_interpretation " +
                     std::to_string(header->photometric_interpretation) + ", which has " + std::to_string(expected) +

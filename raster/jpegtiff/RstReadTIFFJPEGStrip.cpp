@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "InputStorage.h"
@@ -38,6 +39,7 @@ int output_mode(const RstColorType* t) {
     if (t->is_gray() || t->is_gray_reverse()) return kJpegModeGray;
     if (t->is_rgb()) return kJpegModeRGB;
     if (t->is_ycbcr()) return kJpegModeYCbCr;
+    if (t->is_cmyk()) return kJpegModeCMYK;
     return kJpegModeNotSet;
 }
 
@@ -203,8 +205,11 @@ int RstReadTIFFJPEGStrip::open() {
 bool RstReadTIFFJPEGStrip::initiate() {
     const int status = open();
     if (status >= 1) return true;
+    // The decoder names a feature it refuses (a coding process, a component count).
+    std::string text = "RstReadTIFFJPEGStrip::initiate()";
+    if (decoder_ && *JpegCodec_LastMessage(decoder_)) text += std::string(" - ") + JpegCodec_LastMessage(decoder_);
     close();
-    rst_report(status, "RstReadTIFFJPEGStrip::initiate()");
+    rst_report(status, text.c_str());
     return false;
 }
 
@@ -212,9 +217,12 @@ int RstReadTIFFJPEGStrip::read(unsigned char* buffer) {
     if (!decoder_ || lines_ >= header_.height) return 0;
     const int status = JpegCodec_ReadRow(decoder_, buffer);
     ++lines_;
-    // Damaged data: the decoder delivers mid-gray rows from there on; the page goes on with a
-    // warning, once.
-    if (status != 1 && row_status_ == 1) {
+    // Damaged data: the decoder recovers as libjpeg does and says where it found the damage,
+    // a warning each time; after a failure its rows are mid-gray, told once.
+    if (status == kJpegDamaged) {
+        const std::string text = std::string("RstReadTIFFJPEGStrip::read() - ") + JpegCodec_LastMessage(decoder_);
+        rst_report(status, text.c_str());
+    } else if (status != 1 && row_status_ == 1) {
         row_status_ = status;
         rst_report(RST_WARNING_SHORT_DATA, "RstReadTIFFJPEGStrip::read()");
     }

@@ -32,9 +32,27 @@ constexpr Rule kRuleBSL{kB | kS | kL, kU};
 constexpr Rule kRuleO{kL | kI, kS};
 constexpr Rule kRuleLR{kL | kR, kS | kSR};
 
+// A page directory's entry: a refused type is an error only on a tag the decoding needs.
 bool check(const Rule& r, const RstReadTIFFIFDEntry& e) {
-    return RstTIFFIFDReader::check_tag_type(r.accepted, r.tolerated, e);
+    return RstTIFFIFDReader::check_page_tag_type(r.accepted, r.tolerated, e);
 }
+
+// The tags whose values decide how a page's pixels are found and decoded: its size, samples and
+// colour, where its strips (or tiles, refused by name) lie and how they are coded, predicted and
+// ordered, its JPEG streams and tables, its chroma subsampling, and whether it is a mixed-raster
+// layer. A field of a type such a tag does not take fails the page; any other is left aside.
+constexpr uint32_t kTagsDecodingNeeds[] = {
+    RstTIFF6Types::kNewSubfileType, RstTIFF6Types::kImageWidth, RstTIFF6Types::kImageLength,
+    RstTIFF6Types::kBitsPerSample, RstTIFF6Types::kCompression, RstTIFF6Types::kPhotometricInterpretation,
+    RstTIFF6Types::kFillOrder, RstTIFF6Types::kStripOffsets, RstTIFF6Types::kSamplesPerPixel,
+    RstTIFF6Types::kRowsPerStrip, RstTIFF6Types::kStripByteCounts, RstTIFF6Types::kPlanarConfiguration,
+    RstTIFF6Types::kT4Options, RstTIFF6Types::kT6Options, RstTIFF6Types::kPredictor, RstTIFF6Types::kColorMap,
+    RstTIFF6Types::kTileWidth, RstTIFF6Types::kTileLength, RstTIFF6Types::kTileOffsets,
+    RstTIFF6Types::kTileByteCounts, RstTIFF6Types::kExtraSamples, RstTIFF6Types::kSampleFormat,
+    RstTIFF6Types::kJPEGTables, RstTIFF6Types::kJPEGInterchangeFormat, RstTIFF6Types::kJPEGInterchangeFormatLength,
+    RstTIFF6Types::kJPEGQTables, RstTIFF6Types::kJPEGDCTables, RstTIFF6Types::kJPEGACTables,
+    RstTIFF6Types::kYCbCrSubSampling, RstTIFFFXTypes::kStripRowCounts, RstTIFFFXTypes::kImageLayer,
+};
 
 uint32_t scalar(const RstReadTIFFIFDEntry& e) { return static_cast<uint32_t>(e.single_value()); }
 
@@ -98,6 +116,22 @@ bool RstTIFFIFDReader::check_tag_type(uint32_t accepted, uint32_t tolerated, con
     }
     const std::string text = "RstTIFFIFDReader::check_tag_type() - " + entry_text(e) + " is not accepted.";
     rst_report(RST_ERROR_INCONSISTENT, text.c_str());
+    return false;
+}
+
+bool RstTIFFIFDReader::decoding_needs(uint32_t tag) {
+    for (uint32_t t : kTagsDecodingNeeds)
+        if (t == tag) return true;
+    return false;
+}
+
+bool RstTIFFIFDReader::check_page_tag_type(uint32_t accepted, uint32_t tolerated, const RstReadTIFFIFDEntry& e) {
+    if (decoding_needs(e.tag) || (type_bit(e.type) & (accepted | tolerated)))
+        return check_tag_type(accepted, tolerated, e);
+    // As libtiff ignores such a field: the page reads without it, its field keeps its default.
+    const std::string text = "RstTIFFIFDReader::check_tag_type() - " + entry_text(e) +
+                             " is left aside: the page's decoding does not need it.";
+    rst_report(-RST_ERROR_INCONSISTENT, text.c_str());
     return false;
 }
 

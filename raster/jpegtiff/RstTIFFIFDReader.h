@@ -40,6 +40,11 @@ public:
     // True for an accepted type, true after warning 13 for a tolerated one; otherwise -13
     // (thrown by the default observer) and false.
     static bool check_tag_type(uint32_t accepted, uint32_t tolerated, const RstReadTIFFIFDEntry& entry);
+    // The same for a page directory's entry, but for a refused type on a tag the decoding does
+    // not need: warning 13 naming the entry, and false (the value is left aside).
+    static bool check_page_tag_type(uint32_t accepted, uint32_t tolerated, const RstReadTIFFIFDEntry& entry);
+    // Whether a page's decoding needs the tag's value (the list in RstTIFFIFDReader.cpp).
+    static bool decoding_needs(uint32_t tag);
 
     const NestedInfo* nested_info() const { return nested_.get(); }
 

@@ -451,6 +451,9 @@ RstWrite* RstEncodeAndWriteTIFF::create_encoder(RstRead* stripe, OutputStorage* 
         // readers take those strips as whole planes (libtiff refuses subsampled ones), so they
         // are coded at full resolution whatever sampling is asked.
         if (page_.photometric_interpretation != T::kPhotometricYCbCr) o.sampling = kSampling444;
+        // RGB samples are alike: all three go on the luminance tables, as libtiff codes them
+        // (the chrominance tables quantised green and blue coarsely).
+        o.one_table_set = page_.photometric_interpretation == T::kPhotometricRGB;
         return RstWriteJPEG::create(stripe, storage, &o, flip);
     }
     case T::kCompressionJBIGT85: {

@@ -19,7 +19,7 @@ enum JpegCodecStatus : int {
     kJpegNotJpeg = -12,
     kJpegUnsupported = -14,
     kJpegTooLarge = -17,        // a frame that needs more coefficient memory than the decoder's bound
-    kJpegDamaged = 13,          // damaged data passed over, decoding went on; a warning
+    kJpegDamaged = 13,          // damaged or cut entropy data, decoding went on; a warning
     kJpegNoResolution = 100,    // decoder headers read without a resolution; a success
     kJpegNotStarted = -9997,    // a row before JpegCodec_StartEncoder
     kJpegTooManyRows = -9998,   // a row past the height
@@ -132,6 +132,9 @@ JpegCodecContext* JpegCodec_CreateEncoder(const JpegCodecOutputOps* output, cons
 // Identifies the three components of an untransformed RGB stream as 'R', 'G', 'B' (the
 // identifiers readers take as RGB) instead of 0, 1, 2; before the start.
 void JpegCodec_SetRGBComponentIds(JpegCodecContext* context);
+// Codes all three components on the luminance tables (quantisation and Huffman), as libjpeg
+// codes RGB kept as it is; before the start.
+void JpegCodec_SetOneTableSet(JpegCodecContext* context);
 // Writes SOI, the application segments of the marker callback, DHT, DQT, DRI, SOF0 and SOS.
 int JpegCodec_StartEncoder(JpegCodecContext* context);
 // One row of width pixels, components bytes each, interleaved. 1, the status of the MCU row it

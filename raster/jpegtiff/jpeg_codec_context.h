@@ -32,6 +32,7 @@ struct JpegCodecContext {
     int kind;
     int convert;
     bool rgb_ids;  // components identified 'R', 'G', 'B' rather than 0, 1, 2
+    bool one_table_set;  // every component on tables 0 (else the chroma on tables 1)
     int32_t* table_positions;
 
     // Row buffer: one MCU row, interleaved (or three planes where RGB is converted and for

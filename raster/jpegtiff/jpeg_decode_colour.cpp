@@ -14,6 +14,8 @@ int three_component_mode(const D& d) {
     return kJpegModeYCbCr;
 }
 
+int four_component_mode(const D& d) { return d.adobe && d.adobe_transform == 2 ? kJpegModeYCCK : kJpegModeCMYK; }
+
 namespace {
 
 // The row of component ci's plane that output row r (inside the MCU row) takes.
@@ -48,6 +50,30 @@ void output_row(D& d, uint8_t* row) {
     const uint32_t w = d.out_width;
     if (d.out_components == 1) {
         std::memcpy(row, gather(d, 0, r), w);
+        return;
+    }
+    if (d.out_components == 4) {
+        const uint8_t* k = gather(d, 3, r);
+        if (d.source_mode == kJpegModeYCCK) {
+            // YCC to RGB as for three components, each then inverted: libjpeg's YCCK to CMYK.
+            d.kernels->ycc_to_rgb(gather(d, 0, r), gather(d, 1, r), gather(d, 2, r), d.rgb, w);
+            for (uint32_t x = 0; x < w; ++x) {
+                row[4 * x] = uint8_t(255 - d.rgb[3 * x]);
+                row[4 * x + 1] = uint8_t(255 - d.rgb[3 * x + 1]);
+                row[4 * x + 2] = uint8_t(255 - d.rgb[3 * x + 2]);
+                row[4 * x + 3] = k[x];
+            }
+            return;
+        }
+        const uint8_t* c = gather(d, 0, r);
+        const uint8_t* m = gather(d, 1, r);
+        const uint8_t* y = gather(d, 2, r);
+        for (uint32_t x = 0; x < w; ++x) {
+            row[4 * x] = c[x];
+            row[4 * x + 1] = m[x];
+            row[4 * x + 2] = y[x];
+            row[4 * x + 3] = k[x];
+        }
         return;
     }
     const bool convert = d.output_mode == kJpegModeRGB && d.source_mode == kJpegModeYCbCr;

@@ -13,6 +13,10 @@ namespace jpeg_decode {
 // segment says, RGB for components identified 'R', 'G', 'B', else YCbCr (libjpeg's reading).
 int three_component_mode(const D& d);
 
+// What four components hold: YCCK where an Adobe segment says so (transform 2), else CMYK
+// (libjpeg's reading).
+int four_component_mode(const D& d);
+
 // Output row row_in_mcu of the decoded MCU row: out_width pixels of out_components bytes.
 void output_row(D& d, uint8_t* row);
 

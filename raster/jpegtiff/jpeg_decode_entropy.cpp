@@ -15,7 +15,18 @@ namespace jpeg_decode {
 
 namespace {
 
-constexpr int kBlockMarker = -9999;
+// What a block decoder found beside its coefficients: nothing (kBlockClean), or either or both of
+// a code no table has or a run past the block's end (decoded as libjpeg decodes them), and bits
+// taken past the data (zeros, once a marker or the end of the data is reached).
+constexpr int kBlockClean = 0;
+constexpr int kBlockCorrupt = 1;
+constexpr int kBlockStarved = 2;
+// No MCU of the scan took bits past the data.
+constexpr uint32_t kNotStarved = UINT32_MAX;
+
+// The natural position of zigzag index i, where a run past the block's end takes the last one,
+// as libjpeg's decoder stores such a coefficient.
+inline int natural_at(int i) { return i < 64 ? kJpegZigzag[i] : 63; }
 
 // Per byte of word, 0x80 where the byte is 0xFF, else 0; exact for every byte (no borrow runs
 // from one byte into the next).
@@ -145,11 +156,9 @@ inline int take_value(Bits& d, int s) {
     return v + (((v - (1 << (s - 1))) >> 31) & (1 - (1 << s)));
 }
 
-// The block's status after decoding: bits beyond the data were used.
-inline int block_status(int nbits, const D& d) {
-    if (nbits >= d.virt) return kJpegOk;
-    return d.marker > 0 ? kBlockMarker : kJpegMalformed;
-}
+// What a block's decoding came to: bits past the data were taken where fewer bits are left than
+// the zeros the fill supplied.
+inline int block_outcome(int nbits, const D& d, int found) { return found | (nbits < d.virt ? kBlockStarved : 0); }
 
 // The bit buffer copied for one block's decoding, where the compiler can keep it in registers,
 // and put back for the byte-by-byte fill and at the end.
@@ -158,6 +167,7 @@ struct BitCopy {
     JpegCodecContext* c;
     uint64_t acc;
     int nbits;
+    int found = kBlockClean;  // kBlockCorrupt once the block's codes went astray
     BitCopy(D& state, JpegCodecContext* context) : d(state), c(context), acc(state.acc), nbits(state.nbits) {}
     [[gnu::always_inline]] void fill() {
         if (fill_word(d, acc, nbits)) return;
@@ -175,21 +185,38 @@ struct BitCopy {
         nbits -= n;
         return uint32_t(acc >> nbits) & ((1u << n) - 1);
     }
-    int symbol(const HuffDecode& h) {
-        need(16);
-        return decode_filled(*this, h);
+    // A symbol, 17 bits or more in acc. A code no table has takes the 17 bits libjpeg's decoder
+    // reads before it gives up on one, and is the symbol 0 it takes for it.
+    int symbol_filled(const HuffDecode& h) {
+        const int s = decode_filled(*this, h);
+        if (s >= 0) [[likely]] return s;
+        nbits -= 17;
+        found = kBlockCorrupt;
+        return 0;
     }
-    // The block's status, with the buffer put back.
-    int done(int status) {
+    int symbol(const HuffDecode& h) {
+        need(17);
+        return symbol_filled(h);
+    }
+    // The block's outcome, with the buffer put back.
+    int done(int outcome) {
         d.acc = acc;
         d.nbits = nbits;
-        return status;
+        return outcome;
     }
-    int finish() { return done(block_status(nbits, d)); }
+    int finish() { return done(block_outcome(nbits, d, found)); }
 };
 
-// The output rows that intervals first..last of the scan cover (last may lie past its end).
-void note_damage(D& d, uint32_t first, uint32_t last) {
+// The MCUs of the scan: blocks of its component where it has one.
+uint32_t scan_mcus(const D& d) {
+    if (d.ns != 1) return d.mcux * d.mcuy;
+    const Component& k = d.comp[d.scan[0]];
+    return k.cover_w * k.cover_h;
+}
+
+// Damage found at MCU at, spanning MCUs first..last of the scan (last may lie past its end): the
+// output rows they cover join those of the next warning.
+void note_damage(D& d, uint32_t at, uint64_t first, uint64_t last) {
     uint64_t per_row, unit_rows, num, den;
     if (d.ns == 1) {
         const Component& k = d.comp[d.scan[0]];
@@ -203,15 +230,18 @@ void note_damage(D& d, uint32_t first, uint32_t last) {
         num = d.rows_in_mcu_row;
         den = 1;
     }
+    d.scan_damaged = true;
     if (per_row == 0 || unit_rows == 0 || d.out_height == 0) return;
-    const uint64_t r0 = uint64_t(first) * d.restart_interval / per_row;
-    const uint64_t r1 = std::min((uint64_t(last) + 1) * d.restart_interval - 1, per_row * unit_rows - 1) / per_row;
+    const uint64_t units = per_row * unit_rows;
+    const uint64_t r0 = std::min(first, units - 1) / per_row;
+    const uint64_t r1 = std::min(last, units - 1) / per_row;
     if (r0 > r1) return;
     const uint32_t out0 = uint32_t(std::min<uint64_t>(r0 * num / den, d.out_height - 1));
     const uint32_t out1 = uint32_t(std::min<uint64_t>(((r1 + 1) * num + den - 1) / den, d.out_height) - 1);
     if (!d.damage_pending) {
         d.damage_pending = true;
-        d.lost_to_end = false;
+        d.lost_to_end = d.data_ended = false;
+        d.damage_mcu = at;
         d.damage_first = out0;
         d.damage_last = out1;
     } else {
@@ -220,78 +250,111 @@ void note_damage(D& d, uint32_t first, uint32_t last) {
     }
 }
 
-// The end of an interval and the start of the next. A clean interval ends on a marker at the
-// current byte, whatever its number. After damage (a block that failed, whole bytes the
-// interval left unused, no marker at the current byte, or a marker that is no RSTn) the stream
-// is searched forward as libjpeg does: the expected restart marker, or one too far from it to
-// tell, resumes decoding; one of the next two leaves the intervals before it lost and is taken
-// when its turn comes; an earlier one is passed over; any other marker leaves the rest of the
-// scan lost and stays for whatever follows the scan.
-int restart(JpegCodecContext* c) {
+// The MCUs of intervals first..last (the whole scan where it has no restart intervals).
+void note_intervals(D& d, uint32_t at, uint64_t first, uint64_t last) {
+    if (!d.restart_interval) return note_damage(d, at, 0, UINT64_MAX);
+    const uint64_t r = d.restart_interval;
+    note_damage(d, at, first * r, last == UINT64_MAX ? UINT64_MAX : (last + 1) * r - 1);
+}
+
+// Damage a block decoder found in MCU at. What comes after a code no table has or a run past a
+// block's end is decoded on as it comes, as libjpeg decodes it, so the damage may run to the
+// interval's end (to the scan's, without restart intervals); a block that took bits past the data
+// leaves the interval's later MCUs with zero coefficients.
+[[gnu::noinline]] void block_damaged(D& d, int outcome, uint32_t at) {
+    const bool starved = (outcome & kBlockStarved) != 0;
+    if (starved) {
+        if (d.starved_at != kNotStarved) return;  // told at the block that first did
+        d.starved_at = at;
+    }
+    if (d.restart_interval) {
+        note_intervals(d, at, d.interval, d.interval);
+    } else {
+        note_damage(d, at, at, UINT64_MAX);
+        if (starved) d.lost_to_end = true;
+    }
+    if (starved && d.marker < 0) d.data_ended = true;
+}
+
+// The marker after an interval's or a scan's entropy data: the one the decoding reached, else
+// the next one in the stream, or a negative status where the data ends first; the bit buffer is
+// emptied. damaged says bytes were passed over: whole bytes the codes did not reach, or bytes
+// before the marker.
+int marker_after_data(JpegCodecContext* c, bool& damaged) {
     D& d = *c->decoder;
-    const uint32_t ended = d.interval;
-    const bool unused_bytes = d.nbits - d.virt >= 8;
-    bool damaged = d.lost || d.resyncing || unused_bytes;
+    damaged = d.nbits - d.virt >= 8;
     int m = d.marker;
-    if (m < 0) return kJpegIo;  // the data ended before the interval's marker: nothing to resume at
-    if (m == 0 && !damaged) {
+    if (m == 0) {
         m = read_marker_code(c);
         if (m == kJpegMalformed) {
             damaged = true;
-            m = 0;
-        } else if (m < 0) {
-            return m;
+            m = next_marker(c);
         }
     }
     d.acc = 0;
     d.nbits = d.virt = 0;
     d.marker = 0;
+    return m;
+}
+
+// The end of an interval and the start of the next. Until damage is found in the scan, an
+// interval whose codes end right at a restart marker goes on after it, whatever its number.
+// Otherwise the stream is resynchronised as libjpeg resynchronises: the bits left are dropped;
+// the marker the decoding reached, or else the next one in the stream (the bytes before it passed
+// over), decides: the expected restart marker, or one too far from it to tell, is taken and
+// decoding resumes; one of the next two is left standing, so the intervals before its turn are
+// decoded from no data; an earlier one, and a code no marker has, are passed over and the search
+// goes on; any other marker, and the end of the data, are left standing for the rest of the
+// scan. Bytes passed over and a marker out of turn are damage.
+[[gnu::noinline]] void restart(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    const uint32_t ended = d.interval;
+    const uint32_t at = ended * d.restart_interval;  // damage is told from the ended interval on
+    bool damaged;
+    int m = marker_after_data(c, damaged);
+    const bool clean = !damaged && !d.scan_damaged;
     d.eobrun = 0;
     for (auto& k : d.comp) k.pred = 0;
     d.restart_todo = d.restart_interval;
     ++d.interval;
     const int expected = kRST0 + d.next_rst;
     d.next_rst = (d.next_rst + 1) & 7;
-    if (!damaged && m >= kRST0 && m <= kRST7) return kJpegOk;
-    // Bytes before the marker that the interval did not decode: what it holds is suspect.
-    if (!d.lost && !d.resyncing && (unused_bytes || m < kSOF0)) note_damage(d, ended, ended);
+    if (clean && m >= kRST0 && m <= kRST7) return;
     for (;;) {
-        if (m == 0) {
+        if (m > 0 && m < kSOF0) {
+            damaged = true;
             m = next_marker(c);
-            if (m < 0) return m;
-        }
-        if (m < kSOF0) {  // no marker a stream holds: searched past
-            m = 0;
             continue;
         }
         if (m < kRST0 || m > kRST7) {
-            d.marker = m;
-            d.lost = d.resyncing = true;
-            if (!d.rest_lost) {
-                note_damage(d, d.interval, UINT32_MAX);
-                d.lost_to_end = d.rest_lost = true;
-            }
-            return kJpegOk;
+            // Another marker, or the end of the data (m < 0).
+            d.marker = m < 0 ? -1 : m;
+            note_intervals(d, at, ended, UINT64_MAX);
+            d.lost_to_end = true;
+            if (m < 0) d.data_ended = true;
+            return;
         }
         const int ahead = (m - expected) & 7;
         if (ahead == 1 || ahead == 2) {
             d.marker = m;
-            d.lost = d.resyncing = true;
-            note_damage(d, d.interval, d.interval);
-            return kJpegOk;
+            note_intervals(d, at, ended, uint64_t(d.interval) + uint64_t(ahead - 1));
+            return;
         }
         if (ahead >= 6) {
-            m = 0;
+            damaged = true;
+            m = next_marker(c);
             continue;
         }
-        d.lost = d.resyncing = false;
-        return kJpegOk;
+        d.starved_at = kNotStarved;
+        if (damaged || ahead != 0) note_intervals(d, at, ended, ended);
+        return;
     }
 }
 
-// The AC codes of a block whose transform reads its DC alone, passed over with the checks one
-// at a time would make: false for a code no table has or a run past the block's end.
-[[gnu::always_inline]] inline bool pass_over_ac(const HuffDecode& ac, BitCopy& b) {
+// The AC codes of a block whose transform reads its DC alone, passed over as one at a time would
+// take them. A code no table has or a run past the block's end ends the block, as it would end
+// one whose coefficients are kept.
+[[gnu::always_inline]] inline void pass_over_ac(const HuffDecode& ac, BitCopy& b) {
     for (int i = 1; i < 64; ++i) {
         b.need(32);
         // Codes passed over several at a look-up, where they leave the block within its 64
@@ -309,7 +372,7 @@ int restart(JpegCodecContext* c) {
             left -= e.bits;
             if (e.end) {
                 b.nbits = left;
-                return true;
+                return;
             }
             i += e.advance;
             if (i >= 64 || left < 32) {
@@ -325,51 +388,48 @@ int restart(JpegCodecContext* c) {
         const int32_t fast = ac.fast[uint32_t(b.acc >> (b.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
         if (fast) {
             b.nbits -= fast & 31;
-            if (fast & kFastEnd) break;
+            if (fast & kFastEnd) return;
             i += (fast >> 8) & 15;
-            if (i > 63) return false;
+            if (i > 63) b.found = kBlockCorrupt;
             continue;
         }
-        const int rs = decode_filled(b, ac);
-        if (rs < 0) return false;
+        const int rs = b.symbol_filled(ac);
         const int r = rs >> 4, sz = rs & 15;
         if (sz == 0) {
-            if (r != 15) break;
+            if (r != 15) return;
             i += 15;
             continue;
         }
         i += r;
-        if (i > 63) return false;
         b.nbits -= sz;
+        if (i > 63) b.found = kBlockCorrupt;
     }
-    return true;
 }
 
-// Block decoders into int16 coefficients in natural order.
+// Block decoders into int16 coefficients in natural order; each returns its outcome.
 //
 // Sequential: a code and its value take at most 31 bits, so one fill before each pair serves
 // both. Where the block's transform reads only its DC (an eighth-size component, or chroma of a
-// luminance-only output), the AC codes are decoded only to be passed over, with the same checks
-// and statuses, and nothing but the DC is stored.
+// luminance-only output), the AC codes are decoded only to be passed over, taking the same bits,
+// and nothing but the DC is stored.
 template <bool kKeepAc>
 int decode_sequential_as(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     BitCopy b(d, c);
     int written = 0;
-    auto done = [&](int status) {
+    auto done = [&] {
         d.written_count = written;
-        return b.done(status);
+        return b.finish();
     };
     if (d.whole_frame) d.kernels->clear_block(block);
     b.need(32);
-    const int s = decode_filled(b, d.dc[k.dc]);
-    if (s < 0) return done(kJpegMalformed);
+    const int s = b.symbol_filled(d.dc[k.dc]);
     if (s) k.pred = int16_t(uint16_t(k.pred + take_value(b, s)));
     block[0] = int16_t(k.pred);
     d.written[written++] = 0;
     const HuffDecode& ac = d.ac[k.ac];
     if constexpr (!kKeepAc) {
-        if (!pass_over_ac(ac, b)) return done(kJpegMalformed);
-        return done(block_status(b.nbits, d));
+        pass_over_ac(ac, b);
+        return done();
     }
     for (int i = 1; i < 64; ++i) {
         b.need(32);
@@ -387,9 +447,13 @@ int decode_sequential_as(D& d, JpegCodecContext* c, Component& k, int16_t* block
                 break;
             }
             i += (fast >> 8) & 15;
-            if (i > 63) {
-                b.nbits = left;
-                return done(kJpegMalformed);
+            if (i > 63) [[unlikely]] {
+                // A run past the block's end: the value takes the last place and ends the block.
+                block[63] = int16_t(fast >> 16);
+                d.written[written++] = 63;
+                b.found = kBlockCorrupt;
+                ended = true;
+                break;
             }
             block[kJpegZigzag[i]] = int16_t(fast >> 16);
             d.written[written++] = kJpegZigzag[i];
@@ -401,8 +465,7 @@ int decode_sequential_as(D& d, JpegCodecContext* c, Component& k, int16_t* block
             --i;
             continue;
         }
-        const int rs = decode_filled(b, ac);
-        if (rs < 0) return done(kJpegMalformed);
+        const int rs = b.symbol_filled(ac);
         const int r = rs >> 4, sz = rs & 15;
         if (sz == 0) {
             if (r != 15) break;
@@ -410,50 +473,37 @@ int decode_sequential_as(D& d, JpegCodecContext* c, Component& k, int16_t* block
             continue;
         }
         i += r;
-        if (i > 63) return done(kJpegMalformed);
-        block[kJpegZigzag[i]] = int16_t(take_value(b, sz));
+        const int value = take_value(b, sz);
+        if (i > 63) {
+            block[63] = int16_t(value);
+            d.written[written++] = 63;
+            b.found = kBlockCorrupt;
+            break;
+        }
+        block[kJpegZigzag[i]] = int16_t(value);
         d.written[written++] = kJpegZigzag[i];
     }
-    return done(block_status(b.nbits, d));
+    return done();
 }
 
-// An MCU's blocks first..count-1 of a component whose transform reads their DC alone, with the
-// bit buffer and the DC prediction held in registers across them; an eighth-size block's one
-// sample goes straight into the plane (at column x0 of the MCU row's planes) where kKeep says
-// the output takes it. Decoding stops at a block that fails: its index and status, left to the
-// caller's damage handling, with the prediction as the block's DC left it.
-struct DcAloneRun {
-    int next;
-    int status;  // kDcCodeFailed: malformed, the block's DC never read
-};
-constexpr int kDcCodeFailed = -9998;
-
+// An MCU's count blocks of a component whose transform reads their DC alone, with the bit
+// buffer and the DC prediction held in registers across them; an eighth-size block's one sample
+// goes straight into the plane (at column x0 of the MCU row's planes) where kKeep says the output
+// takes it. Damage does not stop the run: the blocks after it are one MCU's with it, decoded on as
+// they come. Their outcome together.
 template <bool kKeep>
-[[gnu::noinline]] DcAloneRun pass_over_dc_alone(D& d, JpegCodecContext* c, Component& k, int first, int count,
-                                                 size_t x0) {
+[[gnu::noinline]] int pass_over_dc_alone(D& d, JpegCodecContext* c, Component& k, int count, size_t x0) {
     BitCopy b(d, c);
     const HuffDecode& dc = d.dc[k.dc];
     const HuffDecode& ac = d.ac[k.ac];
     int32_t pred = k.pred;
-    int v = 0, h = first;
-    if (first >= k.h) {
-        v = first / k.h;
-        h = first - v * k.h;
-    }
-    uint8_t* row = k.plane + size_t(v) * k.stride + x0;
-    for (int j = first; j < count; ++j) {
+    int h = 0;
+    uint8_t* row = k.plane + x0;
+    for (int j = 0; j < count; ++j) {
         b.need(32);
-        const int s = decode_filled(b, dc);
-        if (s < 0) {
-            k.pred = pred;
-            return {j, b.done(kDcCodeFailed)};
-        }
+        const int s = b.symbol_filled(dc);
         if (s) pred = int16_t(uint16_t(pred + take_value(b, s)));
-        const int st = pass_over_ac(ac, b) ? block_status(b.nbits, d) : kJpegMalformed;
-        if (st != kJpegOk) {
-            k.pred = pred;
-            return {j, b.done(st)};
-        }
+        pass_over_ac(ac, b);
         if constexpr (kKeep) row[h] = idct_dc_of(int16_t(pred), d.quant[k.tq][0]);
         if (++h == k.h) {
             h = 0;
@@ -461,7 +511,7 @@ template <bool kKeep>
         }
     }
     k.pred = pred;
-    return {count, b.done(kJpegOk)};
+    return b.finish();
 }
 
 int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
@@ -471,7 +521,6 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
 int decode_dc_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     BitCopy b(d, c);
     const int s = b.symbol(d.dc[k.dc]);
-    if (s < 0) return b.done(kJpegMalformed);
     if (s) k.pred = int16_t(uint16_t(k.pred + extend(b.bits(s), s)));
     block[0] = int16_t(uint16_t(uint32_t(k.pred) << d.al));
     return b.finish();
@@ -483,16 +532,17 @@ int decode_dc_refine(D& d, JpegCodecContext* c, Component&, int16_t* block) {
     return b.finish();
 }
 
+// A run past the band's end puts the value where the run ends, past the band (the last
+// coefficient past the block's end), as libjpeg's decoder does.
 int decode_ac_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     if (d.eobrun > 0) {
         --d.eobrun;
-        return kJpegOk;
+        return kBlockClean;
     }
     BitCopy b(d, c);
     const HuffDecode& ac = d.ac[k.ac];
     for (int i = d.ss; i <= d.se; ++i) {
         const int rs = b.symbol(ac);
-        if (rs < 0) return b.done(kJpegMalformed);
         const int r = rs >> 4, s = rs & 15;
         if (s == 0) {
             if (r == 15) {
@@ -503,8 +553,8 @@ int decode_ac_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
             break;
         }
         i += r;
-        if (i > d.se) return b.done(kJpegMalformed);
-        block[kJpegZigzag[i]] = int16_t(uint16_t(uint32_t(extend(b.bits(s), s)) << d.al));
+        if (i > d.se) b.found = kBlockCorrupt;
+        block[natural_at(i)] = int16_t(uint16_t(uint32_t(extend(b.bits(s), s)) << d.al));
     }
     return b.finish();
 }
@@ -520,6 +570,8 @@ inline bool all_zero(const int16_t* block) {
     return any == 0;
 }
 
+// A new coefficient's size other than 1 is taken as 1, and one whose run passes the band's end
+// goes where the run ends, as libjpeg's decoder takes them.
 int decode_ac_refine(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     const int p1 = 1 << d.al;
     const int m1 = -p1;
@@ -532,12 +584,11 @@ int decode_ac_refine(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
         const HuffDecode& ac = d.ac[k.ac];
         for (; i <= d.se; ++i) {
             const int rs = b.symbol(ac);
-            if (rs < 0) return b.done(kJpegMalformed);
             int r = rs >> 4;
             const int s = rs & 15;
             int value = 0;
             if (s) {
-                if (s != 1) return b.done(kJpegMalformed);
+                if (s != 1) b.found = kBlockCorrupt;
                 value = b.bits(1) ? p1 : m1;
             } else if (r != 15) {
                 d.eobrun = (1u << r) + b.bits(r);
@@ -553,8 +604,8 @@ int decode_ac_refine(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
                 ++i;
             }
             if (value) {
-                if (i > d.se) return b.done(kJpegMalformed);
-                block[kJpegZigzag[i]] = int16_t(value);
+                if (i > d.se) b.found = kBlockCorrupt;
+                block[natural_at(i)] = int16_t(value);
             }
         }
     }
@@ -578,36 +629,31 @@ BlockDecoder block_decoder(const D& d) {
     return d.ah == 0 ? decode_ac_first : decode_ac_refine;
 }
 
-// Worse of two statuses: a failure stays, else the latest.
-inline int worse(int a, int b) { return a < b ? a : b; }
-
-// One block, or its fill when the rest of its interval is lost. A block that fails in a scan
-// with restart intervals loses the rest of the interval, to be resumed at a restart marker,
-// unless the data has ended; elsewhere the failure is the scan's.
-inline int decode_block(D& d, JpegCodecContext* c, BlockDecoder decode, Component& k, int16_t* block) {
-    if (!d.lost) {
-        const int st = decode == decode_sequential && k.dc_only ? decode_sequential_as<false>(d, c, k, block)
-                                                                 : decode(d, c, k, block);
-        if (st == kJpegOk) return st;
-        if (!d.restart_interval || d.marker < 0) return st;
-        d.lost = true;
-        note_damage(d, d.interval, d.interval);
+// The start of an MCU: at the end of an interval the next is started.
+[[gnu::always_inline]] inline void next_unit(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    if (d.restart_interval) {
+        if (d.restart_todo == 0) restart(c);
+        --d.restart_todo;
     }
-    // Sequential blocks are whole in one scan: a lost one is flat. Progressive blocks keep what
-    // earlier scans gave them.
-    if (!d.progressive) std::memset(block, 0, 64 * sizeof(int16_t));
-    return kJpegOk;
 }
 
-int next_unit(JpegCodecContext* c) {
-    D& d = *c->decoder;
-    if (!d.restart_interval) return kJpegOk;
-    if (d.restart_todo == 0) {
-        const int st = restart(c);
-        if (st != kJpegOk) return st;
+// Whether MCU mcu keeps zero coefficients: an MCU after one that took bits past the data, in
+// the same interval (or after a marker left standing), as libjpeg's decoder leaves it.
+inline bool lost(const D& d, uint32_t mcu) { return mcu > d.starved_at; }
+
+// One block of MCU mcu, or its zeros in an MCU that keeps them. Sequential blocks are whole in
+// one scan: a lost one is flat. Progressive blocks keep what earlier scans gave them.
+[[gnu::always_inline]] inline void decode_block(D& d, JpegCodecContext* c, BlockDecoder decode, Component& k,
+                                                int16_t* block, uint32_t mcu) {
+    if (!lost(d, mcu)) [[likely]] {
+        const int outcome = decode == decode_sequential && k.dc_only ? decode_sequential_as<false>(d, c, k, block)
+                                                                     : decode(d, c, k, block);
+        if (outcome != kBlockClean) [[unlikely]] block_damaged(d, outcome, mcu);
+        return;
     }
-    --d.restart_todo;
-    return kJpegOk;
+    if (!d.progressive) d.kernels->clear_block(block);
+    d.written_count = 0;
 }
 
 // A single scan's block back to zeros once transformed: a block passed over as lost was zeroed
@@ -623,35 +669,20 @@ inline void clear_written(D& d, int16_t* block) {
     d.written_count = 0;
 }
 
-// A single scan's block that ends its decoding with a marker: transformed as decoded so far,
-// cleared, and the scan ends.
-[[gnu::always_inline]] inline int end_at_marker(D& d, int ci, int16_t* block, uint32_t bx, uint32_t v) {
-    reconstruct_block(d, ci, block, bx, v);
-    clear_written(d, block);
-    return kJpegMalformed;
-}
-
 // The second block of a pair that follow each other in a plane's row, decoded into the store
-// after the first, then both transformed side by side and cleared; the second's status.
-[[gnu::always_inline]] inline int decode_second_of_pair(D& d, JpegCodecContext* c, BlockDecoder decode,
-                                                       Component& k, int16_t* block, uint8_t* out) {
-    const int st = decode_block(d, c, decode, k, block + 64);
+// after the first, then both transformed side by side and cleared.
+[[gnu::always_inline]] inline void decode_second_of_pair(D& d, JpegCodecContext* c, BlockDecoder decode,
+                                                        Component& k, int16_t* block, uint8_t* out, uint32_t mcu) {
+    decode_block(d, c, decode, k, block + 64, mcu);
     d.kernels->idct_fast_pair(block, k.idct, out, k.stride);
     d.kernels->clear_block(block);
     d.kernels->clear_block(block + 64);
     d.written_count = 0;
-    return st;
 }
 
-// One scan's MCUs of MCU rows [first, last) into the grid; rows of the grid are counted from
-// grid_row0 (0 for the whole frame, first for one MCU row). A frame of one sequential scan
-// keeps no grid: each block is decoded into one block of store and goes into the planes while
-// it is in the cache, so the planes always hold the transform of the last blocks decoded at
-// each place, as a whole MCU row's store would give them.
 template <BlockDecoder decode>
-int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
+void decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
     D& d = *c->decoder;
-    int status = kJpegOk;
     if (d.ns == 1) {
         // A non-interleaved scan: one block per MCU over the blocks that cover the component.
         const int ci = d.scan[0];
@@ -663,43 +694,30 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
         const bool pairs = decode == decode_sequential && !d.whole_frame && k.factor == 1;
         for (uint32_t by = first * uint32_t(k.v); by < rows_end; ++by)
             for (uint32_t bx = 0; bx < k.cover_w; ++bx) {
-                const int unit = next_unit(c);
-                if (unit != kJpegOk) return unit;
+                next_unit(c);
+                const uint32_t mcu = by * k.cover_w + bx;
                 int16_t* block = d.whole_frame ? grid + (size_t(by - grid_row0 * k.v) * k.bw + bx) * 64 : grid;
                 const uint32_t v = by - first * uint32_t(k.v);
                 if (pairs && bx + 1 < k.cover_w) {
-                    // Each block is its own MCU, so a restart marker may come between the two:
-                    // where the second's unit fails, the first goes alone, as it would have.
-                    const int first_status = decode_block(d, c, decode, k, block);
-                    if (first_status == kBlockMarker) return end_at_marker(d, ci, block, bx, v);
-                    status = worse(status, first_status);
-                    const int second_unit = next_unit(c);
-                    if (second_unit != kJpegOk) {
-                        reconstruct_block(d, ci, block, bx, v);
-                        clear_written(d, block);
-                        return second_unit;
-                    }
-                    const int st =
-                        decode_second_of_pair(d, c, decode, k, block, k.plane + size_t(v) * 8 * k.stride + bx * 8);
-                    if (st == kBlockMarker) return kJpegMalformed;
-                    status = worse(status, st);
+                    // Each block is its own MCU, so a restart marker may come between the two.
+                    decode_block(d, c, decode, k, block, mcu);
+                    next_unit(c);
+                    decode_second_of_pair(d, c, decode, k, block, k.plane + size_t(v) * 8 * k.stride + bx * 8, mcu + 1);
                     ++bx;
                     continue;
                 }
-                const int st = decode_block(d, c, decode, k, block);
+                decode_block(d, c, decode, k, block, mcu);
                 if (!d.whole_frame) {
                     reconstruct_block(d, ci, block, bx, v, d.written_count <= 1);
                     clear_written(d, block);
                 }
-                if (st == kBlockMarker) return kJpegMalformed;
-                status = worse(status, st);
             }
-        return status;
+        return;
     }
     for (uint32_t my = first; my < last; ++my)
         for (uint32_t mx = 0; mx < d.mcux; ++mx) {
-            const int unit = next_unit(c);
-            if (unit != kJpegOk) return unit;
+            next_unit(c);
+            const uint32_t mcu = my * d.mcux + mx;
             for (int i = 0; i < d.ns; ++i) {
                 const int ci = d.scan[i];
                 Component& k = d.comp[ci];
@@ -712,34 +730,20 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                     // Blocks whose transform reads their DC alone: passed over in one call an MCU,
                     // an eighth-size one's sample straight into the plane and nothing into the
                     // block of store, so the general step's tests and clearing are left out. A
-                    // component no output takes keeps nothing. A block that fails stops the call
-                    // and takes decode_block's damage handling here; a lost one is flat, its DC
-                    // zero.
+                    // component no output takes keeps nothing. A lost block is flat, its DC zero.
                     const bool keep = k.factor == 8 && !(d.luma_only && ci > 0);
                     const size_t x0 = size_t(mx) * k.h;
                     const int count = k.h * k.v;
-                    for (int j = 0; j < count; ++j) {
-                        int st = kJpegOk;
-                        int16_t dc = 0;
-                        if (!d.lost) {
-                            const DcAloneRun run = keep ? pass_over_dc_alone<true>(d, c, k, j, count, x0)
-                                                        : pass_over_dc_alone<false>(d, c, k, j, count, x0);
-                            j = run.next;
-                            if (j == count) break;
-                            st = run.status == kDcCodeFailed ? kJpegMalformed : run.status;
-                            dc = run.status == kDcCodeFailed ? 0 : int16_t(k.pred);
-                            if (d.restart_interval && d.marker >= 0) {
-                                d.lost = true;
-                                note_damage(d, d.interval, d.interval);
-                                st = kJpegOk;
-                                dc = 0;
-                            }
-                        }
-                        if (keep) k.plane[size_t(j / k.h) * k.stride + x0 + size_t(j % k.h)] = idct_dc_of(dc, d.quant[k.tq][0]);
-                        if (st == kBlockMarker) return kJpegMalformed;
-                        status = worse(status, st);
-                    }
                     d.written_count = 0;
+                    if (lost(d, mcu)) {
+                        if (keep)
+                            for (int j = 0; j < count; ++j)
+                                k.plane[size_t(j / k.h) * k.stride + x0 + size_t(j % k.h)] = idct_dc_of(0, 0);
+                        continue;
+                    }
+                    const int outcome = keep ? pass_over_dc_alone<true>(d, c, k, count, x0)
+                                             : pass_over_dc_alone<false>(d, c, k, count, x0);
+                    if (outcome != kBlockClean) block_damaged(d, outcome, mcu);
                     continue;
                 }
                 for (int v = 0; v < k.v; ++v)
@@ -748,34 +752,26 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                         const size_t bx = size_t(mx) * k.h + h;
                         int16_t* block = d.whole_frame ? grid + (by * k.bw + bx) * 64 : grid;
                         if (pairs && h + 1 < k.h) {
-                            const int first_status = decode_block(d, c, decode, k, block);
-                            if (first_status == kBlockMarker)
-                                return end_at_marker(d, ci, block, uint32_t(bx), uint32_t(v));
-                            status = worse(status, first_status);
-                            const int st = decode_second_of_pair(d, c, decode, k, block,
-                                                                 k.plane + size_t(v) * 8 * k.stride + bx * 8);
-                            if (st == kBlockMarker) return kJpegMalformed;
-                            status = worse(status, st);
+                            decode_block(d, c, decode, k, block, mcu);
+                            decode_second_of_pair(d, c, decode, k, block,
+                                                  k.plane + size_t(v) * 8 * k.stride + bx * 8, mcu);
                             ++h;
                             continue;
                         }
-                        const int st = decode_block(d, c, decode, k, block);
+                        decode_block(d, c, decode, k, block, mcu);
                         if (!d.whole_frame) {
                             reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v), d.written_count <= 1);
                             clear_written(d, block);
                         }
-                        if (st == kBlockMarker) return kJpegMalformed;
-                        status = worse(status, st);
                     }
             }
         }
-    return status;
 }
 
 }  // namespace
 
 // The block decoder is a template argument, so the sequential one is inlined in the loops.
-int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
+void decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
     const BlockDecoder decode = block_decoder(*c->decoder);
     if (decode == decode_sequential) return decode_scan_rows_with<decode_sequential>(c, first, last, grid_row0);
     if (decode == decode_dc_first) return decode_scan_rows_with<decode_dc_first>(c, first, last, grid_row0);
@@ -784,15 +780,29 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
     return decode_scan_rows_with<decode_ac_refine>(c, first, last, grid_row0);
 }
 
+int marker_after_scan(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    bool damaged;
+    int m = marker_after_data(c, damaged);
+    if (m < 0) m = kJpegIo;
+    // Without restart intervals nothing tells where the codes went astray.
+    if (damaged) note_intervals(d, scan_mcus(d) - 1, d.interval, d.interval);
+    return m;
+}
+
 int decode_all_scans(JpegCodecContext* c) {
     D& d = *c->decoder;
-    int status = kJpegOk;
     for (;;) {
-        status = decode_scan_rows(c, 0, d.mcuy, 0);
+        decode_scan_rows(c, 0, d.mcuy, 0);
         // Between scans: tables are read, other segments passed over, until SOS or EOI.
-        for (;;) {
-            const int m = next_marker(c);
-            if (m < 0) return m;
+        int m = marker_after_scan(c);
+        for (;; m = next_marker(c)) {
+            if (m < 0) {
+                // The data ends before EOI: the frame has what its scans so far gave it.
+                note_damage(d, scan_mcus(d), 0, UINT64_MAX);
+                d.lost_to_end = d.data_ended = true;
+                return kJpegOk;
+            }
             if (m == kEOI) return kJpegOk;
             if (m >= kRST0 && m <= kRST7) continue;
             int st;
@@ -812,7 +822,6 @@ int decode_all_scans(JpegCodecContext* c) {
             }
             if (st != kJpegOk) return st;
         }
-        (void)status;
     }
 }
 

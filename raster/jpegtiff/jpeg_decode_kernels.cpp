@@ -23,12 +23,8 @@ std::atomic<bool> g_force_portable{false};
 }  // namespace
 
 void jpeg_idct_table_narrow(JpegIdctTable& t) {
-    constexpr int32_t kMost = 16383;  // the largest product the 32-bit clamp leaves as it is
-    for (int i = 0; i < 64; ++i) {
-        const int32_t m = t.mult[i];
-        t.mult16[i] = int16_t(m < 32767 ? m : 32767);
-        t.limit[i] = int16_t(m == 0 ? 32767 : kMost / m);
-    }
+    // Quantisers past 8 bits (a table set's) wrap as libjpeg's 16-bit multipliers do.
+    for (int i = 0; i < 64; ++i) t.mult16[i] = int16_t(uint16_t(uint32_t(t.mult[i])));
 }
 
 const JpegDecodeKernels& jpeg_portable_decode_kernels() { return kPortable; }

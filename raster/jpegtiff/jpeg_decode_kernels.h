@@ -7,22 +7,21 @@
 #include <cstdint>
 
 // A component's dequantisation for the fast inverse DCT, natural order: the AAN-scaled
-// multipliers (two fractional bits), and for the 16-bit vector transform the same multipliers
-// narrowed with, per coefficient, the largest magnitude whose product still fits 14 bits.
+// multipliers (two fractional bits), and the same in 16 bits, as the transform takes them (8-bit
+// quantisers give at most 1963).
 struct JpegIdctTable {
     int32_t mult[64];
     int16_t mult16[64];
-    int16_t limit[64];
 };
 
-// Fills mult16 and limit from mult (each 0 or above).
+// Fills mult16 from mult (each 0 or above).
 void jpeg_idct_table_narrow(JpegIdctTable& table);
 
 struct JpegDecodeKernels {
     // 64 coefficients (natural order) times the table's multipliers; eight rows of eight
-    // samples at out, stride bytes apart. Dequantised values are clamped to 15 bits (twice what
-    // 8-bit samples can give), so no stream can push the fixed-point products past 32 bits.
-    // Every build gives the same samples for every input.
+    // samples at out, stride bytes apart. The arithmetic is libjpeg-turbo's vector build's, in
+    // 16 bits (jpeg_decode_kernels_impl.inc), so damaged data's extreme coefficients give what
+    // djpeg gives. Every build gives the same samples for every input.
     void (*idct_fast)(const int16_t* coefficients, const JpegIdctTable& table, uint8_t* out, size_t stride);
     // Two blocks side by side: 128 coefficients, the second block's 64 after the first's, into
     // eight rows of sixteen samples, each block's eight as idct_fast gives them.

@@ -156,29 +156,26 @@ void ycc_rows_half(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8
 }
 
 // The 16-bit transform of jpeg_decode_kernels_vector.inc on two blocks at once, the first in
-// the low 128-bit lanes and the second in the high ones; a pair either of whose blocks the
-// 16-bit lanes cannot take, or that holds a DC-only block, goes one block at a time.
-template <int Whole, int Part>
-inline __m256i mul16(__m256i v) {
-    const __m256i frac = _mm256_mulhi_epi16(v, _mm256_set1_epi16(int16_t(Part * 256)));
-    if constexpr (Whole == 1) return _mm256_add_epi16(v, frac);
-    if constexpr (Whole == 2) return _mm256_add_epi16(_mm256_add_epi16(v, v), frac);
-    if constexpr (Whole == -3) return _mm256_sub_epi16(frac, _mm256_add_epi16(_mm256_add_epi16(v, v), v));
+// the low 128-bit lanes and the second in the high ones; a pair that holds a DC-only block goes
+// one block at a time.
+template <int C>
+inline __m256i times16(__m256i v) {
+    return _mm256_mulhi_epi16(_mm256_slli_epi16(v, 2), _mm256_set1_epi16(int16_t(C * 64)));
 }
 
 inline void idct_pass_pair(__m256i* x) {
     const __m256i t10 = _mm256_add_epi16(x[0], x[4]), t11 = _mm256_sub_epi16(x[0], x[4]);
     const __m256i t13 = _mm256_add_epi16(x[2], x[6]);
-    const __m256i t12 = _mm256_sub_epi16(mul16<1, 106>(_mm256_sub_epi16(x[2], x[6])), t13);
+    const __m256i t12 = _mm256_sub_epi16(times16<jpeg_decode_avx2::kFix1_414>(_mm256_sub_epi16(x[2], x[6])), t13);
     const __m256i e0 = _mm256_add_epi16(t10, t13), e3 = _mm256_sub_epi16(t10, t13);
     const __m256i e1 = _mm256_add_epi16(t11, t12), e2 = _mm256_sub_epi16(t11, t12);
     const __m256i z13 = _mm256_add_epi16(x[5], x[3]), z10 = _mm256_sub_epi16(x[5], x[3]);
     const __m256i z11 = _mm256_add_epi16(x[1], x[7]), z12 = _mm256_sub_epi16(x[1], x[7]);
     const __m256i o7 = _mm256_add_epi16(z11, z13);
-    const __m256i o11 = mul16<1, 106>(_mm256_sub_epi16(z11, z13));
-    const __m256i z5 = mul16<2, -39>(_mm256_add_epi16(z10, z12));
-    const __m256i o10 = _mm256_sub_epi16(mul16<1, 21>(z12), z5);
-    const __m256i o12 = _mm256_add_epi16(mul16<-3, 99>(z10), z5);
+    const __m256i o11 = times16<jpeg_decode_avx2::kFix1_414>(_mm256_sub_epi16(z11, z13));
+    const __m256i z5 = times16<jpeg_decode_avx2::kFix1_847>(_mm256_add_epi16(z10, z12));
+    const __m256i o10 = _mm256_sub_epi16(times16<jpeg_decode_avx2::kFix1_082>(z12), z5);
+    const __m256i o12 = _mm256_add_epi16(_mm256_sub_epi16(times16<-jpeg_decode_avx2::kFix1_613>(z10), z10), z5);
     const __m256i o6 = _mm256_sub_epi16(o12, o7), o5 = _mm256_sub_epi16(o11, o6), o4 = _mm256_add_epi16(o10, o5);
     x[0] = _mm256_add_epi16(e0, o7);
     x[7] = _mm256_sub_epi16(e0, o7);
@@ -222,30 +219,17 @@ inline __m256i splat(const int16_t* a) {
 
 void idct_pair(const int16_t* in, const JpegIdctTable& table, uint8_t* out, size_t stride) {
     __m256i x[8];
-    __m256i outside = _mm256_setzero_si256(), ac = _mm256_setzero_si256();
+    __m256i ac = _mm256_setzero_si256();
     const __m256i not_dc = _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1);
     for (int r = 0; r < 8; ++r) {
         x[r] = load_pair(in + 8 * r, in + 64 + 8 * r);
-        const __m256i magnitude = _mm256_max_epi16(x[r], _mm256_sub_epi16(_mm256_setzero_si256(), x[r]));
-        outside = _mm256_or_si256(outside, _mm256_subs_epu16(magnitude, splat(table.limit + 8 * r)));
         ac = _mm256_or_si256(ac, r ? x[r] : _mm256_and_si256(not_dc, x[r]));
     }
-    // Per block: any coefficient past its limit, and any AC coefficient.
-    const uint32_t past = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(outside, _mm256_setzero_si256())));
+    // Per block: any AC coefficient.
     const uint32_t flat = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(ac, _mm256_setzero_si256())));
-    if (past != 0xFFFFFFFFu || (flat & 0xFFFF) == 0xFFFF || (flat >> 16) == 0xFFFF)
+    if ((flat & 0xFFFF) == 0xFFFF || (flat >> 16) == 0xFFFF)
         return jpeg_decode_avx2::idct_fast_pair_vector(in, table, out, stride);
-    __m256i weighted = _mm256_setzero_si256();
-    for (int r = 0; r < 8; ++r) {
-        x[r] = _mm256_mullo_epi16(x[r], splat(table.mult16 + 8 * r));
-        const __m256i magnitude = _mm256_max_epi16(x[r], _mm256_sub_epi16(_mm256_setzero_si256(), x[r]));
-        weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(magnitude, splat(jpeg_decode_avx2::kIdctGain + 8 * r)));
-    }
-    weighted = _mm256_add_epi32(weighted, _mm256_shuffle_epi32(weighted, 0x4E));
-    weighted = _mm256_add_epi32(weighted, _mm256_shuffle_epi32(weighted, 0xB1));
-    const int32_t bound = 32767 - jpeg_decode_avx2::kIdctTruncationSlack;
-    if (_mm256_extract_epi32(weighted, 0) > bound || _mm256_extract_epi32(weighted, 4) > bound)
-        return jpeg_decode_avx2::idct_fast_pair_vector(in, table, out, stride);
+    for (int r = 0; r < 8; ++r) x[r] = _mm256_mullo_epi16(x[r], splat(table.mult16 + 8 * r));
 
     idct_pass_pair(x);
     transpose_pair(x);

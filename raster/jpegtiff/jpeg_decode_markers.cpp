@@ -313,10 +313,12 @@ int read_sof(JpegCodecContext* c, int marker) {
     if (!s.ok) return kJpegIo;
     if (precision == 12) return refuse(c, kJpegMalformed, "12-bit samples are not supported");
     if (precision != 8) return kJpegMalformed;
-    // 2 and 4 have no reconstruction here.
-    if (d.nf == 4) return refuse(c, kJpegMalformed, "four-component (CMYK or YCCK) JPEG is not supported");
+    // Two components have no colour here; four are CMYK or YCCK, taken only by a caller that
+    // asks for CMYK (the TIFF reader's separated pages).
+    if (d.nf == 4 && d.output_mode != kJpegModeCMYK)
+        return refuse(c, kJpegMalformed, "four-component (CMYK or YCCK) JPEG is not supported");
     if (d.nf == 2) return refuse(c, kJpegMalformed, "two-component JPEG is not supported");
-    if (d.nf != 1 && d.nf != 3) return kJpegMalformed;
+    if (d.nf != 1 && d.nf != 3 && d.nf != 4) return kJpegMalformed;
     if (s.left != 3 * d.nf) return kJpegMalformed;
     if (d.width == 0) return kJpegMalformed;
     if (d.height == 0) {
@@ -394,7 +396,8 @@ int read_sos(JpegCodecContext* c) {
     d.restart_todo = d.restart_interval;
     d.interval = 0;
     d.next_rst = 0;
-    d.lost = d.resyncing = d.rest_lost = false;
+    d.scan_damaged = false;
+    d.starved_at = UINT32_MAX;
     for (auto& k : d.comp) k.pred = 0;
     return kJpegOk;
 }

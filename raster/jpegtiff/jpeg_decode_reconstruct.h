@@ -21,13 +21,30 @@ inline uint8_t shifted_sample(int64_t v) { return uint8_t(std::clamp<int64_t>(v,
 // quantiser and the transform's gain does not fit 32 bits.
 inline int64_t descale(int64_t x, int n) { return (x + (int64_t(1) << (n - 1))) >> n; }
 
+// libjpeg's range limit of a single-sample transform, indexed by its result plus the level shift
+// of 128, modulo 1024: results past ±512 wrap (damaged data's extreme DC terms give what djpeg
+// gives), the rest are held to a sample.
+struct JpegRangeLimit {
+    uint8_t sample[1024];
+    constexpr JpegRangeLimit() : sample{} {
+        for (uint32_t u = 0; u < 1024; ++u) sample[u] = uint8_t(u < 256 ? u : u < 640 ? 255 : 0);
+    }
+};
+inline constexpr JpegRangeLimit kJpegRangeLimit{};
+
 // The one sample of a block reduced to a single one: its DC dequantised, level-shifted and
-// limited. Inline, as the eighth-size and DC-alone blocks of a scan take it block by block.
+// limited as libjpeg limits it. Inline, as the eighth-size and DC-alone blocks of a scan take it
+// block by block.
 inline uint8_t idct_dc_of(int16_t coefficient, uint16_t quant) {
-    const int64_t dc = int64_t(coefficient) * quant;
-    return shifted_sample(descale(dc, 3));
+    const int32_t dc = int32_t(descale(int64_t(coefficient) * quant, 3));
+    return kJpegRangeLimit.sample[uint32_t(dc + 128) & 1023];
 }
 inline uint8_t idct_dc(const int16_t* in, const uint16_t* quant) { return idct_dc_of(in[0], quant[0]); }
+// The flat value a quarter- or half-size reduced transform gives for a DC alone: limited
+// without the wrap, as libjpeg-turbo's vector builds of those transforms limit it.
+inline uint8_t reduced_dc(const int16_t* in, const uint16_t* quant) {
+    return shifted_sample(descale(int64_t(in[0]) * quant[0], 3));
+}
 
 // A block reduced by factor (2, 4 or 8) into 8 / factor rows of as many samples.
 void idct_reduced(const int16_t* in, const uint16_t* quant, int factor, uint8_t* out, size_t stride);
@@ -48,7 +65,7 @@ void idct_reduced(const int16_t* in, const uint16_t* quant, int factor, uint8_t*
     if (k.factor == 1) {
         d.kernels->idct_fast(block, k.idct, out, k.stride);
     } else if (dc_alone) {
-        out[0] = idct_dc(block, d.quant[k.tq]);
+        out[0] = reduced_dc(block, d.quant[k.tq]);
         for (int r = 0; r < n; ++r)
             for (int i = r == 0; i < n; ++i) out[size_t(r) * k.stride + i] = out[0];
     } else {

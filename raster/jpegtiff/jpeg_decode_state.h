@@ -98,17 +98,21 @@ struct JpegDecoderState {
     int ss, se, ah, al;
     uint32_t eobrun;
     uint32_t restart_todo;
-    // Damage in a scan with restart intervals: the interval being decoded, the number of the
-    // restart marker due at its end, whether the rest of it is fill, and whether a marker a
-    // search found is pending still to be matched.
+    // Damage, recovered from as libjpeg recovers: the interval being decoded and the number of
+    // the restart marker due at its end; whether damage was found in the scan; the MCU whose
+    // blocks first took bits past the data (zeros from then on; UINT32_MAX for none), after which
+    // MCUs keep zero coefficients to the interval's end.
     uint32_t interval;
     int next_rst;
-    bool lost;
-    bool resyncing;
-    bool rest_lost;  // a marker of another kind ended the scan's data
-    // Output rows damaged since the last warning, and how decoding went on after them.
+    bool scan_damaged;
+    uint32_t starved_at;
+    // Damage since the last warning: the MCU it was first found at, the output rows it spans,
+    // whether no restart marker followed it (the rest of the scan is fill) and whether the data
+    // ended inside the scan.
     bool damage_pending;
     bool lost_to_end;
+    bool data_ended;
+    uint32_t damage_mcu;
     uint32_t damage_first, damage_last;
     // The decoder's words on its last warning, or on a feature it refused.
     char message[128];
@@ -148,7 +152,8 @@ struct JpegDecoderState {
     int adobe_transform;  // its colour transform: 0 none (RGB), 1 YCbCr
     char* comment;
     size_t comment_size;
-    uint8_t* line[3];  // one row per component, full output width
+    uint8_t* line[4];  // one row per component, full output width
+    uint8_t* rgb;      // a YCCK frame's row as RGB, before its inversion to CMY
     const JpegDecodeKernels* kernels;
 };
 

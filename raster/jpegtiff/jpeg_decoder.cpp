@@ -40,10 +40,15 @@ int setup_frame(JpegCodecContext* c) {
     D& d = *c->decoder;
     const bool fax = d.marker_kind == kJpegKindFax;
     if (!(d.kinds_mask & d.marker_kind)) return kJpegNotJpeg;
-    d.source_mode = d.nf == 1 ? (fax ? kJpegModeLstar : kJpegModeGray) : (fax ? kJpegModeITULab : three_component_mode(d));
+    d.source_mode = d.nf == 1   ? (fax ? kJpegModeLstar : kJpegModeGray)
+                    : d.nf == 4 ? four_component_mode(d)
+                                : (fax ? kJpegModeITULab : three_component_mode(d));
     if (d.progressive && d.scale != 1) return kJpegArgument;
     int mode = d.output_mode;
-    if (d.nf == 1 || d.luma_only) {
+    if (d.nf == 4) {
+        mode = kJpegModeCMYK;
+        d.out_components = 4;
+    } else if (d.nf == 1 || d.luma_only) {
         // One sample per pixel: gray unless the caller asked for a fax stream's L* as such.
         mode = (fax && mode != kJpegModeNotSet && mode != kJpegModeGray) ? kJpegModeLstar : kJpegModeGray;
         d.out_components = 1;
@@ -108,9 +113,13 @@ int setup_frame(JpegCodecContext* c) {
             for (uint32_t x = 0; x < d.out_width; ++x) k.xmap[x] = uint32_t(uint64_t(x) * hden / hnum);
         }
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         d.line[i] = static_cast<uint8_t*>(JpegCodec_Calloc(c, size_t(d.out_width) + 16, 1));
         if (!d.line[i]) return kJpegMemory;
+    }
+    if (d.source_mode == kJpegModeYCCK) {
+        d.rgb = static_cast<uint8_t*>(JpegCodec_Calloc(c, size_t(d.out_width) + 16, 3));
+        if (!d.rgb) return kJpegMemory;
     }
     return kJpegOk;
 }
@@ -260,25 +269,26 @@ int JpegCodec_ReadRow(JpegCodecContext* c, uint8_t* row) {
                 d.nbits -= d.nbits & 7;
                 for (auto& k : d.comp) k.pred = 0;
             }
-            status = decode_scan_rows(c, d.mcu_row, d.mcu_row + 1, d.mcu_row);
+            decode_scan_rows(c, d.mcu_row, d.mcu_row + 1, d.mcu_row);
+            // Data the scan's codes did not reach is damage they do not show themselves.
+            if (d.mcu_row + 1 == d.mcuy && !d.rows_per_band) (void)marker_after_scan(c);
         }
         ++d.mcu_row;
         d.row_in_mcu = 0;
     }
     if (d.damage_pending && status >= kJpegOk) {
         d.damage_pending = false;
-        std::snprintf(d.message, sizeof d.message, "damaged JPEG data passed over: rows %u to %u lost%s",
+        std::snprintf(d.message, sizeof d.message, "corrupt entropy data at MCU %u%s: rows %u to %u damaged%s",
+                      unsigned(d.damage_mcu), d.data_ended ? " (the data ends there)" : "",
                       unsigned(d.damage_first), unsigned(d.damage_last),
-                      d.lost_to_end ? ", no restart marker after them" : "");
+                      d.lost_to_end && !d.data_ended ? ", no restart marker after them" : "");
         status = kJpegDamaged;
     }
     output_row(d, row);
     ++d.row_in_mcu;
     ++d.rows_out;
-    // A whole-frame decode that failed still holds every coefficient it got: its rows are
-    // delivered, the failure told once. A failed MCU row of a sequential scan leaves the bit
-    // position unknown, so what follows is fill.
-    if (status < kJpegOk && !d.whole_frame) d.failure = status;
+    // A whole-frame decode that failed (a segment between scans) still holds every coefficient
+    // it got: its rows are delivered, the failure told once.
     return status < kJpegOk || status == kJpegDamaged ? status : kJpegOk;
 }
 
@@ -291,6 +301,7 @@ int JpegCodec_DestroyDecoder(JpegCodecContext* c) {
             JpegCodec_Free(c, k.xmap);
         }
         for (auto* p : d->line) JpegCodec_Free(c, p);
+        JpegCodec_Free(c, d->rgb);
         JpegCodec_Free(c, d->comment);
         c->decoder = nullptr;
         JpegCodec_Free(c, d);

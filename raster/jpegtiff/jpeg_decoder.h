@@ -1,6 +1,7 @@
 // The decoder half of the JPEG codec: sequential and progressive Huffman streams of 8-bit
-// samples with one or three components, read through caller callbacks and delivered one output
-// row at a time, at full size or scaled by 1/2, 1/4 or 1/8.
+// samples with one or three components, or four for a caller that asks for CMYK, read through
+// caller callbacks and delivered one output row at a time, at full size or scaled by 1/2, 1/4
+// or 1/8.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ enum JpegColourMode : int {
     kJpegModeGray = 4,
     kJpegModeReversedGray = 5,  // a request only
     kJpegModeLstar = 6,
-    kJpegModeCMYK = 7,  // a request only
+    kJpegModeCMYK = 7,  // four components asked for as CMYK; a stream's only when so asked
+    kJpegModeYCCK = 8,  // a four-component stream an Adobe segment marks YCCK; delivered as CMYK
 };
 
 // Marker kinds for the accepted-kinds mask.
@@ -48,10 +50,12 @@ int JpegCodec_SetCoefficientBound(JpegCodecContext* decoder, uint64_t bytes);
 // Reads the segments up to the first scan: 1, 100 (no resolution found) or a failure.
 int JpegCodec_ReadHeaders(JpegCodecContext* decoder);
 // One output row of OutputWidth · OutputComponents bytes. After a failure the row and every
-// later one is mid-gray and the failure is returned again. In a scan with restart intervals,
-// damaged data is passed over up to a restart marker that decoding can resume at; what was lost
-// is flat (mid-gray in a sequential frame) and the next row returned is 13, with the rows in
-// JpegCodec_LastMessage.
+// later one is mid-gray and the failure is returned again. Damaged or cut entropy data is
+// recovered from as libjpeg recovers: codes no table has and runs past a block's end decode as
+// its decoder decodes them, the MCUs after the data runs out or reaches a marker keep zero
+// coefficients to the interval's end, and decoding resumes at a restart marker as it
+// resynchronises; the row that follows the finding returns 13, with the MCU it was found at and
+// the rows it spans in JpegCodec_LastMessage.
 int JpegCodec_ReadRow(JpegCodecContext* decoder, uint8_t* row);
 // The decoder's words on the last warning JpegCodec_ReadRow returned, or on the feature it
 // refused (a coding process, sample precision, 16-bit tables or a component count it does not

@@ -139,8 +139,11 @@ void put_marker_bytes(JpegCodecContext* c, int m) {
     *c->bits.out++ = static_cast<uint8_t>(m);
 }
 
+// The quantisation and Huffman tables a component is coded on.
+int table_of(const JpegCodecContext* c, int component) { return component == 0 || c->one_table_set ? 0 : 1; }
+
 void code_block(JpegCodecContext* c, int component, int16_t* block) {
-    const int t = component == 0 ? 0 : 1;
+    const int t = table_of(c, component);
     c->kernels->fdct_quantize(block, c->forward[t], block);
     make_room(c);
     c->kernels->encode_block(c->bits, block, &c->last_dc[component], c->huffman[t].codes, c->huffman[2 + t].codes);
@@ -297,6 +300,10 @@ void JpegCodec_SetRGBComponentIds(JpegCodecContext* c) {
     if (c && c->nf == 3) c->rgb_ids = true;
 }
 
+void JpegCodec_SetOneTableSet(JpegCodecContext* c) {
+    if (c && c->nf == 3) c->one_table_set = true;
+}
+
 int JpegCodec_StartEncoder(JpegCodecContext* c) {
     if (!c) return kJpegArgument;
     c->started = 1;
@@ -312,7 +319,8 @@ int JpegCodec_StartEncoder(JpegCodecContext* c) {
         }
     }
 
-    const int tables = c->nf == 1 ? 2 : 4;
+    const bool one_set = c->nf == 1 || c->one_table_set;
+    const int tables = one_set ? 2 : 4;
     const int order[4] = {0, 2, 1, 3};  // DC 0, AC 0, DC 1, AC 1
     const int class_ids[4] = {0x00, 0x01, 0x10, 0x11};
     int length = 2;
@@ -327,22 +335,22 @@ int JpegCodec_StartEncoder(JpegCodecContext* c) {
             // Entries 3 (DC 0), 4-5 (DC 1), 6 (AC 0), 7-8 (AC 1): where each table's counts begin.
             const int32_t at = e.here();
             if (t == 0) c->table_positions[3] = at;
-            if (t == 1) c->table_positions[4] = c->table_positions[5] = at;
+            if (t == 1 || (t == 0 && c->one_table_set)) c->table_positions[4] = c->table_positions[5] = at;
             if (t == 2) c->table_positions[6] = at;
-            if (t == 3) c->table_positions[7] = c->table_positions[8] = at;
+            if (t == 3 || (t == 2 && c->one_table_set)) c->table_positions[7] = c->table_positions[8] = at;
         }
         for (int k = 0; k < 16; ++k) e.byte(s.counts[k]);
         for (int k = 0; k < s.value_count; ++k) e.byte(s.values[k]);
     }
 
-    const int quant_tables = c->nf == 1 ? 1 : 2;
+    const int quant_tables = one_set ? 1 : 2;
     e.marker(kDQT);
     e.word(65 * quant_tables + 2);
     for (int t = 0; t < quant_tables; ++t) {
         if (c->table_positions) {
             const int32_t at = e.here();
             if (t == 0) c->table_positions[0] = at;
-            else c->table_positions[1] = c->table_positions[2] = at;
+            if (t == 1 || c->one_table_set) c->table_positions[1] = c->table_positions[2] = at;
         }
         e.byte(t);
         for (int k = 0; k < 64; ++k) e.byte(static_cast<int>(c->quant[t][kJpegZigzag[k]]));
@@ -364,7 +372,7 @@ int JpegCodec_StartEncoder(JpegCodecContext* c) {
     for (int i = 0; i < c->nf; ++i) {
         e.byte(id(i));
         e.byte(c->h[i] * 16 + c->v[i]);
-        e.byte(i == 0 ? 0 : 1);
+        e.byte(table_of(c, i));
     }
 
     e.marker(kSOS);
@@ -372,7 +380,7 @@ int JpegCodec_StartEncoder(JpegCodecContext* c) {
     e.byte(c->nf);
     for (int i = 0; i < c->nf; ++i) {
         e.byte(id(i));
-        e.byte(i == 0 ? 0x00 : 0x11);
+        e.byte(table_of(c, i) * 0x11);
     }
     e.byte(0);
     e.byte(63);

@@ -336,37 +336,53 @@ int32_t FmtLibPdfMakerFileHeader(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* p
     return FmtLibPdfMakerEmit(pparam, pbuf, "%%PDF-%d.%d\n", version[0], version[1]);
 }
 
+namespace {
+
+// key, "(", the string's bytes (encrypted for object 1, or escaped as a literal string needs),
+// ")"; 0 or the output failure.
+int32_t emitInfoString(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, const char* key, const uint8_t* value,
+                       size_t length) {
+    uint8_t escaped[2 * kFmtLibPdfMakerLine];
+    if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, "%s(", key)) return rc;
+    std::memcpy(pparam->line, value, length);
+    pparam->line[length] = 0;
+    int32_t rc = 0;
+    if (pparam->enc.on) {
+        rc = FmtLibPdfMakerPutDataMain(pparam, pbuf, reinterpret_cast<const uint8_t*>(pparam->line), int32_t(length),
+                                       kInfoNo, FMTL_PDF_ENC_STRING, 0, 1);
+    } else {
+        const int32_t n = FmtLibPdfEscape(reinterpret_cast<const uint8_t*>(pparam->line), int32_t(length), escaped);
+        rc = FmtLibPdfMakerPutDataMain(pparam, pbuf, escaped, n, kInfoNo, FMTL_PDF_ENC_STRING, 0, 0);
+    }
+    if (rc != 0) return FMTL_PDF_MAKER_ERR_OUTPUT;
+    return FmtLibPdfMakerEmit(pparam, pbuf, ")");
+}
+
+}  // namespace
+
 int32_t FmtLibPdfMakerFileInfo(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, const char* creator,
-                               const FmtLibPdfSigTime*) {
+                               const FmtLibPdfSigTime*, const FmtLibPdfInfoEntry* info, int32_t info_count) {
     if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileInfo", "pparam, pbuf");
     if (FmtLibPdfMakerImageOpen(pparam)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerFileInfo", pparam);
     if (creator == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileInfo", "creator = NULL");
+    // Every further entry is whole or the file is not begun: a text cut here would be another.
+    if (info_count < 0 || (info_count > 0 && info == nullptr)) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileInfo", "info");
+    for (int32_t i = 0; i < info_count; ++i)
+        if (info[i].key == nullptr || info[i].key[0] != '/' || std::strlen(info[i].key) > 32 || info[i].length < 0 ||
+            info[i].length > kFmtLibPdfMakerLine - 1 || (info[i].length > 0 && info[i].value == nullptr))
+            return FmtLibPdfMakerDataError("FmtLibPdfMakerFileInfo", "info entry");
     int32_t number = kInfoNo;
     if (int32_t rc = FmtLibPdfMakerObjectStart(pparam, pbuf, 3, &number)) return rc;
-    // A creator longer than the line is cut at a character's start; an unencrypted one is
-    // escaped as a literal string needs, an encrypted one by the encryption layer.
+    // A creator longer than the line is cut at a character's start.
     size_t length = std::strlen(creator);
     if (length > size_t(kFmtLibPdfMakerLine - 1)) {
         length = kFmtLibPdfMakerLine - 1;
         while (length > 0 && (uint8_t(creator[length]) & 0xC0) == 0x80) --length;
     }
-    uint8_t escaped[2 * kFmtLibPdfMakerLine];
-    for (const char* key : {"/Creator(", "/Producer("}) {
-        if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, "%s", key)) return rc;
-        std::memcpy(pparam->line, creator, length);
-        pparam->line[length] = 0;
-        int32_t rc = 0;
-        if (pparam->enc.on) {
-            rc = FmtLibPdfMakerPutDataMain(pparam, pbuf, reinterpret_cast<const uint8_t*>(pparam->line),
-                                           int32_t(length), kInfoNo, FMTL_PDF_ENC_STRING, 0, 1);
-        } else {
-            const int32_t n =
-                FmtLibPdfEscape(reinterpret_cast<const uint8_t*>(pparam->line), int32_t(length), escaped);
-            rc = FmtLibPdfMakerPutDataMain(pparam, pbuf, escaped, n, kInfoNo, FMTL_PDF_ENC_STRING, 0, 0);
-        }
-        if (rc != 0) return FMTL_PDF_MAKER_ERR_OUTPUT;
-        if (int32_t rc2 = FmtLibPdfMakerEmit(pparam, pbuf, ")")) return rc2;
-    }
+    for (const char* key : {"/Creator", "/Producer"})
+        if (int32_t rc = emitInfoString(pparam, pbuf, key, reinterpret_cast<const uint8_t*>(creator), length)) return rc;
+    for (int32_t i = 0; i < info_count; ++i)
+        if (int32_t rc = emitInfoString(pparam, pbuf, info[i].key, info[i].value, size_t(info[i].length))) return rc;
     return FmtLibPdfMakerObjectEnd(pparam, pbuf, 1);
 }
 

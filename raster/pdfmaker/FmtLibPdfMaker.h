@@ -70,6 +70,14 @@ struct FmtLibPdfMakerPageIn {
     int32_t xOffset, yOffset;  // 0.01 mm from the left and top edges
 };
 
+// A further entry of the information object: its key ("/Title") and the bytes of its string
+// as the caller made them (a UTF-16 text with its byte-order mark, a date's ASCII text).
+struct FmtLibPdfInfoEntry {
+    const char* key;
+    const uint8_t* value;
+    int32_t length;
+};
+
 // What a file is made with; read during FileInit only.
 struct FmtLibPdfFileParam {
     const char* creator;
@@ -77,6 +85,9 @@ struct FmtLibPdfFileParam {
     int32_t tib;
     const FmtLibPdfSecParam* sec_param;
     const FmtLibPdfSigParam* sig_param;  // its first byte 0: no signature
+    // The caller's document information, written after the creator in this order.
+    const FmtLibPdfInfoEntry* info = nullptr;
+    int32_t info_count = 0;
 };
 
 struct FmtLibPdfMakerImageEntry {
@@ -162,8 +173,9 @@ int32_t FmtLibPdfMakerInitParam(FmtLibPdfMakerParam* pparam);
 int32_t FmtLibPdfMakerSetParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfFileParam* fileparam, uint8_t* version);
 int32_t FmtLibPdfMakerSetSigParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfFileParam* fileparam);
 int32_t FmtLibPdfMakerFileHeader(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, const uint8_t* version);
+// Object 1: the creator as /Creator and /Producer, then the caller's further entries.
 int32_t FmtLibPdfMakerFileInfo(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, const char* creator,
-                               const FmtLibPdfSigTime* time);
+                               const FmtLibPdfSigTime* time, const FmtLibPdfInfoEntry* info = nullptr, int32_t info_count = 0);
 int32_t FmtLibPdfMakerFileCatalog(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
 int32_t FmtLibPdfMakerFilePages(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
 int32_t FmtLibPdfMakerFileEncrypt(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);

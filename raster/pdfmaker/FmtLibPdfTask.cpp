@@ -241,7 +241,9 @@ int32_t FmtLibPdfFileInit(int, FMTLIBPdfParam* h, const FmtLibPdfFileParam* file
     };
     if (int32_t rc = FmtLibPdfMakerSetParam(&h->maker, fileparam, version)) return fail(rc);
     if (int32_t rc = FmtLibPdfMakerFileHeader(&h->maker, &h->out, version)) return fail(rc);
-    if (int32_t rc = FmtLibPdfMakerFileInfo(&h->maker, &h->out, fileparam->creator, fileparam->time)) return fail(rc);
+    if (int32_t rc = FmtLibPdfMakerFileInfo(&h->maker, &h->out, fileparam->creator, fileparam->time, fileparam->info,
+                                            fileparam->info_count))
+        return fail(rc);
     h->status = kFileStarted;
     h->substatus = 0;
     return 0;

@@ -1,9 +1,11 @@
 // The records a linearised file is made from: every object the first pass wrote into its plain
-// temporary file, with its number, the numbers it refers to and its length, grouped by page and
-// by thumbnail. The first pass fills `recorded`; the linear converter renumbers a copy.
+// temporary file, with its number, the numbers it refers to, where it stands and its length,
+// grouped by page and by thumbnail. The first pass fills `recorded`; the linear converter
+// renumbers a copy and copies each object from the temporary file under its new number.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct LinearObjectEntry {
@@ -11,6 +13,8 @@ struct LinearObjectEntry {
     std::vector<int32_t> references;
     // From the first byte of "N 0 obj" to the first byte after its "endobj" line.
     uint32_t length = 0;
+    // Where "N 0 obj" begins in the first pass's file.
+    uint32_t offset = 0;
 };
 
 struct LinearObjectGroup {
@@ -31,6 +35,8 @@ struct LinearObjectGroup {
 
 struct LinearPageRecord {
     LinearObjectGroup recorded;
+    // What the page's image is, for a report that names the page: "MR-coded 1-bit gray".
+    std::string coding;
     LinearObjectGroup final;
     uint32_t byte_total = 0;
     uint32_t object_count = 0;

@@ -86,25 +86,30 @@ bool RstReadPDFHeader::read_document() {
         code = rst_pdf_reader_info(&doc);
     }
     if (code != 0) {
+        reason_ = rst_pdf_reader_reason();
         if (parser_open_) {
             (void)rst_pdf_reader_close();
             parser_open_ = false;
         }
-        if (code == 1) {
-            state_ = kSyntax;
-            return false;
-        }
+        // Encrypted and the like: a PDF whose pages this reader does not take, said by the state.
         if (code == 20) {
             state_ = kUnsupported;
             return true;
         }
-        rst_report(0, kInitialize, this);
+        // Anything else is not a PDF this reader takes: the probe's answer, with its cause, and
+        // the next probe may run.
+        state_ = code == 1 ? kSyntax : rst_pdf_parser_status(code);
+        rst_refuse(RST_ERROR_NOT_FORMAT, (std::string(kInitialize) + " - not a PDF this reader takes: " + reason_).c_str(), this);
         return false;
     }
     if (page > uint32_t(doc.page_count)) {
         (void)rst_pdf_reader_close();
         parser_open_ = false;
-        rst_report(RST_PDF_PAGE_BEYOND_COUNT, kInitialize, this);
+        rst_report(RST_PDF_PAGE_BEYOND_COUNT,
+                   (std::string(kInitialize) + " - page " + std::to_string(page) + " is beyond the document's " +
+                    std::to_string(doc.page_count) + " pages")
+                       .c_str(),
+                   this);
         return false;
     }
     info_ = std::shared_ptr<RstPDFDocumentInfo>(new (std::nothrow) RstPDFDocumentInfo());
@@ -124,10 +129,7 @@ bool RstReadPDFHeader::read_document() {
     info_->mod_date = text(RST_PDF_MOD_DATE);
     info_->creation_date = text(RST_PDF_CREATION_DATE);
     parser_open_ = false;
-    if (rst_pdf_reader_close() != 0) {
-        rst_report(0, kInitialize, this);
-        return false;
-    }
+    (void)rst_pdf_reader_close();  // it closes whatever it holds and always gives 0
     return true;
 }
 
@@ -205,6 +207,7 @@ bool RstReadPDFHeader::read_page() {
     }
     if (image_count > 0) return true;
     state_ = kNoImage;
+    reason_ = "page " + std::to_string(page) + " places no image or mask, only a thumbnail";
     return true;
 }
 
@@ -227,9 +230,15 @@ bool RstReadPDFHeader::initialize() {
             parser_open_ = false;
         }
         state_ = s.status();
-        read = state_ == kNoObject || state_ == kUnsupported || state_ == kSyntax || state_ == kNoImage;
+        // The page reader's text, without its class and method: the cause for this header.
+        const std::string text = rst_context() ? rst_context()->last_text() : std::string();
+        const size_t dash = text.find(" - ");
+        reason_ = dash == std::string::npos ? text : text.substr(dash + 3);
+        // A page the reader does not take is told by its header's state and reason.
+        read = state_ == kNoObject || state_ == kUnsupported || state_ == kSyntax || state_ == kNoImage ||
+               state_ == kTooLarge;
         if (!read) {
-            rst_report(state_, kInitialize, this);
+            rst_report(state_, (std::string(kInitialize) + " - " + reason_).c_str(), this);
             read = state_ > 0;
         }
     }

@@ -25,7 +25,15 @@ struct RstPDFDocumentInfo {
 
 class RstReadPDFHeader final : public RstPrivateHeader {
 public:
-    enum State : int { kRead = 1, kNoImage = -3, kNoObject = -105, kSyntax = -13, kUnsupported = -50, kNotPdf = -12 };
+    enum State : int {
+        kRead = 1,
+        kNoImage = -3,
+        kNoObject = -105,
+        kSyntax = -13,
+        kUnsupported = -50,
+        kTooLarge = -17,
+        kNotPdf = -12,
+    };
 
     RstReadPDFHeader(InputStorage* input, uint32_t page) : page(page), input_(input) {}
     ~RstReadPDFHeader() override;
@@ -39,6 +47,9 @@ public:
     const RstPDFDocumentInfo* document_info() const { return info_.get(); }
     const RstHeader* thumbnail_header() const { return thumbnail_.get(); }
     int state() const { return state_; }
+    // Why the state is not 1, as a person reads it ("page 12: image /Im3: /DeviceCMYK images are
+    // not read"); empty for a page that was read.
+    const std::string& reason() const { return reason_; }
 
     uint32_t page;
     int32_t rotation = 0;
@@ -55,6 +66,7 @@ private:
     InputStorage* input_;
     RstReadPDFHeader* next_ = nullptr;
     int state_ = kRead;
+    std::string reason_;
     RstHeader raster_;
     std::shared_ptr<RstPDFDocumentInfo> info_;
     std::unique_ptr<RstHeader> thumbnail_;
@@ -62,8 +74,11 @@ private:
 
 struct RstReadPDF {
     // Page 0 probes every page; n probes page n. None without a report when the PDF switch is
-    // off or the file is not PDF; -2 for a missing or closed input; -1 when out of memory;
-    // "RstReadPDF::private_header()". The caller disposes of the chain's head.
+    // off or the file does not begin as PDF; none after a refusal (-12, nothing thrown) whose
+    // text says why when it is not a PDF this reader takes (a broken cross-reference section, a
+    // missing object); -2 for a missing or closed input; -1 when out of memory;
+    // "RstReadPDF::private_header()". A page the reader does not take is a header whose state and
+    // reason say so. The caller disposes of the chain's head.
     static RstReadPDFHeader* private_header(InputStorage* input, uint32_t page);
 };
 

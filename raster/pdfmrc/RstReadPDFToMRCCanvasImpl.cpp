@@ -2,20 +2,21 @@
 #include "RstReadPDFToMRCCanvasImpl.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "Bufferable.h"
 #include "ByteArrayInputStorage.h"
 #include "RstContext.h"
-#include "RstColorType.h"
 #include "RstCreateGuard.h"
 #include "RstIMSObject.h"
 #include "RstOwnerPtr.h"
 #include "RstPdfReader.h"
 #include "RstMRCCanvas.h"
 #include "RstReadIMT.h"
-#include "RstReinterpret.h"
 #include "RstStatus.h"
 
 template <class T>
@@ -77,21 +78,23 @@ bool placed(uint32_t t) { return t == 1 || t == 2 || t == 3 || t == 7 || t == 9;
 
 }  // namespace
 
+void RstReadPDFToMRCCanvasImpl::report(int status, const char* where, const char* why, ...) {
+    char reason[320];
+    va_list args;
+    va_start(args, why);
+    std::vsnprintf(reason, sizeof reason, why, args);
+    va_end(args);
+    const std::string text = std::string(where) + " - page " + std::to_string(page_) + ": " + reason;
+    rst_report(status, text.c_str(), this);
+}
+
 RstReadPDFToMRCCanvasImpl* RstReadPDFToMRCCanvasImpl::create(InputStorage* input, uint32_t page) {
-    return make_reader(input, page, false);
-}
-
-RstReadPDFToMRCCanvasImpl* RstReadPDFToMRCCanvasImpl::create_keeping_palettes(InputStorage* input, uint32_t page) {
-    return make_reader(input, page, true);
-}
-
-RstReadPDFToMRCCanvasImpl* RstReadPDFToMRCCanvasImpl::make_reader(InputStorage* input, uint32_t page, bool palettes) {
     if (!input || page == 0) {
         rst_report(RST_ERROR_ARGUMENT, "RstReadPDFToMRCCanvasImpl::create()");
         return nullptr;
     }
     if (!dynamic_cast<Namable*>(input)) return nullptr;
-    RstOwnerPtr<RstReadPDFToMRCCanvasImpl> owner(new (std::nothrow) RstReadPDFToMRCCanvasImpl(input, page, palettes));
+    RstOwnerPtr<RstReadPDFToMRCCanvasImpl> owner(new (std::nothrow) RstReadPDFToMRCCanvasImpl(input, page));
     return rst_create_end(owner);
 }
 
@@ -107,10 +110,22 @@ void RstReadPDFToMRCCanvasImpl::close_parser() {
     parser_open_ = false;
 }
 
+int rst_pdf_parser_status(int code) {
+    switch (code) {
+    case 0: return 1;
+    case 20: return RST_ERROR_COMBINATION;
+    // The reader's own bound (its working memory, its records), not the machine's memory.
+    case 13: return RST_ERROR_TOO_LARGE;
+    case 11:
+    case -1: return RST_ERROR_IO;
+    default: return RST_ERROR_INCONSISTENT;
+    }
+}
+
 bool RstReadPDFToMRCCanvasImpl::parser_status(int code) {
     if (code == 0) return true;
-    int status = code == 1 ? RST_ERROR_INCONSISTENT : (code == 20 ? RST_ERROR_COMBINATION : 0);
-    return rst_report(status, kInitiate, this) > 0;
+    const std::string text = std::string(kInitiate) + " - " + rst_pdf_reader_reason();
+    return rst_report(rst_pdf_parser_status(code), text.c_str(), this) > 0;
 }
 
 bool RstReadPDFToMRCCanvasImpl::initiate() {
@@ -124,16 +139,12 @@ bool RstReadPDFToMRCCanvasImpl::initiate() {
     rst_pdf_doc_info info{};
     if (!parser_status(rst_pdf_reader_info(&info))) return false;
     if (page_ > uint32_t(info.page_count)) {
-        rst_report(RST_PDF_PAGE_BEYOND_COUNT, kInitiate, this);
+        report(RST_PDF_PAGE_BEYOND_COUNT, kInitiate, "the document has %d pages", info.page_count);
         return false;
     }
     rst_pdf_record* chain = nullptr;
-    rst_pdf_palette* palettes = nullptr;
-    if (!parser_status(keep_palettes_ ? rst_pdf_reader_page_with_palettes(int(page_), &chain, &palettes)
-                                      : rst_pdf_reader_page(int(page_), &chain)))
-        return false;
+    if (!parser_status(rst_pdf_reader_page(int(page_), &chain))) return false;
     mod_imt(chain);
-    if (!keep(chain, palettes)) return false;
     // The stream: the header's seven words, each object record, the terminator.
     size_t size = size_t(RstIMS::kHeaderBytes);
     for (rst_pdf_record* r = chain->next; r; r = r->next) size += r->count * 4;
@@ -162,7 +173,7 @@ bool RstReadPDFToMRCCanvasImpl::initiate() {
 void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
     rst_pdf_record* first = chain->next;
     if (!first || is_terminator(first)) {
-        rst_report(RST_PDF_NO_OBJECT, kModImt, this);
+        report(RST_PDF_NO_OBJECT, kModImt, "it places nothing: no image, mask or thumbnail");
         return;
     }
     uint32_t* head = chain->words;
@@ -173,12 +184,12 @@ void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
     for (rst_pdf_record* r = first; r && !is_terminator(r) && !reference; r = r->next)
         if (r->words[kType] == 1 || r->words[kType] == 7 || r->words[kType] == 9) reference = r;
     if (!reference) {
-        rst_report(RST_ERROR_UNSUITABLE, kModImt, this);
+        report(RST_ERROR_UNSUITABLE, kModImt, "it places no image or mask");
         return;
     }
     const float a = fword(reference->words[kCtmA]), d = fword(reference->words[kCtmD]);
     if (a == 0 || d == 0) {
-        rst_report(RST_ERROR_UNSUITABLE, kModImt, this);
+        report(RST_ERROR_UNSUITABLE, kModImt, "its first image is placed at a zero scale");
         return;
     }
     const double sx = double(reference->words[kW]) / std::fabs(double(a));
@@ -191,7 +202,7 @@ void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
         const uint32_t* w = r->words;
         if (!placed(w[kType])) continue;
         if (fword(w[kCtmB]) != 0 || fword(w[kCtmC]) != 0) {
-            rst_report(RST_ERROR_UNSUITABLE, kModImt, this);
+            report(RST_ERROR_UNSUITABLE, kModImt, "an image is placed turned or skewed, which the reader does not take");
             return;
         }
         int32_t x0 = round_half(int32_t(w[kCtmE]) * sx);
@@ -221,7 +232,10 @@ void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
                 w[kLineBytes] = uint32_t(uint64_t(w[kW]) * 3);
         }
         if (w[kCompression] == RstIMS::kUncompressed && uint64_t(w[kNumBytes]) != uint64_t(w[kLineBytes]) * w[kH]) {
-            rst_report(RST_ERROR_COMBINATION, kModImt, this);
+            report(RST_ERROR_COMBINATION, kModImt,
+                   "an image of %u x %u pixels read uncompressed takes %.0f bytes, its stream has %u (a filter other than "
+                   "DCT or CCITT is not read)",
+                   w[kW], w[kH], double(w[kLineBytes]) * w[kH], w[kNumBytes]);
             return;
         }
         if ((type == 1 || type == 2 || type == 6) && w[kCompression] == RstIMS::kJPEG &&
@@ -248,68 +262,6 @@ void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
     }
 }
 
-bool RstReadPDFToMRCCanvasImpl::keep(const rst_pdf_record* chain, const rst_pdf_palette* palettes) {
-    if (!palettes) return true;
-    // Object records in chain order and the canvas object each becomes: a thumbnail none, a
-    // mask one with the image behind it.
-    std::vector<long> canvas_object;
-    long next = 0;
-    for (const rst_pdf_record* r = chain->next; r && !is_terminator(r); r = r->next) {
-        const uint32_t type = r->words[kType];
-        if (type == RstIMS::kThumbnail) {
-            canvas_object.push_back(-1);
-        } else if (type == RstIMS::kMask) {
-            canvas_object.push_back(next);
-            if (r->next && !is_terminator(r->next)) {
-                canvas_object.push_back(-1);
-                r = r->next;
-            }
-            ++next;
-        } else {
-            canvas_object.push_back(type == RstIMS::kImage || type == RstIMS::kBilevelImage ? next : -1);
-            ++next;
-        }
-    }
-    for (const rst_pdf_palette* p = palettes; p; p = p->next) {
-        const size_t k = size_t(p->object) - 1;
-        RstCountedPtr<RstColormap> map(new (std::nothrow) RstColormap(8, 3, p->entries, p->rgb));
-        if (!map) {
-            rst_report(RST_ERROR_MEMORY, kInitiate, this);
-            return false;
-        }
-        if (p->object == 0 || k >= canvas_object.size() || canvas_object[k] < 0) {
-            rst_report(RST_ERROR_UNSUITABLE, kInitiate, this);
-            return false;
-        }
-        palettes_.push_back({size_t(canvas_object[k]), map});
-    }
-    return true;
-}
-
-bool RstReadPDFToMRCCanvasImpl::give_palettes(RstMRCCanvas& canvas) {
-    for (const Palette& p : palettes_) {
-        auto* object = p.object < canvas.objects().size()
-                           ? dynamic_cast<RstMRCCanvas::UnmaskedImage*>(canvas.objects()[p.object])
-                           : nullptr;
-        if (!object) {
-            rst_report(RST_ERROR_UNSUITABLE, kMake, this);
-            return false;
-        }
-        RstRead* indices = object->image();
-        if (!indices) return false;
-        RstHeader h(indices);
-        h.colormap = p.map;
-        h.color_type = RstColorType::rgb();
-        RstRead* mapped = RstReinterpret::create(indices, h);
-        if (!mapped) return false;
-        if (!object->link_image(mapped)) {
-            mapped->release();
-            return false;
-        }
-    }
-    return true;
-}
-
 RstMRCCanvas* RstReadPDFToMRCCanvasImpl::make() {
     if (made_) {
         rst_report(0, kMake, this);
@@ -317,22 +269,7 @@ RstMRCCanvas* RstReadPDFToMRCCanvasImpl::make() {
     }
     ++made_;
     if (!imt_->rewind()) return nullptr;
-    std::unique_ptr<RstMRCCanvas> canvas(RstReadIMTToMRCCanvas::create(imt_.get(), input_, nullptr));
-    if (!canvas || !give_palettes(*canvas)) return nullptr;
-    return canvas.release();
-}
-
-uint32_t RstReadPDFToMRCCanvasImpl::x_resolution() const {
-    return buffer_.size() >= size_t(RstIMS::kHeaderBytes) ? word_at(4) : 0;
-}
-uint32_t RstReadPDFToMRCCanvasImpl::y_resolution() const {
-    return buffer_.size() >= size_t(RstIMS::kHeaderBytes) ? word_at(5) : 0;
-}
-
-uint32_t RstReadPDFToMRCCanvasImpl::word_at(size_t i) const {
-    uint32_t w;
-    std::memcpy(&w, buffer_.data() + 4 * i, 4);
-    return w;
+    return RstReadIMTToMRCCanvas::create(imt_.get(), input_, nullptr);
 }
 
 RstRead* RstReadPDFToMRCCanvasImpl::thumbnail_code() {

@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "InputStorage.h"
-#include "RstColormap.h"
-#include "RstCountedPtr.h"
 #include "RstMutex.h"
 #include "RstRoot.h"
 
 class RstMRCCanvas;
 class RstRead;
 struct rst_pdf_record;
-struct rst_pdf_palette;
 
 // A stage that makes one object instead of delivering lines.
 template <class T>
@@ -37,16 +34,18 @@ enum RstPDFReadStatus : int {
 // The recursive process-wide lock around every use of the PDF parser.
 RstMutex& rst_pdf_reader_lock();
 
+// The raster status of a parser code: 1 for 0; -50 for a feature the reader does not take, -17
+// for a page beyond the reader's working memory, -11 for a file that cannot be opened or read,
+// and -13 for every kind of malformed data.
+int rst_pdf_parser_status(int code);
+
 class RstReadPDFToMRCCanvasImpl final : public RstObjectMaker<RstMRCCanvas*> {
 public:
     // The page read and converted, or none: -2 for no input or page 0; none without a report for
-    // an input that is not a named file. Parser codes are reported mapped (1 -> -13, 20 -> -50,
-    // any other -> 0), -206 for a page beyond the count, all "RstReadPDFToMRCCanvasImpl::initiate()".
+    // an input that is not a named file. Parser codes are reported mapped (rst_pdf_parser_status)
+    // with the parser's reason, -206 for a page beyond the count, all
+    // "RstReadPDFToMRCCanvasImpl::initiate() - <reason>".
     static RstReadPDFToMRCCanvasImpl* create(InputStorage* input, uint32_t page);
-    // As create, for a page written by this library's own writer that is read back to be written
-    // anew: an unmasked image in an Indexed space over DeviceRGB comes with its lookup as the
-    // colour map of its layer, and its coded data unchanged.
-    static RstReadPDFToMRCCanvasImpl* create_keeping_palettes(InputStorage* input, uint32_t page);
     ~RstReadPDFToMRCCanvasImpl() override;
 
     bool initiate() override;
@@ -55,9 +54,6 @@ public:
     InputStorage* imt_storage() { return imt_.get(); }
     // The page's thumbnail as coded, or none; statuses under "RstReadPDFThumbnailCode::create()".
     RstRead* thumbnail_code();
-    // The page's resolutions, those of its reference image.
-    uint32_t x_resolution() const;
-    uint32_t y_resolution() const;
 
     int32_t rotation() const { return rotation_; }
     int32_t page_width() const { return page_width_; }
@@ -66,30 +62,20 @@ public:
     int32_t box_top() const { return box_top_; }
 
     // Adjusts the chain in place to the reference image's resolution and box; reports -105,
-    // -3 or -50 "RstReadPDFToMRCCanvasImpl::mod_imt()" and stops at the first failure.
+    // -3 or -50 "RstReadPDFToMRCCanvasImpl::mod_imt() - page <n>: <reason>" and stops at the first
+    // failure.
     void mod_imt(rst_pdf_record* chain);
 
 private:
-    RstReadPDFToMRCCanvasImpl(InputStorage* input, uint32_t page, bool palettes)
-        : page_(page), keep_palettes_(palettes), input_(input) {}
-    static RstReadPDFToMRCCanvasImpl* make_reader(InputStorage* input, uint32_t page, bool palettes);
-    // The kept lookups as colour maps of the canvas objects they belong to; false after a report.
-    bool give_palettes(RstMRCCanvas& canvas);
-    // The parser's lookups kept against the canvas objects of the chain; false after a report.
-    bool keep(const rst_pdf_record* chain, const rst_pdf_palette* palettes);
-    uint32_t word_at(size_t i) const;
-    // Maps a parser code to a status and reports it; false when the status ends initiate.
+    RstReadPDFToMRCCanvasImpl(InputStorage* input, uint32_t page) : page_(page), input_(input) {}
+    // Maps a parser code to a status and reports it with the parser's reason; false when the
+    // status ends initiate.
     bool parser_status(int code);
+    // Reports status with "<where> - page <n>: <why>".
+    void report(int status, const char* where, const char* why, ...) __attribute__((format(printf, 4, 5)));
     void close_parser();
 
     uint32_t page_;
-    bool keep_palettes_;
-    // A kept lookup: the canvas object (from 0) whose image it belongs to, as a colour map.
-    struct Palette {
-        size_t object;
-        RstCountedPtr<RstColormap> map;
-    };
-    std::vector<Palette> palettes_;
     int32_t rotation_ = 0;
     uint32_t made_ = 0;
     std::vector<unsigned char> buffer_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <new>
 
 #include "RstApplyColormap.h"
@@ -39,6 +40,8 @@ constexpr uint32_t kWhitePageResolution = 400;
 constexpr uint32_t kEdgeThreshold = 120;
 constexpr uint32_t kBackThreshold = 128;
 constexpr double kSolidLimits[3] = {80.0, 100.0, 100.0};
+// The share of a text component's pixels that one ink holds.
+constexpr double kInkShare = 0.6;
 
 bool plain(const RstHeader& h, int bits, int samples) {
     return h.bits_per_sample == bits && h.samples_per_pixel == samples && h.component_kind == RST_COMPONENT_UINT &&
@@ -61,10 +64,46 @@ RstRead* set_where_labelled(RstRead* labels) {
 
 void empty(RstLabelRect& r) { r = RstLabelRect{0, 0, 0, 0, 0}; }
 
+// Whether a text component's colour is one ink: in every channel, most of its pixels lie within
+// the band around the channel's commonest level that the solid-colour limits allow (twice the
+// standard deviation each limit stands for). A stroke's rim blends into whatever lies under it,
+// so a variance over the whole component would call a black letter over a photograph varied;
+// its core decides instead, while a line of the picture's own shades has no such core.
+bool one_ink(const std::vector<RstHistogramData>& channels) {
+    for (size_t c = 0; c < channels.size() && c < 3; ++c) {
+        const RstHistogramData& h = channels[c];
+        if (h.total() == 0) continue;
+        const uint32_t half = uint32_t(2 * std::sqrt(kSolidLimits[c]));
+        uint64_t window = 0, best = 0;
+        const uint32_t n = h.bin_count();
+        for (uint32_t v = 0; v < n + half; ++v) {
+            window += v < n ? h.get(v) : 0;
+            if (v >= 2 * half + 1) window -= h.get(v - 2 * half - 1);
+            best = std::max(best, window);
+        }
+        if (double(best) < kInkShare * double(h.total())) return false;
+    }
+    return true;
+}
+
+// flags[j] = 1 for a component that is not one ink (entry 0 stays 0); false only when the
+// flags cannot be sized.
+bool judge_ink(const RstVORNTStrip::Histograms& histograms, std::vector<uint8_t>& flags) {
+    try {
+        flags.assign(histograms.size(), 0);
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, "RstVORNTStrip::judge_solid_clabel()");
+        return false;
+    }
+    for (size_t j = 1; j < histograms.size(); ++j)
+        if (histograms[j] && !one_ink(*histograms[j])) flags[j] = 1;
+    return true;
+}
+
 // The components of `inside` (the text mask within picture regions) whose colour in `lab` is not
-// solid by the limits the picture regions are judged by: a text stroke laid over a photograph is
-// of one ink, while what the text detection picked out of the picture itself takes the
-// picture's shades. The varied components as a 1-bit mask; none with `failed` false (both inputs
+// one ink (one_ink): a text stroke laid over a photograph, or on a tint that touches one, is of
+// one ink, while what the text detection picked out of the picture itself takes the picture's
+// shades. The varied components as a 1-bit mask; none with `failed` false (both inputs
 // released) when no component varies, none with `failed` true after a report.
 RstRead* varied_components(RstRead* inside, RstRead* lab, bool& failed) {
     failed = true;
@@ -83,7 +122,7 @@ RstRead* varied_components(RstRead* inside, RstRead* lab, bool& failed) {
         RstVORNTStrip::Histograms histograms;
         RstRead* colours = RstLabelHistogramForAllLabel::create(lab, labels, &histograms, count);
         if (!colours) return nullptr;
-        const bool judged = RstVORNTStrip::judge_solid_clabel(histograms, varied, kSolidLimits);
+        const bool judged = judge_ink(histograms, varied);
         colours->release();
         if (!judged) {
             rst_report(RST_ERROR_UNSUITABLE, "RstVORNTStrip::create()");

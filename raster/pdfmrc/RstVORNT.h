@@ -1,8 +1,9 @@
 // The VORNT segmentation: the 1-bit mask of a mixed-raster page, 1 where a pixel belongs to the
 // foreground. Text and line art come from the text detection, strip by strip; in each strip
 // RstVORNTStrip takes out of the text mask what the picture regions (regions of the two-tone
-// page whose inside is not of one colour) gave it: its components there that are not of one
-// colour either, while one-ink text laid over a picture stays. RstMergeStrip puts the strips
+// page whose inside is not of one colour) gave it: its components there whose core is not of one
+// ink either, while one-ink text laid over a picture, or on a tint that touches one, stays
+// although its rim blends into what lies under it. RstMergeStrip puts the strips
 // together again. All are graph builders without per-line code of their own.
 #pragma once
 

@@ -2,6 +2,8 @@
 #include "RstWritePDFConvertLinearManager.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -13,9 +15,9 @@
 namespace {
 
 constexpr const char* kCreate = "RstWritePDFConvertLinearManager::create()";
-constexpr const char* kInitialize = "RstWritePDFConvertLinearManager::initialize()";
 constexpr const char* kPageStart = "RstWritePDFConvertLinearManager::write_page_object()";
 constexpr const char* kFinish = "RstWritePDFConvertLinearManager::finish()";
+constexpr const char* kCopy = "RstWritePDFConvertLinearManager::copy_page()";
 // Placeholder runs: /H takes two numbers, every other one.
 constexpr size_t kPairRun = 33, kValueRun = 32;
 // A cross-reference entry's line, without its line feed.
@@ -163,6 +165,8 @@ void RstWritePDFConvertLinearManager::number_records() {
         for (size_t r = 0; r < e.references.size(); ++r) length += digits(e.references[r]) - digits(was.references[r]);
         e.length = uint32_t(std::max<int64_t>(length, 0));
     };
+    final_of_ = thumbnail_numbers;
+    final_of_[recorded_pages] = pages_final;
     for (size_t i = 0; i < pages_.size(); ++i) {
         LinearPageRecord& p = pages_[i];
         std::map<int32_t, int32_t> own;
@@ -171,6 +175,7 @@ void RstWritePDFConvertLinearManager::number_records() {
         for (auto* list : {&p.final.page_objects, &p.final.images, &p.final.masked_images, &p.final.masked_colors})
             for (LinearObjectEntry& e : *list) {
                 own[e.number] = n;
+                final_of_[e.number] = n;
                 e.number = n++;
                 entries.push_back(&e);
             }
@@ -309,12 +314,9 @@ std::string RstWritePDFConvertLinearManager::hint_tables(uint32_t hint_offset, u
     return t;
 }
 
+RstWritePDFConvertLinearManager::~RstWritePDFConvertLinearManager() { state = kFinished; }
+
 bool RstWritePDFConvertLinearManager::initialize() {
-    page_writer.reset(new (std::nothrow) RstPDFObject(storage));
-    if (!page_writer) {
-        rst_report(RST_ERROR_MEMORY, kInitialize, this);
-        return false;
-    }
     register_object(0, 0, 65535);
     xref.entries.back().type = 'f';
     if (counting_) return true;
@@ -370,41 +372,135 @@ bool RstWritePDFConvertLinearManager::initialize() {
     return !failed_;
 }
 
-void RstWritePDFConvertLinearManager::start_page(const RstHeader& header, RstRead* thumbnail, uint32_t resolution,
-                                                 uint32_t rotation) {
-    if (thumbnail) thumbnail->release();  // a replayed page brings none: its thumbnail comes later
-    if (state == kPageStarted || state == kImageOpen || ++page_index_ >= int(pages_.size())) {
-        rst_report(RST_ERROR_ARGUMENT, kPageStart, this);
-        failed_ = true;
-        return;
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// A byte that ends a PDF token: white space or a delimiter.
+bool ends_token(char c) { return std::strchr(" \t\r\n\f/<>[]()%", c) != nullptr || c == 0; }
+
+}  // namespace
+
+bool RstWritePDFConvertLinearManager::renumbered(const std::string& text, std::string& out, int32_t& missing) const {
+    out.clear();
+    out.reserve(text.size() + 16);
+    size_t i = 0;
+    while (i < text.size()) {
+        // "n g R" standing as three tokens of their own.
+        if (is_digit(text[i]) && (i == 0 || ends_token(text[i - 1]))) {
+            size_t a = i;
+            while (a < text.size() && is_digit(text[a])) ++a;
+            size_t g = a;
+            if (g < text.size() && text[g] == ' ') {
+                size_t ge = ++g;
+                while (ge < text.size() && is_digit(text[ge])) ++ge;
+                if (ge > g && ge + 1 < text.size() && text[ge] == ' ' && text[ge + 1] == 'R' &&
+                    (ge + 2 == text.size() || ends_token(text[ge + 2]))) {
+                    const int32_t number = std::atoi(text.substr(i, a - i).c_str());
+                    const auto found = final_of_.find(number);
+                    if (found == final_of_.end()) {
+                        missing = number;
+                        return false;
+                    }
+                    out += std::to_string(found->second);
+                    out.append(text, a, ge + 2 - a);
+                    i = ge + 2;
+                    continue;
+                }
+            }
+            out.append(text, i, a - i);
+            i = a;
+            continue;
+        }
+        out += text[i++];
     }
-    into_first_ = page_index_ == 0;
-    RstPDFObject& w = *page_writer;
-    w.resolution = resolution;
-    const int32_t base = page_base_[size_t(page_index_)];
-    w.page_number = base;
-    w.contents_number = base + 1;
-    w.contents_length_number = base + 2;
-    w.resources_number = base + 3;
-    int32_t next = base + 4;
-    if (header.colormap) w.colormap_number = next++;
-    if (pages_[size_t(page_index_)].recorded.has_thumbnail && thumbnail_cursor_ < thumbnails_.size()) {
-        const LinearThumbnailRecord& t = thumbnails_[thumbnail_cursor_++];
-        w.thumbnail_number = t.final[0].number;
-        w.thumbnail_length_number = t.final.size() > 1 ? t.final[1].number : 0;
-    }
-    w.image_number = next;
-    w.image_length_number = next + 1;
-    last_number = next + 1;
-    kids.entries.push_back({base, 0});
-    state = kPageStarted;
-    const RstPDFObjectStart s = w.write_page_object(pages_final, header.width, header.height, rotation);
-    register_object(s.number, s.offset, 0);
+    return true;
 }
 
-bool RstWritePDFConvertLinearManager::put_thumbnail(RstRead* stage) {
-    if (thumbnail_index_ >= thumbnails_.size() || thumbnails_[thumbnail_index_].final.size() != 2) {
-        if (stage) stage->release();
+bool RstWritePDFConvertLinearManager::copy_object(InputStorage& in, const LinearObjectEntry& was, int32_t number,
+                                                  const std::string& what) {
+    const auto refuse = [&](const std::string& why) {
+        rst_report(RST_ERROR_INCONSISTENT, (std::string(kCopy) + " - " + what + ": " + why).c_str(), this);
+        failed_ = true;
+        return false;
+    };
+    const std::string opening = std::to_string(was.number) + " 0 obj\n";
+    if (was.length < opening.size() || in.seek(int(was.offset)) != int(was.offset))
+        return refuse("object " + std::to_string(was.number) + " is not at " + std::to_string(was.offset) +
+                      " in the first pass's file");
+    // The object's text: up to its "stream" line, or the whole of an object without data.
+    std::string head;
+    size_t text_end = std::string::npos;
+    char piece[1024];
+    while (head.size() < was.length && text_end == std::string::npos) {
+        const int n = in.read(piece, int(std::min<size_t>(sizeof piece, was.length - head.size())));
+        if (n <= 0)
+            return refuse("the first pass's file ends inside object " + std::to_string(was.number) + ", at " +
+                          std::to_string(was.offset + head.size()));
+        const size_t from = head.size() > 7 ? head.size() - 7 : 0;
+        head.append(piece, size_t(n));
+        const size_t at = head.find("\nstream\n", from);
+        if (at != std::string::npos) text_end = at + 8;
+    }
+    if (head.compare(0, opening.size(), opening) != 0)
+        return refuse("object " + std::to_string(was.number) + " is not at " + std::to_string(was.offset) +
+                      " in the first pass's file");
+    if (text_end == std::string::npos) text_end = head.size();
+    std::string text;
+    int32_t missing = 0;
+    if (!renumbered(head.substr(opening.size(), text_end - opening.size()), text, missing))
+        return refuse("object " + std::to_string(was.number) + " refers to object " + std::to_string(missing) +
+                      ", which the first pass did not record");
+    register_object(number, here(), 0);
+    if (!write(std::to_string(number) + " 0 obj\n" + text) || !write(head.substr(text_end))) return false;
+    // The data, byte for byte; a counting run only counts it.
+    for (uint32_t left = was.length - uint32_t(head.size()); left > 0;) {
+        const int want = int(std::min<uint32_t>(sizeof piece, left));
+        if (counting_) {
+            (void)storage->skip(want);
+            left -= uint32_t(want);
+            continue;
+        }
+        const int n = in.read(piece, want);
+        if (n <= 0)
+            return refuse("the first pass's file ends inside object " + std::to_string(was.number) + ", at " +
+                          std::to_string(was.offset + was.length - left));
+        if (storage->write(piece, n) != n) {
+            rst_report(RST_ERROR_IO, "RstWritePDFManager::write_storage()", this);
+            failed_ = true;
+            return false;
+        }
+        left -= uint32_t(n);
+    }
+    return true;
+}
+
+bool RstWritePDFConvertLinearManager::copy_page(size_t index, InputStorage& first_pass) {
+    if (index >= pages_.size() || int(index) != page_index_ + 1) {
+        rst_report(RST_ERROR_ARGUMENT, kPageStart, this);
+        failed_ = true;
+        return false;
+    }
+    page_index_ = int(index);
+    into_first_ = index == 0;
+    const LinearPageRecord& p = pages_[index];
+    const std::string what = "page " + std::to_string(index + 1) + " (" + (p.coding.empty() ? "a page" : p.coding) + ")";
+    const std::vector<const LinearObjectEntry*> was = p.recorded.in_order();
+    const std::vector<const LinearObjectEntry*> now = p.final.in_order();
+    if (now.empty()) {
+        rst_report(RST_ERROR_INCONSISTENT, (std::string(kCopy) + " - " + what + ": no object was recorded").c_str(), this);
+        failed_ = true;
+        return false;
+    }
+    kids.entries.push_back({now[0]->number, 0});
+    state = kPageStarted;
+    for (size_t k = 0; k < was.size(); ++k)
+        if (!copy_object(first_pass, *was[k], now[k]->number, what)) return false;
+    state = kPageComplete;
+    return true;
+}
+
+bool RstWritePDFConvertLinearManager::copy_thumbnail(size_t index, InputStorage& first_pass) {
+    if (index >= thumbnails_.size() || index != thumbnail_index_) {
         rst_report(RST_ERROR_ARGUMENT, kFinish, this);
         failed_ = true;
         return false;
@@ -412,9 +508,10 @@ bool RstWritePDFConvertLinearManager::put_thumbnail(RstRead* stage) {
     into_first_ = false;
     const LinearThumbnailRecord& t = thumbnails_[thumbnail_index_++];
     if (thumbnail_index_ == 1 && !counting_) fill(thumbnail_item2_, be32(here() - hint_joint_));
-    page_writer->thumbnail_number = t.final[0].number;
-    page_writer->thumbnail_length_number = t.final[1].number;
-    return RstWritePDFManager::put_thumbnail(stage);
+    const std::string what = "the thumbnail " + std::to_string(index + 1);
+    for (size_t k = 0; k < t.recorded.size(); ++k)
+        if (!copy_object(first_pass, t.recorded[k], t.final[k].number, what)) return false;
+    return true;
 }
 
 int RstWritePDFConvertLinearManager::finish() {

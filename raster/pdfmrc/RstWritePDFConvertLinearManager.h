@@ -1,11 +1,14 @@
 // RstWritePDFConvertLinearManager: the linearised file written from a first pass's records. It
-// takes the pages as the mixed-raster page writer hands them over and gives every object its
-// final number: pages 2 to N from 1, the thumbnails after them, then the information, the page
-// tree, the linearisation dictionary, the catalog, page 1 and the hint stream. Made first over a
-// counting storage, it measures every object as written; made then over the caller's storage
-// with those lengths, it writes the front (linearisation dictionary, first-page cross-reference
-// section and trailer, catalog, hint stream) at once, the pages and thumbnails as they come, and
-// at finish the information, page tree, main section and trailer, filling in every placeholder.
+// gives every object its final number (pages 2 to N from 1, the thumbnails after them, then the
+// information, the page tree, the linearisation dictionary, the catalog, page 1 and the hint
+// stream) and copies each page's and thumbnail's objects from the first pass's plain file under
+// those numbers, its references renumbered and its data byte for byte, so that whatever the
+// plain writer wrote (every coding, colour space and palette) comes out as it went in. Made first
+// over a counting storage, it measures every object as copied; made then over the caller's
+// storage with those lengths, it writes the front (linearisation dictionary, first-page
+// cross-reference section and trailer, catalog, hint stream) at once, the pages and thumbnails
+// as they are copied, and at finish the information, page tree, main section and trailer,
+// filling in every placeholder.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "InputStorage.h"
 #include "RstPDFLinearRecords.h"
 #include "RstWritePDFManager.h"
 
@@ -30,10 +34,16 @@ public:
                                                    uint32_t longest_run_without_thumbnail, const RstPDFInfo& info,
                                                    const Lengths* lengths);
 
+    // A converter never writes the plain file's closing objects, also when it is deleted
+    // before its finish.
+    ~RstWritePDFConvertLinearManager() override;
     bool initialize() override;
-    void start_page(const RstHeader& header, RstRead* thumbnail, uint32_t resolution, uint32_t rotation) override;
-    bool put_thumbnail(RstRead* stage) override;
     void register_object(int32_t number, uint32_t position, int32_t generation) override;
+    // Copies page `index` (from 0) or thumbnail `index` from the first pass's file, in order;
+    // false after a report that names the page, its coding and the cause ("...::copy_page() -
+    // page 2 (MR-coded 1-bit gray): ...").
+    bool copy_page(size_t index, InputStorage& first_pass);
+    bool copy_thumbnail(size_t index, InputStorage& first_pass);
     // Ends the file; 1, or -3 when the pages and thumbnails given do not match the records.
     int finish() override;
 
@@ -63,6 +73,11 @@ private:
     void fill(uint32_t at, const std::string& text);
     uint32_t here();
     void begin_own_object(int32_t number);
+    // Copies one recorded object under its final number; false after a report of `what`.
+    bool copy_object(InputStorage& in, const LinearObjectEntry& was, int32_t number, const std::string& what);
+    // The object's text with every "n 0 R" renumbered; false (and `missing` set) for a
+    // reference to an object the records do not hold.
+    bool renumbered(const std::string& text, std::string& out, int32_t& missing) const;
     // The three tables; `at` receives where the shared table, the thumbnail table and that
     // table's items 2 and 10 stand in them.
     std::string hint_tables(uint32_t hint_offset, uint32_t linearized_offset, uint32_t* at);
@@ -73,12 +88,13 @@ private:
     bool counting_;
     Lengths lengths_;
     Lengths measured_;
+    // Final numbers by the first pass's numbers, the page tree's among them.
+    std::map<int32_t, int32_t> final_of_;
     std::vector<std::pair<int32_t, uint32_t>> order_;  // objects as written: number, offset
     pdf_xref_table first_;
     bool into_first_ = true;
     int page_index_ = -1;
     size_t thumbnail_index_ = 0;
-    size_t thumbnail_cursor_ = 0;  // the thumbnail numbers the next page with one refers to
     std::vector<int32_t> page_base_;
     uint32_t at_h_ = 0, at_l_ = 0, at_e_ = 0, at_t_ = 0, at_prev_ = 0, first_xref_ = 0, first_entries_ = 0;
     uint32_t hint_offset_ = 0, hint_joint_ = 0;

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "FmtLibPdfTask.h"
@@ -44,6 +47,8 @@ constexpr char kCondition[] = "RstWritePDFFmt::verify_condition()";
 constexpr int32_t kSampling422 = 0x12201110;
 constexpr int32_t kMaxWidth = 10300;
 constexpr uint32_t kMaxCertificate = 64 * 1024;
+// A warning: a value of the caller's was accepted but not written as given.
+constexpr int kWarningNotKept = 13;
 
 // A maker status as a raster status: 1 for success.
 int maker_status(int32_t status) {
@@ -202,6 +207,28 @@ bool RstWritePDFFmtManager::start_file() {
         rst_report(-5, kStartFile, this);
         return false;
     }
+    // The maker keeps its pieces in files under the work folder and cannot name them in a
+    // longer one: said here, where the caller can still choose another.
+    const std::string& folder_name = info.signing.work_directory;
+    if (folder_name.empty() || folder_name.size() > size_t(kFmtLibPdfDiskMaxDir)) {
+        const std::string why = folder_name.empty()
+                                    ? std::string(" - no work folder is given; the PDF maker keeps its pieces in one")
+                                    : " - the work folder \"" + folder_name + "\" is " + std::to_string(folder_name.size()) +
+                                          " characters, the PDF maker takes at most " + std::to_string(kFmtLibPdfDiskMaxDir);
+        rst_report(RST_ERROR_ARGUMENT, (kStartFile + why).c_str(), this);
+        return false;
+    }
+    // A stamp in a box of no width or height would be placed and never seen.
+    const int32_t* box = info.signing.signature_values;
+    if (info.signing.stamp_image && (box[3] <= 0 || box[4] <= 0)) {
+        rst_report(RST_ERROR_ARGUMENT,
+                   (std::string(kStartFile) + " - the stamp image's box is " + std::to_string(box[3]) + " x " +
+                    std::to_string(box[4]) + " (signature_values[3] and [4]): give its width and height in hundredths of a "
+                    "millimetre, or no stamp for an invisible signature")
+                       .c_str(),
+                   this);
+        return false;
+    }
     // The task number is the platform's unique temporary name, whose file is not kept.
     WCHAR folder[MAX_PATH + 1] = {};
     WCHAR name[MAX_PATH + 1] = {};
@@ -220,7 +247,7 @@ bool RstWritePDFFmtManager::start_file() {
     }
     const FmtLibPdfTaskInitParam init{&task_, 1999};
     if (!check(FmtLibPdfTaskInit(task_number, &init), kStartFile)) return false;
-    const char* directory = info.signing.work_directory.c_str();
+    const char* directory = folder_name.c_str();
     if (!check(FmtLibPdfTaskInit2(task_number, task_, &directory), kStartFile)) return false;
     task_state_ = 1;
     Signing s;
@@ -262,9 +289,33 @@ bool RstWritePDFFmtManager::start_file() {
     const int32_t* v = info.signing.signature_values;
     s.sig = {uint8_t(info.signing.enabled ? 1 : 0), 0, &s.select, v[0], v[1], v[2], uint32_t(v[3]), uint32_t(v[4]),
              stamp.filename ? &stamp : nullptr};
-    const FmtLibPdfFileParam file{s.creator.c_str(), &s.time, 0, &s.security, &s.sig};
+    // The caller's document information in the maker's information object: its texts as the
+    // plain writer gives them, UTF-16 with their mark, and the creation date.
+    std::vector<std::string> values;
+    std::vector<FmtLibPdfInfoEntry> entries;
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"/Title", &info.title}, {"/Author", &info.author}, {"/Subject", &info.subject}, {"/Keywords", &info.keywords}};
+    values.reserve(std::size(texts) + 1);
+    for (const auto& [key, text] : texts) {
+        values.push_back(RstPDFInfo::utf16_bytes(*text));
+        if (!values.back().empty())
+            entries.push_back({key, reinterpret_cast<const uint8_t*>(values.back().data()), int32_t(values.back().size())});
+    }
+    values.push_back(RstPDFInfo::date_text());
+    entries.push_back({"/CreationDate", reinterpret_cast<const uint8_t*>(values.back().data()), int32_t(values.back().size())});
+    FmtLibPdfFileParam file{s.creator.c_str(), &s.time, 0, &s.security, &s.sig};
+    file.info = entries.data();
+    file.info_count = int32_t(entries.size());
     if (!check(FmtLibPdfFileInit(task_number, task_, &file), kStartFile)) return false;
     task_state_ = 2;
+    // The maker writes one text as both /Creator and /Producer: a producer of the caller's
+    // beside an application cannot go into the file, which is said rather than lost unseen.
+    if (!info.application.empty() && !info.producer.empty() && info.producer != info.application)
+        rst_report(kWarningNotKept,
+                   (std::string(kStartFile) + " - the signed file's /Creator and /Producer are both \"" + info.application +
+                    "\": the producer \"" + info.producer + "\" is not kept")
+                       .c_str(),
+                   this);
     return true;
 }
 

@@ -9,13 +9,10 @@
 #include "BufferedFileOutputStorage.h"
 #include "FileInputStorage.h"
 #include "FmtLibPdfDisk.h"
+#include "RstColorType.h"
 #include "RstContext.h"
-#include "RstMRCCanvas.h"
 #include "RstPDFObject.h"
-#include "RstOwnerPtr.h"
-#include "RstReadPDFToMRCCanvasImpl.h"
 #include "RstWritePDFConvertLinearManager.h"
-#include "RstWritePDFMRC.h"
 #include "RstStatus.h"
 
 namespace {
@@ -23,6 +20,30 @@ namespace {
 constexpr const char* kCreate = "RstWritePDFGetLinearInfoManager::create()";
 constexpr const char* kDestroy = "RstWritePDFGetLinearInfoManager::destroy()";
 constexpr int kNameTries = 64;
+
+// What a page's image is, in the words of a report: "MR-coded 1-bit gray".
+std::string coding_of(const RstHeader& h) {
+    std::string out;
+    switch (h.encode_type) {
+    case RST_ENCODE_RAW: out = "uncoded"; break;
+    case RST_ENCODE_MH: out = "MH-coded"; break;
+    case RST_ENCODE_MR: out = "MR-coded"; break;
+    case RST_ENCODE_MMR: out = "MMR-coded"; break;
+    case RST_ENCODE_JPEG: out = "JPEG-coded"; break;
+    default: out = "coded (" + std::to_string(h.encode_type) + ")";
+    }
+    out += " " + std::to_string(h.bits_per_sample) + "-bit";
+    const RstColorType* c = h.color_type;
+    if (h.colormap) out += " palette";
+    else if (!c) out += " " + std::to_string(h.samples_per_pixel) + "-sample";
+    else if (c->is_gray() || c->is_gray_reverse()) out += " gray";
+    else if (c->is_rgb()) out += " RGB";
+    else if (c->is_cmyk()) out += " CMYK";
+    else if (c->is_lab()) out += " L*a*b*";
+    else if (c->is_ycbcr()) out += " YCbCr";
+    else out += " " + std::to_string(h.samples_per_pixel) + "-sample";
+    return out;
+}
 
 // A new file for its owner only in the platform's temporary folder, named "tmprstpdf" and a
 // number the platform's unique-name service gives; its name and stream, or none.
@@ -128,6 +149,7 @@ std::vector<LinearObjectEntry> RstWritePDFGetLinearInfoManager::objects_since(si
         const uint32_t next = i + 1 < starts_.size() ? starts_[i + 1].offset : end;
         LinearObjectEntry e;
         e.number = starts_[i].number;
+        e.offset = starts_[i].offset;
         e.length = next - starts_[i].offset;
         out.push_back(e);
     }
@@ -145,6 +167,7 @@ void RstWritePDFGetLinearInfoManager::start_page(const RstHeader& header, RstRea
     }
     const RstPDFObject& w = *page_writer;
     LinearPageRecord record;
+    record.coding = coding_of(header);
     record.recorded.has_thumbnail = thumbnail != nullptr;
     std::vector<LinearObjectEntry> page = objects_since(from);
     if (!page.empty()) {
@@ -200,6 +223,7 @@ bool RstWritePDFGetLinearInfoManager::begin_image(const RstHeader& header) {
     if (header.colormap && starts_.size() >= from + 3 && !page_records.empty()) {
         LinearObjectEntry table;
         table.number = starts_[from].number;
+        table.offset = starts_[from].offset;
         table.length = starts_[from + 1].offset - starts_[from].offset;
         page_records.back().recorded.page_objects.push_back(table);
     }
@@ -220,8 +244,10 @@ void RstWritePDFGetLinearInfoManager::end_page() {
     LinearObjectEntry image, length;
     image.number = page_writer->image_number;
     image.references = {page_writer->image_length_number};
+    image.offset = image_start_;
     image.length = length_at - image_start_;
     length.number = page_writer->image_length_number;
+    length.offset = length_at;
     length.length = uint32_t(storage->tell()) - length_at;
     auto& images = page_records.back().recorded.images;
     images.push_back(image);
@@ -268,54 +294,6 @@ void RstWritePDFGetLinearInfoManager::put_masked_color(RstRead* stage) {
 
 namespace {
 
-struct StageHold {
-    void operator()(RstRoot* stage) const { stage->release(); }
-};
-using PageReader = RstOwnerPtr<RstReadPDFToMRCCanvasImpl>;
-
-// Every page of the temporary file through the mixed-raster writer, its layers passed on as
-// coded and its image's lookup kept, then every thumbnail; false after a report.
-bool replay(InputStorage& input, RstWritePDFConvertLinearManager& converter, const std::vector<RstWritePDFOptionCore>& placements) {
-    RstWritePDFHiCOption option(placements[0].resolution, false, placements[0].rotation);
-    for (size_t p = 1; p <= placements.size(); ++p) {
-        PageReader reader(RstReadPDFToMRCCanvasImpl::create_keeping_palettes(&input, uint32_t(p)));
-        if (!reader) {
-            rst_report(RST_ERROR_MEMORY, kDestroy);
-            return false;
-        }
-        if (reader->x_resolution() != reader->y_resolution()) {
-            rst_report(RST_ERROR_UNSUITABLE, kDestroy);
-            return false;
-        }
-        const RstWritePDFOptionCore& placement = placements[p - 1];
-        option.resolution = reader->x_resolution();
-        option.set_rotation(placement.rotation);
-        option.offset_x = placement.offset_x;
-        option.offset_y = placement.offset_y;
-        option.paper_width = placement.paper_width;
-        option.paper_height = placement.paper_height;
-        // Released on every path, a write that throws included.
-        const std::unique_ptr<RstWritePDFMRC, StageHold> writer(
-            static_cast<RstWritePDFMRC*>(RstWritePDFMRC::create(reader->make(), &converter, nullptr, &option)));
-        if (!writer) {
-            rst_report(RST_ERROR_MEMORY, kDestroy);
-            return false;
-        }
-        writer->pass_through = true;
-        while (writer->write() > 0) {
-        }
-    }
-    for (size_t p = 1; p <= placements.size(); ++p) {
-        PageReader reader(RstReadPDFToMRCCanvasImpl::create_keeping_palettes(&input, uint32_t(p)));
-        if (!reader) {
-            rst_report(RST_ERROR_MEMORY, kDestroy);
-            return false;
-        }
-        if (RstRead* thumbnail = reader->thumbnail_code()) converter.put_thumbnail(thumbnail);
-    }
-    return true;
-}
-
 struct ConverterHold {
     void operator()(RstWritePDFConvertLinearManager* m) const { delete m; }
 };
@@ -329,8 +307,9 @@ bool RstWritePDFGetLinearInfoManager::convert(OutputStorage* final_storage) {
         rst_report(RST_ERROR_MEMORY, kDestroy);
         return false;
     }
-    // A counting run measures every object as the page writer writes it, so that the hint
-    // tables at the front hold the lengths the file has.
+    // A counting run measures every object as it is copied, so that the hint tables at the
+    // front hold the lengths the file has; whatever fails, fails there, before the caller's
+    // storage has a byte.
     RstWritePDFConvertLinearManager::Lengths lengths;
     for (const bool counting : {true, false}) {
         std::unique_ptr<RstWritePDFConvertLinearManager, ConverterHold> converter(RstWritePDFConvertLinearManager::create(
@@ -340,7 +319,11 @@ bool RstWritePDFGetLinearInfoManager::convert(OutputStorage* final_storage) {
             rst_report(RST_ERROR_MEMORY, kDestroy);
             return false;
         }
-        if (!replay(input, *converter, page_placements) || converter->finish() != 1) return false;
+        for (size_t p = 0; p < page_records.size(); ++p)
+            if (!converter->copy_page(p, input)) return false;
+        for (size_t t = 0; t < thumbnail_records.size(); ++t)
+            if (!converter->copy_thumbnail(t, input)) return false;
+        if (converter->finish() != 1) return false;
         if (counting) lengths = converter->measured();
     }
     return true;

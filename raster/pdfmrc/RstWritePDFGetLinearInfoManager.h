@@ -1,7 +1,8 @@
 // RstWritePDFGetLinearInfoManager: the first pass of a linearised PDF file. It takes the plain
 // manager's page calls and writes the document as a plain PDF into a temporary file of its own,
-// recording every object it writes there (number, references, length) by page and thumbnail;
-// at dispose it has the linear converter rewrite that file into the caller's storage.
+// recording every object it writes there (number, references, place, length) by page and
+// thumbnail; at dispose the linear converter copies those objects into the caller's storage in
+// the linearised order.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,8 @@ public:
     // Closes and removes the temporary file.
     ~RstWritePDFGetLinearInfoManager() override;
     // After a completed page: finishes the temporary file and converts it into the caller's
-    // storage; then, in every case, finishes and deletes the manager.
+    // storage, or reports why a page could not be taken before the storage has a byte; then, in
+    // every case, finishes and deletes the manager.
     void dispose() override;
 
     bool put_thumbnail(RstRead* stage) override;

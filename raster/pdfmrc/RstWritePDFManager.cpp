@@ -61,8 +61,16 @@ bool pdf_kid_table::output(OutputStream& out) {
 
 RstWriteMultiPageManager* RstWritePDFManager::create(OutputStorage* storage, const RstPDFInfo* info, bool linearize) {
     const bool signing = info && info->signing.enabled;
+    if (linearize && signing) {
+        // The PDF maker writes and signs the whole file in its own order; rearranging it
+        // afterwards would break the signature, so the caller is told rather than given one.
+        rst_report(RST_ERROR_COMBINATION,
+                   "RstWritePDFManager::create() - a signed file cannot also be linearised: the signature covers the "
+                   "bytes in the order the PDF maker writes them");
+        return nullptr;
+    }
     // A linearised file's first pass checks the storage itself.
-    if (linearize && !signing) return RstWritePDFGetLinearInfoManager::create(storage, info);
+    if (linearize) return RstWritePDFGetLinearInfoManager::create(storage, info);
     if (!storage || storage->is_closed()) {
         rst_report(RST_ERROR_ARGUMENT, "RstWritePDFManager::create");
         return nullptr;

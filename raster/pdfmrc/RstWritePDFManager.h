@@ -48,7 +48,8 @@ public:
 
     // The manager of a plain file, or none after reporting: -2 "RstWritePDFManager::create"
     // without an open storage; -1 "RstWritePDFManager::create()" when it cannot be built. A
-    // signed file is the PDF maker's manager's, a linearised one the first pass's.
+    // signed file is the PDF maker's manager's, a linearised one the first pass's; a file asked
+    // for as both is refused with -50 and its reason.
     static RstWriteMultiPageManager* create(OutputStorage* storage, const RstPDFInfo* info, bool linearize = false);
     // Finishes the file (whatever finish reports), then deletes the manager.
     ~RstWritePDFManager() override;

@@ -57,17 +57,30 @@ RstPDFInfo::RstPDFInfo(const RstWritePDFSigOption* signing) {
     if (signing) this->signing = *signing;
 }
 
+std::string RstPDFInfo::utf16_bytes(const std::string& text) {
+    std::string out;
+    const std::vector<WCHAR> units = to_utf16(text);
+    if (units.empty()) return out;
+    out += '\xFE';
+    out += '\xFF';
+    for (WCHAR u : units) {
+        out += static_cast<char>(u >> 8);
+        out += static_cast<char>(u & 0xFF);
+    }
+    return out;
+}
+
 std::string RstPDFInfo::text_entry(const char* key, const std::string& text) {
     std::string out;
     if (!key || text.empty()) return out;
+    const std::string bytes = utf16_bytes(text);
     out += key;
     out += " (";
-    out += '\xFE';
-    out += '\xFF';
-    for (WCHAR u : to_utf16(text)) {
-        put_escaped(out, static_cast<unsigned char>(u >> 8));
-        put_escaped(out, static_cast<unsigned char>(u & 0xFF));
+    if (bytes.empty()) {
+        // A text the code page cannot convert keeps an empty string, as it always has.
+        out += "\xFE\xFF";
     }
+    for (char b : bytes) put_escaped(out, static_cast<unsigned char>(b));
     out += ") \n";
     return out;
 }
@@ -78,14 +91,15 @@ std::string RstPDFInfo::creator_text() const {
     return creator;
 }
 
-void RstPDFInfo::make_creation_date() {
+std::string RstPDFInfo::date_text() {
     SYSTEMTIME t{};
     GetLocalTime(&t);
-    char line[64];
-    std::snprintf(line, sizeof line, "/CreationDate (D:%d%02d%02d%02d%02d%02d) \n", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond);
-    creation_date = line;
+    char text[64];
+    std::snprintf(text, sizeof text, "D:%d%02d%02d%02d%02d%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    return text;
 }
+
+void RstPDFInfo::make_creation_date() { creation_date = "/CreationDate (" + date_text() + ") \n"; }
 
 std::string RstPDFInfo::entries() {
     std::string out = text_entry("/Author", author) + text_entry("/Subject", subject) +

@@ -1,5 +1,5 @@
 // The PDF writer's value classes: how one page is coded and placed (RstWritePDFOptionCore and
-// RstWritePDFOption), the signing options that would send a file through the PDF maker
+// RstWritePDFOption), the signing options that send a file through the PDF maker
 // (RstWritePDFSigOption), and the document information of one file (RstPDFInfo), which writes
 // its own entries of the information dictionary.
 #pragma once
@@ -50,7 +50,8 @@ public:
     int32_t coding;
 };
 
-// Only the PDF-maker path reads these; this writer refuses a file that switches them on.
+// With `enabled` set the file is written and signed by the PDF maker (RstWritePDFFmtManager)
+// instead of by this library's own writer; without it they are not read.
 class RstWritePDFSigOption {
 public:
     RstWritePDFSigOption() = default;
@@ -89,6 +90,11 @@ public:
     // key, a space, the text as a big-endian UTF-16 literal string (at most 128 units, never
     // half a surrogate pair), ") \n"; nothing for an empty text.
     static std::string text_entry(const char* key, const std::string& text);
+    // The bytes of that string before escaping: the byte-order mark and the big-endian units;
+    // empty for an empty text or one the code page cannot convert.
+    static std::string utf16_bytes(const std::string& text);
+    // "D:YYYYMMDDHHMMSS" of the local time of the platform clock.
+    static std::string date_text();
 
     int32_t version = 130;  // × 100
     std::string author;

@@ -1,7 +1,8 @@
 // The scan sample: the scan road of the raster family on a built-in sample page, as the scan
 // program will walk it. The page's bilevel, gray and colour forms are written to BMP and JFIF
 // files, all three to one TIFF, one PDF and one Pagefolio file in the folder given, and the image
-// format probe reads each back. Each step is reported on standard output; the exit status is 1
+// format probe reads each back; or a scanned page, a JFIF file of the scan road, is written
+// once more as a linearised PDF. Each step is reported on standard output; the exit status is 1
 // when a step failed, 2 when the arguments were not understood.
 #include <windows.h>
 
@@ -384,18 +385,72 @@ void probeStep(const std::vector<std::string>& files) {
     }
 }
 
+// A scanned page, the JFIF file the scan road wrote, once more as one linearised PDF file, as the
+// scan program writes a colour or gray page: JPEG-coded at quality 75 with its thumbnail.
+int linearPdf(const std::string& image, const std::string& pdf) {
+    BufferedFileInputStorage in;
+    std::string why;
+    bool ok = in.open(image);
+    if (!ok) why = "the scanned page could not be opened";
+    int32_t resolution = 0;
+    try {
+        std::unique_ptr<RstImageInfo> info(ok ? RstImageInfo::create(&in, 1) : nullptr);
+        ok = ok && info && info->format.code == RstImageFormat::kJpeg;
+        if (!ok && why.empty()) why = "the scanned page is not a JFIF file";
+        resolution = ok && info->x_resolution > 0 ? info->x_resolution : 300;
+    } catch (const RstStatus& status) {
+        ok = false;
+        why = rasterFailure(status);
+    }
+    if (!ok) {
+        in.close();
+        report(false, "scanned page written as one linearised PDF file", pdf + ", " + why);
+        return 1;
+    }
+    in.seek(0);
+    const auto write = [&](BufferedFileOutputStorage& out, RstWritePDFManager*& manager, RstWrite*& writer) {
+        RstPDFInfo info;
+        info.application = "Corvane M714e Scanner";
+        manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info, true));
+        const RstWritePDFOption option(RST_ENCODE_JPEG, uint32_t(resolution), true, 75, 3, 0);
+        writer = RstWritePDF::create(RstReadJPEG::create(&in, nullptr, nullptr), manager, &option);
+        while (writer->write() > 0) {
+        }
+        std::exchange(writer, nullptr)->release();
+        // The linearised file is written at dispose, from the finished page.
+        std::exchange(manager, nullptr)->dispose();
+        return std::string();
+    };
+    const bool written = scanFile<RstWritePDFManager>(pdf, "scanned page written as one linearised PDF file", write);
+    in.close();
+    return written ? 0 : 1;
+}
+
 constexpr const char kUsage[] =
     "usage: m714e-scan-sample <folder>\n"
+    "       m714e-scan-sample --linear-pdf <JFIF file> <PDF file>\n"
     "       m714e-scan-sample --help\n"
     "Writes the built-in sample page, bilevel, gray and colour, to BMP and JFIF files and all three\n"
     "pages to one TIFF, one PDF and one Pagefolio file in <folder> (made when missing), each file\n"
-    "named by this run's process id, and reads each back through the image format probe. Each\n"
-    "step is reported; the exit status is 1 when a step failed, 2 for arguments not understood.\n";
+    "named by this run's process id, and reads each back through the image format probe. With\n"
+    "--linear-pdf it writes the scanned page of a JFIF file, as the scan road writes them, once\n"
+    "more as one linearised PDF file (made new; an existing file is left alone). Each step is\n"
+    "reported; the exit status is 1 when a step failed, 2 for arguments not understood.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string arg = argc > 1 ? argv[1] : "";
+    if (arg == "--linear-pdf") {
+        if (argc != 4 || !argv[2][0] || !argv[3][0]) {
+            std::fprintf(stderr, "m714e-scan-sample: --linear-pdf takes a JFIF file and a PDF file\n");
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        const int status = linearPdf(argv[2], argv[3]);
+        std::fflush(stdout);
+        return status;
+    }
     if (argc != 2 || arg.empty() || arg[0] == '-') {
         const bool help = argc == 2 && (arg == "--help" || arg == "-h");
         if (!help)

@@ -336,7 +336,7 @@ TEST_F(Devoptions, TheOptionCommunityReachesAnAgentThatAcceptsOnlyIt) {
     EXPECT_EQ(integer("MemorySizeInKByte"), 131072);
     LONG count = 0;
     EXPECT_EQ(PSWGetNumberOfDeviceInfo(handle, &count), PSW_OK);
-    EXPECT_EQ(count, 8);
+    EXPECT_EQ(count, 9);
     // The search has a community of its own.
     ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kSearchMs, 0, &count), PSW_OK);
     EXPECT_EQ(count, 0);
@@ -349,14 +349,14 @@ TEST_F(Devoptions, TheInformationTablesMapTypesAndKeepTheirRecords) {
     openA();
     LONG count = 0;
     ASSERT_EQ(PSWGetNumberOfDeviceInfo(handle, &count), PSW_OK);
-    ASSERT_EQ(count, 8);
+    ASSERT_EQ(count, 9);
     std::vector<LONG> types;
     for (LONG i = 0; i < count; ++i) {
         PswDeviceInfo d;
         ASSERT_EQ(PSWGetDeviceInfo(handle, i, &d), PSW_OK);
         types.push_back(d.type);
     }
-    EXPECT_EQ(types, (std::vector<LONG>{5, 3, 102, 103, 104, 0, 0, 151}));
+    EXPECT_EQ(types, (std::vector<LONG>{5, 3, 6, 102, 103, 104, 0, 0, 151}));
     PswDeviceInfo d;
     EXPECT_EQ(PSWGetDeviceInfo(handle, count, &d), PSW_OUT_OF_RANGE);
 

@@ -30,7 +30,7 @@ public:
     void SetUp() override {
         simDevice() = new m714e::test::SimDevice;
         simDevice()->startWithAgent(plat::hostRoot() / "device" / kDeviceAddress,
-                                    m714e::device::AgentState::standard(), 300);
+                                    m714e::device::AgentState::standard());
     }
     void TearDown() override {
         delete simDevice();

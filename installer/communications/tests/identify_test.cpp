@@ -1,6 +1,7 @@
 // Printer identification and the beacon destination against snmpd playing one device family
-// (chosen by NETCOMM_IDENTIFY_GROUP: the simulated M714e of group D, or a device of group A, C
-// or C without a gateway, E), read back with net-snmp's own tools.
+// (chosen by NETCOMM_IDENTIFY_GROUP: the simulated M714e of group D with its own objects alone,
+// or a device of group A, C or C without a gateway, E, made of its objects and the family's),
+// read back with net-snmp's own tools.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,10 +60,8 @@ public:
         extra.push_back({M + ".8.51.9.2.1.3.2.1", "integer", "0"});
         extra.push_back({M + ".8.51.9.2.1.4.2.1", "integer", "0"});
 #else
-        extra.push_back(octets("1.3.6.1.2.1.25.3.2.1.3.1", "M714e, PCL; x"));
-        extra.push_back(octets(M + ".8.64.4.2.1.7.2.18", "255.255.255.0"));
-        extra.push_back(octets(M + ".8.64.4.2.1.7.2.29", "m714e-host"));
-        extra.push_back(octets(M + ".8.64.4.2.1.7.2.19", "192.168.1.1"));
+        // The simulated M714e's own objects, nothing added.
+        extra.clear();
 #endif
         ASSERT_TRUE(StartAgent(extra, id));
     }
@@ -439,19 +438,21 @@ TEST(DiscoveryIdentification, AnEmptyGatewayGetsTheBeaconTableWritten) {
     ASSERT_TRUE(plat::net::unregisterSimulatedAgent("192.168.1.40"));
 }
 #else
+// The M714e as shipped, its network settings not yet given (the device program's own address
+// and its agent are the search front end's test): a hard disk as the sixth device.
 TEST_F(IdentifyTest, TheSimulatedM714eIsIdentified) {
     CQuerySNMPPrinterInfo query;
     CommunicationsLibrary::Printer p;
     ASSERT_TRUE(query.GetIdentification(kDeviceAddress, &p));
     EXPECT_EQ(text(p.SysObjectID), ToolGet("public", "1.3.6.1.2.1.1.2.0").substr(1));
     EXPECT_EQ(text(p.Name), ToolGet("public", "1.3.6.1.2.1.1.5.0"));
-    EXPECT_EQ(text(p.Model), "M714e");
-    EXPECT_EQ(text(p.MACAddress), "00:11:22:00:44:55");
+    EXPECT_EQ(text(p.Model), "Corvane M714e");
+    EXPECT_EQ(text(p.MACAddress), "00:11:22:33:44:55");
     EXPECT_EQ(text(p.SubnetMask), "255.255.255.0");
-    EXPECT_EQ(text(p.DNSName), "m714e-host");
-    EXPECT_EQ(text(p.DefaultGateway), "192.168.1.1");
-    EXPECT_FALSE(query.HasHardDrive(kDeviceAddress, &p)) << "no sixth host-resources device";
-    EXPECT_EQ(p.HasHardDrive, 0u);
+    EXPECT_EQ(text(p.DNSName), "");
+    EXPECT_EQ(text(p.DefaultGateway), "");
+    EXPECT_TRUE(query.HasHardDrive(kDeviceAddress, &p));
+    EXPECT_EQ(p.HasHardDrive, 1u);
 }
 
 TEST_F(IdentifyTest, AnUnansweringAddressLeavesTheRecordAlone) {

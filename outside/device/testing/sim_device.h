@@ -75,9 +75,9 @@ public:
     ~SimDevice() { stop(); }
 
     // Starts the program in `folder` with `state` as its agent state and its agent on a free
-    // port of 127.0.0.1; the agent lives at most `lifetimeSeconds`.
+    // port of 127.0.0.1, with `more` options besides.
     void startWithAgent(const std::filesystem::path& folder, const device::AgentState& state,
-                        int lifetimeSeconds = 600) {
+                        const std::vector<std::string>& more = {}) {
         folder_ = folder;
         std::error_code ec;
         plat::createOwnerDirectories(folder, ec);
@@ -86,13 +86,15 @@ public:
         for (int attempt = 0; attempt < 3; ++attempt) {
             port_ = freeUdpPort();
             ASSERT_NE(port_, 0);
-            if (tryStart({"--folder", folder.string(), "--snmp-port", std::to_string(port_), "--agent-lifetime",
-                          std::to_string(lifetimeSeconds)}))
-                return;
+            std::vector<std::string> args{"--folder", folder.string(), "--snmp-port", std::to_string(port_)};
+            args.insert(args.end(), more.begin(), more.end());
+            if (tryStart(args)) return;
         }
         FAIL() << "the device's agent did not start";
     }
     uint16_t agentPort() const { return port_; }
+    // The running program's process id, -1 when none runs.
+    pid_t processId() const { return pid; }
     const std::filesystem::path& folder() const { return folder_; }
     device::AgentState agentState() const {
         device::AgentState s;
@@ -131,7 +133,10 @@ public:
     void start(std::vector<std::string> args = {}) { ASSERT_TRUE(tryStart(std::move(args))); }
 
     // The same, false when the program ends before it is ready (its port taken meanwhile...).
+    // A passcode among the options (--panel-passcode N, --scanfax-passcode N) goes into the
+    // device's folder first, as a person sets it, never onto the program's command line.
     bool tryStart(std::vector<std::string> args) {
+        if (!storePasscodes(args)) return false;
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return false;
         const std::string exe = (binDir() / "m714e-device").string();
@@ -159,6 +164,13 @@ public:
         return false;
     }
 
+    // Ends the program at once (SIGKILL), as a crash or a person's kill would.
+    void kill() {
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        stop();
+    }
+
     void stop() {
         if (out_ >= 0) ::close(out_), out_ = -1;
         if (pid <= 0) return;
@@ -169,6 +181,27 @@ public:
     }
 
 private:
+    bool storePasscodes(std::vector<std::string>& args) {
+        std::string folder;
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "--folder") folder = " --folder '" + args[i + 1] + "'";
+        for (size_t i = 0; i + 1 < args.size();) {
+            const bool panel = args[i] == "--panel-passcode", scanFax = args[i] == "--scanfax-passcode";
+            if (!panel && !scanFax) {
+                ++i;
+                continue;
+            }
+            const std::string command = (binDir() / "m714e-device").string() + " passcode " +
+                                        (panel ? "panel" : "scanfax") + folder;
+            FILE* in = popen(command.c_str(), "w");
+            if (!in) return false;
+            std::fputs((args[i + 1] + "\n").c_str(), in);
+            if (pclose(in) != 0) return false;
+            args.erase(args.begin() + ptrdiff_t(i), args.begin() + ptrdiff_t(i + 2));
+        }
+        return true;
+    }
+
     pid_t pid = -1;
     int out_ = -1;  // the program's output: "ready", then a line per changed agent state
     std::filesystem::path folder_;

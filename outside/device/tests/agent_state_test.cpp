@@ -1,14 +1,21 @@
 // The simulated device's SNMP face: its agent state survives the state file, the running agent
 // answers exactly the state's objects as snmpwalk reads them, and a changed state (tray 2 set
 // to A5) reaches the running agent through its SIGHUP; the one set it takes, the format lock's,
-// stays in the state.
+// stays in the state; a device with an address answers its network settings under it, and its
+// agent lives as long as the device, started again when it ends and gone when the device is.
 #include "agent_state.h"
 #include "sim_device.h"
 #include "snmp_tools.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <fstream>
+
+#include "device_model.h"
+#include "net/simulated_agents.h"
 
 namespace {
 
@@ -163,6 +170,58 @@ TEST(Agent, AnUnreadableStateLeavesTheRunningAgentAsItWas) {
     std::ofstream(file) << "system\tpublic\tnot a whole line\n";
     EXPECT_EQ(g_device->signalReload(), "reload failed");
     EXPECT_EQ(m714e::test::snmpGet(g_device->agentPort(), "public", ".1.3.6.1.2.1.1.5.0"), original.sysName);
+}
+
+// The pid in the agent's pid file, or 0.
+pid_t agentPid(const m714e::test::SimDevice& device) {
+    std::ifstream in(m714e::device::agentFolder(device.folder()) / "snmpd.pid");
+    pid_t pid = 0;
+    return in >> pid ? pid : 0;
+}
+
+// What identification reads of the device, from its address and MAC: the interface's hardware
+// address, the maker's mask, gateway and host name as text, the sixth host-resources device (its
+// disk); and the agent registered under the device's address.
+TEST(Agent, ADeviceWithAnAddressAnswersItsNetworkSettingsUnderIt) {
+    m714e::test::SimDevice device;
+    device.startWithAgent(plat::hostRoot() / "device" / "addressed", AgentState::standard(),
+                          {"--address", "192.0.2.30", "--mac", "02:00:5e:00:00:30"});
+    const unsigned port = device.agentPort();
+    const std::string maker = std::string(".") + m714e::model::kMakerMibRoot + ".8.64.4.2.1.7.2.";
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.2.2.1.6.1", true), "02 00 5E 00 00 30");
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", maker + "18"), "255.255.255.0");
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", maker + "19"), "192.0.2.254");
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", maker + "29"), "m714e");
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.25.3.2.1.1.6"), "6");
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.25.3.2.1.2.6"), ".1.3.6.1.2.1.25.3.1.6");
+    const auto agents = plat::net::simulatedAgentsFor("192.0.2.30");
+    ASSERT_EQ(agents.size(), 1u);
+    EXPECT_EQ(agents[0].port, port);
+    EXPECT_EQ(device.agentState().network.gateway, "192.0.2.254") << "kept in the state, for the agent's rereads";
+}
+
+// The agent has no lifetime of its own: one that ends is started again by the device, and a
+// device that is killed takes its agent with it.
+TEST(Agent, TheAgentLivesAsLongAsTheDevice) {
+    m714e::test::SimDevice device;
+    device.startWithAgent(plat::hostRoot() / "device" / "lasting", AgentState::standard());
+    const unsigned port = device.agentPort();
+    const pid_t first = agentPid(device);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    std::string name;
+    for (int i = 0; i < 60 && name.empty(); ++i) name = m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.1.5.0");
+    EXPECT_EQ(name, "M714e") << "answered again";
+    const pid_t second = agentPid(device);
+    EXPECT_NE(second, first);
+    ASSERT_GT(second, 0);
+    device.kill();
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = ::kill(second, 0) != 0;
+        if (!gone) ::usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "the agent ends with the device";
 }
 
 }  // namespace

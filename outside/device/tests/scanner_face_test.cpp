@@ -1,5 +1,6 @@
-// The simulated M714e's scanner on its own, through the engine's bytes: the feeder's sheets and
-// its 'B' answer, and the lines of a page sampled from the chart at the window's resolution.
+// The simulated M714e's scanner on its own, through the engine's bytes: the feeder's sheets, where
+// it lays them, and its 'B' answer (ready, with the flag of a loaded feeder), and the lines of a
+// page sampled from the chart at the window's resolution.
 #include "device_engine.h"
 #include "image_paper.h"
 #include "scanner_face.h"
@@ -53,7 +54,7 @@ std::vector<BYTE> window(WORD r, DWORD width600, DWORD height600, BYTE compositi
     return w;
 }
 
-TEST(Feeder, ThreeSheetsGiveThreePagesAndThenNoOriginal) {
+TEST(Feeder, ThreeSheetsGiveThreePagesAndThenTheFlagGoesButTheUnitStaysReady) {
     Engine e;
     auto ready = command(e, kStiCmdReady);
     ASSERT_EQ(ready.size(), 8u);
@@ -69,15 +70,55 @@ TEST(Feeder, ThreeSheetsGiveThreePagesAndThenNoOriginal) {
     }
     EXPECT_EQ(e.scanner().sheetsTaken(), 3);
     ready = command(e, kStiCmdReady);
-    ASSERT_EQ(ready.size(), 8u + 32u);
-    EXPECT_EQ(ready[2], kStiStatusCheck);
-    EXPECT_EQ(ready[3] & 0x40, 0);
-    EXPECT_EQ(ready[8 + 4], 0x02);
-    EXPECT_EQ(ready[8 + 5], 0x3A);
-    EXPECT_EQ(ready[8 + 6], 0x00);
+    ASSERT_EQ(ready.size(), 8u);
+    EXPECT_EQ(ready[2], 0) << "ready with an empty feeder: the flatbed needs none of it";
+    EXPECT_EQ(ready[3] & 0x40, 0) << "no sheets";
     const auto none = command(e, kStiCmdStartScan);
     EXPECT_EQ(none[2], kStiStatusCheck) << "no sheet for the page";
     EXPECT_EQ(none[8 + 5], 0x3A);
+}
+
+// The feeder's guides centre each sheet across the 8.5-inch bed; the glass holds its sheet at
+// the corner. A line of the TWAIN source's A4 feeder window (from 68/600 inch) and of the whole
+// bed, at 600 dpi: the chart where the registration lays it, the bed's white beside it.
+TEST(Feeder, ASheetLiesCentredAcrossTheBedAndOnTheGlassAtTheCorner) {
+    const ChartPaper a4(ChartSize::A4), letter(ChartSize::Letter);
+    const struct {
+        const char* what;
+        const ChartPaper& sheet;
+        bool feeder;
+        DWORD left, sheetLeft;
+    } cases[] = {{"A4 in the feeder", a4, true, 68, 70},
+                 {"A4 in the feeder, whole bed", a4, true, 0, 70},
+                 {"Letter in the feeder", letter, true, 0, 0},
+                 {"A4 on the glass", a4, false, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        auto sheet = std::make_shared<ChartPaper>(c.sheet);
+        if (c.feeder) e.scanner().loadFeeder({sheet});
+        else e.scanner().setGlass(sheet);
+        ASSERT_EQ(command(e, kStiCmdParameters, {0x20, 0x2E, BYTE(c.feeder ? 0x40 : 0), 0})[2], 0);
+        auto w = window(600, 5120 - c.left, 400, 5, 8);
+        stiPutBE32(&w[8], c.left);
+        stiPutBE32(&w[12], 200);  // through the top marks
+        std::memcpy(&w[32], &w[8], 16);
+        ASSERT_EQ(command(e, kStiCmdWindow, w)[2], 0);
+        ASSERT_EQ(command(e, kStiCmdStartScan)[2], 0);
+        BYTE ask[4];
+        const DWORD pixels = (5120 - c.left + 31) / 32 * 32;
+        stiPutBE32(ask, 3 * pixels);
+        const auto line = command(e, kStiCmdReadImage, std::vector<BYTE>(ask, ask + 4));
+        ASSERT_EQ(lengthOf(line), 3 * pixels);
+        int wrong = 0;
+        for (DWORD i = 0; i < pixels; ++i) {
+            const DWORD x = c.left + i;
+            BYTE rgb[3] = {255, 255, 255};
+            if (x >= c.sheetLeft) c.sheet.pixel(x - c.sheetLeft, 200, rgb);
+            for (DWORD p = 0; p < 3; ++p) wrong += line[8 + p * pixels + i] != rgb[p];
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 std::vector<BYTE> onChannel(Engine& e, std::vector<BYTE>& channel, BYTE letter, const std::vector<BYTE>& data = {}) {
@@ -235,7 +276,7 @@ TEST(Chart, LinesAreTheChartSampledAtTheWindowsResolution) {
             for (DWORD i = 0; i < pixels; ++i) {
                 BYTE rgb[3];
                 chart.pixel(i * 600 / c.r, j * 600 / c.r, rgb);
-                const BYTE gray = BYTE((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114 + 500) / 1000);
+                const BYTE gray = BYTE((rgb[0] * 2126 + rgb[1] * 7152 + rgb[2] * 722 + 5000) / 10000);
                 const BYTE* line = &got[size_t(j) * lineBytes];
                 if (c.composition == 5) {
                     for (DWORD p = 0; p < 3; ++p) wrong += line[p * pixels + i] != rgb[p];
@@ -311,6 +352,11 @@ TEST(Control, QueuesButtonsAndLoadsPaperWhileTheDeviceRuns) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     dev.stop();
     EXPECT_EQ(ctl("status").status, 1) << "no device to ask";
+    const auto help = m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: m714e-device [--fault"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("exit status: 0 done"), std::string::npos) << help.out;
+    EXPECT_EQ(m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " --glass").status, 2);
 }
 
 // The interrupt pipe: buttons pressed before a reader comes wait for it, and later presses come
@@ -344,7 +390,7 @@ TEST(Control, TheInterruptPipeDeliversThePressedButtonsInOrder) {
 
 // The test's numpy model of the sampling: pixel (i, j) is the page at (i * 600 // r, j * 600 // r),
 // white past its edge; 3 planes, or 3 planes of 16-bit samples (both bytes the value), one plane
-// of (299 R + 587 G + 114 B + 500) // 1000, or bits set where that is under the threshold 128, the
+// of (2126 R + 7152 G + 722 B + 5000) // 10000, or bits set where that is under the threshold 128, the
 // first pixel in the high bit; halftone passes the 'G' table and diffuses its error left to right
 // in floored sixteenths (7 right, 3 below left, 5 below, 1 below right).
 constexpr char kSamplingModel[] = R"(import sys, numpy
@@ -359,7 +405,7 @@ def model(r, comp, bits):
     if comp == 5:
         out = numpy.concatenate([s[..., 0], s[..., 1], s[..., 2]], axis=1)
         return numpy.repeat(out, 2, axis=1) if bits == 16 else out
-    c = s.astype(numpy.int32); g = (c[..., 0] * 299 + c[..., 1] * 587 + c[..., 2] * 114 + 500) // 1000
+    c = s.astype(numpy.int32); g = (c[..., 0] * 2126 + c[..., 1] * 7152 + c[..., 2] * 722 + 5000) // 10000
     if comp == 2: return g.astype(numpy.uint8)
     if comp == 0: return numpy.packbits(g < 128, axis=1)
     # Pixel (j, i) needs only pixels of earlier steps t = i + 2 j, so each step diffuses one

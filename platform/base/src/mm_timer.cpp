@@ -37,6 +37,16 @@ public:
         return id;
     }
 
+    // While held the thread fires nothing; what came due meanwhile fires once it is let go.
+    void hold() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++held_;
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (held_ && --held_ == 0 && wake_) SetEvent(wake_);
+    }
+
     MMRESULT kill(UINT id) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = byId_.find(id);
@@ -55,15 +65,18 @@ private:
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 const uint64_t now = plat::currentClock().monotonicNs();
-                if (!byDue_.empty() && byDue_.begin()->first <= now) {
+                if (held_) {
+                    wait = INFINITE;
+                } else if (!byDue_.empty() && byDue_.begin()->first <= now) {
                     const auto [id, pending] = byDue_.begin()->second;
                     byId_.erase(id);
                     byDue_.erase(byDue_.begin());
                     lock.unlock();
                     pending.callback(id, 0, pending.user, 0, 0);
                     continue;
+                } else if (!byDue_.empty()) {
+                    wait = DWORD((byDue_.begin()->first - now + 999999) / 1000000);
                 }
-                if (!byDue_.empty()) wait = DWORD((byDue_.begin()->first - now + 999999) / 1000000);
             }
             WaitForSingleObject(wake_, wait);
         }
@@ -72,6 +85,7 @@ private:
     std::mutex mutex_;
     HANDLE wake_ = nullptr;
     UINT nextId_ = 0;
+    int held_ = 0;
     DueTable byDue_;
     std::map<UINT, DueTable::iterator> byId_;
 };
@@ -83,6 +97,13 @@ TimerThread& timers() {
 }
 
 }  // namespace
+
+namespace plat {
+
+MultimediaTimersHeld::MultimediaTimersHeld() { timers().hold(); }
+MultimediaTimersHeld::~MultimediaTimersHeld() { timers().release(); }
+
+}  // namespace plat
 
 extern "C" {
 

@@ -1,5 +1,6 @@
 // LoadLibrary and friends over the dynamic linker: the table of modules this layer loaded, their
-// reference counts and DllMain calls, and export binding limited to the module asked.
+// reference counts and DllMain calls, export binding limited to the module asked, and the
+// resources of executables loaded as data files, read from their files.
 #include "win/module.h"
 
 #include <dlfcn.h>
@@ -7,6 +8,9 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +23,7 @@
 #include "module_search.h"
 #include "win/errors.h"
 #include "win/plat.h"
+#include "win/resdir.h"
 
 namespace {
 
@@ -42,6 +47,14 @@ struct Module {
     bool pinned = false;
 };
 
+// An executable loaded as a data file: the dynamic linker maps no executable a second time, so
+// its resource directory is read from the file into memory of its own, which the handle names.
+struct FileImage {
+    std::vector<uint64_t> blob;  // the directory's bytes, kept on resource alignment
+    std::filesystem::path file;
+    int refs = 0;
+};
+
 struct ModuleTable {
     // Held across dlopen/dlclose and DllMain, as the loader lock is; recursive because DllMain
     // and static constructors may call back into these functions.
@@ -51,6 +64,7 @@ struct ModuleTable {
     // keeps mapped (a thread's thread_local objects hold theirs until the thread ends), by the
     // path they were mapped from: unloaded as far as Windows callers can tell.
     std::map<uintptr_t, std::string> lingering;
+    std::map<uintptr_t, FileImage> images;  // by the address of their directory
 };
 
 ModuleTable& table() {
@@ -204,6 +218,79 @@ void release(uintptr_t base) {
         if (auto object = objectAt(base)) t.lingering[base] = object->name;
 }
 
+// The resource directory of an ELF file that the dynamic linker does not load (an executable),
+// found through its symbol in the file's dynamic or static symbol table; empty when it has none
+// or the file does not hold it whole.
+std::vector<uint64_t> readResourceDirectory(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    auto readAt = [&](uint64_t at, void* into, size_t n) {
+        in.clear();
+        in.seekg(std::streamoff(at));
+        return bool(in.read(static_cast<char*>(into), std::streamsize(n)));
+    };
+    Elf64_Ehdr header{};
+    if (!readAt(0, &header, sizeof header) || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0 ||
+        header.e_shnum > 4096)
+        return {};
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    if (!readAt(header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) return {};
+    constexpr size_t kMaxSymbols = 1u << 22;
+    for (const Elf64_Shdr& table : sections) {
+        if ((table.sh_type != SHT_DYNSYM && table.sh_type != SHT_SYMTAB) || table.sh_link >= sections.size() ||
+            table.sh_entsize != sizeof(Elf64_Sym) || table.sh_size / sizeof(Elf64_Sym) > kMaxSymbols)
+            continue;
+        const Elf64_Shdr& names = sections[table.sh_link];
+        std::vector<Elf64_Sym> symbols(table.sh_size / sizeof(Elf64_Sym));
+        std::string text(names.sh_size, '\0');
+        if (!readAt(table.sh_offset, symbols.data(), symbols.size() * sizeof(Elf64_Sym)) ||
+            !readAt(names.sh_offset, text.data(), text.size()))
+            continue;
+        for (const Elf64_Sym& symbol : symbols) {
+            if (symbol.st_name >= text.size() || std::strcmp(text.c_str() + symbol.st_name, M714E_RESOURCE_SYMBOL) != 0 ||
+                symbol.st_shndx == SHN_UNDEF || symbol.st_shndx >= sections.size())
+                continue;
+            const Elf64_Shdr& holder = sections[symbol.st_shndx];
+            if (holder.sh_type == SHT_NOBITS || symbol.st_value < holder.sh_addr ||
+                symbol.st_value - holder.sh_addr + sizeof(plat::res::Header) > holder.sh_size)
+                return {};
+            const uint64_t at = holder.sh_offset + (symbol.st_value - holder.sh_addr);
+            plat::res::Header directory{};
+            if (!readAt(at, &directory, sizeof directory) ||
+                std::memcmp(directory.magic, plat::res::kMagic, sizeof plat::res::kMagic) != 0 ||
+                directory.blobSize < sizeof directory ||
+                directory.blobSize > holder.sh_size - (symbol.st_value - holder.sh_addr))
+                return {};
+            std::vector<uint64_t> blob((directory.blobSize + 7) / 8);
+            if (!readAt(at, blob.data(), directory.blobSize)) return {};
+            return blob;
+        }
+    }
+    return {};
+}
+
+// A data-file handle of an executable's resources, or null.
+HMODULE loadFileImage(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(file, ec);
+    auto& t = table();
+    for (auto& [base, image] : t.images)
+        if (image.file == (ec ? file : real)) {
+            ++image.refs;
+            return toHandle(base | kDataFileTag);
+        }
+    std::vector<uint64_t> blob = readResourceDirectory(file);
+    if (blob.empty()) return nullptr;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(blob.data());
+    t.images[base] = FileImage{std::move(blob), ec ? file : real, 1};
+    return toHandle(base | kDataFileTag);
+}
+
+const FileImage* fileImageAt(uintptr_t base) {
+    auto& t = table();
+    auto it = t.images.find(base);
+    return it == t.images.end() ? nullptr : &it->second;
+}
+
 DWORD errorForDlopenFailure() {
     const char* text = dlerror();
     std::string message = text ? text : "";
@@ -221,6 +308,13 @@ HMODULE plat::modsearch::loadModule(LPCWSTR name, HANDLE file, DWORD flags, cons
     }
     std::u16string completed = plat::modsearch::completeName(name);
     auto path = plat::modsearch::findModuleFile(completed, caller);
+    // A path to one of the machine's programs, which have no extension here (x.exe is the file
+    // x), names that program rather than x.dll.
+    if (!path && plat::modsearch::hasFolder(name) && completed.size() == std::u16string_view(name).size() + 4) {
+        std::error_code ec;
+        const std::filesystem::path program = plat::hostPath(name);
+        if (!program.empty() && std::filesystem::is_regular_file(program, ec)) path = program;
+    }
     if (!path) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -245,7 +339,11 @@ HMODULE plat::modsearch::loadModule(LPCWSTR name, HANDLE file, DWORD flags, cons
     // missing one fails the load instead of a later call.
     void* dl = dlopen(host.c_str(), (asData || !runInit ? RTLD_LAZY : RTLD_NOW) | RTLD_LOCAL);
     if (!dl) {
-        SetLastError(errorForDlopenFailure());
+        const DWORD error = errorForDlopenFailure();
+        // Windows reads an executable's resources as a data file too.
+        if (asData)
+            if (HMODULE image = loadFileImage(*path)) return image;
+        SetLastError(error);
         return nullptr;
     }
     link_map* map = nullptr;
@@ -385,6 +483,10 @@ HMODULE moduleFromAddress(const void* address) {
 }
 
 std::filesystem::path modulePath(HMODULE module) {
+    {
+        std::lock_guard guard(table().lock);
+        if (const FileImage* image = module ? fileImageAt(untagged(module)) : nullptr) return image->file;
+    }
     auto object = objectAt(module ? untagged(module) : executableBase());
     return object ? objectFile(*object) : std::filesystem::path();
 }
@@ -392,6 +494,11 @@ std::filesystem::path modulePath(HMODULE module) {
 void* moduleSymbol(HMODULE module, const char* name) {
     if (!name) return nullptr;
     const uintptr_t base = module ? untagged(module) : executableBase();
+    {
+        std::lock_guard guard(table().lock);
+        if (const FileImage* image = module ? fileImageAt(base) : nullptr)
+            return std::strcmp(name, M714E_RESOURCE_SYMBOL) == 0 ? const_cast<uint64_t*>(image->blob.data()) : nullptr;
+    }
     auto object = objectAt(base);
     if (!object) return nullptr;
     void* dl = openObject(*object, 0);
@@ -433,6 +540,10 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
     const bool asData = tagOf(hLibModule) != 0;
     auto& t = table();
     std::lock_guard guard(t.lock);
+    if (auto image = t.images.find(base); asData && image != t.images.end()) {
+        if (--image->second.refs == 0) t.images.erase(image);
+        return TRUE;
+    }
     auto it = t.modules.find(base);
     if (it == t.modules.end()) {
         // A module this layer holds no reference to (one linked at build time) stays mapped.

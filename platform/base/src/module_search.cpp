@@ -120,6 +120,11 @@ std::optional<std::filesystem::path> findModuleFile(std::u16string_view name, co
             file = plat::hostPath(withSo(name));
             if (!file.empty() && std::filesystem::is_regular_file(file, ec)) return file;
         }
+        // The machine's programs have no extension: "x.exe" is the file x.
+        if (name.size() > 4 && foldName(name.substr(name.size() - 4)) == u".exe") {
+            file = plat::hostPath(name.substr(0, name.size() - 4));
+            if (!file.empty() && std::filesystem::is_regular_file(file, ec)) return file;
+        }
         return platformSystemModule(name);
     }
     std::error_code ec;

@@ -164,22 +164,7 @@ constexpr char kCommandLineVariable[] = "M714E_COMMAND_LINE=";
 // The command line by the system's rules from this process's arguments, for a process that no
 // CreateProcessW started: the program's Windows path, each argument quoted where it must be.
 std::u16string composedCommandLine() {
-    auto quoted = [](std::u16string_view word) {
-        if (!word.empty() && word.find_first_of(u" \t\"") == std::u16string_view::npos) return std::u16string(word);
-        std::u16string out = u"\"";
-        size_t slashes = 0;
-        for (char16_t c : word) {
-            if (c == u'\\') {
-                ++slashes;
-                continue;
-            }
-            out.append(c == u'"' ? 2 * slashes + 1 : slashes, u'\\');
-            slashes = 0;
-            out.push_back(c);
-        }
-        out.append(2 * slashes, u'\\');
-        return out + u"\"";
-    };
+    auto quoted = [](std::u16string_view word) { return plat::quotedCommandWord(word); };
     char16_t self[MAX_PATH] = {};
     std::u16string line = quoted(std::u16string_view(self, GetModuleFileNameW(nullptr, self, MAX_PATH)));
     FILE* f = std::fopen("/proc/self/cmdline", "rb");
@@ -448,3 +433,24 @@ extern "C" HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
     SetLastError(ERROR_SUCCESS);
     return plat::registerHandle(object);
 }
+
+namespace plat {
+
+std::u16string quotedCommandWord(std::u16string_view word) {
+    if (!word.empty() && word.find_first_of(u" \t\"") == std::u16string_view::npos) return std::u16string(word);
+    std::u16string out = u"\"";
+    size_t slashes = 0;
+    for (char16_t c : word) {
+        if (c == u'\\') {
+            ++slashes;
+            continue;
+        }
+        out.append(c == u'"' ? 2 * slashes + 1 : slashes, u'\\');
+        slashes = 0;
+        out.push_back(c);
+    }
+    out.append(2 * slashes, u'\\');
+    return out + u"\"";
+}
+
+}  // namespace plat

@@ -87,6 +87,14 @@ TEST_F(Rcc, RefusesBadScriptsWithALocatedMessage) {
         {"1 ICON \"script.rc\"\n", 1, "not an icon file"},
         {"1 ICON 5\n", 1, "expected a file name"},
         {"name RCDATA { 1 }\nNAME RCDATA { 2 }\n", 2, "duplicate resource NAME"},
+        {"1 ACCELERATORS\nBEGIN\n \"a\", 1, VIRTKEY, CTRL\nEND\n", 3, "unknown accelerator option 'CTRL'"},
+        {"1 ACCELERATORS\nBEGIN\n \"a\", 1, CONTROL\nEND\n", 3, "ALT, SHIFT and CONTROL need VIRTKEY"},
+        {"1 ACCELERATORS\nBEGIN\n \"ab\", 1\nEND\n", 3, "one character or ^ and a letter"},
+        {"1 ACCELERATORS\nBEGIN\n 0x75, 1\n", 1, "ACCELERATORS without END"},
+        {"1 ACCELERATORS\nBEGIN\nEND\n", 1, "needs at least one key"},
+        {"1 TOOLBAR 16, 15\nBEGIN\n BUTTON 1\n LTEXT 2\nEND\n", 4, "expected BUTTON or SEPARATOR"},
+        {"1 TOOLBAR 16\nBEGIN\nEND\n", 2, "expected ','"},
+        {"1 TOOLBAR 16, 15\nBEGIN\n BUTTON 0\nEND\n", 3, "toolbar button id 0 out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

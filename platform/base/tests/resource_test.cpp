@@ -13,6 +13,7 @@
 #include "modcount.h"
 #include "modtest_res.h"
 #include "rcfixture.h"
+#include "win/plat.h"
 
 namespace {
 
@@ -118,6 +119,33 @@ TEST(ResourceBytes, StringBlockIsLaidOutAsWindowsDoes) {
     EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % 4, 0u) << "resource data is DWORD aligned";
     EXPECT_FALSE(FreeResource(data));
+}
+
+// An executable (this test program) loaded as a data file, by its path and by the name x.exe
+// Windows gives it: its resources read from its file as the running program reads its own; it
+// cannot be loaded to run; a file that holds no resources is refused.
+TEST(ResourceBytes, AnExecutableLoadedAsADataFileServesItsResources) {
+    WCHAR self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const std::u16string withExe = std::u16string(self) + u".exe";
+    for (const std::u16string& name : {std::u16string(self), withExe}) {
+        SCOPED_TRACE(plat::toUtf8(name));
+        HMODULE data = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(data, nullptr) << GetLastError();
+        HRSRC own = FindResourceW(nullptr, MAKEINTRESOURCEW(FX_DATA_ID), MAKEINTRESOURCEW(FX_DATA_TYPE));
+        HRSRC read = FindResourceW(data, MAKEINTRESOURCEW(FX_DATA_ID), MAKEINTRESOURCEW(FX_DATA_TYPE));
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(SizeofResource(data, read), SizeofResource(nullptr, own));
+        EXPECT_EQ(std::memcmp(LockResource(LoadResource(data, read)), LockResource(LoadResource(nullptr, own)),
+                              SizeofResource(nullptr, own)),
+                  0);
+        WCHAR text[64] = {};
+        EXPECT_EQ(LoadStringW(data, FX_QUOTE, text, 64), LoadStringW(nullptr, FX_QUOTE, text + 32, 32));
+        EXPECT_EQ(GetProcAddress(data, "main"), nullptr) << "no code runs from a data file";
+        EXPECT_TRUE(FreeLibrary(data));
+    }
+    EXPECT_EQ(LoadLibraryW(self), nullptr) << "an executable does not load to run";
+    EXPECT_EQ(LoadLibraryExW(u"Z:\\bin\\true.", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr) << "no resources";
 }
 
 TEST(ResourceBytes, NumberedTypeWithInlineData) {

@@ -118,6 +118,31 @@ bool stageColourProfiles() {
     return true;
 }
 
+bool stageFonts() {
+    const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
+    const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu";
+    std::error_code ec;
+    plat::createOwnerDirectories(folder, ec);
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+        const std::filesystem::path to = folder / name;
+        if (!ec && !std::filesystem::exists(to, ec)) {
+            // Copied whole under a name of its own, then owner-only as everything under the
+            // host root, then put in place: the engine never sees half a font.
+            const std::filesystem::path part = to.string() + ".part";
+            std::filesystem::copy_file(system / name, part, std::filesystem::copy_options::overwrite_existing, ec);
+            if (!ec)
+                std::filesystem::permissions(part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                             ec);
+            if (!ec) std::filesystem::rename(part, to, ec);
+        }
+        if (ec) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool stageScanner() {
     WCHAR windows[MAX_PATH] = {};
     const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
@@ -139,7 +164,7 @@ bool stageScanner() {
         if (!alreadyStaged(from + f.built, to + f.installed) &&
             !CopyFileW((from + f.built).c_str(), (to + f.installed).c_str(), FALSE))
             return false;
-    return stageColourProfiles();
+    return stageColourProfiles() && stageFonts();
 }
 
 namespace {

@@ -24,9 +24,15 @@ bool stageDriverModules();
 // Lays out the scanner's TWAIN source where the source manager finds it and the source finds its
 // companions: <Windows>\twain_32\Corvane M714e\ with twainsource.ds, imgfilter, tonefix (the
 // image enhancement library), devtunnel and the language library (twainsource.dll), copied from
-// beside the program, and the machine's colour directory with the sRGB profile and the scanner's.
+// beside the program, the machine's colour directory with the sRGB profile and the scanner's, and
+// the machine's fonts (stageFonts), which the source's dialogs are drawn in.
 // False, with the last error set, when a file could not be copied or made.
 bool stageScanner();
+
+// The machine's TrueType fonts as an installed Windows has them: DejaVu Sans, plain and bold,
+// in C:\Windows\Fonts, where the engine finds the faces dialogs and applications select; a font
+// already there stays. False, with the last error set, when one could not be copied.
+bool stageFonts();
 
 // The machine's colour directory with the sRGB profile and the scanner's, each made when it is
 // missing. False when the directory or a profile could not be made.

@@ -5,7 +5,8 @@
 // stored and read back, an application's device mode comes through DocumentPropertiesW, the
 // papers are matched to the spooler's forms, and a two-page document is printed through the
 // engine into drvrender — then runs the scan road, m714e-scan, whose buttons write their scan
-// files through scandock. Each step is reported; any failure makes the exit status 1.
+// files through scandock, and writes one scanned page once more as a linearised PDF file. Each
+// step is reported; any failure makes the exit status 1.
 #include <windows.h>
 #include <wingdi.h>
 #include <winspool.h>
@@ -454,6 +455,29 @@ void graphicsDriverStep(const std::vector<BYTE>& devmode) {
                               " dpi, both disabled again"));
 }
 
+// Runs the command line as a process of its own, its lines after the job's so far, and waits for
+// it at most boundMs, after which it is ended; true when it ended with exit code 0. What failed
+// goes into why, the program and the run named as given.
+bool runBounded(std::u16string line, const char* program, const char* run, DWORD boundMs, Why& why) {
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    std::fflush(stdout);
+    bool ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process) ||
+              why.fail((std::string("CreateProcessW of ") + program).c_str());
+    DWORD code = 0;
+    if (ok && WaitForSingleObject(process.hProcess, boundMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 10000);
+        ok = why.fail(run, "it still ran after " + std::to_string(boundMs / 1000) + " s and was ended");
+    }
+    ok = ok && (GetExitCodeProcess(process.hProcess, &code) || why.fail("GetExitCodeProcess"));
+    ok = ok && (code == 0 || why.fail(run, "its exit code is " + std::to_string(code)));
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    return ok;
+}
+
 // The scan road as a person walks it is a command of its own, m714e-scan: it installs the scan
 // side, starts the simulated scanner and presses its buttons, and scandock writes each button's
 // files to the machine's scan folder (<host root>/scans/button). Its report lines go to the same
@@ -463,25 +487,42 @@ void scanRoadStep() {
     constexpr DWORD kRoadBoundMs = 2400000;
     std::u16string folder = u"Z:" + plat::fromUtf8((std::filesystem::path(plat::hostRoot()) / "scans" / "button").string());
     std::replace(folder.begin(), folder.end(), u'/', u'\\');
-    std::u16string line = u"m714e-scan";
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION process{};
-    std::fflush(stdout);  // the road's lines come after the job's so far
     Why why;
-    bool ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process) ||
-              why.fail("CreateProcessW of m714e-scan");
-    DWORD code = 0;
-    if (ok && WaitForSingleObject(process.hProcess, kRoadBoundMs) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, 10000);
-        ok = why.fail("the road", "it still ran after " + std::to_string(kRoadBoundMs / 1000) + " s and was ended");
-    }
-    ok = ok && (GetExitCodeProcess(process.hProcess, &code) || why.fail("GetExitCodeProcess"));
-    ok = ok && (code == 0 || why.fail("the road", "its exit code is " + std::to_string(code)));
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
+    const bool ok = runBounded(u"m714e-scan", "m714e-scan", "the road", kRoadBoundMs, why);
     report(ok, "scan road run as a command of its own", why.detail(ok, plat::toUtf8(folder)));
+}
+
+// One page the scan road scanned, the first of its JFIF files by name, written once more as one
+// linearised PDF file (for viewers that show a file page by page while it loads) by the raster
+// family's own application, m714e-scan-sample, into the machine's scans\linear folder, named
+// by the page and this run.
+void linearPdfStep() {
+    constexpr DWORD kBoundMs = 120000;
+    std::u16string scans = u"Z:" + plat::fromUtf8((std::filesystem::path(plat::hostRoot()) / "scans").string());
+    std::replace(scans.begin(), scans.end(), u'/', u'\\');
+    Why why;
+    std::u16string page;
+    WIN32_FIND_DATAW found{};
+    const std::u16string pattern = scans + u"\\button\\*.jpg";
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    bool ok = search != INVALID_HANDLE_VALUE || why.fail("the scan road's JFIF files", "the road left none to take");
+    if (ok) {
+        do {
+            const std::u16string name = found.cFileName;
+            if (page.empty() || name < page) page = name;
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    const std::u16string folder = scans + u"\\linear";
+    // Named by this run's process as well: runs on one machine at once each write their own.
+    const std::u16string pdf = folder + u"\\" + page.substr(0, page.rfind(u'.')) + u"-" +
+                               plat::fromUtf8(std::to_string(GetCurrentProcessId())) + u"-linear.pdf";
+    ok = ok && (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS ||
+                why.fail("CreateDirectoryW of the linear folder"));
+    ok = ok && runBounded(u"m714e-scan-sample --linear-pdf \"" + scans + u"\\button\\" + page + u"\" \"" + pdf + u"\"",
+                          "m714e-scan-sample", "m714e-scan-sample", kBoundMs, why);
+    report(ok, "a scanned page written once more as one linearised PDF file",
+           why.detail(ok, plat::toUtf8(pdf) + " from " + plat::toUtf8(page)));
 }
 
 // The sample page's images: a photograph-like colour field of 160 x 120 pixels stretched into a
@@ -530,14 +571,22 @@ constexpr const char kUsage[] =
 // print information at the top left, both in the machine's TrueType font. The stamp only
 // withStamp: a stamp the person chose in their preferences is printed as they chose it.
 bool overlaySettings(const Libraries& libs, DrvDevmode* dm, bool withStamp, Why& why) {
-    constexpr WORD kStampName = 297, kStampText = 299, kStampRepeat = 1288, kStampFont = 304, kInfoFont = 357,
-                   kInfoUser = 1296, kInfoUserPlace = 351;
-    constexpr WORD kKindBit = 1, kKindFont = 9;
+    constexpr WORD kStampName = 297, kStampText = 299, kStampColour = 301, kStampRepeat = 1288, kStampFont = 304,
+                   kInfoFont = 357, kInfoUser = 1296, kInfoUserPlace = 351;
+    constexpr WORD kKindBit = 1, kKindFont = 9, kKindDword = 5;
     constexpr UINT64 kTopLeft = 0x0101;
+    // A stamp a person reads as one and reads the page through: letters of 36 points (the
+    // stamp's font is in points) in a light grey, 0xRRGGBB.
+    constexpr DWORD kStampGrey = 0xD0D0D0;
     const char16_t* name = u"Draft";
     const char16_t* text = u"DRAFT";
+    LOGFONTW stamp{};
+    stamp.lfHeight = 36;
+    std::memcpy(stamp.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+    const LOGFONTW* stampFace = &stamp;
+    // The print information's line at a reading size.
     LOGFONTW font{};
-    font.lfHeight = 120;
+    font.lfHeight = 12;
     std::memcpy(font.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
     const LOGFONTW* face = &font;
     const DWORD on = 1;
@@ -551,7 +600,8 @@ bool overlaySettings(const Libraries& libs, DrvDevmode* dm, bool withStamp, Why&
     UINT64 unused = 0;
     return (!withStamp ||
             (set(kStampName, kKindText, sizeof(u"Draft"), &name) && set(kStampText, kKindText, sizeof(u"DRAFT"), &text) &&
-             set(kStampRepeat, kKindBit, sizeof on, &on) && set(kStampFont, kKindFont, sizeof font, &face))) &&
+             set(kStampRepeat, kKindBit, sizeof on, &on) && set(kStampFont, kKindFont, sizeof stamp, &stampFace) &&
+             set(kStampColour, kKindDword, sizeof kStampGrey, &kStampGrey))) &&
            set(kInfoFont, kKindFont, sizeof font, &face) && set(kInfoUser, kKindBit, sizeof on, &on) &&
            (libs.getValue(kInfoUserPlace, dm, nullptr, &placeKind, &placeSize, &unused, &area) == kDmaDone ||
             why.fail("reading setting 351")) &&
@@ -682,6 +732,7 @@ int main(int argc, char** argv) {
         ClosePrinter(printer);
     }
     scanRoadStep();
+    linearPdfStep();
     std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");
     return failures ? 1 : 0;
 }

@@ -8,7 +8,9 @@
 // reported as the main job reports its own; the files each button wrote are named.
 //
 // Every process is started through CreateProcessW and ended by its own handle; their output goes
-// to <host root>/m714e-scan.log, so the report stays the steps alone. The machine has one scanner:
+// to <host root>/m714e-scan.log, so the report stays the steps alone, but for what their message
+// boxes said (a box nobody can answer is a line of its program's standard error), which a failed
+// step names. The machine has one scanner:
 // a second road on the same machine waits for the first (a named mutex, which a killed road
 // cannot leave held).
 #include <windows.h>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,8 +43,8 @@ const char kUsage[] =
     "         buttons 1-5 in turn (or button N alone), each writing its files to\n"
     "         <host root>/scans/button; the feeder holds three A4 chart sheets unless --paper\n"
     "         names image files, one a sheet; --dpi (75, 100, 150, 200, 300, 400, 600) and\n"
-    "         --colour (0 colour, 1 gray, 2 black and white, 3 halftone) are stored as the\n"
-    "         user's choice before the presses\n"
+    "         --colour (0 colour, 1 gray, 2 black and white by error diffusion, 3 black and\n"
+    "         white by threshold) are stored as the user's choice before the presses\n"
     "       m714e-scan --help\n"
     "exit status: 0 every step passed; 1 a step failed (its line says why); 2 bad arguments\n";
 
@@ -135,7 +138,7 @@ bool parse(int argc, char** argv, Options& o) {
 // ended by its own handle when that has passed.
 class Processes {
 public:
-    explicit Processes(const fs::path& logFile) {
+    explicit Processes(const fs::path& logFile) : logFile_(logFile) {
         log_ = CreateFileW(plat::windowsPath(logFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
@@ -178,9 +181,31 @@ public:
         const HANDLE process = start(commandLine, why);
         return process ? finish(process, boundMs, why) : -1;
     }
+    // Where the log ends now: what the started programs write after this comes after it.
+    uint64_t logEnd() const {
+        LARGE_INTEGER size{};
+        return log_ != INVALID_HANDLE_VALUE && GetFileSizeEx(log_, &size) ? uint64_t(size.QuadPart) : 0;
+    }
+    // What the programs' message boxes said since `from`: a box that nobody could answer is a
+    // line of its program's standard error, "<program>: message box "<caption>": <text>". Each
+    // as <program> said "<text>", joined by "; ".
+    std::string boxesSince(uint64_t from) const {
+        std::ifstream in(logFile_, std::ios::binary);
+        in.seekg(std::streamoff(from));
+        std::string line, said;
+        const std::string marker = ": message box \"";
+        while (std::getline(in, line)) {
+            const size_t at = line.find(marker);
+            const size_t text = at == std::string::npos ? at : line.find("\": ", at + marker.size());
+            if (text == std::string::npos) continue;
+            said += (said.empty() ? "" : "; ") + line.substr(0, at) + " said \"" + line.substr(text + 3) + "\"";
+        }
+        return said;
+    }
 
 private:
     HANDLE log_ = INVALID_HANDLE_VALUE;
+    fs::path logFile_;
 };
 
 bool writeNumber(HKEY key, const WCHAR* name, DWORD value) {
@@ -240,18 +265,24 @@ void pressStep(Processes& processes, const Options& o, int button, const fs::pat
     const Destination& d = kDestinations[button - 1];
     const std::string step = "button " + std::to_string(button) + " (" + d.kind + ")";
     const std::set<fs::path> before = filesIn(folder);
+    const uint64_t logFrom = processes.logEnd();
+    // A failed step names what the programs told the user, when they did.
+    auto failed = [&](const std::string& detail) {
+        const std::string said = processes.boxesSince(logFrom);
+        report(false, step, detail + (said.empty() ? "" : "; " + said));
+    };
     std::string why;
     const std::u16string paper = plat::fromUtf8(feederPaper(o));
     if (processes.run(WTEXT("m714e-device ctl feeder \"") + paper + WTEXT("\""), 30000, why) != 0)
-        return report(false, step, "the feeder could not be refilled" + (why.empty() ? "" : ": " + why));
+        return failed("the feeder could not be refilled" + (why.empty() ? "" : ": " + why));
     const HANDLE host = processes.start(WTEXT("m714e-sti --events 1 --timeout ") +
                                             plat::fromUtf8(std::to_string(kEventBoundMs)),
                                         why);
-    if (!host) return report(false, step, "the event host m714e-sti could not be started: " + why);
+    if (!host) return failed("the event host m714e-sti could not be started: " + why);
     if (processes.run(WTEXT("m714e-device ctl press ") + plat::fromUtf8(std::to_string(button)), 30000, why) != 0) {
         TerminateProcess(host, 1);
         Processes::finish(host, 5000, why);
-        return report(false, step, "the press did not reach the device");
+        return failed("the press did not reach the device");
     }
     const int hostStatus = Processes::finish(host, kEventBoundMs + kHostMarginMs, why);
     std::vector<fs::path> written, partial;
@@ -261,16 +292,14 @@ void pressStep(Processes& processes, const Options& o, int button, const fs::pat
     std::string names;
     for (const fs::path& p : written) names += (names.empty() ? "" : ", ") + p.filename().string();
     if (hostStatus != 0)
-        return report(false, step,
-                      hostStatus < 0 ? "the event host " + why
+        return failed(hostStatus < 0 ? "the event host " + why
                                      : "the event host ended with " + std::to_string(hostStatus) +
                                            " (the application outlived its bound or did not start; see the log)");
     if (!partial.empty())
-        return report(false, step, "it left " + partial.front().filename().string() + ", which is no " + d.kind + " file");
+        return failed("it left " + partial.front().filename().string() + ", which is no " + d.kind + " file");
     if (written.size() != expected)
-        return report(false, step,
-                      std::to_string(written.size()) + " " + d.extension + " files written, " +
-                          std::to_string(expected) + " expected" + (names.empty() ? "" : ": " + names));
+        return failed(std::to_string(written.size()) + " " + d.extension + " files written, " +
+                      std::to_string(expected) + " expected" + (names.empty() ? "" : ": " + names));
     report(true, step, names);
 }
 
@@ -304,12 +333,15 @@ int main(int argc, char** argv) {
                                                        : m714e::hosts::windowsError(error));
     // The scan-button application registers itself when it runs without an event.
     std::string why, command;
+    const uint64_t registrationFrom = processes.logEnd();
     const int registration = installed ? processes.run(WTEXT("scandock"), 30000, why) : -1;
     const bool registeredOk = registration == 0 && registered(command);
+    const std::string said = processes.boxesSince(registrationFrom);
     report(registeredOk, "scan-button application registered",
            registeredOk ? command
-                        : registration < 0 ? "scandock could not be run" + (why.empty() ? "" : ": " + why)
-                                           : "scandock ended with " + std::to_string(registration));
+                        : (registration < 0 ? "scandock could not be run" + (why.empty() ? "" : ": " + why)
+                                            : "scandock ended with " + std::to_string(registration)) +
+                              (said.empty() ? "" : "; " + said));
     const std::u16string windowsFolder = plat::windowsPath(folder);
     const bool seeded = folderMade ? seedSettings(o, windowsFolder, why)
                                    : ((why = "the output folder " + plat::toUtf8(windowsFolder) + " could not be made"), false);

@@ -9,7 +9,8 @@
 //                                  triplet with its return and condition codes
 //   m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb]
 //                    [--dpi N] [--count N] [--progress PNG] [--answer A,B...]
-//                    [--ui [--ui-png DIR] [--ui-drag X1,Y1,X2,Y2] [--ui-scans N]] OUT
+//                    [--ui [--ui-png DIR] [--ui-unit in|cm|mm|pc|pt|px] [--ui-drag X1,Y1,X2,Y2]
+//                          [--ui-scans N]] OUT
 //                                  pages through the transfer without the source's dialog, each
 //                                  as a BMP file: OUT for the first, OUT's name with -2, -3...
 //                                  before its extension for the next; every state change, each
@@ -24,11 +25,13 @@
 //                                  Preview, then Scan, as a user would, and Close after the last
 //                                  page, with --ui-png DIR leaving the dialog's pictures there
 //                                  (dialog.png, preview.png, scanned.png) for a person to see;
+//                                  --ui-unit chooses the dialog's unit first, as a user would;
 //                                  --ui-drag drags on the preview after Preview from one point to
 //                                  another, each in percent of its client area (dragged.png), and
 //                                  --ui-scans N presses Scan again after each transfer, N in all,
 //                                  the pages numbered on; the preview's place in the pictures and
-//                                  its ruler's size are printed
+//                                  its ruler's size are printed; run by m714e-ui, the dialog is the
+//                                  driver's to work, and the pages are those its Scan presses give
 // Exit status: 0 done, 1 a protocol failure (the triplet and its condition code on standard
 // error), 2 a command line it does not know. The scanner's source is laid out on the host root
 // ($M714E_HOST_ROOT) first, as its installer would.
@@ -51,6 +54,7 @@
 
 #include "m714e_install.h"
 #include "plat_ui.h"
+#include "plat_ui_driver.h"
 #include "plat_ui_testing.h"
 #include "win/plat.h"
 #include "wtext.h"
@@ -65,7 +69,7 @@ constexpr const char kUsage[] =
     "       m714e-twain states [source]\n"
     "       m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb] [--dpi N]"
     " [--count N] [--progress PNG] [--answer A,B...]\n"
-    "                    [--ui [--ui-png DIR] [--ui-drag X1,Y1,X2,Y2] [--ui-scans N]] OUT\n"
+    "                    [--ui [--ui-png DIR] [--ui-unit in|cm|mm|pc|pt|px] [--ui-drag X1,Y1,X2,Y2] [--ui-scans N]] OUT\n"
     "       m714e-twain menu-settings NAME=VALUE...\n"
     "       m714e-twain --help\n"
     "menu-settings writes the scan button's choices as a user's settings would: \"Scan type\",\n"
@@ -221,16 +225,31 @@ public:
     // notification it reports, or MSG_NULL when the queue ran dry without one.
     TW_UINT16 waitForNotification() {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TW_EVENT event{&msg, MSG_NULL};
-            if (call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
-                if (event.TWMessage != MSG_NULL) return event.TWMessage;
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        TW_UINT16 note = MSG_NULL;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (offer(msg, note)) return note;
         return MSG_NULL;
+    }
+    // The same loop as a program waits for its user: until the source reports a notification,
+    // or the loop ends (MSG_NULL).
+    TW_UINT16 waitForUser() {
+        MSG msg;
+        TW_UINT16 note = MSG_NULL;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            if (offer(msg, note)) return note;
+        return MSG_NULL;
+    }
+    // A message offered to the source first, else dispatched; true with the notification the
+    // source reports in it.
+    bool offer(MSG& msg, TW_UINT16& note) {
+        TW_EVENT event{&msg, MSG_NULL};
+        if (call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
+            note = event.TWMessage;
+            return note != MSG_NULL;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        return false;
     }
 
     HWND window = nullptr;
@@ -423,6 +442,7 @@ struct ScanOptions {
     std::vector<int> answers{IDOK, IDOK, IDOK};
     bool ui = false;     // the source's dialog, pressed as a user would
     std::string uiPng;   // where the dialog's pictures go, or nothing
+    int uiUnit = -1;          // the units box's entry to choose, or none
     std::vector<int> uiDrag;  // from and to on the preview, percent of its client area
     int uiScans = 1;          // Scan presses, one per transfer
     std::string out;
@@ -491,6 +511,14 @@ bool parseScan(int argc, char** argv, ScanOptions& o) {
             o.ui = true;
         } else if (a == "--ui-png" && hasValue) {
             o.uiPng = argv[++i];
+        } else if (a == "--ui-unit" && hasValue) {
+            // The units box's entries in its own order.
+            static const char* const kUnits[] = {"in", "cm", "mm", "px", "pc", "pt"};
+            const std::string v = argv[++i];
+            o.uiUnit = -1;
+            for (int n = 0; n < 6; ++n)
+                if (v == kUnits[n]) o.uiUnit = n;
+            if (o.uiUnit < 0) return false;
         } else if (a == "--ui-drag" && hasValue) {
             if (!parseDrag(argv[++i], o.uiDrag)) return false;
         } else if (a == "--ui-scans" && hasValue) {
@@ -504,7 +532,8 @@ bool parseScan(int argc, char** argv, ScanOptions& o) {
             return false;
         }
     }
-    return mechanism && !o.out.empty() && (o.ui || (o.uiPng.empty() && o.uiDrag.empty() && o.uiScans == 1));
+    return mechanism && !o.out.empty() &&
+           (o.ui || (o.uiPng.empty() && o.uiDrag.empty() && o.uiScans == 1 && o.uiUnit < 0));
 }
 
 // Page n's file: OUT itself for the first, OUT's name with -n before its extension after it.
@@ -629,7 +658,7 @@ void printImage(const TW_IMAGEINFO& info, const TW_IMAGELAYOUT& layout) {
 
 // The source's dialog, its buttons as a user presses them, and its pictures.
 constexpr const WCHAR* kDialogTitle = WTEXT("Corvane M714e Scan Driver");
-constexpr int kPreviewButton = 1033, kScanButton = 1034, kCloseButton = 1174, kRulerPlace = 1139;
+constexpr int kPreviewButton = 1033, kScanButton = 1034, kCloseButton = 1174, kRulerPlace = 1139, kUnitsBox = 1172;
 
 bool press(HWND dialog, int button, const char* name) {
     if (!plat::ui::testing::click(GetDlgItem(dialog, button))) {
@@ -675,9 +704,10 @@ bool dragOnPreview(HWND dialog, const std::vector<int>& drag) {
     return true;
 }
 
-// One MSG_XFERREADY's pages, numbered on from `page`; false on a protocol failure.
-bool transferPages(Application& app, const ScanOptions& o, int& page) {
-    if (app.waitForNotification() != MSG_XFERREADY) {
+// One MSG_XFERREADY's pages, numbered on from `page`; false on a protocol failure. `ready` is
+// the notification when the caller has waited for it itself.
+bool transferPages(Application& app, const ScanOptions& o, int& page, TW_UINT16 ready = MSG_NULL) {
+    if (ready != MSG_XFERREADY && app.waitForNotification() != MSG_XFERREADY) {
         std::fprintf(stderr, "m714e-twain: no MSG_XFERREADY from the source\n");
         return false;
     }
@@ -728,11 +758,36 @@ int scan(Application& app, const ScanOptions& o) {
         return fail();
     TW_USERINTERFACE ui{TW_BOOL(o.ui), FALSE, app.window};
     if (!app.step(true, DAT_USERINTERFACE, MSG_ENABLEDS, &ui, "4 -> 5")) return fail();
+    // Driven from outside (m714e-ui), the dialog is the driver's to work, as a person's: the
+    // application only waits for what the source tells it, pages until it asks to be closed.
+    if (o.ui && plat::ui::driver::driven()) {
+        int page = 1;
+        TW_UINT16 note = MSG_NULL;
+        while ((note = app.waitForUser()) == MSG_XFERREADY)
+            if (!transferPages(app, o, page, note)) return fail();
+        if (note != MSG_CLOSEDSREQ) {
+            std::fprintf(stderr, "m714e-twain: the message loop ended before the source asked to be closed\n");
+            return fail();
+        }
+        std::printf("5 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_CLOSEDSREQ\n");
+        if (!app.step(true, DAT_USERINTERFACE, MSG_DISABLEDS, &ui, "5 -> 4")) return fail();
+        if (!app.close(true)) return 1;
+        app.unload();
+        std::printf("2 -> 1 FreeLibrary TWAIN_32.DLL\n");
+        return 0;
+    }
     HWND dialog = o.ui ? FindWindowW(nullptr, kDialogTitle) : nullptr;
     if (o.ui) {
         if (!dialog) {
             std::fprintf(stderr, "m714e-twain: the source shows no dialog\n");
             return fail();
+        }
+        if (o.uiUnit >= 0) {
+            if (!plat::ui::testing::choose(GetDlgItem(dialog, kUnitsBox), o.uiUnit)) {
+                std::fprintf(stderr, "m714e-twain: the dialog's unit cannot be chosen\n");
+                return fail();
+            }
+            std::printf("chose unit %d\n", o.uiUnit);
         }
         picture(dialog, o.uiPng, "dialog.png");
         if (!press(dialog, kPreviewButton, "Preview")) return fail();

@@ -2,13 +2,7 @@
 // WIA device as the scan-side install does, loads the driver class the registration names, made
 // aggregated inside the still-image device on port \\.\Usbscan0 as the service makes it, and
 // waits for the device's button events and scans through the driver as the service does.
-//   m714e-wia props                       the driver's items with their properties
-//   m714e-wia wait-event [--timeout MS]   the GUID of the next press, exit 1 after the time-out
-//   m714e-wia scan [--intent colour|gray|text] [--dpi N] [--feeder [--pages N]] (--bmp OUT | --callback OUT)
-//       a page from the glass, or the feeder's pages (N of them, 0 or none: all), as BMP files:
-//       --bmp by the driver's file transfer, --callback by its memory bitmaps' bands; a
-//       feeder's pages go to OUT's name with -1, -2, ... before its extension. Exit 1 when
-//       the feeder is empty.
+// `m714e-wia --help` lists its commands and exit codes.
 #include <windows.h>
 #include <wingdi.h>
 
@@ -30,11 +24,24 @@ constexpr DWORD kDefaultTimeoutMs = 30000;
 // The root item's full name as the service names the first device's tree.
 constexpr WCHAR kRootFullName[] = WTEXT("0000\\Root");
 
-int usage() {
-    std::fprintf(stderr, "usage: m714e-wia props\n       m714e-wia wait-event [--timeout MS]\n"
-                         "       m714e-wia scan [--intent colour|gray|text] [--dpi N] [--feeder [--pages N]] "
-                         "(--bmp OUT | --callback OUT)\n");
-    return 2;
+constexpr char kUsage[] =
+    "usage: m714e-wia props\n"
+    "       m714e-wia wait-event [--timeout MS]\n"
+    "       m714e-wia scan [--intent colour|gray|text] [--dpi N] [--feeder [--pages N]] (--bmp OUT | --callback OUT)\n"
+    "       m714e-wia --help\n"
+    "props lists the driver's items with their properties; wait-event prints the GUID of the next\n"
+    "press of a device button; scan writes a page from the glass, or the feeder's pages (N of them,\n"
+    "0 or none: all), as BMP files, by the driver's file transfer (--bmp) or its memory bands\n"
+    "(--callback); a feeder's pages go to OUT's name with -1, -2, ... before its extension.\n"
+    "exit status: 0 done; 1 the feeder is empty, or no button was pressed within the time-out;\n"
+    "2 a command line it does not know; 3 the device or the driver failed (the reason on standard error)\n";
+
+// Exit codes.
+enum Status { kDone = 0, kNothing = 1, kBadArguments = 2, kFailed = 3 };
+
+int usage(bool asked = false) {
+    std::fputs(kUsage, asked ? stdout : stderr);
+    return asked ? kDone : kBadArguments;
 }
 
 void report(const char* what, HRESULT hr) {
@@ -106,18 +113,18 @@ struct Tree {
 
 int props() {
     m714e::hosts::WiaDevice d;
-    if (!d.open("m714e-wia")) return 2;
+    if (!d.open("m714e-wia")) return kFailed;
     Tree tree;
-    if (FAILED(tree.build(d))) return 2;
+    if (FAILED(tree.build(d))) return kFailed;
     for (IWiaDrvItem* item : {tree.root, tree.flatbed}) {
         BSTR full = nullptr;
         LONG flags = 0;
-        if (FAILED(item->GetFullItemName(&full)) || FAILED(item->GetItemFlags(&flags))) return 2;
+        if (FAILED(item->GetFullItemName(&full)) || FAILED(item->GetItemFlags(&flags))) return kFailed;
         std::printf("%s (flags 0x%lX)\n", plat::toUtf8(full).c_str(), static_cast<unsigned long>(flags));
         SysFreeString(full);
         printProperties(plat::wia::contextOf(item));
     }
-    return 0;
+    return kDone;
 }
 
 struct ScanOptions {
@@ -249,17 +256,17 @@ HRESULT applySettings(Tree& t, const ScanOptions& o) {
 int scan(const ScanOptions& o) {
     if (!m714e::hosts::stageColourProfiles()) {
         std::fprintf(stderr, "m714e-wia: the colour profiles could not be laid out\n");
-        return 2;
+        return kFailed;
     }
     m714e::hosts::WiaDevice d;
-    if (!d.open("m714e-wia")) return 2;
+    if (!d.open("m714e-wia")) return kFailed;
     Tree tree;
-    if (FAILED(tree.build(d)) || FAILED(applySettings(tree, o))) return 2;
+    if (FAILED(tree.build(d)) || FAILED(applySettings(tree, o))) return kFailed;
     BYTE* flat = plat::wia::contextOf(tree.flatbed);
     LONG error = 0;
     HRESULT hr = tree.wia->drvLockWiaDevice(flat, 0, &error);
-    if (FAILED(hr)) return report("the device is locked by another program", hr), 2;
-    int pages = 0, status = 0;
+    if (FAILED(hr)) return report("the device is locked by another program", hr), kFailed;
+    int pages = 0, status = kDone;
     if (o.byFile) {
         // A file holds one page: the service asks for the feeder's pages one transfer each.
         for (;;) {
@@ -267,7 +274,7 @@ int scan(const ScanOptions& o) {
             PageFile out(pagePath(o, pages + 1));
             if (!out.open()) {
                 std::fprintf(stderr, "m714e-wia: %s cannot be written\n", pagePath(o, pages + 1).c_str());
-                status = 2;
+                status = kFailed;
                 break;
             }
             NoCallbackData none;
@@ -276,7 +283,7 @@ int scan(const ScanOptions& o) {
             if (hr != S_OK || !out.keep()) {
                 if (hr == WIA_ERROR_PAPER_EMPTY) std::fprintf(stderr, "m714e-wia: the feeder is empty\n");
                 else report("the scan failed", hr == S_OK ? E_FAIL : hr);
-                status = hr == WIA_ERROR_PAPER_EMPTY ? 1 : 2;
+                status = hr == WIA_ERROR_PAPER_EMPTY ? kNothing : kFailed;
                 break;
             }
             std::printf("%s\n", pagePath(o, ++pages).c_str());
@@ -289,7 +296,7 @@ int scan(const ScanOptions& o) {
         if (hr == S_OK && !writer.page.empty() && FAILED(writer.writePage())) hr = E_FAIL;
         if (hr == WIA_ERROR_PAPER_EMPTY) std::fprintf(stderr, "m714e-wia: the feeder is empty\n");
         else if (hr != S_OK && hr != WIA_STATUS_END_OF_MEDIA) report("the scan failed", hr);
-        status = hr == S_OK || hr == WIA_STATUS_END_OF_MEDIA ? 0 : hr == WIA_ERROR_PAPER_EMPTY ? 1 : 2;
+        status = hr == S_OK || hr == WIA_STATUS_END_OF_MEDIA ? kDone : hr == WIA_ERROR_PAPER_EMPTY ? kNothing : kFailed;
     }
     (void)tree.wia->drvUnLockWiaDevice(flat, 0, &error);
     return status;
@@ -334,15 +341,15 @@ bool parseScan(int argc, char** argv, ScanOptions& o) {
 
 int waitEvent(DWORD timeoutMs) {
     m714e::hosts::WiaDevice d;
-    if (!d.open("m714e-wia")) return 2;
+    if (!d.open("m714e-wia")) return kFailed;
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HRESULT hr = d.usd->SetNotificationHandle(event);
     if (FAILED(hr)) {
         std::fprintf(stderr, "m714e-wia: no event wait on the device (0x%08lX)\n", static_cast<unsigned long>(hr));
         CloseHandle(event);
-        return 2;
+        return kFailed;
     }
-    int status = 1;
+    int status = kNothing;
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     // A packet that names no event re-arms the wait; the time-out counts from the start.
     for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
@@ -353,7 +360,7 @@ int waitEvent(DWORD timeoutMs) {
             WCHAR text[39] = {};
             StringFromGUID2(notify.guidNotificationCode, text, 39);
             std::printf("%s\n", plat::toUtf8(text).c_str());
-            status = 0;
+            status = kDone;
             break;
         }
     }
@@ -366,9 +373,10 @@ int waitEvent(DWORD timeoutMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return usage(true);
     if (argc < 2) return usage();
-    if (CoInitializeEx(nullptr, COINIT_MULTITHREADED) != S_OK) return 2;
-    int status = 2;
+    if (CoInitializeEx(nullptr, COINIT_MULTITHREADED) != S_OK) return kFailed;
+    int status = kBadArguments;
     if (std::strcmp(argv[1], "props") == 0) {
         status = argc == 2 ? props() : usage();
     } else if (std::strcmp(argv[1], "scan") == 0) {

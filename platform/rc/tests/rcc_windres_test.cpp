@@ -170,6 +170,8 @@ constexpr const char* kSdkNames = R"(#define WS_POPUP 0x80000000L
 #define MFS_GRAYED 0x3L
 #define IDOK 1
 #define IDCANCEL 2
+#define VK_DELETE 0x2E
+#define VK_F6 0x75
 #define LANG_ENGLISH 0x09
 #define LANG_JAPANESE 0x11
 #define SUBLANG_DEFAULT 0x01
@@ -463,6 +465,23 @@ END
 104 LOCALE_TEXT "blob.bin"
 105 LOCALE_TEXT BEGIN "[Resource]", 0 END
 )"},
+        {"ACCELERATORS: virtual keys with CONTROL, SHIFT and ALT, characters, numbers", R"(
+128 ACCELERATORS
+BEGIN
+    "S", 32777, VIRTKEY, CONTROL
+    VK_DELETE, 32783, VIRTKEY
+    VK_F6, 57680, VIRTKEY
+    VK_F6, 57681, VIRTKEY, SHIFT
+    "Z", 57643, VIRTKEY, ALT, NOINVERT
+    "x", 7, ASCII
+    65, 8
+END
+LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT
+keys ACCELERATORS
+BEGIN
+    "b", 9
+END
+)"},
         {"STRINGTABLE", R"(
 STRINGTABLE
 BEGIN
@@ -503,6 +522,10 @@ TEST_F(RccAgainstWindres, DiffersOnlyWhereWindresLosesWhatTheScriptSays) {
         // An .ico file that leaves planes and depth 0 in its directory: windres derives the depth
         // from the colour count, which a 32-bit image does not have; rcc reads the image's header.
         {"icon group depth from the image", "1 ICON \"bare.ico\"\n", {"#14", "#1", 0x0409}, 26, {32, 0}, {0, 0}},
+        // "^C" is the control character C makes (3), as the Windows documentation has it, which
+        // TranslateAcceleratorW matches against WM_CHAR; windres writes Ctrl and the virtual key C.
+        {"accelerator of a control character", "1 ACCELERATORS\nBEGIN\n    \"^C\", 6\nEND\n", {"#9", "#1", 0x0409}, 0,
+         {0x80, 0, 3, 0}, {0x89, 0, 'C', 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -533,6 +556,24 @@ TEST_F(RccAgainstWindres, KeepsAnExtendedMenuWithASeparatorExtended) {
     EXPECT_EQ(hex(theirs.at(key)), "00000000 80000000 0000");
     // version 1, items 4 bytes on, help id 0; type MFT_SEPARATOR, state 0, id 0, last, no text
     EXPECT_EQ(hex(ours.at(key)), "01000400 00000000 00080000 00000000 00000000 80000000 ");
+}
+
+// A TOOLBAR is the 16-bit record the frame's toolbar reads (version 1, the button size, the count
+// and the ids, 0 for a separator); windres writes 32-bit fields without the version. The two hold
+// the same numbers.
+TEST_F(RccAgainstWindres, WritesTheToolbarRecordWithTheNumbersWindresReads) {
+    const char* script = "#include \"ids.h\"\n128 TOOLBAR 16, 15\nBEGIN\n    BUTTON IDC_PUSH\n    SEPARATOR\n"
+                         "    BUTTON 32777\n    SEPARATOR\n    BUTTON IDC_CHECK\nEND\n";
+    const Key key{"#241", "#128", 0x0409};
+    const Resources theirs = windres(script), ours = rcc(script);
+    ASSERT_TRUE(theirs.count(key) && ours.count(key));
+    const Bytes& w = theirs.at(key);
+    const Bytes& r = ours.at(key);
+    ASSERT_EQ(w.size(), 4u * (3 + 5));
+    ASSERT_EQ(r.size(), 2u * (4 + 5));
+    EXPECT_EQ(word(r, 0), 1);
+    for (size_t i = 0; i < 3 + 5; ++i) EXPECT_EQ(word(r, 2 + 2 * i), dword(w, 4 * i)) << "field " << i;
+    EXPECT_EQ(hex(r), "01001000 0f000500 ea030000 09800000 eb03");
 }
 
 }  // namespace

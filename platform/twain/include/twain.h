@@ -323,6 +323,10 @@ static_assert(sizeof(TW_PALETTE8) == 1028);
 #define TWPT_GRAY 1
 #define TWPT_RGB 2
 #define TWPT_PALETTE 3
+// TW_PALETTE8's PaletteType.
+#define TWPA_RGB 0
+#define TWPA_GRAY 1
+#define TWPA_CMY 2
 #define TWSX_NATIVE 0
 #define TWSX_FILE 1
 #define TWSX_MEMORY 2

@@ -159,6 +159,9 @@ WINBASEAPI BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 #define NM_CUSTOMDRAW (NM_FIRST - 12)
 #endif
 
+// The toolbar, rebar and status bar.
+#include "commctrl_bars.h"
+
 // An image list (its calls are with the list view's, below) goes by its handle.
 struct _IMAGELIST;
 typedef struct _IMAGELIST* HIMAGELIST;

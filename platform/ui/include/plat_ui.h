@@ -93,6 +93,55 @@ public:
     ScriptedModalSteps& operator=(const ScriptedModalSteps&) = delete;
 };
 
+// --- Popup menus ---
+// Without a display a popup menu (TrackPopupMenu, TrackPopupMenuEx) takes the next scripted pick:
+// an item's command, which is chosen when the menu holds it enabled, or 0, which dismisses the
+// menu. With none left the menu is dismissed with one debugger-output line.
+WINBASEAPI void setPopupMenuPicks(std::vector<UINT> picks);
+WINBASEAPI size_t pendingPopupMenuPicks();
+// Every popup menu opened since the start or the last clear, oldest first: its owner, the
+// point and flags it was opened with, the rectangle it was kept off, where it would have shown
+// on the screen, and what was chosen (0: dismissed; refused when a pick named no enabled item).
+struct PopupMenuCall {
+    HWND owner;
+    HMENU menu;
+    UINT flags;
+    POINT at;
+    bool excluded;
+    RECT exclude;
+    RECT placed;
+    UINT picked;
+    bool refused;
+};
+WINBASEAPI std::vector<PopupMenuCall> popupMenuCalls();
+WINBASEAPI void clearPopupMenuCalls();
+
+// For one test case: the picks given, none left and nothing recorded when it ends.
+class ScriptedPopupMenus {
+public:
+    explicit ScriptedPopupMenus(std::vector<UINT> picks) {
+        clearPopupMenuCalls();
+        setPopupMenuPicks(std::move(picks));
+    }
+    ~ScriptedPopupMenus() {
+        setPopupMenuPicks({});
+        clearPopupMenuCalls();
+    }
+    ScriptedPopupMenus(const ScriptedPopupMenus&) = delete;
+    ScriptedPopupMenus& operator=(const ScriptedPopupMenus&) = delete;
+};
+
+// --- Toolbar resources ---
+// A module's RT_TOOLBAR resource (241, TOOLBAR in a resource script), which the class library's
+// frames build their toolbars from: the buttons' size and their commands in order, 0 for a
+// separator. False with the last error when there is none or it is no version 1 record.
+struct ToolbarResource {
+    int width = 0;
+    int height = 0;
+    std::vector<WORD> commands;
+};
+[[nodiscard]] WINBASEAPI bool loadToolbarResource(HINSTANCE module, LPCWSTR name, ToolbarResource& out);
+
 // --- Pictures of windows ---
 // A window and its visible children as a display would show its client area: each painted as
 // its loop would paint it (WM_PAINT, whose BeginPaint hands out the picture's DC, erasing

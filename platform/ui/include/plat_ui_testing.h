@@ -61,6 +61,40 @@ WINBASEAPI int pump(HWND dialog = nullptr);
 // word-broken where its style breaks words. False with the error when a file cannot be written.
 [[nodiscard]] WINBASEAPI bool writePictureManifest(HWND window, const std::string& image, const std::string& manifest);
 
+// --- Menus ---
+// The user opens the menu bar of a top-level window (or, when the bar has no such item, its
+// system menu) down to the item of command `id`, as a mouse does: WM_ENTERMENULOOP, WM_INITMENU,
+// WM_INITMENUPOPUP for each popup on the way (which may update the items), WM_MENUSELECT for the
+// item. chooseMenuItem then closes the menu (WM_MENUSELECT with 0xFFFF, WM_EXITMENULOOP) and posts
+// WM_COMMAND (WM_SYSCOMMAND for the system menu), unless the item is disabled; hoverMenuItem
+// leaves the menu open with the pointer on the item, until closeMenu or the next menu step.
+enum class MenuResult { chosen, absent, disabled, noWindow };
+[[nodiscard]] WINBASEAPI MenuResult chooseMenuItem(HWND window, UINT id);
+[[nodiscard]] WINBASEAPI MenuResult hoverMenuItem(HWND window, UINT id);
+WINBASEAPI void closeMenu(HWND window);
+// The item's MF_* state as a user sees it with its popup open (the window told WM_INITMENUPOPUP
+// first), or UINT(-1) when the window's menus have no such item.
+WINBASEAPI UINT menuItemState(HWND window, UINT id);
+
+// --- Bars ---
+// The user clicks the toolbar button of command `command` (its arrow part with `arrow`, for a
+// split drop-down button), in the middle of that part; false when the toolbar has no such button
+// or it is disabled or hidden, which a user could not click.
+[[nodiscard]] WINBASEAPI bool clickToolbarButton(HWND toolbar, int command, bool arrow = false);
+// The text the button's tooltip would show, asked of the toolbar's parent as the tooltip asks
+// (TTN_GETDISPINFOW); empty for a toolbar without tooltips or no such button.
+WINBASEAPI std::u16string toolbarButtonTip(HWND toolbar, int command);
+// What pane `pane` of a status bar shows now: while the bar is simple, pane 0 is the simple text.
+WINBASEAPI std::u16string statusPaneText(HWND bar, int pane);
+
+// --- Keys through the queue ---
+// A key pressed and released as the keyboard makes it: posted to the window's queue as
+// WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/WM_SYSKEYUP with Alt), each of Shift, Ctrl and Alt asked
+// for pressed before and released after, so the program's own loop takes them
+// (TranslateAcceleratorW, TranslateMessage) and GetKeyState follows what it has taken. False for
+// a dead window.
+[[nodiscard]] WINBASEAPI bool postKey(HWND window, int virtualKey, bool shift = false, bool ctrl = false, bool alt = false);
+
 // --- Property sheets ---
 // The user clicks the tab of page `index` (from 0) of a property sheet; false when the sheet
 // shows no such tab (a wizard shows none).

@@ -137,6 +137,7 @@
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
+#define SW_FORCEMINIMIZE 11
 
 // Window messages
 #define WM_NULL 0x0000
@@ -296,6 +297,10 @@ typedef struct tagTRACKMOUSEEVENT {
 #define IDC_IBEAM MAKEINTRESOURCEW(32513)
 #define IDC_WAIT MAKEINTRESOURCEW(32514)
 #define IDC_CROSS MAKEINTRESOURCEW(32515)
+#define IDC_SIZENWSE MAKEINTRESOURCEW(32642)
+#define IDC_SIZENESW MAKEINTRESOURCEW(32643)
+#define IDC_SIZEWE MAKEINTRESOURCEW(32644)
+#define IDC_SIZENS MAKEINTRESOURCEW(32645)
 #define IDC_SIZEALL MAKEINTRESOURCEW(32646)
 #define IDC_NO MAKEINTRESOURCEW(32648)
 #define IDC_HAND MAKEINTRESOURCEW(32649)
@@ -397,6 +402,13 @@ typedef struct tagHIGHCONTRASTW {
 #define SWP_DEFERERASE 0x2000
 #define SWP_ASYNCWINDOWPOS 0x4000
 #define HWND_TOP ((HWND)0)
+#define HWND_BROADCAST ((HWND)0xFFFF)
+// SendMessageTimeoutW
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+#define SMTO_NOTIMEOUTIFNOTHUNG 0x0008
+#define SMTO_ERRORONEXIT 0x0020
 #define HWND_BOTTOM ((HWND)1)
 #define HWND_TOPMOST ((HWND)-1)
 #define HWND_NOTOPMOST ((HWND)-2)
@@ -599,6 +611,7 @@ typedef struct tagHIGHCONTRASTW {
 #define SS_LEFTNOWORDWRAP 0x0000000CL
 #define SS_OWNERDRAW 0x0000000DL
 #define SS_BITMAP 0x0000000EL
+#define SS_ENHMETAFILE 0x0000000FL
 #define SS_ETCHEDHORZ 0x00000010L
 #define SS_ETCHEDVERT 0x00000011L
 #define SS_ETCHEDFRAME 0x00000012L
@@ -785,7 +798,20 @@ typedef struct tagHIGHCONTRASTW {
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
+#define VK_F4 0x73
+#define VK_F5 0x74
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
+#define VK_F10 0x79
+#define VK_F11 0x7A
+#define VK_F12 0x7B
 // The modifier keys by side, as SendInput takes them.
 #define VK_LWIN 0x5B
 #define VK_RWIN 0x5C
@@ -1014,6 +1040,8 @@ static_assert(sizeof(CREATESTRUCTW) == 80 && offsetof(CREATESTRUCTW, cy) == 32 &
 
 // Menus, and bitmaps and icons loaded from resources.
 #include "winuser_resources.h"
+// The menu bar, system and popup menus, accelerators and monitors.
+#include "winuser_frames.h"
 
 
 // --- Drawing (user_draw.cpp) ---
@@ -1146,6 +1174,9 @@ WINBASEAPI BOOL WINAPI IsWindow(HWND hWnd);
 WINBASEAPI HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags);
 // The parent of a child window, the owner of a popup, null otherwise.
 WINBASEAPI HWND WINAPI GetParent(HWND hWnd);
+// Moves a child window to another parent, keeping its place in client coordinates; the old
+// parent. Top-level windows are not moved here (null, ERROR_INVALID_PARAMETER).
+WINBASEAPI HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent);
 WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 // --- Window stations (winsta.cpp) ---
 // The process's window station: "WinSta0", which the user sees, or for a service (the host
@@ -1189,7 +1220,11 @@ WINBASEAPI BOOL WINAPI IsWindowEnabled(HWND hWnd);
 // Nonzero when the window was visible before; when that changes, WM_SHOWWINDOW and then what
 // SetWindowPos sends with SWP_SHOWWINDOW or SWP_HIDEWINDOW (activating, but for SW_SHOWNA,
 // SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE and SW_MINIMIZE).
+// A top-level window is also minimised (off the screen), maximised (over the work area) or
+// restored to its normal place, which it keeps meanwhile.
 WINBASEAPI BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
+WINBASEAPI BOOL WINAPI IsIconic(HWND hWnd);
+WINBASEAPI BOOL WINAPI IsZoomed(HWND hWnd);
 // The window and every parent up to its top-level window have WS_VISIBLE.
 WINBASEAPI BOOL WINAPI IsWindowVisible(HWND hWnd);
 
@@ -1207,7 +1242,20 @@ WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT
 // Calls the window procedure at once on the window's own thread; a window of another thread
 // gets it when that thread next takes messages, and the caller waits, meanwhile answering what
 // other threads send to it. 0 with ERROR_INVALID_WINDOW_HANDLE for a dead window.
+// A window of another process of the host root gets it in its thread's queue through that
+// process, when its parameters are values (the WM_USER and WM_APP ranges, registered messages,
+// WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, WM_SETTINGCHANGE without a text; anything else: 0 with
+// ERROR_INVALID_PARAMETER); one of a process that died answers 0 at once. HWND_BROADCAST sends
+// to every top-level window of the host root in turn.
 WINBASEAPI LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// SendMessageW within uTimeout milliseconds of the platform clock: 0 with ERROR_TIMEOUT when no
+// answer came by then, when the window's thread is hung (SMTO_ABORTIFHUNG: at once) or its
+// process died; with SMTO_BLOCK the caller answers nothing sent to it meanwhile.
+WINBASEAPI LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+                                              UINT uTimeout, PDWORD_PTR lpdwResult);
+// Sent without waiting to a window of another thread or process (to one of the calling thread,
+// as SendMessageW); HWND_BROADCAST: to every top-level window of the host root.
+WINBASEAPI BOOL WINAPI SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // A message number of 0xC000 or above for a name (without regard to case), the same for every
 // caller that registers that name; 0 for no name.
 WINBASEAPI UINT WINAPI RegisterWindowMessageW(LPCWSTR lpString);
@@ -1352,8 +1400,15 @@ WINBASEAPI HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT Point);
 // GW_ relations in the z-order, the owner and the top child.
 WINBASEAPI HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
 // The top-level window of the class (a name or an atom; null: any) and title (null: any), both
-// compared without regard to case, the highest in the z-order first.
+// compared without regard to case: this process's, the highest in the z-order first, then those
+// of the other processes of the host root (by class name only).
 WINBASEAPI HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
+// With no parent, the next top-level window after hWndChildAfter as FindWindowW orders them;
+// with one, the next of its children.
+WINBASEAPI HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
+// Every top-level window of the host root in FindWindowW's order, until the callback answers FALSE.
+WINBASEAPI BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
 // The window the user works with: set by SetForegroundWindow (a child stands for its top-level
 // window) and by SetWindowPos without SWP_NOACTIVATE; null once it has gone.
 WINBASEAPI HWND WINAPI GetForegroundWindow();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "host_windows.h"
 #include "ui_state.h"
 
 namespace plat::ui::detail {
@@ -68,6 +69,9 @@ const SystemClassRow kSystemClasses[] = {
     {u"tooltips_class32", 0, CS_DBLCLKS | CS_SAVEBITS, tooltipProc, int(sizeof(LONG_PTR))},
     {u"SysListView32", 0, CS_DBLCLKS, listViewProc, int(sizeof(LONG_PTR))},
     {u"SysHeader32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, headerProc, int(sizeof(LONG_PTR))},
+    {u"ToolbarWindow32", 0, CS_DBLCLKS, toolbarProc, int(sizeof(LONG_PTR))},
+    {u"ReBarWindow32", 0, CS_DBLCLKS, rebarProc, int(sizeof(LONG_PTR))},
+    {u"msctls_statusbar32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, statusBarProc, int(sizeof(LONG_PTR))},
 };
 
 std::map<std::u16string, ATOM>& atomsByName();
@@ -222,10 +226,16 @@ extern "C" BOOL WINAPI GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, L
 }
 
 extern "C" int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
-    UiState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    Window* w = findWindow(s, hWnd);
-    if (!w) {
+    std::u16string name;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (Window* w = findWindow(s, hWnd)) name = w->cls->name;
+    }
+    // Another process's window: its class as that process publishes it.
+    PublishedWindow remote;
+    if (name.empty() && findPublished(hWnd, remote)) name = remote.className;
+    if (name.empty()) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -233,7 +243,6 @@ extern "C" int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    const std::u16string& name = w->cls->name;
     const size_t n = std::min(name.size(), size_t(nMaxCount - 1));
     name.copy(lpClassName, n);
     lpClassName[n] = 0;

@@ -55,10 +55,14 @@ void fill(HDC dc, const RECT& r, COLORREF colour) {
     (void)DeleteObject(brush);
 }
 
-namespace {
+void ring(HDC dc, const RECT& r, COLORREF light, COLORREF dark) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    fill(dc, RECT{r.left, r.top, r.right - 1, r.top + 1}, light);
+    fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, light);
+    fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, dark);
+    fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, dark);
+}
 
-// A filled triangle inside the rectangle, pointing up (dy 1), down (dy -1), left (dx -1) or
-// right (dx 1): the glyph of an arrow button.
 void arrow(HDC dc, const RECT& r, int dx, int dy) {
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     const int s = std::max(1, std::min<int>(r.right - r.left, r.bottom - r.top) / 4);
@@ -72,6 +76,8 @@ void arrow(HDC dc, const RECT& r, int dx, int dy) {
     (void)SelectObject(dc, old);
     (void)DeleteObject(brush);
 }
+
+namespace {
 
 // Text without its mnemonic marks (&&: one &), starting at x, centred on the rectangle's height.
 void text(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT font) {

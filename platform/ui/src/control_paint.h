@@ -65,6 +65,12 @@ private:
 
 // The rectangle in one colour (best effort drawing).
 void fill(HDC dc, const RECT& r, COLORREF colour);
+// One ring of a 3D edge just inside r: `light` along the top and left, `dark` along the bottom
+// and right, as Windows draws its raised and sunken edges.
+void ring(HDC dc, const RECT& r, COLORREF light, COLORREF dark);
+// A filled black triangle inside the rectangle, pointing up (dy 1), down (dy -1), left (dx -1) or
+// right (dx 1): the glyph of an arrow button.
+void arrow(HDC dc, const RECT& r, int dx, int dy);
 
 // What a common control's procedure does with the messages its own cases leave: paints into the
 // DC WM_PAINT or WM_PRINTCLIENT brings, gives a message it does not know its debugger line, and

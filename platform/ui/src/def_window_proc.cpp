@@ -117,6 +117,9 @@ bool quietZero(UINT msg) {
     case WM_MOUSELEAVE:
     case WM_ENTERMENULOOP:
     case WM_EXITMENULOOP:
+    case WM_UNINITMENUPOPUP:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
     case WM_DROPFILES:
     case WM_HOTKEY:
     case WM_GETDLGCODE:  // a plain window wants no keys of a dialog's
@@ -195,8 +198,27 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN: return TRUE;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessageW(hWnd, WM_CLOSE, 0, 0);
-        break;
+        // The system menu's commands; the rest (moving, sizing, the keyboard's menu) need a
+        // display and do nothing here.
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE: (void)PostMessageW(hWnd, WM_CLOSE, 0, 0); return 0;  // a live window: the post holds
+        case SC_MINIMIZE: (void)ShowWindow(hWnd, SW_MINIMIZE); return 0;    // the answer is the window's old state
+        case SC_MAXIMIZE: (void)ShowWindow(hWnd, SW_MAXIMIZE); return 0;
+        case SC_RESTORE: (void)ShowWindow(hWnd, SW_RESTORE); return 0;
+        default: return 0;
+        }
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the top-level window, through its system menu's command.
+        if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)))
+            (void)PostMessageW(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);  // alive: checked above
+        return 0;
+    case WM_RBUTTONUP: {
+        // A release of the right button asks for the window's context menu, at the point on the
+        // screen.
+        POINT p{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))};
+        (void)ClientToScreen(hWnd, &p);  // alive: checked above
+        return SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(p.x, p.y));
+    }
     // A child window leaves these to its parent.
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:

@@ -68,6 +68,9 @@ struct DialogState : WindowState {
 // The dialog state of a dialog window, made on first use for a "#32770" window made by hand;
 // null for a dead window or a control.
 DialogState* dialogStateOf(HWND dlg);
+// Whether the window is a dialog (the dialog manager made it, or it is of the dialog class),
+// without making it one.
+bool isDialogWindow(HWND h);
 
 HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND parent, DLGPROC proc, LPARAM param,
                           bool modal);

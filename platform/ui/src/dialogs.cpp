@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "dialog_manager.h"
+#include "driver_hook.h"
 #include "plat_dialog.h"
 #include "win/resource.h"
 
@@ -195,6 +196,12 @@ DialogState::~DialogState() {
     if (ownsFont) deleteDialogFont(font);
 }
 
+bool isDialogWindow(HWND h) {
+    if (WindowState* any = windowState(h)) return dynamic_cast<DialogState*>(any) != nullptr;
+    WCHAR cls[16] = {};
+    return GetClassNameW(h, cls, 16) && std::u16string(cls) == u"#32770";
+}
+
 DialogState* dialogStateOf(HWND dlg) {
     WindowState* any = windowState(dlg);
     if (any) return dynamic_cast<DialogState*>(any);  // a control's state is no dialog's
@@ -351,6 +358,8 @@ INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first, const
             (*step)(dlg);
             continue;
         }
+        // The program driver's next step, when one drives the program.
+        if (runDriverSteps()) continue;
         // Answering a message another thread sent may have ended the dialog: it is not idle then.
         if (!IsWindow(dlg) || !(st = dialogStateOf(dlg)) || st->ended) continue;
         // A dialog whose thread has a timer running is waiting for it (a busy window stepping its
@@ -359,6 +368,9 @@ INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first, const
         // On a thread of its own a dialog is shown while the thread that made it works, and that
         // thread ends it (a busy window): it waits for the message that will, within a bound.
         if (GetCurrentThreadId() != GetCurrentProcessId() && waitForThreadMessage(kWorkerDialogIdleMs)) continue;
+        // A driver's steps may still come; it ends the dialog, or leaves and the loop ends as
+        // without one.
+        if (waitForDriverStep()) continue;
         report(u"DialogBoxIndirectParamW: the modal loop is idle and no step is scripted; the dialog ends with -1");
         (void)EndDialog(dlg, -1);  // the dialog is alive: it ends
     }

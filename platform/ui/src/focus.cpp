@@ -5,6 +5,8 @@
 #include <winuser.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "plat_ui_testing.h"
 #include "ui_state.h"
@@ -44,7 +46,38 @@ void setKeyDown(int virtualKey, bool down) {
         keysDown().erase(virtualKey);
 }
 
+bool postKey(HWND window, int virtualKey, bool shift, bool ctrl, bool alt) {
+    if (!IsWindow(window)) return false;
+    constexpr LPARAM kAltHeld = LPARAM(1) << 29, kReleased = LPARAM(0xC0000001);
+    const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN, up = alt ? WM_SYSKEYUP : WM_KEYUP;
+    std::vector<std::pair<UINT, int>> modifiers;
+    if (ctrl) modifiers.emplace_back(WM_KEYDOWN, VK_CONTROL);
+    if (shift) modifiers.emplace_back(WM_KEYDOWN, VK_SHIFT);
+    if (alt) modifiers.emplace_back(WM_SYSKEYDOWN, VK_MENU);
+    bool posted = true;
+    for (const auto& [msg, vk] : modifiers) posted = PostMessageW(window, msg, WPARAM(vk), vk == VK_MENU ? 1 | kAltHeld : 1) && posted;
+    posted = PostMessageW(window, down, WPARAM(virtualKey), 1 | (alt ? kAltHeld : 0)) && posted;
+    posted = PostMessageW(window, up, WPARAM(virtualKey), kReleased | (alt ? kAltHeld : 0)) && posted;
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        posted = PostMessageW(window, it->second == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, WPARAM(it->second), kReleased) && posted;
+    return posted;
+}
+
 }  // namespace plat::ui::testing
+
+namespace plat::ui::detail {
+
+void noteKeyMessage(const MSG& m) {
+    switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: keysDown().insert(int(m.wParam)); break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: keysDown().erase(int(m.wParam)); break;
+    default: break;
+    }
+}
+
+}  // namespace plat::ui::detail
 
 extern "C" HWND WINAPI SetFocus(HWND hWnd) {
     HWND old = GetFocus();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "menu_items.h"
 #include "win/plat.h"
 #include "win/resource.h"
 
@@ -196,7 +197,66 @@ HMENU fromTemplate(const BYTE* start, const BYTE* end) {
     return menu;
 }
 
+// Takes the item at `position` out; its popup is destroyed unless `keepPopup`.
+bool takeOut(HMENU h, UINT item, UINT flags, bool keepPopup) {
+    auto m = menuOf(h);
+    if (!m) return false;
+    // By command the item may lie in a popup: the menu that holds it loses it.
+    if (!(flags & MF_BYPOSITION)) {
+        for (size_t i = 0; i < m->items.size(); ++i) {
+            MenuItem& it = m->items[i];
+            if (!it.popup && it.id == item) return takeOut(h, UINT(i), MF_BYPOSITION, keepPopup);
+            if (it.popup && findItem(it.popup, item, flags)) return takeOut(it.popup, item, flags, keepPopup);
+        }
+        return SetLastError(ERROR_MENU_ITEM_NOT_FOUND), false;
+    }
+    if (item >= m->items.size()) return SetLastError(ERROR_MENU_ITEM_NOT_FOUND), false;
+    const HMENU popup = m->items[item].popup;
+    m->items.erase(m->items.begin() + item);
+    if (popup && !keepPopup) destroy(popup);
+    return true;
+}
+
+bool pathTo(HMENU h, UINT id, plat::ui::detail::MenuPath& out) {
+    auto m = plat::lookupHandleAs<MenuObject>(h);
+    if (!m) return false;
+    out.menus.push_back(h);
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        const MenuItem& it = m->items[i];
+        out.positions.push_back(int(i));
+        if (!it.popup && it.id == id && !(it.type & MF_SEPARATOR)) return true;
+        if (it.popup && pathTo(it.popup, id, out)) return true;
+        out.positions.pop_back();
+    }
+    out.menus.pop_back();
+    return false;
+}
+
 }  // namespace
+
+namespace plat::ui::detail {
+
+bool menuEntries(HMENU menu, std::vector<MenuEntry>& out) {
+    std::lock_guard g(menuLock());
+    auto m = plat::lookupHandleAs<MenuObject>(menu);
+    if (!m) return false;
+    out.clear();
+    for (const MenuItem& i : m->items) out.push_back(MenuEntry{i.type, i.state, i.id, i.popup, i.text});
+    return true;
+}
+
+bool findCommand(HMENU root, UINT id, MenuPath& out) {
+    std::lock_guard g(menuLock());
+    out = MenuPath{};
+    return pathTo(root, id, out);
+}
+
+void destroyMenuTree(HMENU menu) {
+    std::lock_guard g(menuLock());
+    destroy(menu);
+}
+
+}  // namespace plat::ui::detail
 
 extern "C" {
 
@@ -215,6 +275,16 @@ WINBASEAPI BOOL WINAPI DestroyMenu(HMENU hMenu) {
 WINBASEAPI BOOL WINAPI AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem) {
     std::lock_guard g(menuLock());
     return append(hMenu, uFlags, uIDNewItem, lpNewItem) ? TRUE : FALSE;
+}
+
+WINBASEAPI BOOL WINAPI DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
+    std::lock_guard g(menuLock());
+    return takeOut(hMenu, uPosition, uFlags, false) ? TRUE : FALSE;
+}
+
+WINBASEAPI BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
+    std::lock_guard g(menuLock());
+    return takeOut(hMenu, uPosition, uFlags, true) ? TRUE : FALSE;
 }
 
 WINBASEAPI int WINAPI GetMenuItemCount(HMENU hMenu) {

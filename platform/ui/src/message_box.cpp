@@ -2,17 +2,24 @@
 // the box is answered from the list the host program or test set (the answer's button is
 // pressed; an answer the box has no button for ends it with that answer), or, when none is
 // left, driven by the scripted modal steps; with neither it cannot be shown and answers the
-// fallback (0: not shown, and then no dialog is made). Every box is recorded.
+// fallback (0: not shown, and then no dialog is made). Every box is recorded, and one that cannot
+// be shown is written to the process's standard error, where a person reads what the program
+// would have told them.
 #include <windows.h>
 #include <winuser.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "dialog_manager.h"
+#include "driver_hook.h"
 #include "plat_ui.h"
 #include "ui_state.h"
+#include "win/plat.h"
 
 namespace {
 
@@ -42,6 +49,22 @@ std::vector<Button> buttonsOf(UINT type) {
     case MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
     default: return {{IDOK, u"OK"}};
     }
+}
+
+// One line on standard error: the program's name, the caption and the text, its line ends as
+// spaces.
+void writeUnseenBox(const std::u16string& caption, const std::u16string& text) {
+    WCHAR module[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::u16string program(module, n);
+    program = program.substr(program.find_last_of(u"\\/") + 1);
+    std::u16string flat = text;
+    for (char16_t& c : flat)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    const std::string line = plat::toUtf8(program) + ": message box \"" + plat::toUtf8(caption) + "\": " +
+                             plat::toUtf8(flat) + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 // The id of the box's static text, as Windows gives it.
@@ -201,6 +224,28 @@ void clearMessageBoxCalls() {
 
 }  // namespace plat::ui
 
+namespace {
+
+// The boxes open now, the innermost last, for the driver's answer step.
+std::mutex& boxesLock() {
+    static std::mutex l;
+    return l;
+}
+std::vector<HWND>& openBoxes() {
+    static auto* v = new std::vector<HWND>;
+    return *v;
+}
+void boxOpened(HWND h) {
+    std::lock_guard<std::mutex> hold(boxesLock());
+    openBoxes().push_back(h);
+}
+void boxClosed(HWND h) {
+    std::lock_guard<std::mutex> hold(boxesLock());
+    std::erase(openBoxes(), h);
+}
+
+}  // namespace
+
 extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     BoxState& s = boxes();
     const std::u16string text = lpText ? lpText : u"";
@@ -216,7 +261,14 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
         }
         fallback = s.fallback;
     }
-    if (!answer && plat::ui::pendingModalSteps() == 0) return fallback;
+    int driven = 0;
+    if (!answer && plat::ui::detail::takeDriverAnswer(driven)) answer = driven;
+    // Without an answer or a step to give one, nobody is there to read the box, unless a driver
+    // drives the program: then the box waits for its steps.
+    if (!answer && plat::ui::pendingModalSteps() == 0 && !plat::ui::detail::driverAttached()) {
+        if (fallback == 0) writeUnseenBox(caption, text);
+        return fallback;
+    }
 
     HWND owner = hWnd && IsWindow(hWnd) ? GetAncestor(hWnd, GA_ROOT) : nullptr;
     HWND dlg = plat::ui::detail::createDialogFromShape(nullptr, boxShape(text.c_str(), caption.c_str(), uType), owner,
@@ -233,7 +285,17 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
                 (void)EndDialog(box, id);  // an answer without its button still ends the box
         };
     }
-    return int(plat::ui::detail::runModalLoop(dlg, owner, std::move(press)));
+    boxOpened(dlg);
+    const int result = int(plat::ui::detail::runModalLoop(dlg, owner, std::move(press)));
+    boxClosed(dlg);
+    return result;
+}
+
+HWND plat::ui::detail::openMessageBox() {
+    std::lock_guard<std::mutex> hold(boxesLock());
+    for (auto it = openBoxes().rbegin(); it != openBoxes().rend(); ++it)
+        if (IsWindow(*it)) return *it;
+    return nullptr;
 }
 
 extern "C" HWND WINAPI GetActiveWindow() { return nullptr; }

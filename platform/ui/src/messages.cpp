@@ -9,12 +9,17 @@
 
 #include <algorithm>
 
+#include "driver_hook.h"
+#include "host_windows.h"
+#include "menu_items.h"
+#include "remote_messages.h"
 #include "ui_state.h"
 #include "win/plat.h"
+#include "win/plat_clock.h"
 
 namespace plat::ui::detail {
 
-ThreadQueue::ThreadQueue(DWORD id) : thread(id), wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+ThreadQueue::ThreadQueue(DWORD id) : thread(id), wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), lastLookMs(nowMs()) {}
 
 ThreadQueue::~ThreadQueue() {
     if (wake) (void)CloseHandle(wake);  // nothing waits on it any more
@@ -33,6 +38,7 @@ void wakeUp(const std::shared_ptr<ThreadQueue>& q) {
 void endQueue(std::shared_ptr<ThreadQueue> queue) {
     UiState& s = state();
     std::vector<std::shared_ptr<ThreadQueue>> senders;
+    std::vector<HMENU> menus;
     {
         std::lock_guard<std::mutex> hold(s.lock);
         queue->alive = false;
@@ -57,11 +63,14 @@ void endQueue(std::shared_ptr<ThreadQueue> queue) {
             for (auto& [k2, other] : s.windows)
                 if (other->owner == h) other->owner = nullptr;
             if (w->cls->windows) --w->cls->windows;
+            for (HMENU m : {w->menu, w->systemMenu})
+                if (m) menus.push_back(m);
             forgetWindowMessages(s, h);
             forgetPlace(s, h);
             s.windows.erase(key(h));
         }
     }
+    for (HMENU m : menus) destroyMenuTree(m);
     for (auto& q : senders) wakeUp(q);
 }
 
@@ -230,6 +239,54 @@ std::shared_ptr<ThreadQueue> queueOf(UiState& s, DWORD thread) {
     return it == s.queues.end() ? nullptr : it->second;
 }
 
+bool answerSentToCallingThread() {
+    UiState& s = state();
+    std::shared_ptr<ThreadQueue> q;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        q = currentQueue(s);
+    }
+    return answerSent(q);
+}
+
+void wakeWindowThreads() {
+    std::vector<std::shared_ptr<ThreadQueue>> queues;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        for (HWND h : s.topLevels)
+            if (Window* w = findWindow(s, h))
+                if (auto q = queueOf(s, w->thread)) queues.push_back(q);
+    }
+    for (auto& q : queues) wakeUp(q);
+}
+
+bool threadOwnsTopLevel() {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    const DWORD me = GetCurrentThreadId();
+    for (HWND h : s.topLevels)
+        if (Window* w = findWindow(s, h); w && w->thread == me) return true;
+    return false;
+}
+
+bool isLocalWindow(HWND h) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return findWindow(s, h) != nullptr;
+}
+
+// How long a thread may leave its queue alone before it counts as hung.
+constexpr uint64_t kHungMs = 5000;
+
+bool threadHung(HWND h) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, h);
+    std::shared_ptr<ThreadQueue> q = w ? queueOf(s, w->thread) : nullptr;
+    return q && !q->waiting && nowMs() - q->lastLookMs > kHungMs;
+}
+
 void forgetWindowMessages(UiState& s, HWND h) {
     for (auto& [id, q] : s.queues) {
         std::erase_if(q->posted, [h](const MSG& m) { return m.hwnd == h; });
@@ -245,40 +302,151 @@ extern "C" LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT
     return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
 }
 
-extern "C" LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// How a send waits for its answer.
+struct SendWait {
+    DWORD timeoutMs = INFINITE;  // on the platform clock
+    bool block = false;          // answer nothing sent to the caller meanwhile
+    bool abortIfHung = false;
+    bool wait = true;            // false: a notice, sent without waiting (SendNotifyMessageW)
+};
+
+enum class Sent { done, noWindow, timedOut, refused };
+
+// The message sent to a window of this process or of another of the host root, its answer in
+// `result` when it was answered.
+Sent sendTo(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, const SendWait& how, LRESULT& result) {
+    result = 0;
     UiState& s = state();
     std::shared_ptr<ThreadQueue> mine;
     std::shared_ptr<ThreadQueue> theirs;
+    bool local = false;
     {
         std::lock_guard<std::mutex> hold(s.lock);
         Window* w = findWindow(s, hWnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
         mine = currentQueue(s);
-        if (w->thread != mine->thread) {
-            theirs = queueOf(s, w->thread);
-            if (!theirs) return 0;  // its thread has ended
+        if (w) {
+            local = true;
+            if (w->thread != mine->thread) {
+                theirs = queueOf(s, w->thread);
+                if (!theirs) return Sent::noWindow;  // its thread has ended
+            }
         }
     }
-    if (!theirs) return callDirect(hWnd, Msg, wParam, lParam);
-
-    auto m = std::make_shared<SentMessage>(SentMessage{hWnd, Msg, wParam, lParam, 0, false, mine});
+    if (!local) {
+        PublishedWindow remote;
+        if (!findOwner(hWnd, remote)) return Sent::noWindow;
+        const RemoteStatus st = remoteRequest(remote, how.wait ? RemoteKind::send : RemoteKind::notify, Msg, wParam, lParam,
+                                              how.timeoutMs, how.block, how.abortIfHung, result);
+        if (st == RemoteStatus::done) return Sent::done;
+        if (st == RemoteStatus::refused) return Sent::refused;
+        return st == RemoteStatus::timedOut || st == RemoteStatus::hung ? Sent::timedOut : Sent::noWindow;
+    }
+    if (!theirs) {
+        result = callDirect(hWnd, Msg, wParam, lParam);
+        return Sent::done;
+    }
+    if (how.abortIfHung && threadHung(hWnd)) return Sent::timedOut;
+    auto m = std::make_shared<SentMessage>(SentMessage{hWnd, Msg, wParam, lParam, 0, false, how.wait ? mine : nullptr});
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        if (!theirs->alive) return 0;
+        if (!theirs->alive) return Sent::noWindow;
         theirs->sent.push_back(m);
     }
     wakeUp(theirs);
+    if (!how.wait) return Sent::done;
+    plat::Clock& clock = plat::currentClock();
+    const uint64_t start = clock.monotonicNs();
     for (;;) {
-        (void)answerSent(mine);  // whether any came does not matter here
+        if (!how.block) (void)answerSent(mine);  // whether any came does not matter here
         {
             std::lock_guard<std::mutex> hold(s.lock);
-            if (m->done) return m->result;
+            if (m->done) {
+                result = m->result;
+                return Sent::done;
+            }
         }
-        (void)WaitForSingleObject(mine->wake, INFINITE);  // our own event: it is only ever signalled
+        DWORD wait = INFINITE;
+        if (how.timeoutMs != INFINITE) {
+            const uint64_t elapsed = (clock.monotonicNs() - start) / 1000000;
+            // The message stays queued; its answer, when it comes, goes to nobody.
+            if (elapsed >= how.timeoutMs) return Sent::timedOut;
+            wait = DWORD(how.timeoutMs - elapsed);
+        }
+        (void)WaitForSingleObject(mine->wake, wait);  // our own event, or the time-out's end
     }
+}
+
+// Every top-level window of the host root: this process's, then the others'.
+std::vector<HWND> broadcastTargets() {
+    std::vector<HWND> out;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        for (HWND h : s.topLevels)
+            if (Window* w = findWindow(s, h); w && !w->destroying) out.push_back(h);
+    }
+    for (const PublishedWindow& w : otherProcessesWindows()) out.push_back(w.handle);
+    return out;
+}
+
+DWORD errorOf(Sent sent) {
+    switch (sent) {
+    case Sent::done: return ERROR_SUCCESS;
+    case Sent::timedOut: return ERROR_TIMEOUT;
+    case Sent::refused: return ERROR_INVALID_PARAMETER;
+    case Sent::noWindow: break;
+    }
+    return ERROR_INVALID_WINDOW_HANDLE;
+}
+
+}  // namespace
+
+extern "C" LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (hWnd == HWND_BROADCAST) {
+        for (HWND h : broadcastTargets()) (void)sendTo(h, Msg, wParam, lParam, SendWait{}, result);  // each answers its own
+        return 0;
+    }
+    const Sent sent = sendTo(hWnd, Msg, wParam, lParam, SendWait{}, result);
+    if (sent != Sent::done) SetLastError(errorOf(sent));
+    return result;
+}
+
+extern "C" LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+                                              UINT uTimeout, PDWORD_PTR lpdwResult) {
+    SendWait how;
+    how.timeoutMs = uTimeout == INFINITE ? INFINITE - 1 : uTimeout;
+    how.block = (fuFlags & SMTO_BLOCK) != 0;
+    how.abortIfHung = (fuFlags & SMTO_ABORTIFHUNG) != 0;
+    LRESULT result = 0;
+    if (hWnd == HWND_BROADCAST) {
+        for (HWND h : broadcastTargets()) (void)sendTo(h, Msg, wParam, lParam, how, result);  // one at a time, each within its time
+        if (lpdwResult) *lpdwResult = 0;
+        return TRUE;
+    }
+    const Sent sent = sendTo(hWnd, Msg, wParam, lParam, how, result);
+    if (sent != Sent::done) {
+        // A window that went, or whose process died, is as silent as a hung one.
+        SetLastError(sent == Sent::refused ? ERROR_INVALID_PARAMETER : ERROR_TIMEOUT);
+        return 0;
+    }
+    if (lpdwResult) *lpdwResult = DWORD_PTR(result);
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    SendWait how;
+    how.wait = false;
+    LRESULT result = 0;
+    if (hWnd == HWND_BROADCAST) {
+        for (HWND h : broadcastTargets()) (void)sendTo(h, Msg, wParam, lParam, how, result);  // a window gone is no matter
+        return TRUE;
+    }
+    const Sent sent = sendTo(hWnd, Msg, wParam, lParam, how, result);
+    if (sent != Sent::done) SetLastError(errorOf(sent));
+    return sent == Sent::done ? TRUE : FALSE;
 }
 
 extern "C" BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -304,30 +472,45 @@ extern "C" BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wPara
 
 extern "C" BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!hWnd) return PostThreadMessageW(GetCurrentThreadId(), Msg, wParam, lParam);
+    if (hWnd == HWND_BROADCAST) {
+        for (HWND h : broadcastTargets()) (void)PostMessageW(h, Msg, wParam, lParam);  // a window gone is no matter
+        return TRUE;
+    }
     UiState& s = state();
     std::shared_ptr<ThreadQueue> q;
+    bool local = false;
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        Window* w = findWindow(s, hWnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
+        if (Window* w = findWindow(s, hWnd)) {
+            local = true;
+            q = w->thread == GetCurrentThreadId() ? currentQueue(s) : queueOf(s, w->thread);
+            if (q) {
+                MSG m{};
+                m.hwnd = hWnd;
+                m.message = Msg;
+                m.wParam = wParam;
+                m.lParam = lParam;
+                m.time = DWORD(nowMs());
+                q->posted.push_back(m);
+            }
         }
-        q = w->thread == GetCurrentThreadId() ? currentQueue(s) : queueOf(s, w->thread);
+    }
+    if (local) {
         if (!q) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        MSG m{};
-        m.hwnd = hWnd;
-        m.message = Msg;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.time = DWORD(nowMs());
-        q->posted.push_back(m);
+        wakeUp(q);
+        return TRUE;
     }
-    wakeUp(q);
-    return TRUE;
+    // A window of another process of the host root gets it through that process's socket.
+    PublishedWindow remote;
+    LRESULT ignored = 0;
+    const RemoteStatus st = findOwner(hWnd, remote)
+                                ? remoteRequest(remote, RemoteKind::post, Msg, wParam, lParam, INFINITE, true, false, ignored)
+                                : RemoteStatus::noWindow;
+    if (st != RemoteStatus::done) SetLastError(remoteError(st));
+    return st == RemoteStatus::done ? TRUE : FALSE;
 }
 
 extern "C" void WINAPI PostQuitMessage(int nExitCode) {
@@ -355,8 +538,10 @@ extern "C" BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, 
     }
     (void)answerSent(q);  // sent messages are answered, never returned
     std::lock_guard<std::mutex> hold(s.lock);
+    q->lastLookMs = nowMs();
     if (!takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, *lpMsg)) return FALSE;
     noteMessageTime(lpMsg->time);
+    if (wRemoveMsg & PM_REMOVE) noteKeyMessage(*lpMsg);
     return TRUE;
 }
 
@@ -382,6 +567,7 @@ extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, U
             std::lock_guard<std::mutex> hold(s.lock);
             if (takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, true, *lpMsg)) {
                 noteMessageTime(lpMsg->time);
+                noteKeyMessage(*lpMsg);
                 return lpMsg->message == WM_QUIT ? FALSE : TRUE;
             }
             const uint64_t due = nextTimerDue(*q, hWnd, wMsgFilterMin, wMsgFilterMax);
@@ -390,8 +576,17 @@ extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, U
                 wait = due <= now ? 0 : DWORD(std::min<uint64_t>(due - now, 0x7FFFFFFF));
             }
         }
+        // Nothing to take: the thread would wait for its user, who may be the program driver.
+        if (runDriverSteps()) continue;
         // A post, a send or a new timer sets the event; a due timer ends the wait on the clock.
+        {
+            std::lock_guard<std::mutex> hold(s.lock);
+            q->waiting = true;
+        }
         (void)WaitForSingleObject(q->wake, wait);  // timing out is how a timer comes due
+        std::lock_guard<std::mutex> hold(s.lock);
+        q->waiting = false;
+        q->lastLookMs = nowMs();
     }
 }
 
@@ -400,11 +595,15 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
     const UINT m = lpMsg->message;
     if (m != WM_KEYDOWN && m != WM_KEYUP && m != WM_SYSKEYDOWN && m != WM_SYSKEYUP) return FALSE;
     if (m == WM_KEYUP || m == WM_SYSKEYUP) return TRUE;
-    // No key is held down here, so a key gives its unshifted character on a US layout.
+    // A key gives its character on a US layout: a letter in upper case with Shift, its control
+    // character with Ctrl (and no character with Ctrl for the rest).
     const WPARAM vk = lpMsg->wParam;
+    const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     WCHAR c = 0;
     if (vk >= 'A' && vk <= 'Z')
-        c = WCHAR(vk - 'A' + 'a');
+        c = ctrl ? WCHAR(vk - 'A' + 1) : WCHAR(shift ? vk : vk - 'A' + 'a');
+    else if (ctrl)
+        c = 0;
     else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN ||
              vk == VK_ESCAPE)
         c = WCHAR(vk);

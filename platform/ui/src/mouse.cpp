@@ -226,7 +226,8 @@ namespace {
 struct SystemCursor {
     WORD id;
 };
-constexpr std::array<WORD, 8> kSystemCursorIds = {32512, 32513, 32514, 32515, 32646, 32648, 32649, 32650};
+constexpr std::array<WORD, 12> kSystemCursorIds = {32512, 32513, 32514, 32515, 32642, 32643,
+                                                    32644, 32645, 32646, 32648, 32649, 32650};
 std::array<SystemCursor, kSystemCursorIds.size()> g_systemCursors = [] {
     std::array<SystemCursor, kSystemCursorIds.size()> all{};
     for (size_t i = 0; i < all.size(); ++i) all[i].id = kSystemCursorIds[i];

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "control_paint.h"
+#include "menu_items.h"
 #include "ui_state.h"
 
 namespace plat::ui::detail {
@@ -73,16 +74,21 @@ bool framed(DWORD style, DWORD exStyle) {
     return frameKind(style, exStyle) != FrameKind::none || clientEdge(exStyle) != 0;
 }
 
-FrameLayout frameLayout(DWORD style, DWORD exStyle, int width, int height) {
+FrameLayout frameLayout(DWORD style, DWORD exStyle, int width, int height, bool menu) {
     FrameLayout l;
     l.window = RECT{0, 0, width, height};
     l.client = l.window;
-    if (!framed(style, exStyle)) return l;
+    menu = menu && !(style & WS_CHILD);
+    if (!framed(style, exStyle) && !menu) return l;
     const FrameKind kind = frameKind(style, exStyle);
     l.frame = frameWidth(kind);
     l.dialogFrame = kind == FrameKind::dialog || kind == FrameKind::sizing;
     l.edge = clientEdge(exStyle);
-    const Insets in = insetsOf(style, exStyle, false);
+    const Insets in = insetsOf(style, exStyle, menu);
+    if (menu) {
+        const int top = l.frame + (hasCaption(style) ? captionHeight(exStyle) : 0);
+        l.menuBar = RECT{l.frame, top, std::max(l.frame, width - l.frame), top + GetSystemMetrics(SM_CYMENU)};
+    }
     l.client = RECT{in.left, in.top, std::max(int(in.left), width - in.right), std::max(int(in.top), height - in.bottom)};
     if (hasCaption(style)) {
         const int f = l.frame, bar = captionHeight(exStyle);
@@ -106,6 +112,7 @@ namespace {
 struct WindowLook {
     DWORD style = 0, exStyle = 0;
     RECT rect{};
+    HMENU menu = nullptr;
 };
 
 bool lookOf(HWND h, WindowLook& out) {
@@ -113,25 +120,44 @@ bool lookOf(HWND h, WindowLook& out) {
     std::lock_guard<std::mutex> hold(s.lock);
     Window* w = findWindow(s, h);
     if (!w) return false;
-    out = WindowLook{w->style, w->exStyle, w->rect};
+    out = WindowLook{w->style, w->exStyle, w->rect, (w->style & WS_CHILD) ? nullptr : w->menu};
     return true;
 }
 
 FrameLayout layoutOfWindow(const WindowLook& look) {
-    return frameLayout(look.style, look.exStyle, look.rect.right - look.rect.left, look.rect.bottom - look.rect.top);
+    return frameLayout(look.style, look.exStyle, look.rect.right - look.rect.left, look.rect.bottom - look.rect.top,
+                       look.menu != nullptr);
 }
 
-void hline(HDC dc, int left, int right, int y, COLORREF c) { fill(dc, RECT{left, y, right, y + 1}, c); }
-void vline(HDC dc, int x, int top, int bottom, COLORREF c) { fill(dc, RECT{x, top, x + 1, bottom}, c); }
+// The menu bar's items are this far from their neighbours' text on either side.
+constexpr int kMenuItemMargin = 6;
 
-// One ring of a 3D edge just inside r: `light` along the top and left, `dark` along the bottom
-// and right, as Windows draws its raised and sunken edges.
-void ring(HDC dc, const RECT& r, COLORREF light, COLORREF dark) {
-    if (empty(r)) return;
-    hline(dc, r.left, r.right - 1, r.top, light);
-    vline(dc, r.left, r.top, r.bottom - 1, light);
-    hline(dc, r.left, r.right, r.bottom - 1, dark);
-    vline(dc, r.right - 1, r.top, r.bottom, dark);
+HFONT menuFont() {
+    NONCLIENTMETRICSW m{};
+    m.cbSize = sizeof(m);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0)) return nullptr;
+    return CreateFontIndirectW(&m.lfMenuFont);
+}
+
+std::vector<MenuBarItem> barItems(const WindowLook& look, const FrameLayout& l) {
+    std::vector<MenuBarItem> out;
+    std::vector<MenuEntry> entries;
+    if (!look.menu || empty(l.menuBar) || !menuEntries(look.menu, entries)) return out;
+    HFONT font = menuFont();
+    int x = l.menuBar.left;
+    const int bottom = l.menuBar.bottom - 1;  // the line below stays the frame's
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const MenuEntry& e = entries[i];
+        if (e.type & MF_SEPARATOR) continue;
+        const SIZE extent = textExtentOfFont(font, withoutMarks(e.text));
+        const int right = x + extent.cx + 2 * kMenuItemMargin;
+        if (right > l.menuBar.right) break;
+        out.push_back(MenuBarItem{RECT{x, l.menuBar.top, right, bottom}, e.text, e.popup ? 0 : e.id, e.popup,
+                                  e.disabled(), int(i)});
+        x = right;
+    }
+    if (font) (void)DeleteObject(font);
+    return out;
 }
 
 RECT shrunk(RECT r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
@@ -178,7 +204,7 @@ void drawText(HDC dc, const std::u16string& text, RECT r, UINT format, COLORREF 
 
 void drawNonClient(HWND h, HDC dc) {
     WindowLook look;
-    if (!lookOf(h, look) || !framed(look.style, look.exStyle)) return;
+    if (!lookOf(h, look) || (!framed(look.style, look.exStyle) && !look.menu)) return;
     const FrameLayout l = layoutOfWindow(look);
     const RECT whole = l.window;
     if (l.dialogFrame) {
@@ -214,6 +240,20 @@ void drawNonClient(HWND h, HDC dc) {
             drawText(dc, u"?", mark, DT_CENTER, GetSysColor(COLOR_BTNTEXT));
         }
     }
+    if (!empty(l.menuBar)) {
+        fill(dc, l.menuBar, GetSysColor(COLOR_MENU));
+        fill(dc, RECT{l.menuBar.left, l.menuBar.bottom - 1, l.menuBar.right, l.menuBar.bottom}, GetSysColor(COLOR_3DFACE));
+        HFONT font = menuFont();
+        {
+            Pen pen(dc, font);
+            for (const MenuBarItem& item : barItems(look, l)) {
+                RECT r = item.rect;
+                (void)SetTextColor(dc, GetSysColor(item.disabled ? COLOR_GRAYTEXT : COLOR_MENUTEXT));  // the old colour is no use
+                (void)DrawTextW(dc, item.text.c_str(), int(item.text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            }
+        }
+        if (font) (void)DeleteObject(font);  // selected out again by the pen
+    }
     if (l.edge) {
         const RECT edge{l.client.left - l.edge, l.client.top - l.edge, l.client.right + l.edge, l.client.bottom + l.edge};
         if (l.edge >= 2) {
@@ -234,6 +274,7 @@ LRESULT hitTest(HWND h, POINT screen) {
     const FrameLayout l = layoutOfWindow(look);
     if (!inside(l.window, p)) return HTNOWHERE;
     if (inside(l.client, p)) return HTCLIENT;
+    if (inside(l.menuBar, p)) return HTMENU;
     if (inside(l.close, p)) return HTCLOSE;
     if (inside(l.help, p)) return HTHELP;
     const RECT inner = shrunk(l.window, l.frame);
@@ -249,10 +290,16 @@ LRESULT hitTest(HWND h, POINT screen) {
     return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
 }
 
+std::vector<MenuBarItem> menuBarItems(HWND h) {
+    WindowLook look;
+    if (!lookOf(h, look)) return {};
+    return barItems(look, layoutOfWindow(look));
+}
+
 void calcClient(HWND h, RECT& r) {
     WindowLook look;
     if (!lookOf(h, look)) return;
-    const FrameLayout l = frameLayout(look.style, look.exStyle, r.right - r.left, r.bottom - r.top);
+    const FrameLayout l = frameLayout(look.style, look.exStyle, r.right - r.left, r.bottom - r.top, look.menu != nullptr);
     r = RECT{r.left + l.client.left, r.top + l.client.top, r.left + l.client.right, r.top + l.client.bottom};
 }
 

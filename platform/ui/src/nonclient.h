@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include <string>
+#include <vector>
+
 namespace plat::ui::detail {
 
 // Where the parts of a window's non-client area lie, in the window's own coordinates (its
@@ -15,6 +18,7 @@ struct FrameLayout {
     RECT caption{};  // the caption's coloured band, without the line below it
     RECT close{};    // the close box, with WS_SYSMENU
     RECT help{};     // the help box, with WS_EX_CONTEXTHELP beside WS_SYSMENU
+    RECT menuBar{};  // the menu bar's band below the caption, with its line below it
     int frame = 0;   // the frame's width on each side
     int edge = 0;    // the client edge's width inside it
     bool dialogFrame = false;  // a raised 3D frame, else a plain line
@@ -23,7 +27,20 @@ struct FrameLayout {
 // Whether a window of those styles has a non-client area: a top-level window with a caption,
 // border or frame style, or a client edge.
 bool framed(DWORD style, DWORD exStyle);
-FrameLayout frameLayout(DWORD style, DWORD exStyle, int width, int height);
+FrameLayout frameLayout(DWORD style, DWORD exStyle, int width, int height, bool menu = false);
+
+// The items of a window's menu bar where they lie, in the window's own coordinates, each its
+// text's width and a margin on either side, left to right along the band; empty for a window
+// without a menu bar. Items past the band's end are left out: nobody could see them.
+struct MenuBarItem {
+    RECT rect{};
+    std::u16string text;  // with its & marks
+    UINT_PTR id = 0;      // of an item that opens no popup
+    HMENU popup = nullptr;
+    bool disabled = false;
+    int position = 0;
+};
+std::vector<MenuBarItem> menuBarItems(HWND h);
 
 // DefWindowProcW's parts: WM_NCPAINT's drawing into a DC whose origin is at the window's
 // top-left, WM_NCHITTEST's answer for a point of the screen, WM_NCCALCSIZE's client for the

@@ -10,10 +10,17 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
+#include "bars.h"
+#include "dialog_manager.h"
+#include "nonclient.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "ui_state.h"
 #include "win/plat.h"
+#include "win/plat_clock.h"
+#include "win/plat_whole_file.h"
 
 namespace plat::ui::testing {
 
@@ -84,11 +91,108 @@ SIZE extentOf(HWND h, const std::u16string& text, const Layout& l, const RECT& p
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
+// What a control is to a person, for the picture check's labelled rule; "picture" for one that
+// shows an image or its owner's drawing, which needs neither a text nor a label.
+const char* kindOf(HWND h, const std::u16string& cls) {
+    const DWORD style = DWORD(GetWindowLongW(h, GWL_STYLE));
+    if (sameNoCase(cls, u"Button")) {
+        switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE: return "check box";
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return "radio button";
+        case BS_GROUPBOX: return "group box";
+        case BS_OWNERDRAW: return "picture";
+        default: return (style & (BS_ICON | BS_BITMAP)) ? "picture" : "button";
+        }
+    }
+    if (sameNoCase(cls, u"Static")) {
+        const DWORD kind = style & SS_TYPEMASK;
+        if (kind <= SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP) return "static";
+        if (kind == SS_ICON || kind == SS_BITMAP || kind == SS_ENHMETAFILE || kind == SS_OWNERDRAW) return "picture";
+        return "frame";
+    }
+    const struct {
+        const char16_t* cls;
+        const char* kind;
+    } kinds[] = {{u"Edit", "edit"},
+                 {u"ComboBox", "combo box"},
+                 {u"ListBox", "list box"},
+                 {WC_LISTVIEWW, "list view"},
+                 {WC_TREEVIEWW, "tree"},
+                 {TRACKBAR_CLASSW, "trackbar"},
+                 {u"SysDateTimePick32", "date field"},
+                 {WC_HEADERW, "header"},
+                 {WC_TABCONTROLW, "tab"},
+                 {UPDOWN_CLASSW, "up-down"},
+                 {PROGRESS_CLASSW, "progress"},
+                 {u"ScrollBar", "scroll bar"},
+                 {TOOLBARCLASSNAMEW, "toolbar"},
+                 {REBARCLASSNAMEW, "rebar"},
+                 {STATUSCLASSNAMEW, "status bar"},
+                 {u"#32770", "dialog"}};
+    for (const auto& k : kinds)
+        if (sameNoCase(cls, k.cls)) return k.kind;
+    return "other";
+}
+
+bool holdsText(const std::u16string& name, const char16_t* part) {
+    std::u16string a, b(part);
+    for (char16_t c : name) a += (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    for (char16_t& c : b) c = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    return a.find(b) != std::u16string::npos;
+}
+
+// A pane of a frame: a child of the frame's client (a window that is no dialog and no bar) or
+// of a splitter (a class whose name holds "Splitter"), where a label has no place.
+bool paneOf(HWND h) {
+    HWND parent = GetParent(h);
+    if (!parent || !(GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) return false;
+    const std::u16string cls = classOf(parent);
+    if (holdsText(cls, u"Splitter")) return true;
+    if (detail::isDialogWindow(parent)) return false;
+    for (const char16_t* bar : {TOOLBARCLASSNAMEW, REBARCLASSNAMEW, STATUSCLASSNAMEW})
+        if (sameNoCase(cls, bar)) return false;
+    return true;
+}
+
+bool passwordEdit(HWND h, const std::u16string& cls) {
+    return sameNoCase(cls, u"Edit") && (GetWindowLongW(h, GWL_STYLE) & ES_PASSWORD);
+}
+
 void visibleBelow(HWND root, std::vector<HWND>& out) {
     for (HWND c : detail::childrenOf(root)) {
         if (!(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) continue;
         out.push_back(c);
         visibleBelow(c, out);
+    }
+}
+
+// A rectangle of a control's client in the picture.
+RECT inPicture(HWND c, RECT r, POINT base) {
+    POINT o{0, 0};
+    (void)ClientToScreen(c, &o);  // a live child
+    return RECT{r.left + o.x - base.x, r.top + o.y - base.y, r.right + o.x - base.x, r.bottom + o.y - base.y};
+}
+
+// The parts of a bar a person reads apart: a toolbar's buttons with their tooltips, a status
+// bar's panes with their texts.
+void parts(HWND c, const std::u16string& cls, POINT base, std::string& items) {
+    auto add = [&](const std::string& item) { items += (items.empty() ? "" : ", ") + item; };
+    if (sameNoCase(cls, TOOLBARCLASSNAMEW)) {
+        for (const detail::ToolbarButtonView& b : detail::toolbarButtons(c)) {
+            if (b.separator || b.hidden) continue;
+            add("{\"id\": " + std::to_string(b.command) + ", \"class\": \"toolbar button\", \"text\": \"\", \"rect\": " +
+                rectText(inPicture(c, b.rect, base)) + ", \"group\": false, \"kind\": \"toolbar button\", \"tooltip\": " +
+                jsonText(toolbarButtonTip(c, b.command)) + ", \"part\": true}");
+        }
+    } else if (sameNoCase(cls, STATUSCLASSNAMEW)) {
+        int n = 0;
+        for (const detail::StatusPaneView& p : detail::statusPanes(c))
+            add("{\"id\": " + std::to_string(n++) + ", \"class\": \"status pane\", \"text\": " + jsonText(p.text) +
+                ", \"rect\": " + rectText(inPicture(c, p.rect, base)) + ", \"group\": false, \"kind\": \"status pane\", \"part\": true}");
     }
 }
 
@@ -107,13 +211,18 @@ bool writePictureManifest(HWND window, const std::string& image, const std::stri
     (void)GetClientRect(window, &client);
     // A child is pictured by its client, a top-level window whole (renderWindow).
     const POINT base = topLevel ? POINT{place.left, place.top} : origin;
+    // The pictures are one moment of the windows: no multimedia timer draws between them.
+    const plat::MultimediaTimersHeld still;
     if (!renderWindowPng(window, image)) return false;
     std::vector<HWND> controls;
     visibleBelow(window, controls);
     std::string items;
     int n = 0;
     for (HWND c : controls) {
-        const std::u16string cls = classOf(c), text = detail::withoutMarks(textOf(c));
+        const std::u16string cls = classOf(c);
+        // A password's text is never written down: the count of its characters stands for it.
+        const bool secret = passwordEdit(c, cls);
+        const std::u16string text = secret ? std::u16string() : detail::withoutMarks(textOf(c));
         RECT at{};
         (void)GetWindowRect(c, &at);  // a live child
         at = RECT{at.left - base.x, at.top - base.y, at.right - base.x, at.bottom - base.y};
@@ -122,7 +231,9 @@ bool writePictureManifest(HWND window, const std::string& image, const std::stri
         const bool group = sameNoCase(cls, u"Button") && (style & BS_TYPEMASK) == BS_GROUPBOX;
         std::string item = "{\"id\": " + std::to_string(GetDlgCtrlID(c)) + ", \"class\": " + jsonText(cls) +
                            ", \"text\": " + jsonText(text) + ", \"rect\": " + rectText(at) +
-                           ", \"group\": " + (group ? "true" : "false");
+                           ", \"group\": " + (group ? "true" : "false") + ", \"kind\": \"" + kindOf(c, cls) +
+                           "\", \"pane\": " + (paneOf(c) ? "true" : "false");
+        if (secret) item += ", \"password\": true, \"chars\": " + std::to_string(textOf(c).size());
         if (l.hasText && !text.empty()) {
             const std::u16string kept = textOf(c);
             const std::string without = image + ".without_" + std::to_string(n++) + ".png";
@@ -136,7 +247,14 @@ bool writePictureManifest(HWND window, const std::string& image, const std::stri
                     (l.wordBreak ? "true" : "false") + ", \"align\": \"" + l.align + "\"";
         }
         items += (items.empty() ? "" : ", ") + item + "}";
+        parts(c, cls, base, items);
     }
+    // The menu bar's items, in the window's own coordinates, which a whole window's picture has.
+    if (topLevel)
+        for (const detail::MenuBarItem& m : detail::menuBarItems(window))
+            items += (items.empty() ? "" : ", ") + std::string("{\"id\": ") + std::to_string(m.id) +
+                     ", \"class\": \"menu bar\", \"text\": " + jsonText(detail::withoutMarks(m.text)) +
+                     ", \"rect\": " + rectText(m.rect) + ", \"group\": false, \"kind\": \"menu item\", \"part\": true}";
     std::string title;
     const bool captioned = (DWORD(GetWindowLongW(window, GWL_STYLE)) & WS_CAPTION) == WS_CAPTION;
     if (topLevel && captioned) title = ", \"title\": " + jsonText(textOf(window));
@@ -151,13 +269,8 @@ bool writePictureManifest(HWND window, const std::string& image, const std::stri
         "], \"caption\": [" + std::to_string(GetRValue(GetSysColor(COLOR_ACTIVECAPTION))) + ", " +
         std::to_string(GetGValue(GetSysColor(COLOR_ACTIVECAPTION))) + ", " +
         std::to_string(GetBValue(GetSysColor(COLOR_ACTIVECAPTION))) + "]" + title + ", \"controls\": [" + items + "]}\n";
-    std::FILE* f = std::fopen(manifest.c_str(), "w");
-    if (!f) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    const bool written = std::fputs(json.c_str(), f) >= 0;
-    if (std::fclose(f) != 0 || !written) {
+    // Whole or not at all, and the user's alone, as the picture beside it.
+    if (!plat::writeOwnerFileWhole(manifest, json)) {
         SetLastError(ERROR_WRITE_FAULT);
         return false;
     }

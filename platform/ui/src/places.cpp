@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host_windows.h"
+#include "remote_messages.h"
 #include "ui_state.h"
 #include "win/resource.h"
 
@@ -32,6 +34,15 @@ void keepTopmostFirst(UiState& s) {
 void placeNewTopLevel(UiState& s, Window& w) {
     s.topLevels.insert(s.topLevels.begin(), w.handle);
     keepTopmostFirst(s);
+}
+
+std::vector<HWND> localTopLevels() {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    std::vector<HWND> out;
+    for (HWND h : s.topLevels)
+        if (Window* w = findWindow(s, h); w && !w->destroying) out.push_back(h);
+    return out;
 }
 
 void forgetPlace(UiState& s, HWND h) {
@@ -138,7 +149,7 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
     if (!(uFlags & SWP_NOSENDCHANGING))
         (void)SendMessageW(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));  // may change wp
     const UINT flags = wp.flags;
-    bool moved, sized, shown = false, hidden = false;
+    bool moved, sized, shown = false, hidden = false, topLevel = false, activated = false;
     RECT placed{};
     {
         std::lock_guard<std::mutex> hold(s.lock);
@@ -163,7 +174,11 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
             w->style &= ~DWORD(WS_VISIBLE);
             hidden = true;
         }
-        if (!(flags & SWP_NOACTIVATE) && !w->parent && (w->style & WS_VISIBLE)) s.foreground = hWnd;
+        if (!(flags & SWP_NOACTIVATE) && !w->parent && (w->style & WS_VISIBLE)) {
+            s.foreground = hWnd;
+            activated = true;
+        }
+        topLevel = !w->parent;
         wp.x = now.left;
         wp.y = now.top;
         wp.cx = now.right - now.left;
@@ -171,6 +186,9 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
     }
     // The client follows the new size, or a frame the window's styles have just changed.
     if (sized || (flags & SWP_FRAMECHANGED)) recalcClient(hWnd);
+    // Other processes see it shown or hidden, minimised or restored, and in the foreground.
+    if (topLevel && (shown || hidden || (flags & SWP_FRAMECHANGED))) publishTopLevels();
+    if (activated) recordForeground(hWnd);
     // What did not change is told as not asked, so the default sends WM_MOVE and WM_SIZE for
     // what did.
     wp.flags = flags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE);
@@ -205,16 +223,18 @@ extern "C" BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    const bool minimized = (w->style & WS_MINIMIZE) != 0, maximized = (w->style & WS_MAXIMIZE) != 0;
     *lpwndpl = WINDOWPLACEMENT{};
     lpwndpl->length = sizeof(WINDOWPLACEMENT);
+    lpwndpl->flags = minimized && w->restoreMaximized ? WPF_RESTORETOMAXIMIZED : 0;
     lpwndpl->showCmd = !(w->style & WS_VISIBLE) ? SW_HIDE
-                       : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
-                       : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-                                                  : SW_SHOWNORMAL;
-    // Never minimised or maximised here: the places Windows gives for that.
-    lpwndpl->ptMinPosition = POINT{-1, -1};
+                       : minimized             ? SW_SHOWMINIMIZED
+                       : maximized             ? SW_SHOWMAXIMIZED
+                                               : SW_SHOWNORMAL;
+    lpwndpl->ptMinPosition = minimized ? POINT{w->rect.left, w->rect.top} : POINT{-1, -1};
     lpwndpl->ptMaxPosition = POINT{-1, -1};
-    lpwndpl->rcNormalPosition = w->rect;
+    // A minimised or maximised window keeps where it goes back to.
+    lpwndpl->rcNormalPosition = minimized || maximized ? w->normal : w->rect;
     return TRUE;
 }
 
@@ -224,7 +244,23 @@ extern "C" BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwn
         return FALSE;
     }
     const RECT& r = lpwndpl->rcNormalPosition;
-    if (!SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE))
+    bool normalNow = true;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, hWnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        // The normal place is kept for a window that is not shown there now, and taken at once
+        // by one that is.
+        normalNow = !(w->style & (WS_MINIMIZE | WS_MAXIMIZE));
+        w->normal = r;
+        w->restoreMaximized = (lpwndpl->flags & WPF_RESTORETOMAXIMIZED) != 0;
+    }
+    if (normalNow &&
+        !SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE))
         return FALSE;
     (void)ShowWindow(hWnd, int(lpwndpl->showCmd));  // the answer is the previous state
     return TRUE;
@@ -331,25 +367,99 @@ extern "C" HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
     }
 }
 
+namespace {
+
+bool matches(const std::u16string& cls, ATOM atom, const std::u16string& title, LPCWSTR lpClassName, LPCWSTR lpWindowName) {
+    if (lpClassName) {
+        if (IS_INTRESOURCE(lpClassName) ? atom != ATOM(reinterpret_cast<ULONG_PTR>(lpClassName)) : !sameNoCase(cls, lpClassName))
+            return false;
+    }
+    return !lpWindowName || sameNoCase(title, lpWindowName);
+}
+
+// The top-level windows of the host root in order: this process's by z-order, then those of the
+// others (whose class atoms mean nothing here, so a class is named by its name).
+std::vector<HWND> topLevelsAfter(HWND after, LPCWSTR lpClassName, LPCWSTR lpWindowName, bool all) {
+    std::vector<HWND> out;
+    bool passed = after == nullptr;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        for (HWND h : s.topLevels) {
+            Window* w = findWindow(s, h);
+            if (!w || w->destroying) continue;
+            if (!passed) {
+                passed = h == after;
+                continue;
+            }
+            if (!matches(w->cls->name, w->cls->atom, w->text, lpClassName, lpWindowName)) continue;
+            out.push_back(h);
+            if (!all) return out;
+        }
+    }
+    const bool byAtom = lpClassName && IS_INTRESOURCE(lpClassName);
+    for (const PublishedWindow& w : otherProcessesWindows()) {
+        if (!passed) {
+            passed = w.handle == after;
+            continue;
+        }
+        if (byAtom || !matches(w.className, 0, w.title, lpClassName, lpWindowName)) continue;
+        out.push_back(w.handle);
+        if (!all) return out;
+    }
+    return out;
+}
+
+}  // namespace
+
 extern "C" HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
+    const std::vector<HWND> found = topLevelsAfter(nullptr, lpClassName, lpWindowName, false);
+    if (found.empty()) SetLastError(ERROR_FILE_NOT_FOUND);  // as Windows answers a search that finds nothing
+    return found.empty() ? nullptr : found.front();
+}
+
+extern "C" HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow) {
+    if (!hWndParent) {
+        const std::vector<HWND> found = topLevelsAfter(hWndChildAfter, lpszClass, lpszWindow, false);
+        if (found.empty()) SetLastError(ERROR_FILE_NOT_FOUND);
+        return found.empty() ? nullptr : found.front();
+    }
+    // The parent's own children, in z-order, after the one named.
     UiState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
-    for (HWND h : s.topLevels) {
-        Window* w = findWindow(s, h);
-        if (!w || w->destroying) continue;
-        if (lpClassName) {
-            if (IS_INTRESOURCE(lpClassName) ? w->cls->atom != ATOM(reinterpret_cast<ULONG_PTR>(lpClassName))
-                                            : !sameNoCase(w->cls->name, lpClassName))
-                continue;
-        }
-        if (lpWindowName && !sameNoCase(w->text, lpWindowName)) continue;
-        return h;
+    Window* p = findWindow(s, hWndParent);
+    if (!p) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
     }
-    SetLastError(ERROR_FILE_NOT_FOUND);  // as Windows answers a search that finds nothing
+    bool passed = hWndChildAfter == nullptr;
+    for (HWND c : p->children) {
+        Window* w = findWindow(s, c);
+        if (!w) continue;
+        if (!passed) {
+            passed = c == hWndChildAfter;
+            continue;
+        }
+        if (matches(w->cls->name, w->cls->atom, w->text, lpszClass, lpszWindow)) return c;
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
 }
 
+extern "C" BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
+    if (!lpEnumFunc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The list is taken first: the callback may make and destroy windows as it likes.
+    for (HWND h : topLevelsAfter(nullptr, nullptr, nullptr, true))
+        if (!lpEnumFunc(h, lParam)) return TRUE;
+    return TRUE;
+}
+
 extern "C" HWND WINAPI GetForegroundWindow() {
+    // The host root's foreground window, which may be another process's.
+    if (HWND recorded = recordedForeground()) return recorded;
     UiState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     return s.foreground;
@@ -357,16 +467,26 @@ extern "C" HWND WINAPI GetForegroundWindow() {
 
 extern "C" BOOL WINAPI SetForegroundWindow(HWND hWnd) {
     UiState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    Window* w = findWindow(s, hWnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, hWnd);
+        if (w) {
+            while (Window* up = findWindow(s, w->parent)) w = up;
+            s.foreground = w->handle;
+            reorderLocked(s, *w, HWND_TOP);  // activated, it comes to the top
+        }
     }
-    while (Window* up = findWindow(s, w->parent)) w = up;
-    s.foreground = w->handle;
-    reorderLocked(s, *w, HWND_TOP);  // activated, it comes to the top
-    return TRUE;
+    if (HWND root = GetAncestor(hWnd, GA_ROOT); root && isLocalWindow(hWnd)) {
+        recordForeground(root);  // the host root's one foreground window is this one now
+        return TRUE;
+    }
+    PublishedWindow remote;
+    LRESULT done = 0;
+    const RemoteStatus st = findPublished(hWnd, remote)
+                                ? remoteRequest(remote, RemoteKind::foreground, 0, 0, 0, INFINITE, false, false, done)
+                                : RemoteStatus::noWindow;
+    if (st != RemoteStatus::done) SetLastError(remoteError(st));
+    return st == RemoteStatus::done && done ? TRUE : FALSE;
 }
 
 extern "C" LONG WINAPI GetMessageTime() { return LONG(t_messageTime); }

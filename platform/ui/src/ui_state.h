@@ -72,6 +72,14 @@ struct Window {
         HANDLE data;
     };
     std::vector<Property> properties;
+    // A top-level window's menu bar and its own copy of the system menu (menus_window.cpp), both
+    // destroyed with it.
+    HMENU menu = nullptr;
+    HMENU systemMenu = nullptr;
+    // Where a minimised or maximised window goes back to (places.cpp), and whether a minimised
+    // one goes back maximised.
+    RECT normal{};
+    bool restoreMaximized = false;
 
     Window() = default;
     ~Window();  // the update region goes with the window
@@ -114,12 +122,20 @@ struct ThreadQueue {
     bool quit = false;
     int quitCode = 0;
     bool alive = true;
+    // When the thread last looked at its queue (platform clock), and whether it waits in
+    // GetMessageW now: a thread that does neither for a while is hung.
+    uint64_t lastLookMs = 0;
+    bool waiting = false;
 };
 
 struct UiState {
     std::mutex lock;
     std::map<uintptr_t, std::unique_ptr<Window>> windows;
-    uintptr_t nextHandle = 0x10010;
+    // Handles come from blocks of the host root's (host_windows.cpp), so that a handle is one
+    // window in every process of it: the next one, the end of the block, and its host root.
+    uintptr_t nextHandle = 0;
+    uintptr_t handleLimit = 0;
+    std::string handleRoot;
     std::vector<std::shared_ptr<WindowClass>> classes;  // registered by modules
     ATOM nextAtom = 0xC000;
     std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
@@ -150,6 +166,21 @@ bool waitForThreadTimer();
 bool waitForThreadMessage(DWORD ms);
 // Under the lock: a live thread's queue, or null.
 std::shared_ptr<ThreadQueue> queueOf(UiState& s, DWORD thread);
+// Not under the lock: answers what other threads have sent the calling thread; true when there
+// was something (messages.cpp).
+bool answerSentToCallingThread();
+// Not under the lock: every thread of the process that owns a top-level window is woken from
+// its wait for a message, to look again (messages.cpp).
+void wakeWindowThreads();
+// Not under the lock: this process's top-level windows in z-order, the top first (places.cpp).
+std::vector<HWND> localTopLevels();
+// Not under the lock: whether the calling thread owns a top-level window.
+bool threadOwnsTopLevel();
+// Not under the lock: whether the window is one of this process's (none of another's).
+bool isLocalWindow(HWND h);
+// Not under the lock: whether the window's thread has neither looked at its queue nor waited in
+// GetMessageW for five seconds of the platform clock, as Windows counts a thread hung.
+bool threadHung(HWND h);
 
 // Under the lock: the class CreateWindowExW finds for the name and module, or null.
 std::shared_ptr<WindowClass> findClass(UiState& s, LPCWSTR name, HINSTANCE instance);
@@ -188,6 +219,9 @@ void placeNewTopLevel(UiState& s, Window& w);
 void forgetPlace(UiState& s, HWND h);
 // The time of the message the calling thread's loop just took, for GetMessageTime.
 void noteMessageTime(DWORD time);
+// A key message the calling thread's loop just took: GetKeyState follows it, as the thread's
+// key state follows the input it has read on Windows (focus.cpp).
+void noteKeyMessage(const MSG& m);
 
 // The name of a system message ("WM_TIMER"), or null when the layer does not know it.
 const char16_t* messageName(UINT msg);
@@ -231,6 +265,10 @@ LRESULT CALLBACK tooltipProc(HWND, UINT, WPARAM, LPARAM);
 // The list view and its header (controls_listview.cpp, controls_header.cpp).
 LRESULT CALLBACK listViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK headerProc(HWND, UINT, WPARAM, LPARAM);
+// The bars of a main window (controls_toolbar.cpp, controls_rebar.cpp, controls_statusbar.cpp).
+LRESULT CALLBACK toolbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK rebarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK statusBarProc(HWND, UINT, WPARAM, LPARAM);
 // A common control's own message (WM_USER up to 0x7FFF) it does not know: one debugger-output
 // line, so a caller's gap shows (common_controls.cpp); false for any other message.
 [[nodiscard]] bool reportUnknownControlMessage(const char16_t* className, HWND h, UINT msg);

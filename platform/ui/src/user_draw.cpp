@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "win/plat.h"
+
 namespace {
 
 constexpr int kColorCount = 31;
@@ -51,10 +53,12 @@ constexpr std::array<COLORREF, kColorCount> kSysColors = {
     RGB(240, 240, 240),  // COLOR_MENUBAR
 };
 
-// A class background or FillRect brush given as COLOR_* + 1.
+// A class background or FillRect brush given as COLOR_* + 1. A brush of the engine's whose
+// handle happens to be as small (the first objects a process makes) stays itself.
 HBRUSH brushOf(HBRUSH hbr) {
     const auto value = reinterpret_cast<UINT_PTR>(hbr);
-    return value >= 1 && value <= kColorCount ? GetSysColorBrush(int(value - 1)) : hbr;
+    if (value < 1 || value > kColorCount || plat::lookupHandle(hbr)) return hbr;
+    return GetSysColorBrush(int(value - 1));
 }
 
 // The text without its & marks (&& is one &), unless the format keeps them.

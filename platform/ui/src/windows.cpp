@@ -7,10 +7,15 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host_windows.h"
+#include "menu_items.h"
 #include "mouse.h"
+#include "remote_messages.h"
 #include "ui_state.h"
+#include "win/plat.h"
 
 namespace plat::ui::detail {
 
@@ -26,10 +31,15 @@ Window* findWindow(UiState& s, HWND h) {
 
 bool setStoredText(HWND h, LPCWSTR text) {
     UiState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    Window* w = findWindow(s, h);
-    if (!w) return false;
-    w->text = text ? text : u"";
+    bool topLevel = false;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, h);
+        if (!w) return false;
+        w->text = text ? text : u"";
+        topLevel = !w->parent;
+    }
+    if (topLevel) publishTopLevels();  // its title as other processes find it
     return true;
 }
 
@@ -152,8 +162,21 @@ void finalDestroy(HWND h) {
     }
     (void)SendMessageW(h, WM_NCDESTROY, 0, 0);  // its answer means nothing
     forgetMouseWindow(h);
-    std::lock_guard<std::mutex> hold(s.lock);
-    removeRecord(s, h);
+    HMENU menus[2] = {nullptr, nullptr};
+    bool topLevel = false;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (Window* w = findWindow(s, h)) {
+            menus[0] = std::exchange(w->menu, nullptr);
+            menus[1] = std::exchange(w->systemMenu, nullptr);
+            topLevel = !(w->style & WS_CHILD) && !w->parent;
+        }
+        removeRecord(s, h);
+    }
+    if (topLevel) publishTopLevels();
+    // A window takes its menu bar and system menu with it.
+    for (HMENU m : menus)
+        if (m) destroyMenuTree(m);
 }
 
 bool slotValue(const Window& w, int index, size_t width, LONG_PTR& out) {
@@ -235,6 +258,14 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
         return nullptr;
     }
 
+    const std::string root = plat::hostRoot().string();
+    if (s.nextHandle >= s.handleLimit || s.handleRoot != root) {
+        // A new block: the first, one used up, or the first of another host root's.
+        const uintptr_t base = takeHandleBlock();
+        s.nextHandle = base + 0x10;
+        s.handleLimit = base + kHandleBlockSpan;
+        s.handleRoot = root;
+    }
     const HWND h = handleOf(s.nextHandle);
     s.nextHandle += 4;
     auto w = std::make_unique<Window>();
@@ -247,6 +278,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     w->owner = owner;
     w->instance = hInstance;
     w->id = child ? reinterpret_cast<LONG_PTR>(hMenu) : 0;
+    if (!child && hMenu && IsMenu(hMenu)) w->menu = hMenu;
     w->rect = RECT{defaultPlace(X), defaultPlace(Y), defaultPlace(X) + defaultPlace(nWidth),
                    defaultPlace(Y) + defaultPlace(nHeight)};
     w->client = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
@@ -257,7 +289,16 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     Window& made = *w;
     s.windows.emplace(key(h), std::move(w));
     if (!child) placeNewTopLevel(s, made);
+    const bool classMenu = !child && !hMenu && cls->menuName;
     hold.unlock();
+    if (classMenu) {
+        // The class's menu, loaded for each window of it as Windows does.
+        // Nothing has run on the window yet, so it is still there to take it.
+        HMENU loaded = LoadMenuW(cls->instance, cls->menuName);
+        hold.lock();
+        if (Window* fresh = findWindow(s, h)) fresh->menu = loaded;
+        hold.unlock();
+    }
 
     CREATESTRUCTW cs{lpParam, hInstance, hMenu,   hWndParent, nHeight,    nWidth,
                      Y,       X,         LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
@@ -272,6 +313,11 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     }
     if (!IsWindow(h)) return nullptr;
     exposeWindow(h);  // a window made shown owes all its paint
+    if (!child) {
+        // Other processes of the host root see it, and may message it.
+        serveRemoteMessages();
+        publishTopLevels();
+    }
     return h;
 }
 
@@ -306,9 +352,14 @@ extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 extern "C" BOOL WINAPI IsWindow(HWND hWnd) {
-    UiState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    return findWindow(s, hWnd) ? TRUE : FALSE;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (findWindow(s, hWnd)) return TRUE;
+    }
+    // A top-level window of another live process of the host root.
+    PublishedWindow remote;
+    return findPublished(hWnd, remote) ? TRUE : FALSE;
 }
 
 extern "C" HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) {
@@ -337,6 +388,29 @@ extern "C" HWND WINAPI GetParent(HWND hWnd) {
     return (w->style & WS_POPUP) ? w->owner : nullptr;
 }
 
+extern "C" HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hWndChild);
+    if (!w) return nullptr;
+    Window* to = hWndNewParent ? liveOrFail(s, hWndNewParent) : nullptr;
+    if (hWndNewParent && !to) return nullptr;
+    // A window cannot go below itself.
+    for (Window* up = to; up; up = findWindow(s, up->parent))
+        if (up == w) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    if (!(w->style & WS_CHILD) || !to) {
+        // Only child windows move between parents here; a top-level window keeps its place.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const HWND old = w->parent;
+    if (Window* p = findWindow(s, old)) std::erase(p->children, hWndChild);
+    w->parent = hWndNewParent;
+    to->children.push_back(hWndChild);
+    // Its place stays the same number of pixels from its new parent's client, as on Windows.
+    return old;
+}
+
 extern "C" BOOL WINAPI AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL) {
     if (idAttach == 0 || idAttachTo == 0 || idAttach == idAttachTo) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -347,12 +421,21 @@ extern "C" BOOL WINAPI AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL)
 }
 
 extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
-    UiState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
-    Window* w = liveOrFail(s, hWnd);
-    if (!w) return 0;
-    if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
-    return w->thread;
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (Window* w = findWindow(s, hWnd)) {
+            if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
+            return w->thread;
+        }
+    }
+    PublishedWindow remote;
+    if (!findPublished(hWnd, remote)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (lpdwProcessId) *lpdwProcessId = remote.process;
+    return remote.thread;
 }
 
 extern "C" LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
@@ -442,17 +525,29 @@ extern "C" BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
 extern "C" int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
     if (!lpString || nMaxCount <= 0) return 0;
     lpString[0] = 0;
-    if (!IsWindow(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+    if (!isLocalWindow(hWnd)) {
+        // Another process's window: its title as that process publishes it.
+        PublishedWindow remote;
+        if (!findPublished(hWnd, remote)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        const size_t n = std::min(remote.title.size(), size_t(nMaxCount - 1));
+        remote.title.copy(lpString, n);
+        lpString[n] = 0;
+        return int(n);
     }
     return int(SendMessageW(hWnd, WM_GETTEXT, WPARAM(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
 }
 
 extern "C" int WINAPI GetWindowTextLengthW(HWND hWnd) {
-    if (!IsWindow(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+    if (!isLocalWindow(hWnd)) {
+        PublishedWindow remote;
+        if (!findPublished(hWnd, remote)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        return int(remote.title.size());
     }
     return int(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0));
 }
@@ -482,35 +577,130 @@ extern "C" BOOL WINAPI IsWindowEnabled(HWND hWnd) {
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
+namespace {
+
+// What a show command does to a window's state beside showing it.
+enum class Shape { keep, normal, minimized, maximized };
+
+Shape shapeOf(int nCmdShow) {
+    switch (nCmdShow) {
+    case SW_SHOWNORMAL:
+    case SW_SHOWNOACTIVATE:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT: return Shape::normal;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE: return Shape::minimized;
+    case SW_SHOWMAXIMIZED: return Shape::maximized;
+    default: return Shape::keep;
+    }
+}
+
+// Where a minimised window lies: off the screen, as Windows puts it.
+constexpr int kMinimizedAt = -32000, kMinimizedWidth = 160, kMinimizedHeight = 28;
+
+// A maximised window fills the work area, its sizing frame just outside it.
+RECT maximizedPlace(DWORD style) {
+    RECT work{};
+    (void)SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);  // always answered
+    const int f = (style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : 0;
+    return RECT{work.left - f, work.top - f, work.right + f, work.bottom + f};
+}
+
+}  // namespace
+
 extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    if (!isLocalWindow(hWnd)) {
+        // Another process's window: that process shows it, on the window's own thread.
+        PublishedWindow remote;
+        LRESULT wasVisible = 0;
+        const RemoteStatus st = findPublished(hWnd, remote)
+                                    ? remoteRequest(remote, RemoteKind::show, 0, WPARAM(nCmdShow), 0, INFINITE, false, false, wasVisible)
+                                    : RemoteStatus::noWindow;
+        if (st != RemoteStatus::done) SetLastError(remoteError(st));
+        return st == RemoteStatus::done && wasVisible ? TRUE : FALSE;
+    }
     UiState& s = state();
     const bool show = nCmdShow != SW_HIDE;
+    Shape shape = shapeOf(nCmdShow);
     bool wasVisible;
+    bool reshape = false;
+    RECT place{};
     {
         std::lock_guard<std::mutex> hold(s.lock);
         Window* w = liveOrFail(s, hWnd);
         if (!w) return FALSE;
         wasVisible = (w->style & WS_VISIBLE) != 0;
-        if (wasVisible == show) return wasVisible;
+        const bool minimized = (w->style & WS_MINIMIZE) != 0, maximized = (w->style & WS_MAXIMIZE) != 0;
+        // Restoring a window minimised from maximised gives it back maximised.
+        if (shape == Shape::normal && minimized && w->restoreMaximized && nCmdShow == SW_RESTORE) shape = Shape::maximized;
+        const bool child = (w->style & WS_CHILD) != 0;
+        if (!child && shape != Shape::keep) {
+            const Shape now = minimized ? Shape::minimized : maximized ? Shape::maximized : Shape::normal;
+            if (shape != now) {
+                reshape = true;
+                if (now == Shape::normal) w->normal = w->rect;
+                w->style &= ~DWORD(WS_MINIMIZE | WS_MAXIMIZE);
+                if (shape == Shape::minimized) {
+                    w->restoreMaximized = now == Shape::maximized;
+                    w->style |= WS_MINIMIZE;
+                    place = RECT{kMinimizedAt, kMinimizedAt, kMinimizedAt + kMinimizedWidth, kMinimizedAt + kMinimizedHeight};
+                } else if (shape == Shape::maximized) {
+                    w->style |= WS_MAXIMIZE;
+                    place = maximizedPlace(w->style);
+                } else {
+                    w->restoreMaximized = false;
+                    place = w->normal;
+                }
+            }
+        }
+        if (wasVisible == show && !reshape) return wasVisible;
     }
     // The window learns of it before it changes, as on Windows.
-    (void)SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);  // a notice; its answer means nothing
+    if (wasVisible != show)
+        (void)SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);  // a notice; its answer means nothing
     // Then as SetWindowPos shows and hides, so what it covered or uncovers is painted; the
     // commands that show without activating leave the foreground as it is.
     const bool activates = show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
-                           nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
-    (void)SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (activates ? 0 : SWP_NOACTIVATE) |
-                           (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));  // a window gone meanwhile is no matter
+                           nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE && nCmdShow != SW_FORCEMINIMIZE;
+    const UINT placing = reshape ? SWP_FRAMECHANGED : (SWP_NOMOVE | SWP_NOSIZE);
+    (void)SetWindowPos(hWnd, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                       placing | SWP_NOZORDER | (activates ? 0 : SWP_NOACTIVATE) |
+                           (wasVisible == show ? 0 : show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));  // a window gone meanwhile is no matter
     return wasVisible;
 }
 
-extern "C" BOOL WINAPI IsWindowVisible(HWND hWnd) {
+extern "C" BOOL WINAPI IsIconic(HWND hWnd) {
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (Window* w = findWindow(s, hWnd)) return (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+    }
+    PublishedWindow remote;
+    return findPublished(hWnd, remote) && remote.iconic ? TRUE : FALSE;
+}
+
+extern "C" BOOL WINAPI IsZoomed(HWND hWnd) {
     UiState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
-    for (Window* w = findWindow(s, hWnd); w; w = findWindow(s, w->parent)) {
-        if (!(w->style & WS_VISIBLE)) return FALSE;
-        if (!w->parent) return TRUE;
+    Window* w = findWindow(s, hWnd);
+    return w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;
+}
+
+extern "C" BOOL WINAPI IsWindowVisible(HWND hWnd) {
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, hWnd);
+        if (w) {
+            for (; w; w = findWindow(s, w->parent)) {
+                if (!(w->style & WS_VISIBLE)) return FALSE;
+                if (!w->parent) return TRUE;
+            }
+            return FALSE;
+        }
     }
-    return FALSE;
+    PublishedWindow remote;
+    return findPublished(hWnd, remote) && remote.visible ? TRUE : FALSE;
 }

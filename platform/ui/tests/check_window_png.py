@@ -8,6 +8,16 @@ only; and, when the window has one, an owner-drawn control with the colour its o
 with ("owner" is left out for a window without). Every key but "owner" must be there. Several
 manifests may be given, each problem then named by its manifest. Prints "ok" or what failed,
 one line each, and exits 1 on a failure.
+
+The manifest of a live window ("controls") holds each visible control's place, class, text and
+kind, the parts of its bars (menu bar items, toolbar buttons with their tooltips, status panes)
+and, for a caption, a picture without it. With --labelled the window is also checked to be
+labelled: a button, check box, radio button, group box, menu bar item or status pane shows a text,
+a toolbar button has a tooltip, an edit, combo box, list box, list view, tree, trackbar or
+date field has a label, unless it is a pane of a frame, and no pixel is magenta, the ground of a
+picture drawn as a stub.
+
+Usage: check_window_png.py [--labelled] MANIFEST...
 """
 import json
 import sys
@@ -55,7 +65,52 @@ def text_box(c):
     return [x, top, x + w, top + h]
 
 
-def check_controls(m, problems):
+# The labelled rule: what a person reads a control by. These show a text of their own...
+NEEDS_TEXT = {"button", "check box", "radio button", "group box", "menu item", "status pane"}
+# ...these are named by a label beside them: a static text ending at most LABEL_GAP pixels to
+# their left on their row or directly above them, or a group box that holds them.
+NEEDS_LABEL = {"edit", "combo box", "list box", "list view", "tree", "trackbar", "date field"}
+LABEL_GAP = 8
+
+
+def labelled(c, statics, groups):
+    left, top, right, bottom = c["rect"]
+    for s in statics:
+        sl, st, sr, sb = s["rect"]
+        beside = st < bottom and top < sb and sl < left and left - sr <= LABEL_GAP
+        above = st < top and sb <= top + LABEL_GAP and top - sb <= LABEL_GAP and sl < right and left < sr
+        if beside or above:
+            return True
+    return any(inside(c["rect"], g["rect"]) for g in groups)
+
+
+def article(kind):
+    return "an" if kind[0] in "aeiou" else "a"
+
+
+MAGENTA = (255, 0, 255)
+
+
+def check_labelled(m, problems, name, px, size):
+    # A pane of a frame fills its place and needs no label; a picture (an image, an owner's
+    # drawing) needs neither a text nor a label, but one drawn as a stub shows its magenta ground.
+    magenta = sum(1 for y in range(size[1]) for x in range(size[0]) if px[x, y] == MAGENTA)
+    if magenta:
+        problems.append(f"{magenta} magenta pixels: a picture drawn as a stub")
+    controls = m["controls"]
+    statics = [c for c in controls if c.get("kind") == "static" and c["text"].strip()]
+    groups = [c for c in controls if c.get("kind") == "group box" and c["text"].strip()]
+    for c in controls:
+        kind = c.get("kind")
+        if kind in NEEDS_TEXT and not c["text"].strip():
+            problems.append(f"{name(c)}: {article(kind)} {kind} with no text")
+        elif kind == "toolbar button" and not c.get("tooltip", "").strip():
+            problems.append(f"{name(c)}: a toolbar button with no tooltip")
+        elif kind in NEEDS_LABEL and not c.get("pane") and not labelled(c, statics, groups):
+            problems.append(f"{name(c)}: {article(kind)} {kind} with no label")
+
+
+def check_controls(m, problems, labelled_rule):
     # The manifest of a live window: each control's place, class and text, a picture without each
     # text, and the text's extent in the control's font.
     size = m["size"]
@@ -90,11 +145,13 @@ def check_controls(m, problems):
         # No other control lies over the text, save one that holds this control whole.
         tb = text_box(c)
         for o in controls:
-            if o is c or o.get("group"):
+            if o is c or o.get("group") or o.get("part"):
                 continue
             holds = inside(c["rect"], o["rect"])
             if not holds and overlaps(tb, o["rect"]):
                 problems.append(f"{name(c)}: its text is under {name(o)}")
+    if labelled_rule:
+        check_labelled(m, problems, name, px, size)
     if "title" in m:
         # The caption of a top-level window: its colour above the client, with the title's ink.
         caption = tuple(m["caption"])
@@ -109,13 +166,13 @@ def check_controls(m, problems):
                 problems.append("the caption shows no title")
 
 
-def check(path):
+def check(path, labelled_rule=False):
     """The problems of one manifest."""
     with open(path, encoding="utf-8") as f:
         m = json.load(f)
     problems = []
     if "controls" in m:
-        check_controls(m, problems)
+        check_controls(m, problems, labelled_rule)
         return problems
     size = m["size"]
     whole = load(m["image"], size, problems)
@@ -147,9 +204,11 @@ def check(path):
 def main():
     # Several manifests are checked in one run, each problem then named by its manifest.
     paths = sys.argv[1:]
+    labelled_rule = "--labelled" in paths
+    paths = [p for p in paths if p != "--labelled"]
     problems = []
     for path in paths:
-        problems += [p if len(paths) == 1 else f"{path}: {p}" for p in check(path)]
+        problems += [p if len(paths) == 1 else f"{path}: {p}" for p in check(path, labelled_rule)]
     for p in problems:
         print(p)
     if not problems:

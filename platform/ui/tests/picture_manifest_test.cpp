@@ -111,3 +111,62 @@ TEST(PictureManifest, AMessageBoxIsAsLargeAsItsText) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().text, std::u16string(400, u'W')) << "the call keeps its text as given";
 }
+
+// The labelled rule: a field needs a label beside it, above it or a group box around it, and a
+// button a text; the check names each control that has none.
+TEST(PictureManifest, TheLabelledRuleNamesAnUnlabelledFieldAndABlankButton) {
+    uitest::giveTheEngineItsFont();
+    const fs::path out = fs::path(std::getenv("M714E_HOST_ROOT")) / "labelled";
+    fs::create_directories(out);
+    constexpr WORD kEdit = 0x0081, kListBox = 0x0083;
+    const struct {
+        const char* name;
+        void (*build)(uitest::DialogTemplate&);
+        const char* says;  // null: passes
+    } cases[] = {
+        {"a label beside the field, one above a list, a group around another",
+         [](uitest::DialogTemplate& t) {
+             t.item(kStatic, u"Name", 10, WS_VISIBLE | SS_LEFT, 7, 9, 30, 8);
+             t.item(kEdit, u"", 11, WS_VISIBLE | WS_BORDER, 40, 7, 60, 12);
+             t.item(kStatic, u"Books", 12, WS_VISIBLE | SS_LEFT, 7, 24, 40, 8);
+             t.item(kListBox, u"", 13, WS_VISIBLE | WS_BORDER, 7, 34, 60, 30);
+             t.item(kButton, u"Kind", 14, WS_VISIBLE | BS_GROUPBOX, 110, 4, 70, 50);
+             t.item(kEdit, u"", 15, WS_VISIBLE | WS_BORDER, 116, 20, 56, 12);
+         },
+         nullptr},
+        {"a field alone", [](uitest::DialogTemplate& t) { t.item(kEdit, u"", 11, WS_VISIBLE | WS_BORDER, 40, 7, 60, 12); },
+         "Edit 11 '': an edit with no label"},
+        {"a label too far away",
+         [](uitest::DialogTemplate& t) {
+             t.item(kStatic, u"Name", 10, WS_VISIBLE | SS_LEFT, 7, 9, 20, 8);
+             t.item(kEdit, u"", 11, WS_VISIBLE | WS_BORDER, 60, 7, 60, 12);
+         },
+         "Edit 11 '': an edit with no label"},
+        {"a blank button", [](uitest::DialogTemplate& t) { t.item(kButton, u"", 12, WS_VISIBLE | BS_PUSHBUTTON, 7, 7, 50, 14); },
+         "Button 12 '': a button with no text"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uitest::DialogTemplate tpl(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 190, 70, u"Labels");
+        c.build(tpl);
+        tpl.item(kButton, u"OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON, 140, 54, 40, 14);
+        HWND dlg = CreateDialogIndirectParamW(nullptr, tpl.get(), nullptr, quiet, 0);
+        ASSERT_NE(dlg, nullptr);
+        const std::string image = (out / ("l" + std::to_string(n) + ".png")).string();
+        const std::string manifest = (out / ("l" + std::to_string(n++) + ".json")).string();
+        ASSERT_TRUE(plat::ui::testing::writePictureManifest(dlg, image, manifest));
+        const auto check = [&](const char* flag) {
+            return m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + flag + manifest + " 2>&1");
+        };
+        EXPECT_EQ(check(" ").out, "ok\n") << "the other rules hold";
+        const m714e::test::Captured said = check(" --labelled ");
+        if (!c.says) {
+            EXPECT_EQ(said.out, "ok\n");
+        } else {
+            EXPECT_EQ(said.out, std::string(c.says) + "\n");
+            EXPECT_NE(said.status, 0);
+        }
+        ASSERT_TRUE(DestroyWindow(dlg));
+    }
+}

@@ -106,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 4:  // RT_MENU
             if (HMENU menu = LoadMenuW(self, name)) (void)DestroyMenu(menu);
             break;
+        case 9:  // RT_ACCELERATOR
+            if (HACCEL keys = LoadAcceleratorsW(self, name)) (void)DestroyAcceleratorTable(keys);
+            break;
         case 2:  // RT_BITMAP
             if (HBITMAP bitmap = LoadBitmapW(self, name)) (void)DeleteObject(bitmap);
             break;

@@ -212,6 +212,25 @@ TEST(Merge8bitPlanes, InterleavesPlanesPixelByPixel) {
     EXPECT_EQ(read_lines(merged),
               (std::vector<Line>{{0x10, 0x20, 0x30, 0x11, 0x21, 0x31, 0x12, 0x22, 0x32, 0x13, 0x23, 0x33}}));
     merged->release();
+    // 16-bit planes: each sample's two bytes go together, as they stand.
+    std::vector<Line> r16{{0x10, 0x01, 0x11, 0x02}}, g16{{0x20, 0x03, 0x21, 0x04}};
+    std::vector<RstRead*> wide{PatternSource::create(make_header(2, 1, 16, 1), r16),
+                               PatternSource::create(make_header(2, 1, 16, 1), g16)};
+    merged = RstMerge8bitPlanes::create(&wide, RstColorType::rgb());
+    EXPECT_EQ(RstHeader(merged).bits_per_sample, 16);
+    EXPECT_EQ(merged->read_size(), 8);
+    EXPECT_EQ(read_lines(merged), (std::vector<Line>{{0x10, 0x01, 0x20, 0x03, 0x11, 0x02, 0x21, 0x04}}));
+    merged->release();
+    // Planes of two depths are no image.
+    std::vector<RstRead*> mixed{PatternSource::create(make_header(2, 1, 16, 1)),
+                                PatternSource::create(make_header(2, 1, 8, 1))};
+    try {
+        RstMerge8bitPlanes::create(&mixed, RstColorType::gray());
+        ADD_FAILURE();
+    } catch (const RstStatus& st) {
+        EXPECT_EQ(st.status(), RST_ERROR_UNSUITABLE);
+    }
+    for (RstRead* m : mixed) m->release();
 }
 
 TEST(Merge8bitPlanes, SkipsEveryPlaneAndChecksSources) {

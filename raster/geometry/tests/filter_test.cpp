@@ -1,6 +1,8 @@
 // The filter frame (kernels, the rows a window sees at the image's edges, skip and reset of
 // single- and multi-source filters), the convolution, average and Sobel filters on worked
 // values, and random images against scipy.ndimage.
+#include <algorithm>
+#include <random>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -295,6 +297,36 @@ TEST(RstAverageFilter, WindowMeans) {
     r->reset();
     EXPECT_EQ(drain(r), all);
     r->release();
+}
+
+// The 3 × 3 means taken in 32 bits are the exact rounded means (edges repeated): a row of every
+// byte value over rows of random bytes and extremes, gray and RGB.
+TEST(RstAverageFilter, ThreeByThreeMeansAreExact) {
+    for (int samples : {1, 3}) {
+        const uint32_t w = 2296, rows = 5;
+        const RstHeader h = image_header(w, rows, 8, samples);
+        std::mt19937 rng(9);
+        std::vector<Bytes> lines(rows, Bytes(size_t(w) * samples));
+        for (uint32_t y = 0; y < rows; ++y)
+            for (size_t i = 0; i < lines[y].size(); ++i)
+                lines[y][i] = static_cast<unsigned char>(y == 0 ? (i / samples) % 256 : rng() % 4 ? rng() : 255 * (rng() % 2));
+        const std::vector<Bytes> out =
+            filtered(h, lines, [](RstRead* s) { return RstAverageFilter::create(s, {3, 3, 1, 1}, nullptr); });
+        const auto at = [&](int y, int x, int c) {
+            y = std::clamp(y, 0, int(rows) - 1);
+            x = std::clamp(x, 0, int(w) - 1);
+            return int(lines[size_t(y)][size_t(x) * samples + size_t(c)]);
+        };
+        for (int y = 0; y < int(rows); ++y)
+            for (int x = 0; x < int(w); ++x)
+                for (int c = 0; c < samples; ++c) {
+                    int sum = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) sum += at(y + dy, x + dx, c);
+                    ASSERT_EQ(int(out[size_t(y)][size_t(x) * samples + size_t(c)]), (sum + 4) / 9)
+                        << samples << " samples, line " << y << " pixel " << x;
+                }
+    }
 }
 
 TEST(RstSobelFilter3x3, EdgeMagnitudes) {

@@ -338,6 +338,8 @@ TEST(RstScaleMethods, RandomImagesAgainstScipyAndPil) {
         // Both axes round once between the stages, so the pair may lie 2 from scipy.
         {"li", 37, 23, 1, 50, 23, 1}, {"li", 40, 31, 3, 40, 60, 1}, {"li", 17, 9, 4, 64, 9, 1},
         {"li", 40, 31, 3, 13, 5, 1},  {"li", 40, 31, 3, 13, 60, 2},
+        // Halving, each output pixel the mean of the next two (the byte average's road).
+        {"li", 74, 30, 1, 37, 15, 2}, {"li", 74, 30, 3, 37, 15, 2},
         // Whole factors on multiples of the factor: exact block means, PIL's reduce within 1.
         {"iar", 36, 24, 1, 3, 2, 0}, {"iar", 40, 30, 3, 4, 5, 0}, {"iar", 12, 12, 4, 2, 2, 0},
         {"iar", 20, 10, 1, 2, 2, 0}, {"iar", 14, 6, 3, 2, 2, 0},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "RstScaleNN.h"
@@ -49,6 +50,32 @@ TEST(RstScaleWidthNN, SourcePixelUnderEachCentre) {
     const std::vector<Bytes> bits = scale(image_header(12, 1, 1, 1), {{0xFF, 0xFF}}, 20, 1);
     ASSERT_EQ(bits.size(), 1u);
     EXPECT_EQ(bits[0], (Bytes{0xFF, 0xFF, 0xF0}));
+}
+
+// One-bit lines go by bytes through tables where each output byte draws on two source bytes,
+// pixel by pixel otherwise: either way the pixels an 8-bit image of the same bits picks.
+TEST(RstScaleWidthNN, OneBitLinesPickTheEightBitPixels) {
+    struct Case {
+        uint32_t from;
+        int32_t to;
+    } cases[] = {{2480, 1240}, {37, 50}, {100, 141}, {12, 20}, {29, -40}, {64, -32}, {37, 13}, {64, 8}, {9, 1}};
+    std::mt19937 rng(8);
+    for (const Case& c : cases) {
+        Bytes packed((c.from + 7) / 8), gray(c.from);
+        for (uint32_t x = 0; x < c.from; ++x)
+            if (rng() % 2) {
+                packed[x / 8] |= uint8_t(0x80 >> (x % 8));
+                gray[x] = 255;
+            }
+        const std::vector<Bytes> bits = scale(image_header(c.from, 1, 1, 1), {packed}, c.to, 1);
+        const std::vector<Bytes> bytes = scale(image_header(c.from, 1, 8, 1), {gray}, c.to, 1);
+        ASSERT_EQ(bits.size(), 1u);
+        const uint32_t n = uint32_t(c.to < 0 ? -c.to : c.to);
+        Bytes want((n + 7) / 8);
+        for (uint32_t x = 0; x < n; ++x)
+            if (bytes[0][x]) want[x / 8] |= uint8_t(0x80 >> (x % 8));
+        EXPECT_EQ(bits[0], want) << c.from << " to " << c.to;
+    }
 }
 
 TEST(RstScaleHeight0D, RepeatsAndDropsWholeLines) {

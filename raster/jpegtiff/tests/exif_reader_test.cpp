@@ -448,22 +448,28 @@ TEST(ExifJpegForm, ThumbnailOfCompressionOneFailsValidation) {
     EXPECT_TRUE(unchecked.read_ifd(&in, 0x4949, ifd1, -1));
 }
 
-// An Exif block with a field of a type its tag never has is the block's own damage: the JPEG
-// form passes it over with a warning that gives the cause, and the image is read as the plain
-// JPEG it also is, as djpeg and PIL read it.
-TEST(ExifJpegForm, ABlockWithAFieldOfABadTypeIsPassedOverAndTheImageRead) {
+// An Exif block with a field of a type its tag never has: where the field is one the image's
+// decoding does not need (IFD0's XResolution), it is left aside with a warning naming it and the
+// block read without it, as libtiff leaves such a field; where it is the block's own (a private
+// tag, the Exif pointer) the JPEG form passes the block over with a warning that gives the cause.
+// Either way the image is read as djpeg and PIL read it.
+TEST(ExifJpegForm, AFieldOfABadTypeIsLeftAsideOrTheBlockPassedOver) {
     struct Case {
         const char* what;
         ExifBytes tiff;
+        bool left_aside;
     };
     const ExifEntry colour_space = short_entry(40961, 1);
     const Case cases[] = {
-        {"XResolution as a SHORT", build_exif_tiff({{{{282, 3, 1, shorts({300, 0})}, link_entry(34665, 4, 1)}}, {{colour_space}}})},
-        {"XResolution of type 0", build_exif_tiff({{{{282, 0, 1, longs({300})}, link_entry(34665, 4, 1)}}, {{colour_space}}})},
+        {"XResolution as a SHORT", build_exif_tiff({{{{282, 3, 1, shorts({300, 0})}, link_entry(34665, 4, 1)}}, {{colour_space}}}), true},
+        {"XResolution of type 0", build_exif_tiff({{{{282, 0, 1, longs({300})}, link_entry(34665, 4, 1)}}, {{colour_space}}}), true},
         {"XResolution of type 99, big-endian",
-         build_exif_tiff({{{{282, 99, 1, longs({300}, true)}, link_entry(34665, 4, 1)}}, {{short_entry(40961, 1, true)}}}, true)},
-        {"ColorSpace as a RATIONAL", build_exif_tiff({{{{282, 5, 1, longs({72, 1})}, link_entry(34665, 4, 1)}}, {{{40961, 5, 1, longs({1, 1})}}}})},
-        {"the Exif pointer as ASCII", build_exif_tiff({{{{282, 5, 1, longs({72, 1})}, link_entry(34665, 2, 1)}}, {{colour_space}}})},
+         build_exif_tiff({{{{282, 99, 1, longs({300}, true)}, link_entry(34665, 4, 1)}}, {{short_entry(40961, 1, true)}}}, true),
+         true},
+        {"ColorSpace as a RATIONAL", build_exif_tiff({{{{282, 5, 1, longs({72, 1})}, link_entry(34665, 4, 1)}}, {{{40961, 5, 1, longs({1, 1})}}}}),
+         false},
+        {"the Exif pointer as ASCII", build_exif_tiff({{{{282, 5, 1, longs({72, 1})}, link_entry(34665, 2, 1)}}, {{colour_space}}}),
+         false},
     };
     std::vector<Bytes> files;
     for (const Case& c : cases) files.push_back(jpeg_with_segments(gray_jpeg(), exif_segment(c.tiff)));
@@ -473,24 +479,34 @@ TEST(ExifJpegForm, ABlockWithAFieldOfABadTypeIsPassedOverAndTheImageRead) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
         const Bytes& file = files[i];
-        // The Exif form alone: none, with the warning and its cause.
+        // The Exif form alone, with the warning and its cause.
         Probed p = probe_jpeg_form(file);
-        EXPECT_FALSE(p.header);
-        EXPECT_EQ(p.last_status, -RST_ERROR_INCONSISTENT);
         const std::string said = rst_context()->last_text();
-        EXPECT_NE(said.find("RstReadExifJPEGHeader::RstReadExifJPEGHeader() - Exif block passed over"), std::string::npos)
-            << said;
         EXPECT_NE(said.find("RstTIFFIFDReader::check_tag_type()"), std::string::npos) << said;
-        // The JPEG front and the format probe take the plain JPEG, which decodes as djpeg's.
+        if (cases[i].left_aside) {
+            ASSERT_TRUE(p.header);
+            EXPECT_EQ(p.last_status, -RST_ERROR_INCONSISTENT);
+            EXPECT_NE(said.find("tag 282 (XResolution) of field type"), std::string::npos) << said;
+            EXPECT_NE(said.find("is left aside"), std::string::npos) << said;
+            EXPECT_EQ(p.header->x_resolution(), 0);
+        } else {
+            EXPECT_FALSE(p.header);
+            EXPECT_EQ(p.last_status, -RST_ERROR_INCONSISTENT);
+            EXPECT_NE(said.find("RstReadExifJPEGHeader::RstReadExifJPEGHeader() - Exif block passed over"),
+                      std::string::npos)
+                << said;
+        }
+        // The JPEG front and the format probe take the Exif image or the plain JPEG, which
+        // decodes as djpeg's.
         ByteArrayInputStorage in(file.data(), int(file.size()));
         std::unique_ptr<RstReadJPEGHeader> jpeg(RstReadJPEG::private_header(&in));
         ASSERT_TRUE(jpeg);
-        EXPECT_FALSE(dynamic_cast<RstReadExifJPEGHeader*>(jpeg.get()));
+        EXPECT_EQ(dynamic_cast<RstReadExifJPEGHeader*>(jpeg.get()) != nullptr, cases[i].left_aside);
         EXPECT_EQ(jpeg->header().width, 24u);
         in.seek(0);
         std::unique_ptr<RstImageInfo> info(RstImageInfo::create(&in, 1));
         ASSERT_TRUE(info);
-        EXPECT_EQ(info->format.code, RstImageFormat::kJpeg);
+        EXPECT_EQ(info->format.code, cases[i].left_aside ? RstImageFormat::kExif : RstImageFormat::kJpeg);
         EXPECT_EQ(info->height, 16u);
         in.seek(0);
         RstOwnerPtr<RstRead> reader(RstReadJPEG::create(&in, jpeg.get(), nullptr));

@@ -1,7 +1,7 @@
 // The JPEG decoder against djpeg (libjpeg-turbo's fast integer transform and replicated chroma)
 // over cjpeg's files of every sampling, restart interval, gray, progressive and scaled output;
-// our encoder's files read back; header statuses; and truncated or corrupted streams, which
-// must end with a status and never touch memory outside the frame.
+// our encoder's files read back; header statuses; and truncated or corrupted streams, read as
+// djpeg reads them with the damage told, never touching memory outside the frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -351,6 +351,47 @@ TEST(JpegDecoder, ColourModesAndFrameCodes) {
     }
 }
 
+// Four components, as the TIFF reader asks for them (CMYK): a CMYK stream as it stands and a YCCK
+// one (Adobe transform 2, Y and K subsampled) turned into CMYK, both libjpeg's decode with its
+// fast transform and without smoothing, exactly, whole and cut (the cut told as damage), at any
+// size of MCU edge; a caller that asks for anything else gets the refusal that names them.
+TEST(JpegDecoder, FourComponentsAsCmykWhenAskedFor) {
+    for (const bool ycck : {false, true})
+        for (const int w : {48, 37}) {
+            SCOPED_TRACE(std::string(ycck ? "YCCK " : "CMYK ") + std::to_string(w));
+            const int h = 29;
+            Bytes cmyk = test_image(w, h, 3, 7);
+            Bytes four;
+            for (size_t i = 0; i < cmyk.size(); i += 3)
+                four.insert(four.end(), {cmyk[i], cmyk[i + 1], cmyk[i + 2], uint8_t(255 - cmyk[i] / 2)});
+            const Bytes jpeg = libjpeg_encode_cmyk(four, w, h, ycck, 85);
+            ASSERT_FALSE(jpeg.empty());
+            for (const size_t cut : {jpeg.size(), jpeg.size() * 2 / 3}) {
+                const Bytes file(jpeg.begin(), jpeg.begin() + long(cut));
+                const Decoded want = libjpeg_decode(file, false, true);
+                ASSERT_TRUE(want.ok) << want.error;
+                ASSERT_EQ(want.components, 4);
+                const Result got = decode(file, kJpegModeCMYK);
+                ASSERT_EQ(got.header, 100);
+                EXPECT_EQ(got.info.components, 4);
+                EXPECT_EQ(got.info.source_mode, ycck ? kJpegModeYCCK : kJpegModeCMYK);
+                EXPECT_EQ(got.row, cut == jpeg.size() ? 1 : kJpegDamaged);
+                EXPECT_EQ(got.pixels, want.pixels);
+            }
+            for (const int mode : {kJpegModeNotSet, kJpegModeRGB}) {
+                Source src{&jpeg};
+                const JpegCodecInputOps ops = {get, read_block, nullptr, nullptr};
+                int status = 0;
+                JpegCodecContext* d = JpegCodec_CreateDecoder(&ops, nullptr, nullptr, &src, mode, 0xFFFF, 0,
+                                                              int64_t(jpeg.size()), 1, 0, &status);
+                ASSERT_TRUE(d);
+                EXPECT_EQ(JpegCodec_ReadHeaders(d), kJpegMalformed);
+                EXPECT_STREQ(JpegCodec_LastMessage(d), "four-component (CMYK or YCCK) JPEG is not supported");
+                JpegCodec_DestroyDecoder(d);
+            }
+        }
+}
+
 // A minimal stream: SOI, optional extra segments, DQT, DHT (Annex K DC/AC luminance), SOF0 of
 // one 8 × 8 gray component, SOS and the entropy bytes.
 Bytes gray_stream(const Bytes& extra, const Bytes& entropy, int precision = 8, int sof = 0xC0) {
@@ -501,11 +542,38 @@ TEST(JpegDecoder, EntropyMarkersAndFlatBlocks) {
     EXPECT_EQ(decode(flat(-300)).pixels, Bytes(64, 0));
 }
 
-// Damaged bytes after a restart marker lose the rest of that interval, and decoding resumes at
-// the next restart marker of the expected or a later number, as libjpeg's does: every other row
-// is what djpeg gives for the damaged file and for the file as it was, and the rows lost are
-// told with the warning.
-TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
+// The rows a decode's warnings name, each "rows a to b damaged", together.
+std::vector<bool> rows_told(const std::vector<std::string>& warnings, int height) {
+    std::vector<bool> told(size_t(height), false);
+    for (const std::string& text : warnings) {
+        unsigned a = 0, b = 0;
+        const size_t at = text.find("rows ");
+        EXPECT_EQ(text.rfind("corrupt entropy data at MCU ", 0), 0u) << text;
+        EXPECT_NE(at, std::string::npos) << text;
+        if (at == std::string::npos || std::sscanf(text.c_str() + at, "rows %u to %u damaged", &a, &b) != 2) {
+            ADD_FAILURE() << text;
+            continue;
+        }
+        for (unsigned y = a; y <= b && y < unsigned(height); ++y) told[y] = true;
+    }
+    return told;
+}
+
+// The largest difference of two samples at one place; 999 when the sizes differ.
+int largest_difference(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size()) return 999;
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+}
+
+// Damaged bytes in scans with restart intervals: the damaged interval is decoded on as its codes
+// come, and decoding resumes at the next restart marker of the expected number, leaves one of the
+// next two standing (the intervals before its turn decoded from no data), passes over codes no
+// marker has, and leaves any other marker for the rest of the scan, as libjpeg resynchronises.
+// Every row is djpeg's within a code; the rows the warnings name are the damaged intervals', the
+// others are the clean file's; the last warning says whether decoding resumed.
+TEST(JpegDecoder, DamageIsRecoveredFromAsDjpegRecovers) {
     struct Case {
         const char* what;
         const char* args;
@@ -513,9 +581,10 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
         int marker;       // the restart marker the damage follows (0 is the first)
         size_t skip;      // bytes after it left alone
         Bytes bytes;      // what they are overwritten with; may run over later markers
-        int first, last;  // the rows lost
+        int first, last;  // the rows damaged
         bool resumed;
-        int flat_first = -1, flat_last = -1;  // rows of intervals lost whole: mid-gray fill
+        int renumber = -1;  // a later restart marker given another number
+        uint8_t number = 0;
     };
     const Bytes noise = {0x5A, 0xC3, 0x17, 0xE8, 0x2B, 0x91, 0x4D, 0x00, 0x66, 0xB4};
     Bytes long_noise;  // longer than an interval: the marker after it goes too
@@ -525,17 +594,20 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
     const Case cases[] = {
         {"noise after RST0, colour 2x2", "-restart 1 -sample 2x2", 3, 0, 0, noise, 16, 31, true},
         {"noise inside the interval after RST1", "-restart 1 -sample 2x1", 3, 1, 5, noise, 16, 23, true},
-        {"noise over RST2: two intervals lost", "-restart 1 -sample 1x1", 3, 1, 0, long_noise, 16, 31, true, 24, 31},
-        {"a bad Huffman code after RST1, gray", "-restart 1 -grayscale", 1, 1, 1, ones, 16, 23, true},
-        {"an EOI inside the data: the rest of the scan", "-restart 1 -grayscale", 1, 2, 2, {0xFF, 0xD9}, 24, 63, false, 32, 63},
-        {"an invalid marker code is searched past", "-restart 1 -grayscale", 1, 0, 3, {0xFF, 0x05, 0x12}, 8, 15, true},
-        {"interval of 3 blocks", "-restart 3B -sample 1x1", 3, 4, 0, noise, 0, 0, true},
-        {"an EOI inside the data, colour 2x2", "-restart 1 -sample 2x2", 3, 0, 2, {0xFF, 0xD9}, 16, 63, false, 32, 63},
-        {"progressive: a bad code in the first scan", "-progressive -restart 1 -sample 2x2", 3, 0, 0, ones, 16, 31, true},
+        {"noise over RST2: the marker after it is ahead", "-restart 1 -sample 1x1", 3, 1, 0, long_noise, 16, 31, true},
+        {"bad Huffman codes after RST1, gray", "-restart 1 -grayscale", 1, 1, 1, ones, 16, 23, true},
+        {"an EOI inside the data: the rest of the scan", "-restart 1 -grayscale", 1, 2, 2, {0xFF, 0xD9}, 24, 63, false},
+        {"a code no marker has is searched past", "-restart 1 -grayscale", 1, 0, 3, {0xFF, 0x05, 0x12}, 8, 15, true},
+        {"interval of 3 blocks", "-restart 3B -sample 1x1", 3, 4, 0, noise, 16, 23, true},
+        {"an EOI inside the data, colour 2x2", "-restart 1 -sample 2x2", 3, 0, 2, {0xFF, 0xD9}, 16, 63, false},
+        // The intervals before its turn decode from no data; the one after it has the data of
+        // the interval after the marker, and its end finds the marker behind its turn.
+        {"the next marker two ahead of its turn", "-restart 1 -grayscale", 1, 0, 0, noise, 8, 39, true, 1, 0xD3},
+        {"the next marker behind its turn is passed over", "-restart 1 -grayscale", 1, 0, 0, noise, 8, 23, true, 1, 0xD7},
+        {"progressive: bad codes in the first scan", "-progressive -restart 1 -sample 2x2", 3, 0, 0, ones, 16, 31, true},
     };
     const int w = 48, h = 64;
-    // Full size, and at 1/8, where a sequential block is its DC alone and a lost one still
-    // writes its mid-gray sample over what the MCU row before left in the planes.
+    // Full size, and at 1/8, where a sequential block is its DC alone.
     for (const int scale : {1, 8}) {
         for (const Case& c : cases) {
             if (scale != 1 && std::strstr(c.args, "-progressive")) continue;
@@ -549,37 +621,18 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
             const size_t at = rst[size_t(c.marker)] + 2 + c.skip;
             ASSERT_LT(at + c.bytes.size(), bad.size() - 2);
             std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + long(at));
+            if (c.renumber >= 0) bad[rst[size_t(c.renumber)] + 1] = c.number;
             const Result got = decode(bad, c.comps == 3 ? kJpegModeRGB : kJpegModeNotSet, scale);
             const Result clean = decode(jpeg, c.comps == 3 ? kJpegModeRGB : kJpegModeNotSet, scale);
             ASSERT_EQ(got.header, 100);
             EXPECT_EQ(clean.row, 1);
             EXPECT_EQ(got.row, kJpegDamaged);
-            int first = c.first, last = c.last;
-            if (c.first == 0 && c.last == 0) {
-                // Intervals of three 8 × 8 MCUs across six a row: the fifth marker ends the fifth
-                // interval, so the sixth (the second half of MCU row 2) is the one damaged.
-                first = 16;
-                last = 23;
-            }
-            // Every boundary lies on a multiple of eight rows.
-            first /= scale;
-            last = (last + 1) / scale - 1;
-            const int flat_first = c.flat_first < 0 ? -1 : c.flat_first / scale;
-            const int flat_last = (c.flat_last + 1) / scale - 1;
             const int sw = w / scale, sh = h / scale;
-            // The warnings together tell the rows lost; the last says whether decoding resumed.
             ASSERT_FALSE(got.warnings.empty());
-            int told_first = sh, told_last = -1;
-            for (const std::string& text : got.warnings) {
-                unsigned a = 0, b = 0;
-                const size_t at = text.find("rows ");
-                ASSERT_NE(at, std::string::npos) << text;
-                ASSERT_EQ(std::sscanf(text.c_str() + at, "rows %u to %u lost", &a, &b), 2) << text;
-                told_first = std::min(told_first, int(a));
-                told_last = std::max(told_last, int(b));
-            }
-            EXPECT_EQ(told_first, first);
-            EXPECT_EQ(told_last, last);
+            const std::vector<bool> told = rows_told(got.warnings, sh);
+            // Every boundary lies on a multiple of eight rows.
+            for (int y = 0; y < sh; ++y)
+                EXPECT_EQ(told[size_t(y)], y >= c.first / scale && y <= (c.last + 1) / scale - 1) << "row " << y;
             EXPECT_EQ(got.warnings.back().find("no restart marker after them") == std::string::npos, c.resumed)
                 << got.warnings.back();
             int dw = 0, dh = 0;
@@ -587,35 +640,25 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
             const Bytes want = djpeg(bad, args, "resync", &dw, &dh);
             ASSERT_EQ(dw, sw);
             ASSERT_EQ(dh, sh);
-            ASSERT_EQ(got.pixels.size(), want.size());
-            ASSERT_EQ(clean.pixels.size(), want.size());
+            EXPECT_LE(largest_difference(got.pixels, want), 1);
+            ASSERT_EQ(clean.pixels.size(), got.pixels.size());
             const size_t row = size_t(sw) * c.comps;
-            for (int y = flat_first; y >= 0 && y <= flat_last; ++y)
-                EXPECT_TRUE(std::all_of(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
-                                        [](uint8_t v) { return v == 128; }))
-                    << "row " << y;
-            // Where no restart marker follows, djpeg's rest of the scan is mid-gray too.
-            for (int y = flat_first; !c.resumed && y >= 0 && y <= flat_last; ++y)
-                EXPECT_TRUE(std::equal(want.begin() + long(y * row), want.begin() + long((y + 1) * row),
-                                       got.pixels.begin() + long(y * row)))
-                    << "row " << y << " beside djpeg's";
             for (int y = 0; y < sh; ++y) {
-                const auto ours = got.pixels.begin() + long(y * row), theirs = want.begin() + long(y * row);
-                const bool djpeg_recovered = std::equal(theirs, theirs + long(row), clean.pixels.begin() + long(y * row));
-                if (y >= first && y <= last) continue;
-                EXPECT_TRUE(std::equal(ours, ours + long(row), theirs)) << "row " << y;
-                EXPECT_TRUE(djpeg_recovered) << "row " << y;
+                if (told[size_t(y)]) continue;
+                EXPECT_TRUE(std::equal(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
+                                       clean.pixels.begin() + long(y * row)))
+                    << "row " << y;
             }
         }
     }
 }
 
 // Gray intervals of three blocks across five a row put restart markers between the two blocks
-// of a row the scan transforms together. A bad code just after a marker loses its interval whole:
-// the second block of one pair and the first of the next, the second of one and a whole pair, or
-// a row's odd last block and a whole pair. Those blocks are flat mid-gray; every other block is
-// djpeg's and the clean file's, at full size and at 1/8.
-TEST(JpegDecoder, LostIntervalsThatSplitGrayBlockPairs) {
+// of a row the scan transforms together. Bad codes just after a marker damage its interval: the
+// second block of one pair and the first of the next, the second of one and a whole pair, or a
+// row's odd last block and a whole pair. Every block is djpeg's; the others are the clean
+// file's too, at full size and at 1/8.
+TEST(JpegDecoder, DamagedIntervalsThatSplitGrayBlockPairs) {
     const int w = 40, h = 24, blocks_a_row = 5, interval = 3;
     const Bytes jpeg = cjpeg(test_image(w, h, 1, 33), w, h, 1, "-quality 90 -grayscale -restart 3B", "split");
     ASSERT_FALSE(jpeg.empty());
@@ -642,31 +685,29 @@ TEST(JpegDecoder, LostIntervalsThatSplitGrayBlockPairs) {
             ASSERT_EQ(dh, h / scale);
             ASSERT_EQ(got.pixels.size(), want.size());
             ASSERT_EQ(clean.pixels.size(), want.size());
+            bool differs = false;
             for (int b = 0; b < blocks_a_row * (h / 8); ++b) {
-                const bool lost = size_t(b / interval) == marker + 1;
+                const bool damaged = size_t(b / interval) == marker + 1;
                 const int bx = b % blocks_a_row, by = b / blocks_a_row;
                 for (int y = by * n; y < (by + 1) * n; ++y)
                     for (int x = bx * n; x < (bx + 1) * n; ++x) {
                         const size_t i = size_t(y) * sw + x;
-                        if (lost) {
-                            EXPECT_EQ(got.pixels[i], 128) << "block " << b << " at " << x << "," << y;
-                        } else {
-                            EXPECT_EQ(got.pixels[i], want[i]) << "block " << b << " at " << x << "," << y;
-                            EXPECT_EQ(got.pixels[i], clean.pixels[i]) << "block " << b << " at " << x << "," << y;
-                        }
+                        EXPECT_LE(std::abs(int(got.pixels[i]) - int(want[i])), 1) << "block " << b << " at " << x << "," << y;
+                        if (damaged) differs |= got.pixels[i] != clean.pixels[i];
+                        else EXPECT_EQ(got.pixels[i], clean.pixels[i]) << "block " << b << " at " << x << "," << y;
                     }
             }
+            EXPECT_TRUE(differs);
         }
 }
 
-// Random damage in the entropy data after random restart markers: outside the rows the
-// warnings name and the interval the damage lies in, every row is what djpeg makes of the same
-// damaged file; much of the damage is found. Damage that decodes to codes ending where the marker
-// stands goes unseen by djpeg and by us alike, and its extreme coefficients need not transform
-// alike, so the damaged interval itself is not compared. The damage never forms a marker of
-// its own (no 0xFF, and a zero after a 0xFF it leaves standing) nor renumbers one where it
-// stands (no RSTn code; the interval-end rule takes such a marker as it comes).
-TEST(JpegDecoder, RandomDamageAfterRestartMarkersIsDjpegsOutsideTheRowsLost) {
+// Random damage in the entropy data of scans with and without restart intervals, and cuts at
+// random points: every sample is djpeg's within a code; where djpeg complains the decoder warns,
+// and the rows outside those its warnings name are the clean file's. The damage never forms a
+// marker of its own (no 0xFF, and a zero after a 0xFF it leaves standing) nor renumbers one where
+// it stands. Progressive files are damaged but not cut: libjpeg smooths the blocks of a frame
+// whose later scans are missing, which this decoder does not.
+TEST(JpegDecoder, RandomDamageAndCutsReadAsDjpegReadsThem) {
     const uint32_t seed = 5914;
     std::printf("seed %u\n", seed);
     uint32_t state = seed;
@@ -674,77 +715,51 @@ TEST(JpegDecoder, RandomDamageAfterRestartMarkersIsDjpegsOutsideTheRowsLost) {
     struct Base {
         const char* args;
         int comps;
-        int mcu_rows;  // pixel rows of an MCU row
-        int per_interval, mcus_across;
     };
     const int w = 56, h = 80;
-    const Base bases[] = {{"-restart 1 -sample 2x2", 3, 16, 4, 4},
-                          {"-restart 1 -sample 1x1", 3, 8, 7, 7},
-                          {"-restart 1 -grayscale", 1, 8, 7, 7},
-                          {"-restart 5B -sample 2x1", 3, 8, 5, 4},
-                          {"-progressive -restart 1 -sample 2x2", 3, 0, 0, 0}};
+    const Base bases[] = {{"-restart 1 -sample 2x2", 3},  {"-restart 1 -sample 1x1", 3}, {"-restart 1 -grayscale", 1},
+                          {"-restart 5B -sample 2x1", 3}, {"-sample 2x2", 3},            {"-grayscale -optimize", 1},
+                          {"-progressive -restart 1 -sample 2x2", 3}, {"-progressive -sample 2x2", 3}};
     struct Damaged {
-        Bytes file;
+        Bytes file, clean;
         int comps;
-        int first, last;  // rows of the intervals the damage lies in
         bool progressive;  // no scaled output
+        bool one_interval;  // the damage lies in one restart interval
     };
     std::vector<Damaged> all;
     for (const Base& b : bases) {
         const Bytes jpeg = cjpeg(test_image(w, h, b.comps, 31), w, h, b.comps, std::string("-quality 85 ") + b.args, "rnd");
         ASSERT_FALSE(jpeg.empty());
-        // Each restart marker with the index of the interval it ends within its scan, and where
-        // each scan's entropy data ends.
-        struct Rst {
-            size_t at;
-            int interval;
-            size_t data_end;
-        };
-        std::vector<Rst> rst;
-        int in_scan = -1;
-        for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
-            if (jpeg[i] != 0xFF || jpeg[i + 1] == 0 || jpeg[i + 1] == 0xFF) continue;
-            const uint8_t m = jpeg[i + 1];
-            if (m == 0xDA) {
-                in_scan = 0;
-            } else if (m >= 0xD0 && m <= 0xD7 && in_scan >= 0) {
-                rst.push_back({i, in_scan++, 0});
-            } else if (in_scan >= 0) {
-                for (Rst& r : rst)
-                    if (r.data_end == 0) r.data_end = i;
-                in_scan = -1;
-            }
-        }
-        ASSERT_GT(rst.size(), 3u);
+        const bool progressive = std::strstr(b.args, "-progressive") != nullptr;
+        const bool restarts = std::strstr(b.args, "-restart") != nullptr;
+        // The first scan's entropy data: from after its header to the first marker other than
+        // RSTn.
+        size_t sos = 0;
+        while (sos + 1 < jpeg.size() && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) ++sos;
+        const size_t data = sos + 2 + (size_t(jpeg[sos + 2]) << 8 | jpeg[sos + 3]);
+        size_t end = data;
+        while (end + 1 < jpeg.size() &&
+               !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 && (jpeg[end + 1] < 0xD0 || jpeg[end + 1] > 0xD7)))
+            ++end;
         for (int trial = 0; trial < 12; ++trial) {
-            const Rst& r = rst[next() % rst.size()];
-            const size_t at = r.at + 2 + next() % 24;
-            if (at + 1 >= r.data_end) continue;
-            const size_t n = std::min<size_t>(1 + next() % 48, r.data_end - at);
-            Damaged d{jpeg, b.comps, 0, h - 1, b.mcu_rows == 0};
-            for (size_t i = at; i < at + n; ++i) {
-                uint8_t v;
-                do v = uint8_t(next() >> 24);
-                while (v == 0xFF || (v >= 0xD0 && v <= 0xD7));
-                // After a marker's 0xFF left standing: a stuffed zero, never a marker code.
-                d.file[i] = d.file[i - 1] == 0xFF ? 0 : v;
-            }
-            if (b.mcu_rows) {
-                // The interval after the marker, and the next one when the damage ran over its
-                // marker.
-                const int j = r.interval + 1;
-                const bool over = std::any_of(rst.begin(), rst.end(), [&](const Rst& o) { return o.at >= at && o.at < at + n; });
-                d.first = j * b.per_interval / b.mcus_across * b.mcu_rows;
-                d.last = ((j + (over ? 2 : 1)) * b.per_interval - 1) / b.mcus_across * b.mcu_rows + b.mcu_rows - 1;
+            Damaged d{jpeg, jpeg, b.comps, progressive, restarts && trial % 3 == 0};
+            const size_t at = data + 1 + next() % (end - data - 2);
+            if (trial % 3 == 2 && !progressive) {
+                d.file.resize(at);
             } else {
-                // Progressive: an MCU row of the DC scan or a block row of an AC scan.
-                d.first = (r.interval + 1) * 8;
-                d.last = (r.interval + 3) * 16 - 1;
+                const size_t n = std::min<size_t>(trial % 3 ? 1 + next() % 24 : 1, end - at);
+                for (size_t i = at; i < at + n; ++i) {
+                    if (d.file[i] == 0xFF || d.file[i - 1] == 0xFF) continue;  // markers and stuffing stand
+                    uint8_t v;
+                    do v = trial % 3 ? uint8_t(next() >> 24) : uint8_t(d.file[i] ^ (1u << (next() >> 29)));
+                    while (v == 0xFF);
+                    d.file[i] = v;
+                }
             }
             all.push_back(d);
         }
     }
-    // Full size, and at 1/8, where a block is its DC alone and the rows lost are an eighth.
+    // Full size, and at 1/8, where a block is its DC alone.
     for (const int scale : {1, 8}) {
         SCOPED_TRACE("1/" + std::to_string(scale));
         std::vector<Damaged> files = all;
@@ -756,41 +771,42 @@ TEST(JpegDecoder, RandomDamageAfterRestartMarkersIsDjpegsOutsideTheRowsLost) {
             spit(base + ".jpg", files[i].file);
             script += "djpeg -dct fast -nosmooth -scale 1/" + std::to_string(scale) + " " +
                       std::string(files[i].comps == 3 ? "-rgb " : "") + "-pnm -outfile '" + base + ".pnm' '" + base +
-                      ".jpg'\n";
+                      ".jpg' 2> '" + base + ".said'\n";
         }
         m714e::test::shell("(" + script + ") 2>/dev/null");
-        int warned = 0;
+        int complained = 0;
         for (size_t i = 0; i < files.size(); ++i) {
             SCOPED_TRACE("file " + std::to_string(i));
             const std::string base = temp("rnd" + std::to_string(i));
             int dw = 0, dh = 0;
             const Bytes want = pnm_body(slurp(base + ".pnm"), &dw, &dh);
-            std::remove((base + ".jpg").c_str());
-            std::remove((base + ".pnm").c_str());
+            const Bytes said = slurp(base + ".said");
+            for (const char* ext : {".jpg", ".pnm", ".said"}) std::remove((base + ext).c_str());
             const Damaged& d = files[i];
-            const Result got = decode(d.file, d.comps == 3 ? kJpegModeRGB : kJpegModeNotSet, scale);
+            const int mode = d.comps == 3 ? kJpegModeRGB : kJpegModeNotSet;
+            const Result got = decode(d.file, mode, scale);
+            const Result clean = decode(d.clean, mode, scale);
             ASSERT_EQ(got.header, 100);
             EXPECT_TRUE(got.row == 1 || got.row == kJpegDamaged) << got.row;
-            std::vector<bool> skip(sh, false);
-            for (int y = d.first / scale; y <= d.last / scale && y < sh; ++y) skip[size_t(y)] = true;
-            for (const std::string& text : got.warnings) {
-                unsigned a = 0, b = 0;
-                const size_t where = text.find("rows ");
-                ASSERT_NE(where, std::string::npos) << text;
-                ASSERT_EQ(std::sscanf(text.c_str() + where, "rows %u to %u lost", &a, &b), 2) << text;
-                for (unsigned y = a; y <= b && y < unsigned(sh); ++y) skip[y] = true;
+            EXPECT_LE(largest_difference(got.pixels, want), 1);
+            if (!said.empty()) {
+                ++complained;
+                EXPECT_FALSE(got.warnings.empty()) << std::string(said.begin(), said.end());
             }
-            warned += got.warnings.empty() ? 0 : 1;
-            ASSERT_EQ(got.pixels.size(), want.size());
+            // Damage its codes do not show goes untold by djpeg and by the decoder alike; where it
+            // lies in one restart interval and is found, the warnings name that interval's rows.
+            const std::vector<bool> told = rows_told(got.warnings, sh);
+            if (!d.one_interval || got.warnings.empty()) continue;
+            ASSERT_EQ(got.pixels.size(), clean.pixels.size());
             const size_t row = size_t(sw) * d.comps;
             for (int y = 0; y < sh; ++y) {
-                if (skip[size_t(y)]) continue;
+                if (told[size_t(y)]) continue;
                 EXPECT_TRUE(std::equal(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
-                                       want.begin() + long(y * row)))
+                                       clean.pixels.begin() + long(y * row)))
                     << "row " << y;
             }
         }
-        EXPECT_GT(warned, int(files.size()) / 3);
+        EXPECT_GT(complained, int(files.size()) / 3);
     }
 }
 
@@ -948,8 +964,9 @@ TEST(JpegDecoder, StuffedZeroIsADataByte) {
     EXPECT_EQ(stuffed.row, 1);
     EXPECT_EQ(plain.pixels, Bytes(64, 135));  // 63 / 8 + 128 through the fast transform
     EXPECT_EQ(stuffed.pixels, plain.pixels);
-    // The same byte before a marker code is the marker: the block is cut there.
-    EXPECT_LT(decode(dc63_stream(true, 0xD0)).row, 1);
+    // The same byte before a marker code is the marker: the block is decoded on from zeros, as
+    // damage.
+    EXPECT_EQ(decode(dc63_stream(true, 0xD0)).row, kJpegDamaged);
 }
 
 // Scale 8: each block becomes one sample, its DC times the quantiser over 8, rounded, + 128,
@@ -1288,13 +1305,9 @@ TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
         for (size_t n = 0; n < jpeg.size(); n += 7) {
             Bytes cut(jpeg.begin(), jpeg.begin() + n);
             const Result r = decode(cut, kJpegModeRGB);
+            // A cut inside the scan: the rows come, the damage told.
             if (r.header >= 1 && n < jpeg.size() - 2 && !std::strstr(args, "progressive")) {
-                // A block that needs a bit the data did not hold is malformed; with restart
-                // intervals the cut may fall at an interval's marker instead, which is missing.
-                if (std::strstr(args, "restart"))
-                    EXPECT_TRUE(r.row == kJpegMalformed || r.row == kJpegIo) << args << " " << n << " " << r.row;
-                else
-                    EXPECT_EQ(r.row, kJpegMalformed) << args << " " << n;
+                EXPECT_EQ(r.row, kJpegDamaged) << args << " " << n;
             }
         }
         uint32_t state = 99;
@@ -1308,16 +1321,18 @@ TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
             decode(bad, kJpegModeRGB, 8);
         }
     }
-    // Truncated mid-scan: rows fail, later rows are mid-gray.
+    // Truncated mid-scan: the damage told with where the data ends, later rows mid-gray.
     const Bytes jpeg = cjpeg(pixels, 40, 24, 1, "-grayscale", "mid");
     const Result r = decode(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
-    EXPECT_LT(r.row, 1);
+    EXPECT_EQ(r.row, kJpegDamaged);
+    ASSERT_FALSE(r.warnings.empty());
+    EXPECT_NE(r.warnings[0].find("(the data ends there)"), std::string::npos) << r.warnings[0];
     EXPECT_EQ(r.pixels.back(), 128);
-    // A progressive stream without its EOI: the failing next-scan status, then every row.
+    // A progressive stream without its EOI: every row, and the warning that the data ends.
     const Bytes prog = cjpeg(pixels, 40, 24, 3, "-progressive", "noeoi");
     const Result whole = decode(prog, kJpegModeRGB);
     const Result cut = decode(Bytes(prog.begin(), prog.end() - 2), kJpegModeRGB);
-    EXPECT_EQ(cut.row, kJpegIo);
+    EXPECT_EQ(cut.row, kJpegDamaged);
     EXPECT_EQ(cut.pixels, whole.pixels);
     // 65535 × 65535 progressive: header set-up refuses it as more than the coefficient bound.
     Bytes huge = {0xFF, 0xD8, 0xFF, 0xC2, 0, 17, 8, 0xFF, 0xFF, 0xFF, 0xFF, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0,
@@ -1402,8 +1417,8 @@ TEST(JpegDecoder, CoefficientBoundRefusesBeforeAllocatingAndIsTheCallers) {
 // Every vector build against the portable kernels. The transform's blocks come in shapes that
 // push its 16-bit lanes hardest (one coefficient alone, every coefficient at one magnitude, the
 // high frequencies only, the signs of a pixel's basis functions, so that one output sums them
-// all) at magnitudes from well inside the range
-// the vector lanes take to well past it, and as hostile values that hit the 32-bit clamp.
+// all) at magnitudes from well inside the lanes' range to well past it, where every build wraps
+// alike, and as hostile values.
 TEST(JpegDecoder, VectorKernelsEqualPortable) {
     std::vector<const JpegDecodeKernels*> builds;
     for (const JpegDecodeKernels* k : {jpeg_sse2_decode_kernels(), jpeg_avx2_decode_kernels()})

@@ -74,7 +74,7 @@ std::string run(const std::string& command) {
 
 JpegCodecOutputOps MemoryOut::ops() { return {put_byte, write_block, tell, seek}; }
 
-Decoded libjpeg_decode(const Bytes& jpeg, bool rgb_input) {
+Decoded libjpeg_decode(const Bytes& jpeg, bool rgb_input, bool fast) {
     Decoded d;
     jpeg_decompress_struct info{};
     ErrorManager err{};
@@ -93,6 +93,10 @@ Decoded libjpeg_decode(const Bytes& jpeg, bool rgb_input) {
         info.jpeg_color_space = JCS_RGB;
         info.out_color_space = JCS_RGB;
     }
+    if (fast) {
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
+    }
     jpeg_start_decompress(&info);
     d.width = static_cast<int>(info.output_width);
     d.height = static_cast<int>(info.output_height);
@@ -107,6 +111,39 @@ Decoded libjpeg_decode(const Bytes& jpeg, bool rgb_input) {
     jpeg_destroy_decompress(&info);
     d.ok = true;
     return d;
+}
+
+Bytes libjpeg_encode_cmyk(const Bytes& cmyk, int width, int height, bool ycck, int quality) {
+    jpeg_compress_struct info{};
+    ErrorManager err{};
+    info.err = jpeg_std_error(&err.base);
+    err.base.error_exit = on_error;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(out);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, ycck ? JCS_YCCK : JCS_CMYK);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(cmyk.data()) + static_cast<size_t>(info.next_scanline) * width * 4;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes result(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return result;
 }
 
 std::string djpeg_complaints(const Bytes& jpeg, const std::string& name) {
@@ -179,6 +216,25 @@ OutsideViews outside_decodes(const std::vector<Bytes>& jpegs, const std::string&
     }
     std::remove(program.c_str());
     return v;
+}
+
+std::vector<Bytes> djpeg_decodes(const std::vector<Bytes>& jpegs, const std::string& name,
+                                 const std::string& djpeg_options) {
+    std::string script;
+    for (size_t i = 0; i < jpegs.size(); ++i) {
+        const std::string base = temp_path(name + "-" + std::to_string(i));
+        std::ofstream(base + ".jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpegs[i].data()), static_cast<std::streamsize>(jpegs[i].size()));
+        script += "djpeg " + djpeg_options + " -outfile '" + base + ".djpeg' '" + base + ".jpg'; ";
+    }
+    (void)run("(" + script + ") 2>&1");
+    std::vector<Bytes> samples;
+    for (size_t i = 0; i < jpegs.size(); ++i) {
+        const std::string base = temp_path(name + "-" + std::to_string(i));
+        samples.push_back(pnm_samples(base + ".djpeg"));
+        for (const char* ext : {".jpg", ".djpeg"}) std::remove((base + ext).c_str());
+    }
+    return samples;
 }
 
 Bytes cjpeg_encode(const Bytes& pixels, int width, int height, int components, int quality,

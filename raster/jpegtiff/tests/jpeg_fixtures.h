@@ -25,8 +25,12 @@ struct Decoded {
     Bytes pixels;
     std::string error;
 };
-// libjpeg's decode; rgb_input: the file's three components are RGB (as a TIFF reader says).
-Decoded libjpeg_decode(const Bytes& jpeg, bool rgb_input = false);
+// libjpeg's decode; rgb_input: the file's three components are RGB (as a TIFF reader says);
+// fast: with its fast integer transform and without smoothing (djpeg -dct fast -nosmooth).
+Decoded libjpeg_decode(const Bytes& jpeg, bool rgb_input = false, bool fast = false);
+// libjpeg's coding of CMYK pixels as CMYK (every component full size) or, ycck, as YCCK with its
+// default sampling (Y and K 2 × 2); both carry libjpeg's Adobe segment. Empty on failure.
+Bytes libjpeg_encode_cmyk(const Bytes& cmyk, int width, int height, bool ycck, int quality);
 
 // djpeg over the bytes: empty when it decoded without a word on stderr, else what it said.
 std::string djpeg_complaints(const Bytes& jpeg, const std::string& name);
@@ -38,6 +42,10 @@ struct OutsideViews {
 };
 OutsideViews outside_decodes(const std::vector<Bytes>& jpegs, const std::string& name,
                              const std::string& djpeg_options = "");
+// djpeg's samples at `djpeg_options` of each file (empty where it did not decode), in one shell
+// run.
+std::vector<Bytes> djpeg_decodes(const std::vector<Bytes>& jpegs, const std::string& name,
+                                 const std::string& djpeg_options);
 // cjpeg -baseline at quality and sampling ("1x1", "2x1", "2x2", "4x1") over a PPM/PGM of the
 // pixels.
 Bytes cjpeg_encode(const Bytes& pixels, int width, int height, int components, int quality,

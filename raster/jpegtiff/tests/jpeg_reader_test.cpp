@@ -121,18 +121,6 @@ TEST(JpegReader, DecodesBesideLibjpegInEachColourRequest) {
     EXPECT_EQ(quarter.samples, 1);
 }
 
-TEST(JpegReader, CutShortDataStillGivesEveryLine) {
-    const Bytes jpeg = cjpeg_encode(test_image(200, 120, 3, 6), 200, 120, 3, 80, "2x2", "rdcut");
-    const Bytes cut(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 2 / 3));
-    ByteArrayInputStorage in(cut.data(), int(cut.size()));
-    RstJPEGOption rgb(nullptr, RstColorType::rgb(), 0);
-    const Lines got = read_all(RstReadJPEG::create(&in, nullptr, &rgb));
-    EXPECT_EQ(got.count, 120);
-    EXPECT_TRUE(got.last_status == 4 || got.last_status == 11) << got.last_status;
-    // Past the failure the lines are fill, never what the buffer held before.
-    EXPECT_EQ(got.pixels.back(), 128);
-}
-
 // jpegtran's progressive recoding of a file.
 Bytes progressive(const Bytes& jpeg, const std::string& name) {
     const char* root = std::getenv("M714E_HOST_ROOT");
@@ -192,29 +180,69 @@ TEST(JpegReader, CoefficientBoundIsTheOptionsAndItsRefusalSaysSo) {
     }
 }
 
-// Damaged bytes after a restart marker cost that interval only: every line comes, the lines
-// after it are the clean file's, and the warning names the rows lost.
-TEST(JpegReader, DamageAfterARestartMarkerIsToldWithTheRowsLost) {
-    const Bytes jpeg = cjpeg_encode(test_image(48, 48, 3, 5), 48, 48, 3, 85, "2x2 -restart 1", "rdrst");
-    size_t sos = 0;
-    while (sos + 1 < jpeg.size() && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) ++sos;
-    size_t rst0 = sos;
-    while (rst0 + 1 < jpeg.size() && !(jpeg[rst0] == 0xFF && jpeg[rst0 + 1] == 0xD0)) ++rst0;
-    ASSERT_LT(rst0 + 12, jpeg.size());
-    Bytes bad = jpeg;
-    for (size_t i = 0; i < 8; ++i) bad[rst0 + 2 + i] = uint8_t(0x5A + 29 * i);
+// Damaged files as a person meets them: cjpeg's files without restart intervals and with one an
+// MCU row or three blocks, colour and gray, with bytes of their entropy data flipped and cut at
+// several points. Every line comes and is djpeg's (fast transform, no smoothing) within a code,
+// and the reader's last status is the warning that names the damage and the MCU it was found at.
+TEST(JpegReader, DamagedAndCutFilesReadAsDjpegReadsThemAndSaySo) {
+    struct Base {
+        const char* sampling;  // with cjpeg's further options
+        int components;
+    };
+    const Base bases[] = {{"2x2", 3}, {"2x2 -restart 1", 3}, {"1x1 -restart 3B", 3}, {"1x1", 1}, {"1x1 -restart 1", 1}};
+    const int w = 96, h = 64;
+    struct Damaged {
+        std::string what;
+        Bytes file;
+        int components;
+    };
+    std::vector<Damaged> files;
+    for (const Base& b : bases) {
+        // A busy picture: long blocks, whose damaged codes soon run past a block's end, where a
+        // smooth one's short blocks often fall back in step unseen.
+        Bytes pixels = test_image(w, h, b.components, 8);
+        uint32_t state = 8;
+        for (uint8_t& v : pixels) v = uint8_t(v / 2 + ((state = state * 1664525u + 1013904223u) >> 25));
+        const Bytes jpeg = cjpeg_encode(pixels, w, h, b.components, 85, b.sampling, "rddamage");
+        ASSERT_FALSE(jpeg.empty()) << b.sampling;
+        const std::vector<Segment> segments = header_segments(jpeg);
+        const Segment* sos = find_segment(segments, 0xDA);
+        ASSERT_TRUE(sos);
+        const size_t data = sos->offset + 4 + sos->body.size(), end = jpeg.size() - 2;
+        for (const int percent : {20, 50, 80}) {
+            const std::string where = std::string(b.sampling) + (b.components == 1 ? " gray" : "") + " at " +
+                                      std::to_string(percent) + "%";
+            const size_t at = data + (end - data) * size_t(percent) / 100;
+            Bytes flipped = jpeg;
+            // Bits of 32 bytes flipped; markers and stuffed zeros stand, and no flip makes a marker.
+            // (Damage of a few bits often decodes to codes that end where the clean ones do, which
+            // no reader can tell.)
+            for (size_t i = at; i < at + 32; ++i) {
+                const uint8_t flip = uint8_t(0x5B + 37 * i) | 1;
+                if (flipped[i] != 0xFF && flipped[i - 1] != 0xFF && (flipped[i] ^ flip) != 0xFF) flipped[i] ^= flip;
+            }
+            files.push_back({"flipped " + where, flipped, b.components});
+            files.push_back({"cut " + where, Bytes(jpeg.begin(), jpeg.begin() + long(at)), b.components});
+        }
+    }
+    std::vector<Bytes> jpegs;
+    for (const Damaged& d : files) jpegs.push_back(d.file);
+    const std::vector<Bytes> djpeg = djpeg_decodes(jpegs, "rddamage", "-dct fast -nosmooth -pnm");
+    ASSERT_EQ(djpeg.size(), files.size());
     RstJPEGOption rgb(nullptr, RstColorType::rgb(), 0);
-    ByteArrayInputStorage clean_in(jpeg.data(), int(jpeg.size()));
-    const Lines clean = read_all(RstReadJPEG::create(&clean_in, nullptr, &rgb));
-    ByteArrayInputStorage in(bad.data(), int(bad.size()));
-    const Lines got = read_all(RstReadJPEG::create(&in, nullptr, &rgb));
-    EXPECT_EQ(got.count, 48);
-    EXPECT_EQ(got.last_status, 13);
-    EXPECT_EQ(rst_context()->last_text(), "RstReadKestrin::read() - damaged JPEG data passed over: rows 16 to 31 lost");
-    const size_t row = 48 * 3;
-    ASSERT_EQ(got.pixels.size(), clean.pixels.size());
-    EXPECT_TRUE(std::equal(got.pixels.begin(), got.pixels.begin() + long(16 * row), clean.pixels.begin()));
-    EXPECT_TRUE(std::equal(got.pixels.begin() + long(32 * row), got.pixels.end(), clean.pixels.begin() + long(32 * row)));
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].what);
+        ByteArrayInputStorage in(files[i].file.data(), int(files[i].file.size()));
+        const Lines got = read_all(RstReadJPEG::create(&in, nullptr, files[i].components == 3 ? &rgb : nullptr));
+        EXPECT_EQ(got.count, h);
+        EXPECT_EQ(got.last_status, 13);
+        EXPECT_EQ(rst_context()->last_text().rfind("RstReadKestrin::read() - corrupt entropy data at MCU ", 0), 0u)
+            << rst_context()->last_text();
+        ASSERT_EQ(got.pixels.size(), djpeg[i].size());
+        int most = 0;
+        for (size_t k = 0; k < got.pixels.size(); ++k) most = std::max(most, std::abs(int(got.pixels[k]) - int(djpeg[i][k])));
+        EXPECT_LE(most, 1);
+    }
 }
 
 TEST(JpegReader, ResetRestartsAtTheFirstLineWithTheSameTables) {

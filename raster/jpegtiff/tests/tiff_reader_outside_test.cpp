@@ -4,8 +4,10 @@
 // libtiff's own scanlines with the page's photometric interpretation applied are the reference:
 // exact for lossless codings; JPEG pages must equal djpeg's decode of their strips and stay
 // within libjpeg's other rounding of libtiff's; for bilevel and planar pages python3-pil's
-// decode must agree too. A page the reader does not read is refused with a status
-// and a text that name what it refuses. Files the TIFF writer makes read back to what was written.
+// decode must agree too. Fields of a type their tags do not take, where the decoding does not
+// need them, are left aside with a warning that names them. A page the reader does not read is
+// refused with a status and a text that name what it refuses. Files the TIFF writer makes read
+// back to what was written.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -27,6 +29,7 @@
 #include "RstReadTIFF.h"
 #include "RstWriteTIFF.h"
 #include "RstWriteTIFFMultiPageManager.h"
+#include "jpeg_fixtures.h"
 #include "line_sources.h"
 #include "message_capture.h"
 #include "tiff_page_fixture.h"
@@ -63,9 +66,19 @@ struct Fixture {
     int refused = 1;    // the status the reader refuses the page with; 1: it reads the page
     const char* why = nullptr;  // what the refusal's text names
     // A JPEG-coded page: djpeg -dct fast -nosmooth over each strip's stream (with the page's
-    // JPEGTables) must give our pixels exactly.
+    // JPEGTables; libjpeg's decode so set for CMYK) must give our pixels exactly.
     bool djpeg = false;
+    const char* warned = nullptr;  // what a warning of the reading names
 };
+
+// python3-pil's copy of a source in $S with one field more, of the given tag, type and value
+// (python3-pil writes the type it is told).
+std::string pil_field(const std::string& source, int tag, int type, const std::string& value) {
+    const std::string t = std::to_string(tag);
+    return "/usr/bin/python3 -c \"\nfrom PIL import Image, TiffImagePlugin\ni=TiffImagePlugin.ImageFileDirectory_v2()\n"
+           "i[" + t + "]=" + value + "\ni.tagtype[" + t + "]=" + std::to_string(type) + "\nImage.open('$S/" + source +
+           "').save('$OUT', compression='raw', tiffinfo=i)\"";
+}
 
 std::string cp(const std::string& source, const std::string& options) {
     return "tiffcp " + options + " \"$S/" + source + "\" \"$OUT\"";
@@ -129,6 +142,17 @@ std::vector<Fixture> fixtures() {
         // ours (and djpeg -nosmooth) repeats it, and converts to RGB in its fixed point.
         {"rgb_jpeg_ycbcr", cp("smooth_chroma.tif", "-c jpeg -r 16"), 5, true, nullptr, false, 1, nullptr, true},
         {"cmyk", cp("CMYK.tif", "-c packbits"), 0},
+        // Samples past the colour's, alpha named by ExtraSamples (python3-pil's) or without it
+        // (libtiff's): read with the colour, as libtiff and python3-pil read them.
+        {"rgba_lzw", cp("RGBA.tif", "-c lzw -r 16"), 0, false, nullptr, true},
+        {"rgba_lzw_predictor", cp("RGBA.tif", "-c lzw:2 -r 16"), 0, false, nullptr, true},
+        {"rgba_packbits", cp("RGBA.tif", "-c packbits"), 0, false, nullptr, true},
+        {"rgb_four_samples_lzw", "cp \"$S/RGB4.tif\" \"$OUT\"", 0, false, nullptr, true},
+        {"rgb_four_samples_one_bits_value_lzw", "cp \"$S/RGB4one.tif\" \"$OUT\"", 0, false, nullptr, true},
+        // CMYK JPEG strips: the samples as they stand (libjpeg's Adobe transform 0).
+        // libjpeg's accurate transform (libtiff's) and ours differ by a rounding or three on this
+        // busy source.
+        {"cmyk_jpeg", cp("CMYK.tif", "-c jpeg -r 16"), 3, false, nullptr, false, 1, nullptr, true},
         {"cielab", cp("LAB.tif", "-c none"), 0},
         // Separate planes: the contiguous source is the reference.
         {"planar_rgb_none", cp(rgb, "-p separate -c none -r 8"), 0, false, rgb, true},
@@ -136,10 +160,25 @@ std::vector<Fixture> fixtures() {
         {"planar_rgb_lzw_predictor", cp(rgb, "-p separate -c lzw:2"), 0, false, rgb, true},
         {"planar_rgb_packbits_big_endian", cp(rgb, "-p separate -c packbits -B -r 7"), 0, false, rgb, true},
         {"planar_cmyk_lzw", cp("CMYK.tif", "-p separate -c lzw -r 16"), 0, false, "CMYK.tif"},
-        // tiffcp separates 8-bit planes only.
-        {"planar_rgb16", "convert \"$S/RGB.tif\" -depth 16 -interlace plane -compress none \"$OUT\"", 0, false, nullptr,
-         false, -50, "planar_configuration 2"},
+        // 16-bit planes (tiffcp separates 8-bit ones only): libtiff's, RGB and RGB with alpha, in
+        // this host's order and big-endian; ImageMagick's, beside its contiguous file of the same
+        // samples.
+        {"planar_rgb16", "cp \"$S/RGB16P.tif\" \"$OUT\"", 0, false, "RGB16.tif"},
+        {"planar_rgba16", "cp \"$S/RGBA16P.tif\" \"$OUT\"", 0, false, "RGBA16.tif"},
+        {"planar_rgba16_mm_none", "cp \"$S/RGBA16PB.tif\" \"$OUT\"", 0, false, "RGBA16.tif"},
+        {"planar_rgb16_magick",
+         "convert \"$S/RGB.tif\" -depth 16 -compress none \"$S/RGB16M.tif\" && "
+         "convert \"$S/RGB.tif\" -depth 16 -interlace plane -compress none \"$OUT\"",
+         0, false, "RGB16M.tif"},
+        {"planar_rgb4", "convert \"$S/RGB.tif\" -depth 4 -interlace plane -compress none \"$OUT\"", 0, false, nullptr,
+         false, -50, "with bits_per_sample 4, 4, 4 is not supported"},
         {"planar_rgb_jpeg", cp(rgb, "-p separate -c jpeg:r -r 16"), 0, false, nullptr, false, -50, "planar_configuration 2"},
+        // Fields of a type their tags do not take, on tags the decoding does not need: left
+        // aside with a warning, as libtiff leaves them.
+        {"software_as_short", pil_field(rgb, 305, 3, "7"), 0, false, nullptr, true, 1, nullptr, false,
+         "tag 305 (Software) of field type 3 (SHORT) is left aside"},
+        {"smin_sample_value_as_float", pil_field(gray, 340, 11, "0.5"), 0, false, nullptr, true, 1, nullptr, false,
+         "tag 340 (SMinSampleValue) of field type 11 (FLOAT) is left aside"},
         {"tiled_gray_lzw", cp(gray, "-t -c lzw"), 0, false, nullptr, false, -50, "tiled"},
         {"tiled_bilevel_g4", cp(bilevel, "-t -c g4"), 0, false, nullptr, false, -50, "tiled"},
     };
@@ -250,8 +289,9 @@ std::map<std::string, Bytes> djpeg_decodes(const std::vector<std::string>& paths
         "  for at, n in zip(t[273], t[279]):\n"
         "   strip = data[at:at + n]\n"
         "   if tables: strip = tables[:-2] + strip[2:]\n"
-        "   px += pnm_pixels(subprocess.run(['djpeg', '-dct', 'fast', '-nosmooth'], input=strip,\n"
-        "                                   capture_output=True, check=True).stdout)\n"
+        "   r = subprocess.run(['djpeg', '-dct', 'fast', '-nosmooth'], input=strip, capture_output=True)\n"
+        "   if r.returncode not in (0, 2): raise RuntimeError(p)  # 2: djpeg warned of damage\n"
+        "   px += pnm_pixels(r.stdout)\n"
         "  print(p, px.hex() or '-')\n"
         " except Exception:\n"
         "  print(p, '-')\n",
@@ -265,6 +305,38 @@ std::map<std::string, Bytes> djpeg_decodes(const std::vector<std::string>& paths
         out[path] = px;
     }
     return out;
+}
+
+// libjpeg's decode with its fast transform and without smoothing (djpeg's) of each strip of a
+// four-sample JPEG page, completed with the page's JPEGTables, the strips' rows one after another:
+// djpeg writes no CMYK file. Empty when the page is none or a strip does not decode.
+Bytes libjpeg_cmyk_strips(const std::string& path) {
+    Bytes px;
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    if (!t) return px;
+    uint16_t samples = 1;
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    uint32_t tables_size = 0;
+    void* tables = nullptr;
+    const bool has_tables = samples == 4 && TIFFGetField(t, TIFFTAG_JPEGTABLES, &tables_size, &tables) == 1;
+    for (tstrip_t s = 0; has_tables && s < TIFFNumberOfStrips(t); ++s) {
+        Bytes strip(static_cast<size_t>(TIFFRawStripSize(t, s)));
+        if (strip.size() < 2 || TIFFReadRawStrip(t, s, strip.data(), static_cast<tmsize_t>(strip.size())) < 2) {
+            px.clear();
+            break;
+        }
+        const auto* b = static_cast<const unsigned char*>(tables);
+        Bytes stream(b, b + tables_size - 2);
+        stream.insert(stream.end(), strip.begin() + 2, strip.end());
+        const Decoded d = libjpeg_decode(stream, false, true);
+        if (!d.ok) {
+            px.clear();
+            break;
+        }
+        px.insert(px.end(), d.pixels.begin(), d.pixels.end());
+    }
+    TIFFClose(t);
+    return px;
 }
 
 // Our lines of a page, and in *got what they hold; error is the status thrown, 1 when none.
@@ -334,32 +406,89 @@ Bytes unpack_bits(const Bytes& px, size_t line_size, uint32_t width) {
     return out;
 }
 
-// A 67 × 45 source of 16-bit samples (gray, or RGB for 3 samples) whose two bytes differ in
-// every sample, written uncompressed by libtiff in this host's order.
-bool write_source16(const std::string& path, uint16_t samples) {
+// A 67 × 45 source of 16-bit samples (gray; RGB for 3 samples, RGB with unassociated alpha for
+// 4) whose two bytes differ in every sample, written uncompressed by libtiff, in this host's
+// order or big-endian, its samples side by side or, planar, in separate planes. The samples
+// depend on the place alone, so a planar source holds what the contiguous one of its samples
+// holds.
+bool write_source16(const std::string& path, uint16_t samples, bool planar = false, bool big_endian = false) {
     const uint32_t w = 67, h = 45;
-    TIFF* t = TIFFOpen(path.c_str(), "w");
+    TIFF* t = TIFFOpen(path.c_str(), big_endian ? "wb" : "w");
     if (!t) return false;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    if (samples == 4) {
+        const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    }
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    const auto value = [](uint32_t x, uint32_t y, uint16_t s) {
+        return static_cast<uint16_t>(((x * 1031 + y * 771 + s * 20011) ^ (x * y)) | 0x0100);
+    };
     std::vector<uint16_t> line(size_t{w} * samples);
     bool ok = true;
+    for (uint16_t plane = 0; plane < (planar ? samples : 1) && ok; ++plane)
+        for (uint32_t y = 0; y < h && ok; ++y) {
+            for (uint32_t x = 0; x < w; ++x)
+                for (uint16_t s = 0; s < (planar ? 1 : samples); ++s)
+                    line[size_t{x} * (planar ? 1 : samples) + s] = value(x, y, planar ? plane : s);
+            ok = TIFFWriteScanline(t, line.data(), y, plane) == 1;
+        }
+    TIFFClose(t);
+    return ok;
+}
+
+// A 67 × 45 RGB page of four 8-bit samples and no ExtraSamples, LZW-coded by libtiff (which
+// takes the fourth for an extra sample when it reads the page back); one_bits: its BitsPerSample
+// made one value for all four samples, as some writers leave it and libtiff reads it.
+bool write_rgb_four_samples(const std::string& path, bool one_bits = false) {
+    const uint32_t w = 67, h = 45;
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<uint8_t> line(size_t{w} * 4);
+    bool ok = true;
     for (uint32_t y = 0; y < h && ok; ++y) {
-        for (uint32_t x = 0; x < w; ++x)
-            for (uint16_t s = 0; s < samples; ++s)
-                line[size_t{x} * samples + s] = static_cast<uint16_t>(((x * 1031 + y * 771 + s * 20011) ^ (x * y)) | 0x0100);
+        for (uint32_t x = 0; x < w * 4; ++x) line[x] = static_cast<uint8_t>((x * 5 + y * 3) ^ (x * y / 7));
         ok = TIFFWriteScanline(t, line.data(), y, 0) == 1;
     }
     TIFFClose(t);
-    return ok;
+    if (!ok || !one_bits) return ok;
+    // The little-endian directory's BitsPerSample entry becomes count 1, the value 8 inline.
+    Bytes b;
+    {
+        std::ifstream in(path, std::ios::binary);
+        b.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto word = [&](size_t at) { return static_cast<uint32_t>(b[at] | b[at + 1] << 8); };
+    if (b.size() < 8 || b[0] != 'I') return false;
+    const size_t ifd = word(4) | size_t{word(6)} << 16;
+    if (ifd + 2 > b.size()) return false;
+    bool patched = false;
+    for (uint32_t i = 0, n = word(ifd); i < n && ifd + 2 + 12 * (i + 1) <= b.size(); ++i) {
+        const size_t e = ifd + 2 + 12 * i;
+        if (word(e) != TIFFTAG_BITSPERSAMPLE) continue;
+        const unsigned char one[8] = {1, 0, 0, 0, 8, 0, 0, 0};
+        std::copy(one, one + 8, b.begin() + static_cast<std::ptrdiff_t>(e + 4));
+        patched = true;
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    return patched;
 }
 
 // One table fixture as made: the file, libtiff's reading of its reference and python3-pil's
@@ -379,7 +508,7 @@ const std::map<std::string, Made>& made_fixtures() {
         std::map<std::string, Made> made;
         const std::string dir = fixture_path("tiff_tools");
         std::string sources = "import os\nfrom PIL import Image\nos.makedirs('" + dir + "', exist_ok=True)\n";
-        for (const char* mode : {"L", "1", "RGB", "P", "CMYK", "LAB"})
+        for (const char* mode : {"L", "1", "RGB", "RGBA", "P", "CMYK", "LAB"})
             sources += pil_image(mode, dir + "/" + mode + ".tif");
         // Busy luminance over smoothly changing chroma: libtiff's decoder smooths the chroma it
         // upsamples where ours repeats it, which only sharp chroma edges tell apart.
@@ -390,7 +519,11 @@ const std::map<std::string, Made>& made_fixtures() {
                    "b.save('" + dir + "/pil_group4.tif', compression='group4')\n"
                    "b.save('" + dir + "/pil_group3.tif', compression='group3')\n";
         std::filesystem::create_directories(dir);
-        if (!write_source16(dir + "/G16.tif", 1) || !write_source16(dir + "/RGB16.tif", 3)) return made;
+        if (!write_source16(dir + "/G16.tif", 1) || !write_source16(dir + "/RGB16.tif", 3) ||
+            !write_source16(dir + "/RGBA16.tif", 4) || !write_source16(dir + "/RGB16P.tif", 3, true) ||
+            !write_source16(dir + "/RGBA16P.tif", 4, true) || !write_source16(dir + "/RGBA16PB.tif", 4, true, true) ||
+            !write_rgb_four_samples(dir + "/RGB4.tif") || !write_rgb_four_samples(dir + "/RGB4one.tif", true))
+            return made;
         const std::string program = fixture_path("tiff_sources.py");
         std::ofstream(program) << sources;
         std::string script = "S='" + dir + "'; export S; /usr/bin/python3 '" + program + "' || exit 1\n";
@@ -412,6 +545,8 @@ const std::map<std::string, Made>& made_fixtures() {
         for (const Fixture& f : fixtures()) {
             if (auto it = pil.find(dir + "/" + f.name + ".tif"); it != pil.end()) made[f.name].pil = it->second;
             if (auto it = djpeg.find(dir + "/" + f.name + ".tif"); it != djpeg.end()) made[f.name].djpeg = it->second;
+            if (f.djpeg)
+                if (Bytes cmyk = libjpeg_cmyk_strips(dir + "/" + f.name + ".tif"); !cmyk.empty()) made[f.name].djpeg = cmyk;
         }
         return made;
     }();
@@ -453,6 +588,12 @@ TEST_P(TIFFOutsideRead, PixelsAsLibtiffAndPilShowThemOrARefusalThatSaysWhy) {
         return;
     }
     ASSERT_EQ(error, 1) << (capture.lines().empty() ? "" : capture.lines().back());
+    if (f.warned) {
+        const std::vector<std::string> said = capture.lines();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                                [&](const std::string& l) { return l.find(f.warned) != std::string::npos; }))
+            << f.warned;
+    }
     ASSERT_FALSE(m.want.px.empty());
     if (f.djpeg) {
         ASSERT_FALSE(m.djpeg.empty());
@@ -748,6 +889,46 @@ TEST(TIFFStripsOutside, JPEGFrameOfHeightZeroTakesTheStripRows) {
 
 // A page's JPEGTables stream ends with EOI and each strip starts with SOI, which the reader
 // drops where the two meet; a file whose tables or strips leave them out reads the same.
+// A JPEG strip whose entropy data is damaged: the page still comes whole, the damaged strip is
+// read as djpeg reads it, the other strips as they were, and the warning names the damage.
+TEST(TIFFStripsOutside, ADamagedJPEGStripIsToldAndThePageRead) {
+    const Made& m = made_fixtures().at("gray_jpeg");
+    ASSERT_FALSE(m.file.empty());
+    int error = 1;
+    const Bytes clean = our_lines(m.file, error);
+    ASSERT_EQ(error, 1);
+    ByteArrayInputStorage in(m.file.data(), static_cast<int>(m.file.size()));
+    std::unique_ptr<RstReadTIFFHeader> h(RstReadTIFF::private_header(&in, 1, kTIFFValidateTolerant));
+    ASSERT_TRUE(h);
+    ASSERT_GE(h->strip_offsets.size(), 3u);
+    // Bits of 24 bytes in the middle of the second strip flipped; markers and stuffed zeros stand.
+    Bytes bad = m.file;
+    const uint32_t at = h->strip_offsets[1] + h->strip_byte_counts[1] / 2;
+    for (uint32_t i = at; i < at + 24; ++i) {
+        const uint8_t flip = static_cast<uint8_t>(0x5B + 37 * i) | 1;
+        if (bad[i] != 0xFF && bad[i - 1] != 0xFF && (bad[i] ^ flip) != 0xFF) bad[i] ^= flip;
+    }
+    MessageCapture capture;
+    const Bytes got = our_lines(bad, error);
+    EXPECT_EQ(error, 1);
+    ASSERT_EQ(got.size(), clean.size());
+    const size_t strip = size_t{16} * 67;
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(strip), clean.begin()));
+    EXPECT_TRUE(std::equal(got.begin() + static_cast<std::ptrdiff_t>(2 * strip), got.end(),
+                           clean.begin() + static_cast<std::ptrdiff_t>(2 * strip)));
+    EXPECT_FALSE(std::equal(got.begin(), got.end(), clean.begin()));
+    const std::vector<std::string> said = capture.lines();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& l) {
+        return l.rfind("RstReadTIFFJPEGStrip::read() - corrupt entropy data at MCU ", 0) == 0;
+    }));
+    // djpeg's reading of the damaged strip, with the page's tables, is ours.
+    const std::string path = fixture_path("damaged_strip.tif");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+    const std::map<std::string, Bytes> djpeg = djpeg_decodes({path});
+    ASSERT_EQ(djpeg.count(path), 1u);
+    EXPECT_TRUE(djpeg.at(path) == got) << "differs from djpeg by up to " << worst_of(got, djpeg.at(path));
+}
+
 TEST(TIFFStripsOutside, JPEGStripsJoinTheTablesWithOrWithoutTheMarkersBetween) {
     const Bytes file =
         make_fixture("jpeg_join.tif", pil_source("L") + " && tiffcp -c jpeg -r 16 \"$OUT.src.tif\" \"$OUT\"");

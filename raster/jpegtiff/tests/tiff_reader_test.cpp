@@ -512,7 +512,30 @@ TEST(TIFFInterpretation, FieldTypeRules) {
     int warnings = 0;
     for (const std::string& l : capture.lines()) warnings += l == "RstTIFFIFDReader::check_tag_type()";
     EXPECT_EQ(warnings, 1);
-    EXPECT_EQ(thrown_status([] { (void)open(gray_file(2, 2, [](auto v) { return with(v, text(259, "a")); })); }), -13);
+    // A type its tag does not take: a tag the decoding needs refuses the page; any other is left
+    // aside with a warning that names it, the page read as if the field were not there.
+    struct Refused {
+        uint16_t tag;
+        bool needed;
+    };
+    for (const Refused r : {Refused{259, true}, Refused{256, true}, Refused{338, true}, Refused{530, true},
+                            Refused{282, false}, Refused{297, false}, Refused{296, false}, Refused{334, false}}) {
+        SCOPED_TRACE(r.tag);
+        const Bytes file = gray_file(2, 2, [&](auto v) { return with(v, text(r.tag, "a")); });
+        if (r.needed) {
+            EXPECT_EQ(thrown_status([&] { (void)open(file); }), -13);
+            continue;
+        }
+        MessageCapture aside;
+        Opened page = open(file);
+        ASSERT_TRUE(page.header);
+        EXPECT_EQ(page.header->image_width, 2u);
+        const std::vector<std::string> said = aside.lines();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& l) {
+            return l.find("tag " + std::to_string(r.tag)) != std::string::npos &&
+                   l.find("of field type 2 (ASCII) is left aside") != std::string::npos;
+        }));
+    }
 }
 
 TEST(TIFFInterpretation, UnknownTagsDoNotDropTheRestOfThePage) {
@@ -718,7 +741,8 @@ TEST(TIFFRepairs, TiledAndPlanarPagesAreRefusedForWhatTheyAre) {
         const char* text;
     };
     const Refusal refusals[] = {
-        {2, 4, -50, "RstReadTIFFOneIFD::create() - planar_configuration 2 (separate planes) is read for 8-bit samples only."},
+        {2, 4, -50, "RstReadTIFFOneIFD::create() - planar_configuration 2 (separate planes) with bits_per_sample 4, 4, 4 is "
+                    "not supported: separate planes are read for samples of 8 or of 16 bits, all of one depth."},
         {2, 8, -50, "RstReadTIFFOneIFD::create() - planar_configuration 2 (separate planes) needs strip_offsets for every plane."},
         {3, 8, -13, "RstReadTIFFOneIFD::create() - planar_configuration is neither 1 (contiguous) nor 2 (separate planes)."},
     };
@@ -947,14 +971,12 @@ const std::map<std::string, Bytes>& tool_files() {
                                   "y, x = np.mgrid[0:5, 0:7]\n"
                                   "Image.fromarray((x * 0.25 - y).astype(np.float32)).save(d + '/float32.tif')\n"
                                   "Image.fromarray((x * 1000 - y * 70000).astype(np.int32)).save(d + '/signed32.tif')\n"
-                                  "Image.new('RGBA', (7, 5), (10, 20, 30, 40)).save(d + '/rgba_lzw.tif', "
-                                  "compression='tiff_lzw')\n"
                                   "Image.new('RGB', (7, 5), (10, 20, 30)).save(d + '/rgb.tif')\n";
         std::string script = "/usr/bin/python3 '" + program + "' '" + dir + "' || exit 1\n";
         for (const char* c : {"zip", "lzma", "webp"})
             script += std::string("tiffcp -c ") + c + " '" + dir + "/rgb.tif' '" + dir + "/" + c + ".tif' || exit 1\n";
         if (m714e::test::shell(script) != 0) return made;
-        for (const char* name : {"float32", "signed32", "rgba_lzw", "zip", "lzma", "webp"}) {
+        for (const char* name : {"float32", "signed32", "zip", "lzma", "webp"}) {
             std::ifstream in(dir + "/" + name + ".tif", std::ios::binary);
             made[name] = Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
@@ -1075,9 +1097,15 @@ TEST(TIFFRefusals, StatusAndATextThatNamesTheFeature) {
          "RstReadAndDecodeTIFFCode::create() - old-style JPEG (compression 6) in several strips outside its "
          "JPEGInterchangeFormat stream is not supported."},
         // Samples and colours.
-        {"alpha under LZW (python3-pil)", [] { return tool_file("rgba_lzw"); }, -203,
-         "RstReadAndDecodeTIFFCode::create() - samples_per_pixel 4 (1 extra, alpha or other) under compression 5 "
-         "(LZW) is not supported."},
+        {"a palette's index with a second sample, under LZW", [] {
+             return gray_file(4, 4, [](auto v) {
+                 return with(with(with(with(with(v, e(259, T::kShort, {5})), e(262, T::kShort, {3})),
+                                       e(277, T::kShort, {2})),
+                                  e(258, T::kShort, {8, 8})),
+                             e(320, T::kShort, std::vector<uint32_t>(768, 0x8080)));
+             });
+         }, -203, "RstReadAndDecodeTIFFCode::create() - samples_per_pixel 2 (1 past the 1 of "
+                  "photometric_interpretation 3) under compression 5 (LZW) is not supported."},
         {"LogLuv", [] {
              return gray_file(2, 2, [](auto v) {
                  return with(with(with(with(v, e(259, T::kShort, {34676})), e(262, T::kShort, {32845})),

@@ -20,7 +20,8 @@ m714e_add_test(raster_tiff_reader_test SOURCES tiff_reader_test.cpp LIBS ${TIFF_
 # The reader against tiffcp, ImageMagick and python3-pil files, with libtiff's scanlines as the
 # reference.
 find_package(TIFF REQUIRED)
-m714e_add_test(raster_tiff_reader_outside_test SOURCES tiff_reader_outside_test.cpp LIBS ${TIFF_TEST_LIBS} TIFF::TIFF)
+m714e_add_test(raster_tiff_reader_outside_test SOURCES tiff_reader_outside_test.cpp
+               LIBS ${TIFF_TEST_LIBS} jpegtiff_test_fixtures TIFF::TIFF)
 # The reader's fuzz target: its body also runs in the reader test over the seeds and the inputs
 # found (scripts/fuzz-tiff.sh builds the target with clang's libFuzzer and runs it).
 target_sources(raster_tiff_reader_test PRIVATE tiff_read_fuzz.cpp)

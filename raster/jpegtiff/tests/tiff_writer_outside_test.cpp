@@ -259,13 +259,10 @@ TEST(TiffWriterOutside, JbigPagesHoldStripsJbigkitDecodes) {
 }
 
 // The same pages through libtiff's JPEG coding (tiffcp from our uncompressed file) and through
-// cjpeg with the quantisation tables a three-component stream of ours takes (table 0 for the
-// first plane, table 1 for the other two), each decoded by python3-pil. A gray page has one
-// table, scaled as libjpeg scales it, and comes out as libtiff's does. An RGB page is coded
-// untransformed, and its green and blue planes take the chrominance table where libtiff
-// quantises all three with the luminance one: that costs detail where the planes have it
-// (about 1.8 dB on the busy pages, 8.7 dB on the smooth ones at quality 90), and nothing to
-// libjpeg coding the planes with the same tables.
+// cjpeg with the quantisation tables of ours, each decoded by python3-pil: as good as either.
+// A gray page has one table, scaled as libjpeg scales it. An RGB page is coded untransformed,
+// all three planes on the luminance tables as libtiff codes them (green and blue on the
+// chrominance table lost 1.8 dB on the busy pages and 8.7 dB on the smooth ones at quality 90).
 TEST(TiffWriterOutside, JpegPagesAgainstLibtiffOnTheSamePages) {
     struct Case {
         const char* name;
@@ -296,7 +293,7 @@ TEST(TiffWriterOutside, JpegPagesAgainstLibtiffOnTheSamePages) {
         "    w = 99.0\n"
         "    for page in range(3):\n"
         "        plain.seek(page); page_file = base + '_page.pnm'; plain.save(page_file)\n"
-        "        rgb = ['-rgb', '-qslots', '0,1,1', '-sample', '1x1,1x1,1x1'] if plain.mode == 'RGB' else []\n"
+        "        rgb = ['-rgb', '-qslots', '0,0,0', '-sample', '1x1,1x1,1x1'] if plain.mode == 'RGB' else []\n"
         "        subprocess.run(['cjpeg', '-quality', quality] + rgb + ['-outfile', base + '_page.jpg', page_file],\n"
         "                       check=True)\n"
         "        w = min(w, psnr(Image.open(base + '_page.jpg'), plain))\n"
@@ -318,7 +315,7 @@ TEST(TiffWriterOutside, JpegPagesAgainstLibtiffOnTheSamePages) {
         ASSERT_GT(lib, 20.0);
         ASSERT_GT(same_tables, 20.0);
         std::printf("%s: ours %.2f dB, libtiff %.2f dB, cjpeg with our tables %.2f dB\n", c.name, ours, lib, same_tables);
-        if (c.samples == 1) EXPECT_GE(ours, lib - 0.05);
+        EXPECT_GE(ours, lib - 0.05);
         EXPECT_GE(ours, same_tables - 0.05);
     }
 }

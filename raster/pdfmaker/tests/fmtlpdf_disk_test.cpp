@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FmtLibPdfDisk.h"
+#include "work_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,8 @@ namespace {
 class DiskFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(std::getenv("M714E_HOST_ROOT")) / "work";
-        fs::create_directories(dir);
+        dir = workFolder.make();
+        ASSERT_FALSE(dir.empty());
         ASSERT_EQ(FmtLibPdfDiskInit(&disk), 0);
     }
     void TearDown() override {
@@ -37,6 +38,7 @@ protected:
         return n;
     }
 
+    maker_test::WorkFolder workFolder;
     fs::path dir;
     FMTLIBPdfDiskParam* disk = nullptr;
 };

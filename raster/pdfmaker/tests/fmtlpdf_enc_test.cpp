@@ -24,6 +24,7 @@
 #include "openssl_seclib.h"
 #include "pki_fixtures.h"
 #include "test_python.h"
+#include "work_folder.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -125,8 +126,8 @@ struct Security {
 class Encryption : public ::testing::Test {
 protected:
     void SetUp() override {
-        work = fs::path(std::getenv("M714E_HOST_ROOT")) / "work";
-        fs::create_directories(work);
+        work = workFolder.make();
+        ASSERT_FALSE(work.empty());
         ASSERT_EQ(FmtLibPdfEncCreate(&hdl), 0);
         ASSERT_EQ(FmtLibPdfEncDiskInit(hdl, 0x2a, work.c_str()), 0);
     }
@@ -174,6 +175,7 @@ protected:
     }
 
     pdfenc_test::WithService service;
+    maker_test::WorkFolder workFolder;
     fs::path work;
     FMTLIBPdfEncHdl* hdl = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "maker_driver.h"
 #include "openssl_seclib.h"
 #include "test_python.h"
+#include "work_folder.h"
 
 namespace fs = std::filesystem;
 using namespace maker_test;
@@ -22,8 +23,8 @@ namespace {
 class MakerFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(std::getenv("M714E_HOST_ROOT")) / "work";
-        fs::create_directories(dir);
+        dir = workFolder.make();
+        ASSERT_FALSE(dir.empty());
     }
     // What `qpdf --check` says of the bytes when it is not clean; empty when it is.
     std::string qpdf(const std::string& bytes, const std::string& name = "file.pdf") {
@@ -34,6 +35,7 @@ protected:
         return clean ? std::string() : r.out;
     }
 
+    maker_test::WorkFolder workFolder;
     fs::path dir;
 };
 
@@ -152,6 +154,32 @@ TEST_F(MakerFile, InformationObject) {
     }
     Driver d(5, dir.string());
     EXPECT_EQ(FmtLibPdfMakerFileInfo(&d.param, &d.out, nullptr, nullptr), -3);
+}
+
+TEST_F(MakerFile, TheCallersEntriesFollowTheCreator) {
+    const uint8_t title[] = {0xFE, 0xFF, 0x00, 'a', 0x00, '(', 0x00, ')'};
+    const uint8_t date[] = {'D', ':', '2', '0', '2', '4'};
+    const FmtLibPdfInfoEntry entries[] = {{"/Title", title, int32_t(sizeof title)}, {"/CreationDate", date, int32_t(sizeof date)}};
+    {
+        Driver d(5, dir.string());
+        const FmtLibPdfSecParam noSecurity{};
+        const FmtLibPdfSigParam noSignature{};
+        const FmtLibPdfFileParam fp{"ABC", nullptr, 0, &noSecurity, &noSignature};
+        ASSERT_EQ(FmtLibPdfMakerSetParam(&d.param, &fp, d.version), 0);
+        ASSERT_EQ(FmtLibPdfMakerFileHeader(&d.param, &d.out, d.version), 0);
+        ASSERT_EQ(FmtLibPdfMakerFileInfo(&d.param, &d.out, "ABC", nullptr, entries, 2), 0);
+        d.drain();
+        static const char kObject[] = "%PDF-1.3\n1 0 obj\n<<\n/Creator(ABC)/Producer(ABC)/Title(\xFE\xFF\0a\0\\(\0\\))"
+                                      "/CreationDate(D:2024)>>\nendobj\n";
+        EXPECT_EQ(d.file, std::string(kObject, sizeof kObject - 1));
+    }
+    // An entry is whole or the object is not begun.
+    const FmtLibPdfInfoEntry noKey[] = {{"Title", title, 2}}, tooLong[] = {{"/Title", title, kFmtLibPdfMakerLine}};
+    for (const FmtLibPdfInfoEntry* bad : {noKey, tooLong}) {
+        Driver d(5, dir.string());
+        EXPECT_EQ(FmtLibPdfMakerFileInfo(&d.param, &d.out, "ABC", nullptr, bad, 1), -3);
+        EXPECT_EQ(d.out.fill, 0);
+    }
 }
 
 TEST_F(MakerFile, PageTreeLines) {

@@ -14,6 +14,7 @@
 #include "FmtLibPdfMaker.h"
 #include "maker_driver.h"
 #include "test_python.h"
+#include "work_folder.h"
 
 namespace fs = std::filesystem;
 using namespace maker_test;
@@ -23,14 +24,15 @@ namespace {
 class MakerPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(std::getenv("M714E_HOST_ROOT")) / "work";
-        fs::create_directories(dir);
+        dir = workFolder.make();
+        ASSERT_FALSE(dir.empty());
     }
     static Bytes data(size_t n) { return Bytes(n, 0x5a); }
     // The page's content stream and page object of a one-page file.
     static std::string content(const Driver& d) { return objectText(d.file, d.param.page.objnoTbl[0] - 2); }
     static std::string page(const Driver& d) { return objectText(d.file, d.param.page.objnoTbl[0]); }
 
+    maker_test::WorkFolder workFolder;
     fs::path dir;
 };
 

@@ -18,6 +18,7 @@
 #include "pki_fixtures.h"
 #include "signed_check.h"
 #include "test_signer.h"
+#include "work_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +31,8 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        work = fs::path(std::getenv("M714E_HOST_ROOT")) / "work";
-        fs::create_directories(work);
+        work = workFolder.make();
+        ASSERT_FALSE(work.empty());
         pki_test::importWithKey("signer");
         pki_test::trustTestCAs();
         ASSERT_EQ(FmtLibPdfSigCreate(&hdl), 0);
@@ -60,6 +61,7 @@ protected:
         return out;
     }
 
+    maker_test::WorkFolder workFolder;
     fs::path work;
     FMTLIBPdfSignerParam_t* hdl = nullptr;
 };

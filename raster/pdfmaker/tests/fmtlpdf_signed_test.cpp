@@ -24,6 +24,7 @@
 #include "signed_check.h"
 #include "test_signer.h"
 #include "test_python.h"
+#include "work_folder.h"
 
 namespace fs = std::filesystem;
 using maker_test::readBytes;
@@ -60,8 +61,8 @@ protected:
         ASSERT_TRUE(made) << "sources and NSS database";
         setenv("TZ", "UTC", 1);
         tzset();
-        dir = (fs::path(std::getenv("M714E_HOST_ROOT")) / "work").string();
-        fs::create_directories(dir);
+        dir = workFolder.make().string();
+        ASSERT_FALSE(dir.empty());
         pki_test::importWithKey("signer");
         pki_test::trustTestCAs();
         const FmtLibPdfTaskInitParam init{&task, 2};
@@ -118,6 +119,7 @@ protected:
 
     static inline fs::path shared;
     static inline bool made = false;
+    maker_test::WorkFolder workFolder;
     std::string dir;
     FMTLIBPdfParam* task = nullptr;
 };
@@ -126,7 +128,8 @@ TEST_F(Signed, FilesOpenAndVerify) {
     const Signer s;
     const maker_test::Bytes stampJpeg = readBytes((shared / "gray.jpg").string());
     const FmtLibPdfSigAppeaImage stampImage{int32_t(stampJpeg.size()), 400, 300, 1, 8, 1, 7};
-    const std::string stampPath = (shared / "gray.jpg").string();
+    // The maker opens the stamp by a name of at most 128 characters: the copy in the work folder.
+    const std::string stampPath = writeFile(dir + "/stamp.jpg", std::string(stampJpeg.begin(), stampJpeg.end()));
     const FmtLibPdfSigAppea stamp{stampPath.c_str(), 0, &stampImage};
     pdfenc_test::WithService service;
     const uint8_t all[kFmtLibPdfPermissions] = {};
@@ -188,7 +191,8 @@ TEST_F(Signed, PageAndStampRefusals) {
     const maker_test::Bytes stampJpeg = readBytes((shared / "gray.jpg").string());
     const FmtLibPdfSigAppeaImage longer{int32_t(stampJpeg.size()) + 1, 400, 300, 1, 8, 1, 7};
     const FmtLibPdfSigAppeaImage notJpeg{int32_t(stampJpeg.size()), 400, 300, 1, 8, 1, 4};
-    const std::string stampPath = (shared / "gray.jpg").string();
+    // The maker opens the stamp by a name of at most 128 characters: the copy in the work folder.
+    const std::string stampPath = writeFile(dir + "/stamp.jpg", std::string(stampJpeg.begin(), stampJpeg.end()));
     const FmtLibPdfSigAppea wrongLength{stampPath.c_str(), 0, &longer};
     const FmtLibPdfSigAppea wrongCoding{stampPath.c_str(), 0, &notJpeg};
     const FmtLibPdfSigAppea turned{stampPath.c_str(), 90, &longer};

@@ -25,6 +25,7 @@
 #include "maker_driver.h"
 #include "pdf_fixtures.h"
 #include "test_python.h"
+#include "work_folder.h"
 
 namespace fs = std::filesystem;
 using maker_test::readBytes;
@@ -42,7 +43,7 @@ struct Page {
     size_t chunk = 30900;
 };
 
-// What driving a file the way the Part's caller does gave.
+// What driving a file the way the raster PDF writer drives the task gave.
 struct Outcome {
     int32_t rc = 0;          // the first failure, 0 when the file was made
     std::string step;        // where it failed
@@ -56,8 +57,8 @@ struct Outcome {
 class Task : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = (fs::path(std::getenv("M714E_HOST_ROOT")) / "work").string();
-        fs::create_directories(dir);
+        dir = workFolder.make().string();
+        ASSERT_FALSE(dir.empty());
         const FmtLibPdfTaskInitParam init{&task, 20};
         ASSERT_EQ(FmtLibPdfTaskInit(7, &init), 0);
         const char* d = dir.c_str();
@@ -154,6 +155,7 @@ protected:
         return clean ? std::string() : r.out;
     }
 
+    maker_test::WorkFolder workFolder;
     std::string dir;
     FMTLIBPdfParam* task = nullptr;
 };

@@ -39,7 +39,7 @@ struct Content {
 GState& gs() { return g.states[g.depth]; }
 
 rst_pdf_record* append_record(uint32_t count) {
-    if (++g.records > kMaxRecords) fail(kMemory);
+    if (++g.records > kMaxRecords) fail_because(kMemory, "the page places more than %d objects", kMaxRecords);
     rst_pdf_record* r = static_cast<rst_pdf_record*>(std::calloc(1, sizeof(rst_pdf_record)));
     if (!r) fail(kMemory);
     r->count = count;
@@ -64,14 +64,6 @@ void free_chain(rst_pdf_record* r) {
         rst_pdf_record* next = r->next;
         std::free(r);
         r = next;
-    }
-}
-
-void free_palettes(rst_pdf_palette* p) {
-    while (p) {
-        rst_pdf_palette* next = p->next;
-        std::free(p);
-        p = next;
     }
 }
 
@@ -326,7 +318,9 @@ void run(const OperatorEntry& op) {
     pop_operands(op.operands, num, obj);
     switch (op.action) {
     case kNothing: return;
-    case kUnsupportedOp: fail(kUnsupported);
+    case kUnsupportedOp:
+        fail_because(kUnsupported, "the operator %s draws what the reader does not take (it reads pages of placed images)",
+                     op.name);
     case kPush: push_state(); return;
     case kPop:
         if (g.depth > 0) --g.depth;
@@ -335,7 +329,7 @@ void run(const OperatorEntry& op) {
     case kGray:
     case kGrayStroke: {
         set_color_space(kSpaceGray);
-        if (op.action == kGrayStroke) fail(kUnsupported);
+        if (op.action == kGrayStroke) fail_because(kUnsupported, "stroking colours (%s) are not read", op.name);
         float v = clamp_unit(num[0]);
         components_to_color(1, &v);
         return;
@@ -343,7 +337,7 @@ void run(const OperatorEntry& op) {
     case kRGB:
     case kRGBStroke: {
         set_color_space(kSpaceRGB);
-        if (op.action == kRGBStroke) fail(kUnsupported);
+        if (op.action == kRGBStroke) fail_because(kUnsupported, "stroking colours (%s) are not read", op.name);
         float v[3] = {clamp_unit(num[0]), clamp_unit(num[1]), clamp_unit(num[2])};
         components_to_color(3, v);
         return;
@@ -358,13 +352,13 @@ void run(const OperatorEntry& op) {
     case kColor: components(true); return;
     case kColorStroke:
         components(false);
-        fail(kUnsupported);
+        fail_because(kUnsupported, "stroking colours (%s) are not read", op.name);
     case kColorN:
     case kColorNStroke: {
         float v[64];
         bool named;
         int n = pop_components(v, true, &named);
-        if (named) fail(kUnsupported);
+        if (named) fail_because(kUnsupported, "pattern colours (%s with a name) are not read", op.name);
         uint8_t keep[3];
         std::memcpy(keep, gs().fill, 3);
         components_to_color(n, v);
@@ -524,17 +518,17 @@ void interpret_page(int n, rst_pdf_record** chain) {
     g.page_region = current_region();
     *chain = nullptr;
     const Page& page = *p.pages[n - 1];
-    if (!page.has_media) fail(kMissing);
+    if (!page.has_media) fail_because(kMissing, "it has no /MediaBox");
     float box[4];
     std::memcpy(box, page.media, sizeof box);
     if (page.has_crop) {
         for (int i = 0; i < 2; ++i) box[i] = std::fmax(box[i], page.crop[i]);
         for (int i = 2; i < 4; ++i) box[i] = std::fmin(box[i], page.crop[i]);
     }
-    if (!(box[0] < box[2] && box[1] < box[3])) fail(kValue);
+    if (!(box[0] < box[2] && box[1] < box[3])) fail_because(kValue, "its visible box is empty");
     int rotation = page.rotation == -1 ? 0 : page.rotation;
     int reduced = ((rotation % 360) + 360) % 360;
-    if (reduced % 90) fail(kRotate);
+    if (reduced % 90) fail_because(kRotate, "its /Rotate %d is no quarter turn", rotation);
     float w = box[2] - box[0], h = box[3] - box[1];
     GState& s = g.states[0];
     s.fill[0] = s.fill[1] = s.fill[2] = 0;
@@ -554,7 +548,7 @@ void interpret_page(int n, rst_pdf_record** chain) {
     head->words[7] = uint32_t(page.rotation);
     reset_pending_coding();
     if (page.annots) push_state();
-    if (!page.resources) fail(kMissing);
+    if (!page.resources) fail_because(kMissing, "it has no /Resources");
     paint_thumbnail(page);
     p.resources.push(reinterpret_cast<uintptr_t>(page.resources));
     interpret_contents(page.contents);

@@ -1,5 +1,7 @@
 // The PDF parser's status codes and its one way of failing: rst_pdf::fail throws a Failure that
-// the entry operation in progress catches, so no C++ frame is ever jumped over.
+// the entry operation in progress catches, so no C++ frame is ever jumped over. A failure also
+// leaves its cause as a text: where the parser was (the places named by the Where guards in
+// effect, outermost first) and what it found, kept for rst_pdf_reader_reason.
 #pragma once
 
 namespace rst_pdf {
@@ -24,6 +26,25 @@ struct Failure {
     int code;
 };
 
-[[noreturn]] inline void fail(int code) { throw Failure{code}; }
+// Throws the code; the cause is the places in effect and `why` (printf-style), or, without
+// one, what the code stands for.
+[[noreturn]] void fail(int code);
+[[noreturn]] void fail_because(int code, const char* why, ...) __attribute__((format(printf, 2, 3)));
+
+// A place the parser is in while the guard lives ("page 12", "object 7 at 3456"), part of the
+// cause of any failure meanwhile. Places beyond the first few are not named.
+class Where {
+public:
+    Where(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    ~Where();
+    Where(const Where&) = delete;
+    Where& operator=(const Where&) = delete;
+};
+
+// The cause of the last failure thrown, or of a code an entry returned without one (note_reason);
+// empty after forget_failure.
+const char* failure_reason();
+void forget_failure();
+void note_reason(const char* why);
 
 }  // namespace rst_pdf

@@ -477,9 +477,11 @@ Object* parse_file_object(Window& w) {
     }
     int64_t start = w.tell();
     Object* length = dict_get(o, "Length");
-    if (!length) fail(kMissing);
-    if (length->type != kInteger) fail(kType);
-    if (length->v.i < 0 || length->v.i > g_parser.file_size - start) fail(kSyntax);
+    if (!length) fail_because(kMissing, "a stream at %ld has no /Length", (long)start);
+    if (length->type != kInteger) fail_because(kType, "the /Length of the stream at %ld is no integer", (long)start);
+    if (length->v.i < 0 || length->v.i > g_parser.file_size - start)
+        fail_because(kSyntax, "the stream at %ld is %d bytes long by its /Length, and the file ends %ld bytes after it begins",
+                     (long)start, length->v.i, (long)(g_parser.file_size - start));
     StreamContext* sc = open_stream(start, length->v.i);
     Object* stream = new_object(kStream);
     stream->v.p = o->v.p;
@@ -549,7 +551,7 @@ XrefEntry* find_entry(int32_t number) {
 void expect_object_header(Source& s) {
     if (next_token(s) != kTokenInteger || next_token(s) != kTokenInteger || next_token(s) != kTokenKeyword ||
         !keyword_is("obj"))
-        fail(kSyntax);
+        fail_because(kSyntax, "no \"n g obj\" stands there");
 }
 
 struct DepthGuard {
@@ -610,19 +612,22 @@ Object* resolve(const Object* ref) {
     Parser& p = g_parser;
     const Reference* r = static_cast<const Reference*>(ref->v.p);
     XrefEntry* e = find_entry(r->number);
-    if (!e) fail(kMissing);
+    if (!e) fail_because(kMissing, "object %d is not in the cross-reference table", r->number);
     XrefEntry entry = *e;
     // A free or unlisted object is no object, whatever its offset word holds.
-    if (entry.type != 'n' && entry.type != 'i') fail(kMissing);
+    if (entry.type != 'n' && entry.type != 'i')
+        fail_because(kMissing, "object %d is %s in the cross-reference table", r->number, entry.type == 'f' ? "free" : "not listed");
+    int64_t at = entry.word1;
     if (entry.type == 'i') {
         XrefEntry* container = find_entry(int32_t(entry.word1));
-        if (!container) fail(kMissing);
-        if (int64_t(container->word1) >= p.file_size) fail(kSyntax);
-        p.main->seek(container->word1);
-    } else {
-        if (int64_t(entry.word1) >= p.file_size) fail(kSyntax);
-        p.main->seek(entry.word1);
+        if (!container) fail_because(kMissing, "object stream %u of object %d is not in the cross-reference table", entry.word1, r->number);
+        at = container->word1;
     }
+    if (at >= p.file_size)
+        fail_because(kSyntax, "object %d is at %ld by the cross-reference table, past the file's end (%ld bytes)", r->number,
+                     (long)at, (long)p.file_size);
+    const Where place("object %d at %ld", r->number, (long)at);
+    p.main->seek(at);
     expect_object_header(*p.main);
     Object* o = entry.type == 'i' ? from_object_stream(entry) : parse_file_object(*p.main);
     if (o->type == kEnd) fail(kSyntax);
@@ -747,8 +752,8 @@ bool read_trailer(Object* t, bool from_xrefstm, int64_t* prev) {
     }
     if (!p.root && !from_xrefstm) {
         Object* root = dict_get_raw(t, "Root");
-        if (!root) fail(kMissing);
-        if (root->type != kReference) fail(kType);
+        if (!root) fail_because(kMissing, "the trailer has no /Root");
+        if (root->type != kReference) fail_because(kType, "the trailer's /Root is no reference");
         p.root = root;
         Object* id = dict_get(t, "ID");
         if (id) {
@@ -774,7 +779,8 @@ bool read_trailer(Object* t, bool from_xrefstm, int64_t* prev) {
 // One section at offset; true with *prev set when it names an older one.
 bool read_section(int64_t offset, int64_t* prev) {
     Parser& p = g_parser;
-    if (offset >= p.file_size) fail(kSyntax);
+    const Where place("the cross-reference section at %ld", (long)offset);
+    if (offset >= p.file_size) fail_because(kSyntax, "it lies past the file's end (%ld bytes)", (long)p.file_size);
     p.main->seek(offset);
     int kind = next_token(*p.main);
     if (kind == kTokenKeyword && keyword_is("xref")) {
@@ -782,24 +788,35 @@ bool read_section(int64_t offset, int64_t* prev) {
             kind = next_token(*p.main);
             if (kind != kTokenInteger) break;
             int32_t first = integer_of_token();
-            if (next_token(*p.main) != kTokenInteger) fail(kSyntax);
+            if (next_token(*p.main) != kTokenInteger) fail_because(kSyntax, "a subsection from %d has no count", first);
             int32_t count = integer_of_token();
             // An entry takes at least six bytes of the file.
-            if (count < 0 || int64_t(count) * 6 > p.file_size) fail(kSyntax);
+            if (count < 0 || int64_t(count) * 6 > p.file_size)
+                fail_because(kSyntax, "a subsection of %d entries cannot be in a file of %ld bytes", count, (long)p.file_size);
             add_subsection(first, count);
             for (int32_t i = 0; i < count; ++i) {
-                if (next_token(*p.main) != kTokenInteger) fail(kSyntax);
+                const auto bad_entry = [&] {
+                    fail_because(kSyntax, "the entry of object %ld is not an offset, a generation and f or n",
+                                 (long)first + i);
+                };
+                if (next_token(*p.main) != kTokenInteger) bad_entry();
                 int32_t w1 = integer_of_token();
-                if (next_token(*p.main) != kTokenInteger) fail(kSyntax);
+                if (next_token(*p.main) != kTokenInteger) bad_entry();
                 int32_t w2 = integer_of_token();
-                if (next_token(*p.main) != kTokenKeyword || (!keyword_is("f") && !keyword_is("n"))) fail(kSyntax);
+                if (next_token(*p.main) != kTokenKeyword || (!keyword_is("f") && !keyword_is("n"))) bad_entry();
                 enter(int64_t(first) + i, uint32_t(w1), uint32_t(w2), uint32_t(p.token.bytes[0]));
             }
         }
         if (kind != kTokenKeyword || keyword_is("xref") || keyword_is("startxref") || keyword_is("obj"))
-            fail(kSyntax);
+            fail_because(kSyntax, "no trailer follows its table");
+        char word[24];
+        std::snprintf(word, sizeof word, "%.20s", p.token.bytes);
         Object* t = parse_object(*p.main);
-        if (t->type != kDictionary) fail(kSyntax);
+        if (t->type != kDictionary) {
+            if (std::strcmp(word, "trailer") != 0)
+                fail_because(kSyntax, "\"%s\" stands where a subsection or \"trailer\" belongs", word);
+            fail_because(kSyntax, "its trailer is not a dictionary");
+        }
         return read_trailer(t, false, prev);
     }
     if (kind == kTokenInteger) {
@@ -807,7 +824,7 @@ bool read_section(int64_t offset, int64_t* prev) {
             fail(kSyntax);
         return read_xref_stream(false, prev);
     }
-    fail(kSyntax);
+    fail_because(kSyntax, "neither a table (\"xref\") nor a cross-reference stream stands there");
 }
 
 // Searches backwards from the main window's position for the pattern.
@@ -817,7 +834,7 @@ void search_back(const char* pattern) {
     int matched = 0;
     while (matched < n) {
         int c = w.previous();
-        if (c < 0) fail(kSyntax);
+        if (c < 0) fail_because(kSyntax, "no \"%s\" near the file's end", pattern);
         if (c == pattern[n - 1 - matched])
             ++matched;
         else
@@ -837,7 +854,7 @@ void read_header() {
         line[n++] = char(c);
     }
     if (n < 8 || std::memcmp(line, "%PDF-", 5) != 0 || !is_digit(line[5]) || line[6] != '.' || !is_digit(line[7]))
-        fail(kSyntax);
+        fail_because(kSyntax, "the file does not begin with a \"%%PDF-n.m\" line");
     p.version = (line[5] - '0') * 10 + (line[7] - '0');
 }
 
@@ -937,11 +954,11 @@ void visit(Object* node, Attributes a, int depth, Visited& visited) {
 
 void visit_kids(Object* kids, const Attributes& a, int depth, Visited& visited) {
     // A tree deeper than this, or one that reaches a node twice, has no pages worth reading.
-    if (depth > kMaxTreeDepth) fail(kSyntax);
+    if (depth > kMaxTreeDepth) fail_because(kSyntax, "it is more than %d levels deep", kMaxTreeDepth);
     int i = 0;
     for (Node* e = kids->list(); e; e = e->next, ++i) {
         if (e->value->type == kReference && !visited.add(static_cast<const Reference*>(e->value->v.p)->number))
-            fail(kSyntax);
+            fail_because(kSyntax, "it reaches object %d twice", static_cast<const Reference*>(e->value->v.p)->number);
         Object* kid = array_get(kids, i);
         if (!kid || kid->type != kDictionary) fail(kType);
         visit(kid, a, depth, visited);
@@ -957,12 +974,12 @@ void read_page_tree() {
     Object* pages_ref = dict_get_raw(root, "Pages");
     if (pages_ref && pages_ref->type == kReference) visited.add(static_cast<const Reference*>(pages_ref->v.p)->number);
     Object* pages = dict_get(root, "Pages");
-    if (!pages) fail(kMissing);
-    if (pages->type != kDictionary) fail(kType);
+    if (!pages) fail_because(kMissing, "the catalog has no /Pages");
+    if (pages->type != kDictionary) fail_because(kType, "the catalog's /Pages is no dictionary");
     Attributes a;
     read_attributes(pages, a);
     Object* kids = dict_get(pages, "Kids");
-    if (!kids) fail(kMissing);
+    if (!kids) fail_because(kMissing, "the page tree's root has no /Kids");
     if (kids->type == kArray) visit_kids(kids, a, 1, visited);
 }
 
@@ -999,24 +1016,29 @@ void read_document(rst_pdf_doc_info* out) {
     search_back("%%EOF");
     search_back("startxref");
     if (next_token(*p.main) != kTokenKeyword || !keyword_is("startxref") || next_token(*p.main) != kTokenInteger)
-        fail(kSyntax);
+        fail_because(kSyntax, "\"startxref\" at the file's end names no offset");
     int64_t offset = integer_of_token();
-    if (offset < 0) fail(kValue);
+    if (offset < 0) fail_because(kValue, "\"startxref\" names the offset %ld", (long)offset);
     int64_t seen[kMaxSections];
     int sections = 0;
     for (;;) {
         // A Prev chain that comes back to a section, or runs past this many, is broken.
         for (int i = 0; i < sections; ++i)
-            if (seen[i] == offset) fail(kSyntax);
-        if (sections == kMaxSections) fail(kSyntax);
+            if (seen[i] == offset)
+                fail_because(kSyntax, "the cross-reference sections' /Prev chain comes back to %ld", (long)offset);
+        if (sections == kMaxSections) fail_because(kSyntax, "more than %d cross-reference sections", kMaxSections);
         seen[sections++] = offset;
         int64_t prev = -1;
         if (!read_section(offset, &prev)) break;
-        if (prev < 0) fail(kSyntax);
+        if (prev < 0) fail_because(kSyntax, "the cross-reference section at %ld names /Prev %ld", (long)offset, (long)prev);
         offset = prev;
     }
-    if (p.encrypt) fail(kUnsupported);
-    read_page_tree();
+    if (p.encrypt) fail_because(kUnsupported, "the file is encrypted, which the reader does not take");
+    {
+        const Where place("the page tree");
+        read_page_tree();
+    }
+    const Where place("the document information");
     read_information(out);
     out->page_count = p.page_count;
     out->version = p.version;
@@ -1060,11 +1082,19 @@ FILE* open_named(const char* path) {
 
 int rst_pdf_reader_open(const char* path) {
     Parser& p = g_parser;
-    if (p.state != State::kClosed) return kSyntax;
+    forget_failure();
+    if (p.state != State::kClosed) {
+        note_reason("the reader has a file open already");
+        return kSyntax;
+    }
     FILE* f = path ? open_named(path) : nullptr;
-    if (!f) return -1;
+    if (!f) {
+        note_reason("the file cannot be opened");
+        return -1;
+    }
     if (std::fseek(f, 0, SEEK_END) != 0) {
         std::fclose(f);
+        note_reason("the file's size cannot be had");
         return kIO;
     }
     const long size = std::ftell(f);
@@ -1073,10 +1103,12 @@ int rst_pdf_reader_open(const char* path) {
     if constexpr (sizeof(long) > 4) too_big = size > long(INT32_MAX);
     if (size < 0 || too_big) {
         std::fclose(f);
+        note_reason(size < 0 ? "the file's size cannot be had" : "the file is 2 GiB or larger, more than the reader takes");
         return kIO;
     }
     if (!arena_create()) {
         std::fclose(f);
+        note_reason("the reader's 32 MiB of working memory cannot be had");
         return kMemory;
     }
     p.file = f;
@@ -1097,7 +1129,11 @@ int rst_pdf_reader_open(const char* path) {
 
 int rst_pdf_reader_info(rst_pdf_doc_info* info) {
     Parser& p = g_parser;
-    if (p.state != State::kOpen || !info) return kSyntax;
+    forget_failure();
+    if (p.state != State::kOpen || !info) {
+        note_reason("the document is read once, after open");
+        return kSyntax;
+    }
     try {
         read_document(&p.doc_info);
     } catch (const Failure& e) {
@@ -1110,53 +1146,43 @@ int rst_pdf_reader_info(rst_pdf_doc_info* info) {
     return 0;
 }
 
-namespace {
-
-int read_page(int n, rst_pdf_record** chain, rst_pdf_palette** palettes) {
+int rst_pdf_reader_page(int n, rst_pdf_record** chain) {
     Parser& p = g_parser;
-    if (p.state != State::kRead || !chain) return kSyntax;
+    forget_failure();
+    if (p.state != State::kRead || !chain) {
+        note_reason("a page is read after the document, and not after a failure");
+        return kSyntax;
+    }
     free_chain(p.chain);
     p.chain = nullptr;
-    free_palettes(p.palettes);
-    p.palettes = nullptr;
     *chain = nullptr;
-    if (palettes) *palettes = nullptr;
-    if (n < 1 || n > p.page_count) return kMissing;
-    p.carry_palettes = palettes != nullptr;
+    if (n < 1 || n > p.page_count) {
+        char why[64];
+        std::snprintf(why, sizeof why, "the document has no page %d", n);
+        note_reason(why);
+        return kMissing;
+    }
     try {
+        const Where page("page %d", n);
         interpret_page(n, &p.chain);
     } catch (const Failure& e) {
-        p.carry_palettes = false;
         release_all();
         free_chain(p.chain);
         p.chain = nullptr;
-        free_palettes(p.palettes);
-        p.palettes = nullptr;
         p.state = State::kFailed;
         return e.code;
     }
-    p.carry_palettes = false;
     *chain = p.chain;
-    if (palettes) *palettes = p.palettes;
     return 0;
 }
 
-}  // namespace
-
-int rst_pdf_reader_page(int n, rst_pdf_record** chain) { return read_page(n, chain, nullptr); }
-
-int rst_pdf_reader_page_with_palettes(int n, rst_pdf_record** chain, rst_pdf_palette** palettes) {
-    if (!palettes) return kSyntax;
-    return read_page(n, chain, palettes);
-}
+const char* rst_pdf_reader_reason() { return failure_reason(); }
 
 int rst_pdf_reader_close() {
     Parser& p = g_parser;
     if (p.state == State::kClosed) return 0;
     free_chain(p.chain);
     p.chain = nullptr;
-    free_palettes(p.palettes);
-    p.palettes = nullptr;
     if (p.state != State::kFailed) release_all();
     if (p.file) std::fclose(p.file);
     p.file = nullptr;

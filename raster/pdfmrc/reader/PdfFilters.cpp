@@ -503,17 +503,14 @@ void need_dimensions(const Object* d, bool height) {
 
 }  // namespace
 
-void reset_pending_coding() {
-    g_pending.coding = kCodingNone;
-    g_pending.black_is_1 = -1;
-}
+void reset_pending_coding() { g_pending = PendingCoding(); }
 
 void install_filter(StreamContext* sc, const Object* d) {
     Object* filter = dict_get(d, "Filter");
     if (!filter) return;
     Object* parms = dict_get(d, "DecodeParms");
     if (filter->type == kArray) {
-        if (filter->length != 1) fail(kUnsupported);
+        if (filter->length != 1) fail_because(kUnsupported, "a stream of %d filters is not read", filter->length);
         Object* only = array_get(filter, 0);
         if (!only || only->type != kName) return;
         filter = only;
@@ -538,23 +535,29 @@ void install_filter(StreamContext* sc, const Object* d) {
         stage = with_predictor(new (alloc(sizeof(LzwStage))) LzwStage(base), parms);
     } else if (filter->is_name("DCTDecode")) {
         need_dimensions(d, false);
+        g_pending = PendingCoding();
         g_pending.coding = kCodingDCT;
-        g_pending.black_is_1 = -1;
     } else if (filter->is_name("CCITTFaxDecode")) {
         need_dimensions(d, true);
-        int k = 0, black = -1;
+        int k = 0, black = -1, columns = 1728, rows = 0;
         if (parms && parms->type == kDictionary) {
             Object* ko = dict_get(parms, "K");
             if (ko && ko->type == kInteger) k = ko->v.i;
             Object* bo = dict_get(parms, "BlackIs1");
             if (bo && bo->type == kBoolean) black = bo->v.i;
+            Object* co = dict_get(parms, "Columns");
+            if (co && co->type == kInteger) columns = co->v.i;
+            Object* ro = dict_get(parms, "Rows");
+            if (ro && ro->type == kInteger) rows = ro->v.i;
         }
-        if (k > 0) fail(kUnsupported);
+        if (k > 0) fail_because(kUnsupported, "MR-coded (CCITT /K %d) images are not read", k);
         g_pending.coding = k < 0 ? kCodingG4 : kCodingG3;
         g_pending.black_is_1 = black;
+        g_pending.columns = columns;
+        g_pending.rows = rows;
     } else if (filter->is_name("JBIG2Decode") || filter->is_name("JPXDecode")) {
         need_dimensions(d, true);
-        fail(kUnsupported);
+        fail_because(kUnsupported, "/%s images are not read", filter->is_name("JPXDecode") ? "JPXDecode" : "JBIG2Decode");
     }
     if (stage) sc->stage = stage;
 }
@@ -575,6 +578,11 @@ int family_of(const Object* name) {
     for (const auto& f : families)
         if (name->is_name(f.name)) return f.code;
     return -1;
+}
+
+// The name's text for a report.
+std::string_view name_text(const Object* name) {
+    return name && name->type == kName ? std::string_view(name->bytes(), size_t(name->length)) : std::string_view("?");
 }
 
 bool number_of(const Object* o, float* v) {
@@ -683,10 +691,13 @@ int resolve_array(const Object* a, int allowed) {
             set_color_space(kSpaceRGB);
             return 0;
         }
-        if (n->v.i == 4) fail(kUnsupported);
-        fail(kSyntax);
+        if (n->v.i == 4) fail_because(kUnsupported, "four-component (CMYK) ICC colour spaces are not read");
+        fail_because(kSyntax, "an ICC colour space of %d components", n->v.i);
     }
-    default: fail(kUnsupported);
+    default: {
+        const std::string_view name = name_text(head);
+        fail_because(kUnsupported, "the /%.*s colour space is not read", int(name.size()), name.data());
+    }
     }
 }
 
@@ -702,11 +713,16 @@ int resolve_color_space(const Object* space, int allowed) {
             set_color_space(family == kFamilyGray ? kSpaceGray : kSpaceRGB);
             return 0;
         }
+        const std::string_view name = name_text(space);
+        // A device colour space's name always stands for that space, never for a resource.
+        if (family == kFamilyCMYK) fail_because(kUnsupported, "/DeviceCMYK images are not read");
         Object* spaces = dict_get(top_resources(), "ColorSpace");
-        if (!spaces) fail(kMissing);
+        if (!spaces)
+            fail_because(kMissing, "the colour space /%.*s is not among the page's resources", int(name.size()), name.data());
         if (spaces->type != kDictionary) fail(kType);
-        Object* named = dict_get(spaces, std::string_view(space->bytes(), size_t(space->length)));
-        if (!named) fail(kMissing);
+        Object* named = dict_get(spaces, name);
+        if (!named)
+            fail_because(kMissing, "the colour space /%.*s is not among the page's resources", int(name.size()), name.data());
         if (named->type == kName) {
             int f = family_of(named);
             if (f != kFamilyGray && f != kFamilyRGB) fail(kType);
@@ -746,11 +762,86 @@ namespace {
 constexpr int kImageFamilies = kFamilyGray | kFamilyRGB | kFamilyCMYK | kFamilyCalGray | kFamilyCalRGB |
                                kFamilyLab | kFamilyICC;
 
+// The largest side the raster library's coders and readers take (a JPEG frame's, a line's).
+constexpr int kMaxSide = 65535;
+// Marker segments looked at before a JPEG frame header; an image whose frame lies further in is
+// not one this reader takes.
+constexpr int kMaxMarkers = 64;
+
 int32_t required_int(const Object* d, const char* key) {
     Object* o = dict_get(d, key);
-    if (!o) fail(kMissing);
-    if (o->type != kInteger) fail(kType);
+    if (!o) fail_because(kMissing, "it has no /%s", key);
+    if (o->type != kInteger) fail_because(kType, "its /%s is no integer", key);
     return o->v.i;
+}
+
+struct Frame {
+    int precision = 0, height = 0, width = 0, components = 0;
+};
+
+// The frame header of the JPEG data at (start, length) of the file, found by its markers; code
+// 3 with the cause when there is none.
+Frame jpeg_frame(int64_t start, int64_t length) {
+    const int64_t end = start + length;
+    unsigned char b[8];
+    auto read_at = [&](int64_t at, int n) {
+        if (at + n > end) fail_because(kValue, "its JPEG data ends before its frame header");
+        file_read(at, b, n);
+    };
+    read_at(start, 2);
+    if (b[0] != 0xFF || b[1] != 0xD8) fail_because(kValue, "its /DCTDecode data does not begin as JPEG data");
+    int64_t at = start + 2;
+    for (int markers = 0; markers < kMaxMarkers; ++markers) {
+        read_at(at, 2);
+        if (b[0] != 0xFF) fail_because(kValue, "its JPEG data has no marker at %ld", (long)at);
+        if (b[1] == 0xFF) {  // a fill byte
+            ++at;
+            continue;
+        }
+        const int marker = b[1];
+        at += 2;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (marker == 0xD9 || marker == 0xDA) break;
+        read_at(at, 2);
+        const int segment = (b[0] << 8) | b[1];
+        if (segment < 2) fail_because(kValue, "its JPEG data has a marker segment of %d bytes", segment);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            read_at(at + 2, 6);
+            return Frame{b[0], (b[1] << 8) | b[2], (b[3] << 8) | b[4], b[5]};
+        }
+        at += segment;
+    }
+    fail_because(kValue, "its JPEG data has no frame header");
+}
+
+// The image's /Width, /Height and /BitsPerComponent against its data, where the data says them
+// (a JPEG frame header, a CCITT stream's /Columns and /Rows), and against the library's sides;
+// `components` is what its colour space takes (1 for a mask). Code 3 or 20 with the cause.
+void check_size(int width, int height, int bits, int components, const PendingCoding& coding, int64_t position,
+                int64_t length) {
+    if (width < 1 || height < 1) fail_because(kValue, "its /Width and /Height are %d x %d", width, height);
+    if (coding.coding == kCodingDCT) {
+        const Frame f = jpeg_frame(position, length);
+        if (f.width != width || (f.height != 0 && f.height != height))
+            fail_because(kValue, "its /Width and /Height are %d x %d, its JPEG frame %d x %d", width, height, f.width, f.height);
+        if (f.precision != bits)
+            fail_because(kValue, "its /BitsPerComponent is %d, its JPEG frame's precision %d bits", bits, f.precision);
+        if (f.components != components)
+            fail_because(kValue, "its colour space has %d components, its JPEG frame %d", components, f.components);
+    } else if (coding.coding == kCodingG3 || coding.coding == kCodingG4) {
+        if (coding.columns != width || (coding.rows > 0 && coding.rows != height))
+            fail_because(kValue, "its /Width and /Height are %d x %d, its CCITT data's /Columns and /Rows %d x %d", width,
+                         height, coding.columns, coding.rows > 0 ? coding.rows : height);
+        if (bits != 1) fail_because(kValue, "its /BitsPerComponent is %d, CCITT data has 1", bits);
+    }
+    if (width > kMaxSide || height > kMaxSide)
+        fail_because(kUnsupported, "it is %d x %d pixels, and the reader takes at most %d a side", width, height, kMaxSide);
+}
+
+// The components of the current colour space for an image in it.
+int space_components() {
+    const int s = current_color_space();
+    return s == kSpaceGray || s == kSpaceCalGray ? 1 : 3;
 }
 
 // An image drawn through a Mask stream: the stream's stencil first, as the image's mask record.
@@ -759,8 +850,10 @@ int32_t required_int(const Object* d, const char* key) {
 void paint_stencil_of(Object* stencil, const PendingCoding& coding) {
     int width = required_int(stencil, "Width");
     int height = required_int(stencil, "Height");
-    if (required_int(stencil, "BitsPerComponent") != 1) fail(kType);
-    if (coding.coding == kCodingDCT) fail(kUnsupported);
+    const Where place("its /Mask");
+    if (required_int(stencil, "BitsPerComponent") != 1) fail_because(kType, "a mask of other than 1 bit per component");
+    if (coding.coding == kCodingDCT) fail_because(kUnsupported, "a mask coded as JPEG is not read");
+    check_size(width, height, 1, 1, coding, stencil->stream->data_start, stencil->stream->data_length);
     bool invert = false;
     if (Object* decode = dict_get(stencil, "Decode")) {
         float d[2];
@@ -779,46 +872,13 @@ void paint_stencil_of(Object* stencil, const PendingCoding& coding) {
     stencil->stream->close();
 }
 
-// The lookup of an Indexed space over DeviceRGB as the page reader keeps it, or none for any
-// other space; a malformed Indexed array is code 1, a lookup stream's own coding is not the
-// image's.
-rst_pdf_palette* carried_palette(const Object* space) {
-    if (!parser().carry_palettes || !space || space->type != kArray) return nullptr;
-    Object* head = array_get(space, 0);
-    if (!head || head->type != kName || family_of(head) != kFamilyIndexed) return nullptr;
-    if (space->length != 4) fail(kSyntax);
-    Object* base = array_get(space, 1);
-    if (!base || base->type != kName || family_of(base) != kFamilyRGB) fail(kUnsupported);
-    Object* hival = array_get(space, 2);
-    if (!hival || hival->type != kInteger || hival->v.i < 0 || hival->v.i > 255) fail(kSyntax);
-    const PendingCoding own = g_pending;
-    Object* lookup = array_get(space, 3);
-    g_pending = own;
-    const int bytes = (hival->v.i + 1) * 3;
-    unsigned char rgb[768];
-    int n = 0;
-    if (lookup && lookup->type == kString) {
-        n = lookup->length >= bytes ? bytes : 0;
-        std::memcpy(rgb, lookup->bytes(), size_t(n));
-    } else if (lookup && lookup->type == kStream) {
-        for (int c; n < bytes && (c = lookup->stream->next()) >= 0;) rgb[n++] = uint8_t(c);
-        lookup->stream->close();
-    }
-    if (n != bytes) fail(kSyntax);
-    auto* palette = static_cast<rst_pdf_palette*>(std::calloc(1, sizeof(rst_pdf_palette)));
-    if (!palette) fail(kMemory);
-    palette->entries = uint32_t(hival->v.i + 1);
-    std::memcpy(palette->rgb, rgb, size_t(bytes));
-    return palette;
-}
-
 void paint_image(const Object* x) {
     // Looking up a Mask stream opens it, and with it its own coding: the image's is kept.
     const PendingCoding own = g_pending;
     int width = required_int(x, "Width");
     int height = required_int(x, "Height");
     int bits = required_int(x, "BitsPerComponent");
-    if (bits != 1 && bits != 8) fail(kUnsupported);
+    if (bits != 1 && bits != 8) fail_because(kUnsupported, "images of %d bits per component are not read", bits);
     Object* image_mask = dict_get(x, "ImageMask");
     bool mask = image_mask && image_mask->type == kBoolean && image_mask->v.i;
     Object* space = dict_get(x, "ColorSpace");
@@ -831,20 +891,14 @@ void paint_image(const Object* x) {
     (void)dict_get(x, "DecodeParms");
     g_image = ImageState();
     g_image.bits = bits;
-    rst_pdf_palette* palette = nullptr;
     if (!mask) {
-        if (!space) fail(kMissing);
-        palette = carried_palette(space);
-        // The indices go as gray samples; the page reader gives them their lookup again.
-        if (palette) {
-            palette->next = parser().palettes;
-            parser().palettes = palette;
-            set_color_space(kSpaceGray);
-        } else if (resolve_color_space(space, kImageFamilies) != 0) {
-            fail(kSyntax);
+        if (!space) fail_because(kMissing, "it has no /ColorSpace");
+        if (resolve_color_space(space, kImageFamilies) != 0) {
+            const std::string_view name = name_text(space->type == kArray ? array_get(space, 0) : space);
+            fail_because(kUnsupported, "images in the /%.*s colour space are not read", int(name.size()), name.data());
         }
     } else if (bits != 1 || space || key_mask) {
-        fail(kType);
+        fail_because(kType, "an image mask has more than 1 bit per component, a colour space or a mask");
     }
     if (decode) {
         if (decode->type != kArray) fail(kType);
@@ -874,8 +928,7 @@ void paint_image(const Object* x) {
         }
     }
     if (soft) g_image.mask_mode = 3;
-    // Only an image on its own and of its plain indices keeps its lookup.
-    if (palette && (g_image.mask_mode != 0 || decode)) fail(kUnsupported);
+    check_size(width, height, bits, mask ? 1 : space_components(), g_pending, x->stream->data_start, x->stream->data_length);
     int64_t position = x->stream->data_start;
     int64_t length = x->stream->data_length;
     if (mask) {
@@ -884,15 +937,13 @@ void paint_image(const Object* x) {
     }
     switch (g_image.mask_mode) {
     case 0: {
-        int object;
         if (current_color_space() == kSpaceGray && bits == 1) {
             int flag = g_image.invert ? 1 : 0;
             if (g_pending.black_is_1 == 1) flag ^= 1;
-            object = emit_object(kSpaceGray, width, height, 1, g_pending.coding, position, length, flag);
+            emit_object(kSpaceGray, width, height, 1, g_pending.coding, position, length, flag);
         } else {
-            object = emit_object(-1, width, height, 24, g_pending.coding, position, length, 0);
+            emit_object(-1, width, height, 24, g_pending.coding, position, length, 0);
         }
-        if (palette) palette->object = uint32_t(object);
         return;
     }
     case 2:
@@ -903,7 +954,7 @@ void paint_image(const Object* x) {
         g_pending = own;
         emit_object(-1, width, height, 24, g_pending.coding, position, length, 0);
         return;
-    case 3: fail(kUnsupported);
+    case 3: fail_because(kUnsupported, "images with a soft mask (/SMask) are not read");
     default: return;  // colour-key masks paint nothing
     }
 }
@@ -911,11 +962,13 @@ void paint_image(const Object* x) {
 }  // namespace
 
 void paint_xobject(const Object* name) {
+    const std::string_view text = name_text(name);
+    const Where place("image /%.*s", int(text.size()), text.data());
     Object* xobjects = dict_get(top_resources(), "XObject");
-    if (!xobjects) fail(kMissing);
+    if (!xobjects) fail_because(kMissing, "the page's resources have no /XObject");
     if (xobjects->type != kDictionary) fail(kType);
     Object* x = dict_get(xobjects, std::string_view(name->bytes(), size_t(name->length)));
-    if (!x) fail(kMissing);
+    if (!x) fail_because(kMissing, "the page's resources have no XObject of that name");
     if (x->type != kStream) fail(kType);
     Object* type = dict_get(x, "Type");
     if (type && !type->is_name("XObject")) fail(kType);
@@ -925,12 +978,13 @@ void paint_xobject(const Object* name) {
     if (subtype->is_name("Image"))
         paint_image(x);
     else if (subtype->is_name("Form"))
-        fail(kUnsupported);
+        fail_because(kUnsupported, "form XObjects are not read");
     x->stream->close();
 }
 
 void paint_thumbnail(const Page& page) {
     if (!page.thumb) return;
+    const Where place("its thumbnail");
     if (page.thumb->type != kReference) fail(kType);
     Object* t = resolve(page.thumb);
     if (t->type != kStream) fail(kType);
@@ -942,6 +996,8 @@ void paint_thumbnail(const Page& page) {
     if (!space) fail(kMissing);
     if (resolve_color_space(space, kImageFamilies) != 0) fail(kSyntax);
     int cs = current_color_space();
+    if (cs == kSpaceGray || cs == kSpaceRGB)
+        check_size(width, height, bits, cs == kSpaceGray ? 1 : 3, g_pending, t->stream->data_start, t->stream->data_length);
     if (cs == kSpaceGray || cs == kSpaceRGB)
         emit_object(cs, width, height, bits == 8 ? 0 : -1, g_pending.coding, t->stream->data_start,
                     t->stream->data_length, 0);

@@ -28,6 +28,9 @@ enum Coding : int { kCodingNone = 0, kCodingDCT = 1, kCodingG3 = 2, kCodingG4 = 
 struct PendingCoding {
     int coding = kCodingNone;
     int black_is_1 = -1;
+    // A CCITT stream's /Columns and /Rows (0: not given).
+    int columns = 1728;
+    int rows = 0;
 };
 
 struct ImageState {

@@ -184,9 +184,6 @@ struct Parser {
     TokenBuffer token;
     int resolve_depth = 0;
     rst_pdf_record* chain = nullptr;
-    // Only while a page is read with its palettes kept.
-    bool carry_palettes = false;
-    rst_pdf_palette* palettes = nullptr;
     rst_pdf_doc_info doc_info{};
     // Object-stream counting of decoded bytes.
     bool counting = false;
@@ -239,7 +236,6 @@ StreamContext* open_stream(int64_t start, int64_t length);
 const OperatorEntry* find_operator(const char* name);
 void interpret_page(int n, rst_pdf_record** chain);
 void free_chain(rst_pdf_record* chain);
-void free_palettes(rst_pdf_palette* palettes);
 // Emits an object record; returns the object count.
 int emit_object(int color_space, int width, int height, int bits, int encoding, int64_t position, int64_t length,
                 int decode_flag);

@@ -1,7 +1,8 @@
 // The PDF parser's four entry operations: one process-wide instance that reads a PDF file made
 // of placed images into the document's information and, page by page, into a chain of records
 // in the IMT layout. Callers hold the PDF reader lock from open to close; every entry returns 0
-// or one of the parser's codes (PdfFailure.h) and never throws.
+// or one of the parser's codes (PdfFailure.h), with its cause for rst_pdf_reader_reason, and
+// never throws.
 #pragma once
 
 #include <cstdint>
@@ -35,23 +36,13 @@ struct rst_pdf_record {
     uint32_t words[24];
 };
 
-// The colour lookup of an image painted in an Indexed colour space over DeviceRGB, kept for a
-// page read by rst_pdf_reader_page_with_palettes: the image's object in the chain (the n-th
-// object record, from 1), its entries and their red, green and blue bytes.
-struct rst_pdf_palette {
-    rst_pdf_palette* next;
-    uint32_t object;
-    uint32_t entries;
-    unsigned char rgb[768];
-};
-
 // -1 when the file cannot be opened; 13 when the arena cannot be had.
 [[nodiscard]] int rst_pdf_reader_open(const char* path);
 [[nodiscard]] int rst_pdf_reader_info(rst_pdf_doc_info* info);
 // Page n from 1; the chain stays valid until the next page call or close.
 [[nodiscard]] int rst_pdf_reader_page(int n, rst_pdf_record** chain);
-// As rst_pdf_reader_page, but an unmasked image of 1 or 8 bits in [/Indexed /DeviceRGB hival
-// lookup] is recorded as gray samples of its indices, with its lookup in `palettes` (valid as
-// long as the chain).
-[[nodiscard]] int rst_pdf_reader_page_with_palettes(int n, rst_pdf_record** chain, rst_pdf_palette** palettes);
 [[nodiscard]] int rst_pdf_reader_close();
+// Why the last entry returned a code other than 0, as a person reads it: where the parser was
+// and what it found ("page 12: image /Im3: /DeviceCMYK images are not read"); empty after an
+// entry that returned 0. Valid until the next entry.
+const char* rst_pdf_reader_reason();

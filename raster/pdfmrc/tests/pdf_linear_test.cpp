@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BufferedFileOutputStorage.h"
 #include "FileInputStorage.h"
 #include "ByteArrayOutputStorage.h"
 #include "MemoryInputStorage.h"
@@ -94,6 +96,18 @@ TEST(LinearRecording, RefusesNoOrAClosedStorage) {
         EXPECT_EQ(thrown_status([&] { return RstWritePDFManager::create(s, nullptr, true); }), RST_ERROR_ARGUMENT);
         EXPECT_EQ(messages.lines().back(), "RstWritePDFGetLinearInfoManager::create");
     }
+}
+
+TEST(LinearRecording, ASignedFileIsNotLinearised) {
+    RstWritePDFSigOption sig;
+    sig.enabled = true;
+    const RstPDFInfo info(&sig);
+    MemoryOutputStorage out(1024);
+    MessageCapture messages;
+    EXPECT_EQ(thrown_status([&] { return RstWritePDFManager::create(&out, &info, true); }), RST_ERROR_COMBINATION);
+    EXPECT_EQ(messages.lines().back(), "RstWritePDFManager::create() - a signed file cannot also be linearised: the signature "
+                                       "covers the bytes in the order the PDF maker writes them");
+    EXPECT_EQ(out.size(), 0);
 }
 
 TEST(LinearRecording, RunsWithoutThumbnail) {
@@ -223,14 +237,10 @@ std::vector<Bytes> rendered(const std::string& pdf, const std::string& dir) {
     return extracted_files(dir);
 }
 
-// The linearised file of the pages against their plain file, as the outside readers see both;
-// the two files' paths.
-struct Files {
-    std::string linear, plain;
-};
-Files expect_readers_agree(const std::vector<PdfPage>& pages) {
-    const std::string plain = write_pdf("plain.pdf", pages);
-    const std::string linear = write_pdf("linear.pdf", pages, nullptr, true);
+// A linearised file against the plain file of the same pages, as the outside readers see both:
+// qpdf finds it clean and linearised without a warning, and pdfinfo, pdfimages and pdftoppm see
+// the same pages, images, streams and pictures.
+void expect_files_agree(const std::string& linear, const std::string& plain) {
     EXPECT_EQ(qpdf_findings(linear), "");
     const ToolRun check = run_tool("qpdf --check-linearization " + linear);
     EXPECT_EQ(check.code, 0) << check.out;
@@ -243,8 +253,21 @@ Files expect_readers_agree(const std::vector<PdfPage>& pages) {
     EXPECT_EQ(page_lines(info), page_lines(pdfinfo_of(plain)));
     EXPECT_EQ(image_list(linear), image_list(plain));
     EXPECT_EQ(extracted(linear, fixture_path("lin-img")), extracted(plain, fixture_path("plain-img"))) << "streams passed on";
-    EXPECT_EQ(rendered(linear, fixture_path("lin-ppm")), rendered(plain, fixture_path("plain-ppm")));
+    const std::vector<Bytes> pictures = rendered(linear, fixture_path("lin-ppm"));
+    const size_t pages_at = info.find("Pages:");
+    EXPECT_EQ(pictures.size(), pages_at == std::string::npos ? 0 : size_t(std::stoul(info.substr(pages_at + 6)))) << "a picture a page";
+    EXPECT_EQ(pictures, rendered(plain, fixture_path("plain-ppm")));
     for (const char* d : {"lin-img", "plain-img", "lin-ppm", "plain-ppm"}) std::filesystem::remove_all(fixture_path(d));
+}
+
+// The linearised file of the pages against their plain file; the two files' paths.
+struct Files {
+    std::string linear, plain;
+};
+Files expect_readers_agree(const std::vector<PdfPage>& pages) {
+    const std::string plain = write_pdf("plain.pdf", pages);
+    const std::string linear = write_pdf("linear.pdf", pages, nullptr, true);
+    expect_files_agree(linear, plain);
     return {linear, plain};
 }
 
@@ -284,6 +307,39 @@ TestPage palette_page(uint32_t w, uint32_t h, int bits, uint32_t entries) {
     for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<unsigned char>(255 - i * 13);
     p.header.colormap = RstCountedPtr<RstColormap>(new RstColormap(8, 3, entries, map.data()));
     return p;
+}
+
+TEST(LinearFiles, EveryCodingAndColourSpaceThePlainWriterWrites) {
+    // One document of a page of each: the linearised file holds each page's objects as the
+    // plain file has them, whatever the coding, colour space or lookup.
+    const auto page = [](int bits, int samples, const RstColorType* type) { return make_page(96, 64, bits, samples, type); };
+    const auto option = [](int32_t coding, uint32_t dpi, bool thumbnail = false) {
+        return RstWritePDFOption(coding, dpi, thumbnail, 75, 3, 0);
+    };
+    const TestPage bw = page(1, 1, RstColorType::gray_reverse());
+    const std::vector<PdfPage> pages = {
+        {bw, option(RST_ENCODE_RAW, 200)},
+        {bw, option(RST_ENCODE_MH, 200)},
+        {bw, option(RST_ENCODE_MR, 200)},  // /K 2
+        {bw, option(RST_ENCODE_MR, 300, true)},  // /K 4
+        {bw, option(RST_ENCODE_MMR, 300)},
+        {page(8, 1, RstColorType::gray()), option(RST_ENCODE_RAW, 200)},
+        {page(8, 1, RstColorType::gray()), option(RST_ENCODE_JPEG, 200, true)},
+        {page(8, 3, RstColorType::rgb()), option(RST_ENCODE_RAW, 200)},
+        {page(8, 3, RstColorType::rgb()), option(RST_ENCODE_JPEG, 200)},
+        {page(8, 3, RstColorType::ycbcr()), option(RST_ENCODE_RAW, 150)},
+        {page(8, 4, RstColorType::cmyk()), option(RST_ENCODE_RAW, 200)},
+        {page(8, 4, RstColorType::cmyk()), option(RST_ENCODE_RAW, 200, true)},
+        {palette_page(96, 64, 8, 256), option(RST_ENCODE_RAW, 200)},
+        {palette_page(96, 64, 8, 5), option(RST_ENCODE_RAW, 100, true)},
+        {palette_page(96, 64, 1, 2), option(RST_ENCODE_MMR, 200)},
+        {palette_page(96, 64, 1, 2), option(RST_ENCODE_MR, 200)},
+    };
+    const Files files = expect_readers_agree(pages);
+    const std::string text = as_text(read_bytes(files.linear));
+    for (const char* what : {"/DeviceCMYK", "/K 2 ", "/K 4 ", "/K 0", "/K -1 ", "/DCTDecode", "[/Indexed /DeviceRGB 255 ",
+                             "[/Indexed /DeviceRGB 4 ", "[/Indexed /DeviceRGB 1 "})
+        EXPECT_NE(text.find(what), std::string::npos) << what;
 }
 
 // Every Indexed image of a file as qpdf reads it, one line each, in sorted order: its lookup's
@@ -336,6 +392,25 @@ TEST(LinearFiles, PalettePagesKeepTheirIndicesAndLookup) {
     }
 }
 
+// A linearised file of one mixed-raster page at fixture_path(name); its path.
+std::string linear_mrc_pdf(const std::string& name, RstMRCCanvas* canvas, const RstWritePDFHiCOption& option) {
+    const std::string path = fixture_path(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return path;
+    BufferedFileOutputStorage out(f);
+    auto* m = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr, true));
+    RstWrite* w = m ? RstWritePDFMRC::create(canvas, m, nullptr, &option) : nullptr;
+    EXPECT_NE(w, nullptr);
+    if (w) {
+        while (w->write() > 0) {
+        }
+        w->release();
+    }
+    if (m) m->dispose();
+    out.close();
+    return path;
+}
+
 TEST(LinearFiles, AMixedRasterPageWithAColourThroughAMask) {
     // A photograph under a colour painted through a mask, as the first pass takes it from the
     // mixed-raster writer: the linearised file is whole and holds the same streams.
@@ -349,28 +424,20 @@ TEST(LinearFiles, AMixedRasterPageWithAColourThroughAMask) {
         return c;
     };
     const std::string plain = write_mrc_pdf("mrc-plain.pdf", {canvas()}, option);
-    std::string linear;
-    {
-        MemoryOutputStorage out(8192);
-        auto* m = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr, true));
-        ASSERT_NE(m, nullptr);
-        RstWrite* w = RstWritePDFMRC::create(canvas(), m, nullptr, &option);
-        ASSERT_NE(w, nullptr);
-        while (w->write() > 0) {
-        }
-        w->release();
-        m->dispose();
-        std::string bytes(size_t(out.size()), 0);
-        MemoryInputStorage in(out);
-        ASSERT_EQ(in.read(bytes.data(), int(bytes.size())), int(bytes.size()));
-        linear = fixture_path("mrc-linear.pdf");
-        std::ofstream(linear, std::ios::binary) << bytes;
-    }
-    EXPECT_EQ(qpdf_findings(linear), "");
-    const ToolRun check = run_tool("qpdf --check-linearization " + linear);
-    EXPECT_NE(check.out.find("no linearization errors"), std::string::npos) << check.out;
-    EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
-    EXPECT_EQ(extracted(linear, fixture_path("mrc-lin-img")), extracted(plain, fixture_path("mrc-plain-img")));
+    expect_files_agree(linear_mrc_pdf("mrc-linear.pdf", canvas(), option), plain);
+}
+
+TEST(LinearFiles, AMixedRasterPageOfDifferingResolutions) {
+    // A mixed-raster page of 101 x 100 pixels whose one image is halved to 50 x 50: read back,
+    // its horizontal and vertical resolutions would differ; copied, it stays as written.
+    auto canvas = [] {
+        RstMRCCanvas* c = RstMRCCanvas::create(101, 100, RstMRCCanvas::ConstantColor({255}, RstColorType::gray(), 8));
+        c->append(RstMRCCanvas::UnmaskedImage::create(page_source(make_page(101, 100, 8, 1, RstColorType::gray())), 0, 100, 0, 99));
+        return c;
+    };
+    const RstWritePDFHiCOption option(300, false, 0);
+    const std::string plain = write_mrc_pdf("mrc-plain.pdf", {canvas()}, option);
+    expect_files_agree(linear_mrc_pdf("mrc-linear.pdf", canvas(), option), plain);
 }
 
 // --- Numbering, layout and hint tables ---
@@ -565,24 +632,24 @@ TEST(LinearHintTables, RenumberingChangesLengthsByTheirDigits) {
 
 // --- Failures ---
 
-TEST(LinearFailures, DifferingResolutionsOfAFirstPassPage) {
-    // A mixed-raster page of 101 x 100 pixels whose one image is halved to 50 x 50: read back,
-    // its horizontal and vertical resolutions differ.
+TEST(LinearFailures, APageThatCannotBeCopiedIsNamedBeforeAnyByte) {
+    // The records of page 2 point its image somewhere else in the first pass's file.
     MemoryOutputStorage out(1024);
     auto* m = static_cast<RstWritePDFGetLinearInfoManager*>(RstWritePDFManager::create(&out, nullptr, true));
     ASSERT_NE(m, nullptr);
     const std::string name = m->temporary_name();
-    RstMRCCanvas* canvas = RstMRCCanvas::create(101, 100, RstMRCCanvas::ConstantColor({255}, RstColorType::gray(), 8));
-    canvas->append(RstMRCCanvas::UnmaskedImage::create(page_source(make_page(101, 100, 8, 1, RstColorType::gray())), 0, 100, 0, 99));
-    const RstWritePDFHiCOption option(300, false, 0);
-    RstWrite* w = RstWritePDFMRC::create(canvas, m, nullptr, &option);
-    ASSERT_NE(w, nullptr);
-    while (w->write() > 0) {
-    }
-    w->release();
+    write_page(m, make_page(170, 220, 8, 1, RstColorType::gray()), RstWritePDFOption(RST_ENCODE_JPEG, 200, false, 75, 3, 0));
+    write_page(m, make_page(96, 64, 1, 1, RstColorType::gray_reverse()), RstWritePDFOption(RST_ENCODE_MR, 200, false, 0, 3, 0));
+    ASSERT_EQ(m->page_records.size(), 2u);
+    LinearObjectEntry& image = m->page_records[1].recorded.images[0];
+    const int32_t number = image.number;
+    const uint32_t offset = image.offset += 3;
     MessageCapture messages;
-    EXPECT_EQ(thrown_status([&] { m->dispose(); }), RST_ERROR_UNSUITABLE);
-    EXPECT_EQ(messages.lines().back(), "RstWritePDFGetLinearInfoManager::destroy()");
+    EXPECT_EQ(thrown_status([&] { m->dispose(); }), RST_ERROR_INCONSISTENT);
+    EXPECT_EQ(messages.lines().back(), "RstWritePDFConvertLinearManager::copy_page() - page 2 (MR-coded 1-bit gray): object " +
+                                           std::to_string(number) + " is not at " + std::to_string(offset) +
+                                           " in the first pass's file");
+    EXPECT_EQ(out.size(), 0) << "nothing reached the caller's storage";
     EXPECT_FALSE(exists(name));
 }
 

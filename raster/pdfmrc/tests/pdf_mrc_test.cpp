@@ -1,12 +1,18 @@
 // The mixed-raster PDF page writer: its refusals (the canvas is its own either way), the
 // layers' sizes and codings as pdfimages lists them, coded layers passed on byte for byte, the
-// pass-through of unmasked layers, the writer's header and its one write; and a three-layer
-// page of the layer makers read back by qpdf and rendered by pdftoppm against its source.
+// pass-through of unmasked layers, the writer's header and its one write; a three-layer page of
+// the layer makers read back by qpdf and rendered by pdftoppm against its source; and a scanned
+// A4 page (tests/mrc_page.py) whose text beside and over a photograph stays on the mask, its
+// PDF beside a plain JPEG PDF of the page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +25,7 @@
 #include "RstJPEGOption.h"
 #include "RstMRCCanvas.h"
 #include "RstMakeMRCLayers.h"
+#include "RstMRCParam.h"
 #include "RstStatus.h"
 #include "RstTransformColorTo.h"
 #include "RstWritePDFGetLinearInfoManager.h"
@@ -235,6 +242,139 @@ TEST(WritePDFMRC, ThreeLayerPageRendersAsItsSource) {
     const std::string list = fixture_path("pages.json");
     std::ofstream(list) << json;
     EXPECT_EQ(run_tool(std::string("/usr/bin/python3 ") + MAKER_CHECK_SCRIPT + " check " + pdf + " " + list).out, "ALL OK\n");
+}
+
+// A binary PNM (P5 or P6) as its rows; none when the file is not one.
+struct Pnm {
+    uint32_t w = 0, h = 0, channels = 0;
+    std::vector<unsigned char> pixels;
+};
+Pnm read_pnm(const std::string& path) {
+    const Bytes b = read_bytes(path);
+    Pnm p;
+    std::string text(b.begin(), b.begin() + std::min<size_t>(b.size(), 64));
+    std::istringstream in(text);
+    std::string magic;
+    int max = 0;
+    in >> magic >> p.w >> p.h >> max;
+    if ((magic != "P5" && magic != "P6") || max != 255) return {};
+    p.channels = magic == "P6" ? 3 : 1;
+    const size_t at = size_t(in.tellg()) + 1, n = size_t(p.w) * p.h * p.channels;
+    if (b.size() < at + n) return {};
+    p.pixels.assign(b.begin() + long(at), b.begin() + long(at + n));
+    return p;
+}
+
+// Over the pixels `where` marks (one byte a pixel), or all of them.
+double psnr(const Pnm& a, const Pnm& b, const Pnm* where = nullptr) {
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 0;
+    double squared = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        if (where && !where->pixels[i / a.channels]) continue;
+        const double d = double(a.pixels[i]) - double(b.pixels[i]);
+        squared += d * d;
+        ++n;
+    }
+    return n ? 10 * std::log10(255.0 * 255.0 / (squared / double(n))) : 0;
+}
+
+// The page's layers as a canvas: the background, the foreground through the mask.
+Canvas* layered_canvas(std::vector<RstRead*>& layers, uint32_t w, uint32_t h) {
+    Canvas* canvas = Canvas::create(int32_t(w), int32_t(h), white(RstColorType::rgb()));
+    const RstHeader bg(layers[1]);
+    canvas->append(Canvas::UnmaskedImage::create(RstTransformColorTo::create(layers[1], RstColorType::rgb()), 0,
+                                                 int32_t(bg.width) - 1, 0, int32_t(bg.height) - 1));
+    canvas->append(Canvas::MaskedImage::create(RstTransformColorTo::create(layers[2], RstColorType::rgb()), layers[0], 0,
+                                               int32_t(w) - 1, 0, int32_t(h) - 1));
+    return canvas;
+}
+
+TEST(WritePDFMRC, TextBesideAndOverPicturesStaysOnTheMask) {
+    // A scanned-looking A4 page at 300 dpi (tests/mrc_page.py): body text on white, black text on
+    // a tint band that touches a photograph, black, white and yellow text over the photograph.
+    const std::string dir = fixture_path("scan");
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(run_tool("/usr/bin/python3 raster/pdfmrc/tests/mrc_page.py " + dir).code, 0);
+    const Pnm scan = read_pnm(dir + "/page.ppm");
+    ASSERT_EQ(scan.channels, 3u);
+    const uint32_t W = scan.w, H = scan.h;
+    TestPage page = make_page(W, H, 8, 3, RstColorType::rgb());
+    for (uint32_t y = 0; y < H; ++y) std::copy_n(scan.pixels.begin() + long(size_t(y) * W * 3), W * 3, page.rows[y].begin());
+    const auto split = [&](std::vector<RstRead*>& layers, const RstMRCParam& param) {
+        RstMakeMRC3Layers::create(layers, RstTransformColorTo::create(page_source(page), RstLABColorType::itu_instance()), param);
+        ASSERT_EQ(layers.size(), 3u);
+    };
+    const std::vector<std::string> kinds = {"white", "band", "black", "light", "yellow", "photo"};
+    std::map<std::string, Pnm> truth;
+    for (const std::string& k : kinds) truth[k] = read_pnm(dir + "/" + k + ".pgm");
+    // The share of each kind's pixels on the mask of a split in the TIFF-MRC writer's stripes.
+    const auto shares = [&](const RstMRCParam& param) {
+        std::vector<RstRead*> layers;
+        split(layers, param);
+        const Bytes mask = drained(layers[0]);
+        layers[1]->release();
+        layers[2]->release();
+        const size_t stride = (W + 7) / 8;
+        EXPECT_EQ(mask.size(), stride * H);
+        std::map<std::string, double> out;
+        for (const std::string& k : kinds) {
+            size_t total = 0, on = 0;
+            for (uint32_t y = 0; y < H && mask.size() == stride * H; ++y)
+                for (uint32_t x = 0; x < W; ++x)
+                    if (truth[k].pixels[size_t(y) * W + x]) {
+                        ++total;
+                        on += (mask[y * stride + x / 8] >> (7 - x % 8)) & 1;
+                    }
+            out[k] = total ? double(on) / double(total) : 0.0;
+        }
+        std::printf("%s page's split, text on the mask: on white %.3f, on the tint band beside the photograph %.3f, over "
+                    "the photograph black %.3f, white %.3f, yellow %.3f; photograph pixels on the mask %.3f\n",
+                    dynamic_cast<const RstMRCParamColorBG*>(&param) ? "colour" : "white", out["white"], out["band"],
+                    out["black"], out["light"], out["yellow"], out["photo"]);
+        return out;
+    };
+    // The white page's split finds dark text only, the colour page's both polarities.
+    const RstMRCParamWhiteBG white_page(512);
+    std::map<std::string, double> s = shares(white_page);
+    EXPECT_GE(s["white"], 0.95);
+    EXPECT_GE(s["band"], 0.9) << "text beside a picture";
+    EXPECT_GE(s["black"], 0.9) << "one-ink text over a picture";
+    EXPECT_LE(s["photo"], 0.02) << "the photograph stays in the background";
+    const RstMRCParamColorBG colour_page(512, 4, 1, 300, 75);
+    s = shares(colour_page);
+    EXPECT_GE(s["band"], 0.9);
+    EXPECT_GE(s["black"], 0.9);
+    EXPECT_GE(s["light"], 0.9) << "white text over the photograph";
+    EXPECT_LE(s["photo"], 0.02);
+    // The page as a mixed-raster PDF beside a plain JPEG PDF of it, both rendered by pdftoppm at
+    // the page's resolution: their sizes and their PSNR against the scan, over the page and over
+    // the dark text beside and over the photograph.
+    std::vector<RstRead*> layers;
+    split(layers, white_page);
+    const std::string mrc = write_mrc_pdf("scan-mrc.pdf", {layered_canvas(layers, W, H)}, RstWritePDFHiCOption(300, false, 0));
+    const std::string jpeg = write_pdf("scan-jpeg.pdf", {{page, RstWritePDFOption(RST_ENCODE_JPEG, 300, false, 75, 3, 0)}});
+    EXPECT_EQ(qpdf_findings(mrc), "");
+    const auto rendered = [&](const std::string& pdf) {
+        const std::string base = fixture_path("render");
+        EXPECT_EQ(run_tool("pdftoppm -r 300 -singlefile " + pdf + " " + base).code, 0);
+        return read_pnm(base + ".ppm");
+    };
+    const Pnm mrc_page = rendered(mrc), jpeg_page = rendered(jpeg);
+    Pnm text;  // the band's and the black text's pixels as a mask of the page
+    text.pixels.resize(size_t(W) * H);
+    for (size_t i = 0; i < text.pixels.size(); ++i) text.pixels[i] = truth["band"].pixels[i] | truth["black"].pixels[i];
+    const double mrc_psnr = psnr(mrc_page, scan), jpeg_psnr = psnr(jpeg_page, scan);
+    const double mrc_text = psnr(mrc_page, scan, &text), jpeg_text = psnr(jpeg_page, scan, &text);
+    const size_t mrc_bytes = read_bytes(mrc).size(), jpeg_bytes = read_bytes(jpeg).size();
+    std::printf("mixed-raster PDF %zu bytes, PSNR %.2f dB (its text %.2f dB); plain JPEG PDF (quality 75) %zu bytes, PSNR "
+                "%.2f dB (its text %.2f dB)\n",
+                mrc_bytes, mrc_psnr, mrc_text, jpeg_bytes, jpeg_psnr, jpeg_text);
+    // The background is halved and the photograph's grain goes with it, which costs the page its
+    // PSNR; over the text the mask's hard edges and the foreground's one colour a block stand
+    // against the scan's blurred rims, so the text's figure is printed, not bounded.
+    EXPECT_GE(mrc_psnr, 22.0);
+    EXPECT_LT(mrc_bytes * 2, jpeg_bytes) << "the mixed-raster page is less than half the size";
 }
 
 }  // namespace

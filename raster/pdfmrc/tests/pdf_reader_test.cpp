@@ -94,7 +94,7 @@ const char* const kJpeg = "/Type /XObject /Subtype /Image /Width 2550 /Height 33
 
 std::string jpeg_page_file(const std::string& name) {
     PdfBuild b = PdfBuild::page("q 612 0 0 792 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>");
-    b.objects[5] = PdfBuild::stream(kJpeg, "JPEGDATA");
+    b.objects[5] = PdfBuild::image(kJpeg);
     return b.write(name);
 }
 
@@ -134,9 +134,8 @@ std::string mask_page_file(const std::string& name, bool mask_first) {
     std::string bg = "q 612 0 0 792 0 0 cm /Bg Do Q ";
     std::string fg = "q 0 g 612 0 0 396 0 396 cm /Fg Do Q ";
     PdfBuild b = PdfBuild::page(mask_first ? fg + bg : bg + fg, "<< /XObject << /Bg 5 0 R /Fg 6 0 R >> >>");
-    b.objects[5] = PdfBuild::stream("/Subtype /Image /Width 1275 /Height 1650 /BitsPerComponent 8 /ColorSpace "
-                                    "/DeviceGray /Filter /DCTDecode",
-                                    "JPEGDATA");
+    b.objects[5] = PdfBuild::image("/Subtype /Image /Width 1275 /Height 1650 /BitsPerComponent 8 /ColorSpace "
+                                   "/DeviceGray /Filter /DCTDecode");
     b.objects[6] = PdfBuild::stream("/Subtype /Image /Width 2550 /Height 1650 /BitsPerComponent 1 /ImageMask true "
                                     "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 2550 >>",
                                     "G4DATA");
@@ -196,7 +195,7 @@ TEST(PdfReader, RefusalsAndTheirStatuses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PdfBuild b = PdfBuild::page(c.content, "<< /XObject << /Im0 5 0 R >> >>", c.extra);
-        b.objects[5] = PdfBuild::stream(c.image, std::string(c.name) == "raw_exact" ? std::string(612 * 792, 'x') : "JPEGDATA");
+        b.objects[5] = std::string(c.name) == "raw_exact" ? PdfBuild::stream(c.image, std::string(612 * 792, 'x')) : PdfBuild::image(c.image);
         b.objects[6] = PdfBuild::stream("/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray", "abcd");
         File f(b.write(std::string(c.name) + ".pdf"));
         EXPECT_EQ(thrown_status([&] { Canvas canvas(RstReadPDFToMRCCanvas::create(&f.storage, 1)); }), c.status);
@@ -212,7 +211,8 @@ TEST(PdfReader, BadFilesFailWithTheReadersText) {
     std::vector<std::pair<std::string, std::string>> files;
     for (size_t n = 0; n + 1 < whole.size(); n += 7) files.push_back({"cut", whole.substr(0, n)});
     std::string length = whole;
-    length.replace(length.find("/Length 8"), 9, "/Length 999999");
+    const size_t key = whole.rfind("/Length ", whole.find("\xFF\xD8"));
+    length.replace(key, whole.find(" >>", key) - key, "/Length 999999");
     files.push_back({"length", length});
     std::string xref = whole;
     xref.replace(xref.find("xref\n0 ") + 5, 1, "x");
@@ -221,11 +221,95 @@ TEST(PdfReader, BadFilesFailWithTheReadersText) {
         SCOPED_TRACE(kind + " " + std::to_string(bytes.size()));
         File f(PdfBuild::save("bad.pdf", bytes));
         const int status = thrown_status([&] { Canvas c(RstReadPDFToMRCCanvas::create(&f.storage, 1)); });
-        EXPECT_LE(status, 0);
-        EXPECT_NE(rst_context()->last_text().find("RstReadPDFToMRCCanvasImpl::initiate()"), std::string::npos);
+        EXPECT_LT(status, 0) << "a failure, and never the status 0 that says nothing";
+        EXPECT_EQ(rst_context()->last_text().rfind("RstReadPDFToMRCCanvasImpl::initiate() - ", 0), 0u) << rst_context()->last_text();
+        EXPECT_GT(rst_context()->last_text().size(), std::string("RstReadPDFToMRCCanvasImpl::initiate() - ").size()) << "a reason";
         if (kind != "cut") {
             EXPECT_EQ(status, -13);
         }
+    }
+}
+
+TEST(PdfReader, SizesTheDataContradictsAreRefusedWithTheirReason) {
+    // A JPEG of 620 x 877 pixels in a dictionary that calls it 2,000,000,000 pixels a side.
+    const RstEncodeJPEGOption option(75, RstJPEGTypes::kSampling422);
+    const Bytes jpeg = drained(RstEncodeJPEG::create(page_source(make_page(620, 877, 8, 3, RstColorType::ycbcr())), &option));
+    PdfBuild b = PdfBuild::page("q 612 0 0 792 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>");
+    b.objects[5] = PdfBuild::stream("/Type /XObject /Subtype /Image /Width 2000000000 /Height 2000000000 /BitsPerComponent 8 "
+                                    "/ColorSpace /DeviceRGB /Filter /DCTDecode",
+                                    std::string(jpeg.begin(), jpeg.end()));
+    File f(b.write("giant.pdf"));
+    const std::string reason = "page 1: image /Im0: its /Width and /Height are 2000000000 x 2000000000, its JPEG frame 620 x 877";
+    EXPECT_EQ(thrown_status([&] { Canvas c(RstReadPDFToMRCCanvas::create(&f.storage, 1)); }), -13);
+    EXPECT_EQ(rst_context()->last_text(), "RstReadPDFToMRCCanvasImpl::initiate() - " + reason);
+    ASSERT_TRUE(f.storage.rewind());
+    Chain h = probe(f, 0);
+    ASSERT_TRUE(h) << "the probe answers with the page's state";
+    EXPECT_EQ(h->state(), -13);
+    EXPECT_EQ(h->reason(), reason);
+}
+
+TEST(PdfReader, DamagedFilesAreRefusedWithTheirReason) {
+    // Each file as the canvas reader refuses it (a status, never 0, and the text) and as the
+    // probe answers it: "not a PDF this reader takes" with the reason, or the page's header
+    // with its state and reason, and no exception either way.
+    const TestPage gray = make_page(170, 220, 8, 1, RstColorType::gray());
+    const RstWritePDFOption jpeg(RST_ENCODE_JPEG, 100, false, 75, 3, 0), raw(RST_ENCODE_RAW, 100, false, 75, 3, 0);
+    const std::string cmyk = read_bytes_text(write_pdf(
+        "cmyk.pdf", {{gray, jpeg}, {make_page(170, 220, 8, 4, RstColorType::cmyk()), raw}, {gray, jpeg}}));
+    PdfBuild good = PdfBuild::page("q 612 0 0 792 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>");
+    good.objects[5] = PdfBuild::image(kJpeg);
+    PdfBuild missing = good;
+    missing.objects.erase(5);
+    PdfBuild catalog = good;
+    catalog.objects.erase(1);
+    std::string xref = good.bytes();
+    const size_t table = xref.find("xref\n0 ");
+    xref.replace(table + 5, 1, "x");
+    PdfBuild truncated = good;
+    truncated.objects[5] = "<< " + std::string(kJpeg) + " /Length 999999 >>\nstream\n" + PdfBuild::jpeg_frame(2550, 3300, 3) +
+                           "\nendstream";
+    const std::string cut = truncated.bytes();
+    const size_t data = cut.find("stream\n", cut.find("\n5 0 obj")) + 7;
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint32_t page;
+        int status;        // of the canvas reader
+        int probe_state;   // 0: the probe answers none
+        std::string reason;
+    } cases[] = {
+        {"a missing image object", missing.bytes(), 1, -13, -13, "page 1: image /Im0: object 5 is not in the cross-reference table"},
+        {"a missing catalog", catalog.bytes(), 1, -13, 0, "the page tree: object 1 is free in the cross-reference table"},
+        {"a bad cross-reference section", xref, 1, -13, 0,
+         "the cross-reference section at " + std::to_string(table) + ": \"x\" stands where a subsection or \"trailer\" belongs"},
+        {"a CMYK page among others", cmyk, 2, -50, -50, "page 2: image /Imb: /DeviceCMYK images are not read"},
+        {"a truncated stream", cut, 1, -13, -13,
+         "page 1: image /Im0: object 5 at " + std::to_string(cut.find("\n5 0 obj") + 1) + ": the stream at " + std::to_string(data) +
+             " is 999999 bytes long by its /Length, and the file ends " + std::to_string(cut.size() - data) +
+             " bytes after it begins"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        File f(PdfBuild::save("damaged.pdf", c.bytes));
+        EXPECT_EQ(thrown_status([&] { Canvas canvas(RstReadPDFToMRCCanvas::create(&f.storage, c.page)); }), c.status);
+        EXPECT_EQ(rst_context()->last_text(), "RstReadPDFToMRCCanvasImpl::initiate() - " + c.reason);
+        ASSERT_TRUE(f.storage.rewind());
+        RstReadPDFHeader* made = nullptr;
+        EXPECT_EQ(thrown_status([&] { made = RstReadPDF::private_header(&f.storage, 0); }), 1) << "no exception";
+        Chain h(made);
+        if (c.probe_state == 0) {
+            EXPECT_FALSE(h);
+            EXPECT_EQ(rst_context()->last_status(), RST_ERROR_NOT_FORMAT);
+            EXPECT_EQ(rst_context()->last_text(), "RstReadPDFHeader::initialize() - not a PDF this reader takes: " + c.reason);
+            continue;
+        }
+        ASSERT_TRUE(h);
+        const RstReadPDFHeader* page = h.get();
+        for (uint32_t p = 1; p < c.page && page; ++p) page = const_cast<RstReadPDFHeader*>(page)->next();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->state(), c.probe_state);
+        EXPECT_EQ(page->reason(), c.reason);
     }
 }
 
@@ -292,7 +376,7 @@ TEST(PdfReaderOutside, BilevelPolarityIsPopplers) {
 
 TEST(PdfReader, SecondMakeAndThumbnails) {
     PdfBuild b = PdfBuild::page("q 612 0 0 792 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>", "/Thumb 6 0 R");
-    b.objects[5] = PdfBuild::stream(kJpeg, "JPEGDATA");
+    b.objects[5] = PdfBuild::image(kJpeg);
     b.objects[6] = PdfBuild::stream("/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray", "abcd");
     File f(b.write("thumb.pdf"));
     RstReadPDFToMRCCanvasImpl* r = RstReadPDFToMRCCanvasImpl::create(&f.storage, 1);
@@ -329,7 +413,7 @@ TEST(PdfReader, AProbeChainsEveryPageOnceWhateverItsFirstPage) {
         b.objects[4] = "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im0 7 0 R >> >> /Contents 6 0 R >>";
         b.objects[5] = PdfBuild::stream("", first);
         b.objects[6] = PdfBuild::stream("", "q 612 0 0 792 0 0 cm /Im0 Do Q");
-        b.objects[7] = PdfBuild::stream(kJpeg, "JPEGDATA");
+        b.objects[7] = PdfBuild::image(kJpeg);
         File f(b.write("first-refused.pdf"));
         Chain h = probe(f, 0);
         ASSERT_TRUE(h);
@@ -351,7 +435,7 @@ TEST(PdfReader, ProbeChainInformationAndSwitch) {
     for (int p = 3; p <= 5; ++p)
         b.objects[p] = "<< /Type /Page /Resources << /XObject << /Im0 7 0 R >> >> /Contents 6 0 R >>";
     b.objects[6] = PdfBuild::stream("", "q 612 0 0 792 0 0 cm /Im0 Do Q");
-    b.objects[7] = PdfBuild::stream(kJpeg, "JPEGDATA");
+    b.objects[7] = PdfBuild::image(kJpeg);
     // "テスト" in UTF-16BE, and a plain Author.
     b.objects[8] = "<< /Title <FEFF30C630B930C8> /Author (Plain \\351) >>";
     b.trailer += " /Info 8 0 R";
@@ -703,45 +787,8 @@ TEST(PdfReaderOutside, PalettePagesAreRefusedWithAReason) {
     File f(pdf);
     Chain h = probe(f, 1);
     ASSERT_TRUE(h);
-    EXPECT_EQ(h->state(), -13) << "an Indexed image has no record the canvas can read";
-}
-
-TEST(PdfReaderOutside, APalettePageReadBackToBeWrittenAnewKeepsItsLookup) {
-    // The public readers refuse the page as above; the reader that hands a written page back to
-    // the writer gives the image's indices as coded and the file's lookup as their colour map.
-    for (const uint32_t entries : {256u, 5u}) {
-        SCOPED_TRACE(entries);
-        TestPage p = make_page(37, 23, 8, 1, RstColorType::rgb());
-        Bytes indices;
-        for (Line& l : p.rows) {
-            for (unsigned char& v : l) v = static_cast<unsigned char>(v % entries);
-            indices.insert(indices.end(), l.begin(), l.end());
-        }
-        std::vector<unsigned char> map(entries * 3);
-        for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<unsigned char>(i * 5 + 1);
-        p.header.colormap = RstCountedPtr<RstColormap>(new RstColormap(8, 3, entries, map.data()));
-        File f(write_pdf("palette-kept.pdf", {{p, RstWritePDFOption(RST_ENCODE_RAW, 100, false, 75, 3, 0)}}));
-        EXPECT_EQ(thrown_status([&] { delete RstReadPDFToMRCCanvas::create(&f.storage, 1); }), -13);
-        RstOwnerPtr<RstReadPDFToMRCCanvasImpl> reader(RstReadPDFToMRCCanvasImpl::create_keeping_palettes(&f.storage, 1));
-        ASSERT_TRUE(reader);
-        EXPECT_EQ(reader->x_resolution(), 100u);
-        EXPECT_EQ(reader->y_resolution(), 100u);
-        Canvas canvas(reader->make());
-        ASSERT_TRUE(canvas);
-        ASSERT_EQ(canvas->objects().size(), 1u);
-        auto* image = dynamic_cast<RstMRCCanvas::UnmaskedImage*>(canvas->objects().front());
-        ASSERT_NE(image, nullptr);
-        RstRead* stage = image->image();
-        ASSERT_NE(stage, nullptr);
-        const RstHeader h(stage);
-        EXPECT_EQ(h.bits_per_sample, 8u);
-        EXPECT_EQ(h.samples_per_pixel, 1u);
-        EXPECT_EQ(h.encode_type, RST_ENCODE_RAW);
-        ASSERT_TRUE(h.colormap);
-        EXPECT_EQ(h.colormap->entries, entries);
-        EXPECT_EQ(Bytes(h.colormap->data, h.colormap->data + map.size()), Bytes(map.begin(), map.end()));
-        EXPECT_EQ(drained(stage), indices);
-    }
+    EXPECT_EQ(h->state(), -50) << "an Indexed image has no record the canvas can read";
+    EXPECT_EQ(h->reason(), "page 1: image /Imb: images in the /Indexed colour space are not read");
 }
 
 }  // namespace

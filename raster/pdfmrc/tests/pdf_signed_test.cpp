@@ -34,6 +34,7 @@
 #include "test_python.h"
 #include "thrown_status.h"
 #include "tool_fixtures.h"
+#include "work_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +44,18 @@ Bytes stored(MemoryOutputStorage& storage) {
     Bytes out(size_t(storage.size()));
     MemoryInputStorage in(storage);
     if (!out.empty()) in.read(out.data(), int(out.size()));
+    return out;
+}
+
+// A JPEG of w x h pixels, gray or of three samples, in memory, as a caller gives a stamp.
+std::unique_ptr<MemoryOutputStorage> jpeg_storage(uint32_t w, uint32_t h, int samples) {
+    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
+    auto out = std::make_unique<MemoryOutputStorage>(4096);
+    RstRead* code = RstEncodeJPEG::create(
+        page_source(make_page(w, h, 8, samples, samples == 1 ? RstColorType::gray() : RstColorType::rgb())), &coded);
+    std::vector<unsigned char> buf(size_t(code->read_size()));
+    for (int n; (n = code->read(buf.data())) > 0;) (void)out->write(buf.data(), n);
+    code->release();
     return out;
 }
 
@@ -67,8 +80,8 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(nss); }
     void SetUp() override {
         ASSERT_TRUE(made) << "the NSS database";
-        work = fs::path(std::getenv("M714E_HOST_ROOT")) / "work";
-        fs::create_directories(work);
+        work = workFolder.make();
+        ASSERT_FALSE(work.empty());
         pki_test::importWithKey("signer");
         pki_test::trustTestCAs();
     }
@@ -115,6 +128,7 @@ protected:
 
     static inline fs::path nss;
     static inline bool made = false;
+    maker_test::WorkFolder workFolder;
     fs::path work;
 };
 
@@ -161,6 +175,39 @@ TEST_F(SignedPdf, PagesThroughTheMaker) {
     const std::string pages_json = fixture_path("pages.json");
     std::ofstream(pages_json) << json;
     EXPECT_EQ(run_tool(std::string("/usr/bin/python3 ") + MAKER_CHECK_SCRIPT + " check " + pdf + " " + pages_json).out, "ALL OK\n");
+}
+
+TEST_F(SignedPdf, TheCallersDocumentInformationIsKept) {
+    MemoryOutputStorage certificate(4096);
+    MemoryInputStorage* in = nullptr;
+    RstPDFInfo info = signing("signer", certificate, in);
+    // Code page 1252 text with the characters a literal string escapes.
+    info.title = "Vertrag (M\xE4rz) \\ Seite 1";
+    info.author = "J\xF6rg Beispiel";
+    info.subject = "Scan";
+    info.keywords = "contract, 2024";
+    info.producer = "Scan station";
+    MemoryOutputStorage out(8192);
+    MessageCapture messages;
+    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
+    ASSERT_NE(manager, nullptr);
+    // The producer the maker's layout has no room for is said.
+    ASSERT_FALSE(messages.lines().empty());
+    EXPECT_GT(messages.statuses().back(), 0) << "a warning";
+    EXPECT_EQ(messages.lines().back(), "RstWritePDFFmtManager::start_file() - the signed file's /Creator and /Producer are both "
+                                       "\"M714e\": the producer \"Scan station\" is not kept");
+    const RstWritePDFOption jpeg(RST_ENCODE_JPEG, 300, false, 90, 0, 0);
+    writePage(page_source(make_page(200, 150, 8, 3, RstColorType::rgb())), manager, &jpeg);
+    manager->dispose();
+    delete in;
+    std::string report;
+    const std::string pdf = checkedFile("signed-info.pdf", out, &report);
+    EXPECT_NE(report.find("Signature Validation: Signature is Valid."), std::string::npos) << report;
+    const std::string shown = run_tool("pdfinfo " + pdf).out;
+    for (const char* line : {"Title:           Vertrag (M\xC3\xA4rz) \\ Seite 1\n", "Author:          J\xC3\xB6rg Beispiel\n",
+                             "Subject:         Scan\n", "Keywords:        contract, 2024\n", "Creator:         M714e\n",
+                             "Producer:        M714e\n", "CreationDate:    "})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
 }
 
 TEST_F(SignedPdf, MixedRasterPagesThroughTheMaker) {
@@ -218,13 +265,8 @@ TEST_F(SignedPdf, MixedRasterPagesThroughTheMaker) {
 TEST_F(SignedPdf, StampedPage) {
     // The stamp: a gray JPEG, given as a storage; the signature on page 1, 0.1 inch from the
     // top left corner, an inch by half an inch.
-    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
-    RstRead* stampJpeg = RstEncodeJPEG::create(page_source(make_page(200, 100, 8, 1, RstColorType::gray())), &coded);
-    MemoryOutputStorage stampBytes(8192);
-    std::vector<unsigned char> buf(size_t(stampJpeg->read_size()));
-    for (int n; (n = stampJpeg->read(buf.data())) > 0;) (void)stampBytes.write(buf.data(), n);
-    stampJpeg->release();
-    MemoryInputStorage stampIn(stampBytes);
+    const std::unique_ptr<MemoryOutputStorage> stampBytes = jpeg_storage(200, 100, 1);
+    MemoryInputStorage stampIn(*stampBytes);
     MemoryOutputStorage certificate(4096);
     MemoryInputStorage* in = nullptr;
     RstPDFInfo info = signing("signer", certificate, in);
@@ -243,18 +285,35 @@ TEST_F(SignedPdf, StampedPage) {
     EXPECT_NE(list.out.find("200   100  gray    1   8  jpeg"), std::string::npos) << "the stamp's picture\n" << list.out;
 }
 
+TEST_F(SignedPdf, AStampWithoutABoxIsRefused) {
+    const std::unique_ptr<MemoryOutputStorage> stampBytes = jpeg_storage(40, 20, 1);
+    MemoryInputStorage stampIn(*stampBytes);
+    const struct {
+        const char* what;
+        int32_t width, height;
+        const char* box;
+    } cases[] = {{"the default values", 0, 0, "0 x 0"}, {"no height", 2540, 0, "2540 x 0"}, {"a negative width", -5, 100, "-5 x 100"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryOutputStorage certificate(4096);
+        MemoryInputStorage* in = nullptr;
+        RstPDFInfo info = signing("signer", certificate, in);
+        info.signing.stamp_image = &stampIn;
+        info.signing.signature_values[3] = c.width;
+        info.signing.signature_values[4] = c.height;
+        MemoryOutputStorage out(8192);
+        MessageCapture messages;
+        EXPECT_EQ(thrown_status([&] { RstWritePDFManager::create(&out, &info); }), RST_ERROR_ARGUMENT);
+        EXPECT_EQ(messages.lines().back(), std::string("RstWritePDFFmtManager::start_file() - the stamp image's box is ") + c.box +
+                                               " (signature_values[3] and [4]): give its width and height in hundredths of a "
+                                               "millimetre, or no stamp for an invisible signature");
+        EXPECT_EQ(out.size(), 0);
+        delete in;
+    }
+}
+
 TEST(SignatureStampProbe, RecordOfTheCallersPicture) {
-    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
-    auto jpeg = [&](int samples) {
-        MemoryOutputStorage* out = new MemoryOutputStorage(4096);
-        RstRead* code = RstEncodeJPEG::create(
-            page_source(make_page(30, 20, 8, samples, samples == 1 ? RstColorType::gray() : RstColorType::rgb())), &coded);
-        std::vector<unsigned char> buf(size_t(code->read_size()));
-        for (int n; (n = code->read(buf.data())) > 0;) (void)out->write(buf.data(), n);
-        code->release();
-        return std::unique_ptr<MemoryOutputStorage>(out);
-    };
-    const std::unique_ptr<MemoryOutputStorage> gray = jpeg(1), rgb = jpeg(3);
+    const std::unique_ptr<MemoryOutputStorage> gray = jpeg_storage(30, 20, 1), rgb = jpeg_storage(30, 20, 3);
     MemoryOutputStorage text(64);
     (void)text.write(reinterpret_cast<const unsigned char*>("not a picture"), 13);
     MemoryOutputStorage empty(64);
@@ -335,6 +394,33 @@ TEST_F(SignedPdf, CertificateRefusals) {
         MessageCapture messages;
         const int status = thrown_status([&] { RstWritePDFManager::create(&out, &info); });
         EXPECT_EQ(status, c.status);
+        ASSERT_FALSE(messages.lines().empty());
+        EXPECT_EQ(messages.lines().back(), c.text);
+        EXPECT_EQ(out.size(), 0) << "no file";
+        delete in;
+    }
+}
+
+TEST_F(SignedPdf, WorkFoldersTheMakerCannotTake) {
+    const std::string longer = "/" + std::string(67, 'w');
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string text;
+    } cases[] = {
+        {"68 characters", longer,
+         "RstWritePDFFmtManager::start_file() - the work folder \"" + longer + "\" is 68 characters, the PDF maker takes at most 64"},
+        {"none", "", "RstWritePDFFmtManager::start_file() - no work folder is given; the PDF maker keeps its pieces in one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryOutputStorage certificate(4096);
+        MemoryInputStorage* in = nullptr;
+        RstPDFInfo info = signing("signer", certificate, in);
+        info.signing.work_directory = c.folder;
+        MemoryOutputStorage out(8192);
+        MessageCapture messages;
+        EXPECT_EQ(thrown_status([&] { RstWritePDFManager::create(&out, &info); }), RST_ERROR_ARGUMENT);
         ASSERT_FALSE(messages.lines().empty());
         EXPECT_EQ(messages.lines().back(), c.text);
         EXPECT_EQ(out.size(), 0) << "no file";

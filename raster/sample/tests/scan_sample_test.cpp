@@ -103,6 +103,40 @@ TEST(ScanSample, EveryFileReadsBackInOtherPrograms) {
               "ok\n");
 }
 
+// A scanned page, a JFIF file as the scan road writes it, once more as a linearised PDF: qpdf
+// finds the linearisation whole; a file that is not JFIF, or a PDF already there, is refused
+// with its reason and changes nothing.
+TEST(ScanSample, AScannedPageOnceMoreAsALinearisedPdf) {
+    const fs::path scans = freshFolder() / "scans";
+    ASSERT_EQ(runCommand(sample("'" + windowsPath(scans) + "'")).status, 0);
+    const std::vector<fs::path> jfif = filesEndingIn(scans, ".jpg"), bmp = filesEndingIn(scans, ".bmp");
+    ASSERT_FALSE(jfif.empty());
+    ASSERT_FALSE(bmp.empty());
+    const fs::path pdf = scans / "page-linear.pdf";
+    const Outcome run = runCommand(sample("--linear-pdf '" + windowsPath(jfif.back()) + "' '" + windowsPath(pdf) + "'"));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "  [ ok ] scanned page written as one linearised PDF file: " + windowsPath(pdf) + "\n");
+    const Outcome check = runCommand("qpdf --check-linearization '" + pdf.string() + "'");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("no linearization errors"), std::string::npos) << check.out;
+    const Outcome info = runCommand("pdfinfo '" + pdf.string() + "'");
+    EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Optimized:       yes"), std::string::npos) << info.out;
+    const std::string written = m714e::test::slurp(pdf);
+    const struct {
+        fs::path image, pdf;
+        const char* why;
+    } refused[] = {{bmp.front(), scans / "bmp.pdf", "the scanned page is not a JFIF file"},
+                   {jfif.back(), pdf, "the file could not be made: File exists"}};
+    for (const auto& r : refused) {
+        const Outcome no = runCommand(sample("--linear-pdf '" + windowsPath(r.image) + "' '" + windowsPath(r.pdf) + "'"));
+        EXPECT_EQ(no.status, 1) << no.out;
+        EXPECT_EQ(no.out, "  [FAIL] scanned page written as one linearised PDF file: " + windowsPath(r.pdf) + ", " + r.why + "\n");
+    }
+    EXPECT_FALSE(fs::exists(scans / "bmp.pdf"));
+    EXPECT_EQ(m714e::test::slurp(pdf), written) << "the PDF already there stays";
+}
+
 // Whatever the umask, every file and folder the sample makes is its owner's alone.
 TEST(ScanSample, EverythingItMakesIsTheOwnersAloneUnderAnyUmask) {
     const fs::path base = freshFolder();
@@ -160,7 +194,9 @@ TEST(ScanSample, HelpAndArgumentsItDoesNotKnow) {
                  {"-h", 0, true, ""},
                  {"", 2, false, "m714e-scan-sample: no folder given\n"},
                  {"-x", 2, false, "m714e-scan-sample: unknown argument \"-x\"\n"},
-                 {"'" + windowsPath(root / "a") + "' extra", 2, false, "m714e-scan-sample: unknown argument \"extra\"\n"}};
+                 {"'" + windowsPath(root / "a") + "' extra", 2, false, "m714e-scan-sample: unknown argument \"extra\"\n"},
+                 {"--linear-pdf '" + windowsPath(root / "a") + "'", 2, false,
+                  "m714e-scan-sample: --linear-pdf takes a JFIF file and a PDF file\n"}};
     for (const auto& c : cases) {
         const Outcome r = runCommand(sample(c.args));
         EXPECT_EQ(r.status, c.status) << c.args;

@@ -307,7 +307,9 @@ TEST_F(TestSourceSession, TheTestSourcesAnswersEndTheSessionAsTheyShould) {
             ASSERT_TRUE(session.OpenSourceByName("Scandock Test Source"));
             session.SetOutput(output.get());
             ASSERT_EQ(session.Acquire(1), c.acquires);
-            if (c.acquires) ASSERT_TRUE(runEvent(session, 10000));
+            if (c.acquires) {
+                ASSERT_TRUE(runEvent(session, 10000));
+            }
             infoFailed = session.ImageInfoFailed();
             closeRequested = session.CloseRequested();
             count = session.TransferCount();
@@ -363,10 +365,11 @@ TEST_F(TestSourceSession, ASourceOfAnotherNameIsNotFound) {
 }
 
 // The chart as the feeder's A4 frame sees it: the source centres the narrower size across the
-// glass (10199 and 9924 in 1/1200 inch), the device lays the sheet at its corner, so the frame
-// starts 68 columns into the 600 dpi chart, and its 2481 x 3507 pixels at 300 dpi run white past
-// the sheet's right edge.
-constexpr int kFeederA4Left = (10199 - 9924) / 2 / 2;
+// glass (10199 and 9924 in 1/1200 inch, so the frame starts 68 columns into the 600 dpi bed) and
+// the device's feeder lays the sheet centred across its 8.5-inch bed (from column 70), so the
+// frame holds two white columns and then the whole chart, 2481 x 3507 pixels at 300 dpi.
+constexpr int kFeederA4FrameLeft = (10199 - 9924) / 2 / 2, kFeederA4SheetLeft = (5100 - 4960) / 2;
+constexpr int kFeederA4Margin = kFeederA4SheetLeft - kFeederA4FrameLeft;
 constexpr int kFeederA4Width = 9924 * 300 / 1200, kFeederA4Height = 14030 * 300 / 1200;
 constexpr int kChartA4Width = 4960, kChartA4Height = 7016;
 
@@ -380,16 +383,26 @@ FeederCharts feederCharts(const fs::path& root) {
     const fs::path sheet = root / "chart.png", colour = root / "feeder-chart.rgb", gray = root / "feeder-gray.rgb";
     const auto drawn = capture((binDir() / "m714e-device").string() + " chart A4 600 " + sheet.string() + " 2>&1");
     EXPECT_EQ(drawn.status, 0) << drawn.out;
-    const auto cropped = capture("convert " + sheet.string() + " -crop +" + std::to_string(kFeederA4Left) +
-                                 "+0 +repage -depth 8 rgb:" + colour.string() + " 2>&1");
-    EXPECT_EQ(cropped.status, 0) << cropped.out;
+    const auto converted = capture("convert " + sheet.string() + " -depth 8 rgb:" + colour.string() + " 2>&1");
+    EXPECT_EQ(converted.status, 0) << converted.out;
     fs::remove(sheet);
-    std::ifstream in(colour, std::ios::binary);
-    std::vector<unsigned char> px((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> px;
+    {
+        std::ifstream in(colour, std::ios::binary);
+        const std::vector<unsigned char> chart((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Each row: the bed's white between the frame's edge and the sheet's, then the chart's row.
+        const size_t row = size_t(kChartA4Width) * 3;
+        for (size_t at = 0; at + row <= chart.size(); at += row) {
+            px.insert(px.end(), size_t(kFeederA4Margin) * 3, 255);
+            px.insert(px.end(), chart.begin() + ptrdiff_t(at), chart.begin() + ptrdiff_t(at + row));
+        }
+    }
+    std::ofstream(colour, std::ios::binary).write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
     for (size_t i = 0; i + 2 < px.size(); i += 3)
-        px[i] = px[i + 1] = px[i + 2] = (unsigned char)((px[i] * 299 + px[i + 1] * 587 + px[i + 2] * 114 + 500) / 1000);
+        px[i] = px[i + 1] = px[i + 2] =
+            (unsigned char)((px[i] * 2126 + px[i + 1] * 7152 + px[i + 2] * 722 + 5000) / 10000);
     std::ofstream(gray, std::ios::binary).write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
-    const std::string size = ":" + std::to_string(kChartA4Width - kFeederA4Left) + ":" + std::to_string(kChartA4Height);
+    const std::string size = ":" + std::to_string(kChartA4Width + kFeederA4Margin) + ":" + std::to_string(kChartA4Height);
     return {colour.string() + size, gray.string() + size};
 }
 

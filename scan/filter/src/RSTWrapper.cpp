@@ -15,6 +15,7 @@
 #include "RstHeader.h"
 #include "RstKernel.h"
 #include "RstReadRaw.h"
+#include "RstReverseChannel.h"
 #include "RstScale.h"
 #include "RstSmoothLUT.h"
 #include "RstStatus.h"
@@ -107,6 +108,13 @@ int RSTWrapper::add(Make make) {
 }
 
 int RSTWrapper::toGray() {
+    // The reader labels the band RGB for the stages that read only its layout; the data
+    // source's pixels are blue, green, red, so their order is turned before the gray row
+    // weighs them.
+    if (channels_ == 3 && bits_ == 8) {
+        const int turned = add([](RstRead* s) -> RstRead* { return RstReverseChannel3UInt8::create(s); });
+        if (turned != kDone) return turned;
+    }
     return add([](RstRead* s) { return RstTransformColorTo::create(s, RstColorType::gray()); });
 }
 

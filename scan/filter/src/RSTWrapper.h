@@ -22,6 +22,8 @@ public:
 
     // Each adding call returns 1, or the raster status of the failure (negative, or 0 for
     // exhausted memory) after releasing the chain built so far.
+    // Gray from the band: three-channel pixels are the data source's blue, green and red, each
+    // weighed as its own channel.
     [[nodiscard]] int toGray();
     // table: samples per pixel × 256 bytes of the stage below.
     [[nodiscard]] int applySmoothTable(const BYTE* table);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "RstContext.h"
 #include "RstCreateGuard.h"
@@ -37,6 +38,31 @@ RstRead* create_stage(RstRead* source, const char* text) {
 
 // Shares rounded half away from zero.
 inline int32_t share16(int32_t k, int32_t e) { return e >= 0 ? (k * e + 8) >> 4 : (k * e - 8) / 16; }
+// A pixel's value (its sample and the errors it was given) and what it hands on: the shares to
+// the right, below left, below and below right of the error left once it is set or not.
+struct Type1Shares {
+    int16_t right, below_left, below, rest;
+};
+
+Type1Shares type1_shares(int32_t value) {
+    const int32_t e = value >= kSetLevel ? value - kWhite : value;
+    const int32_t right = share16(7, e), below_left = share16(3, e), below = share16(5, e);
+    return {int16_t(right), int16_t(below_left), int16_t(below), int16_t(e - right - below_left - below)};
+}
+
+// The shares of every value from kLowestValue on, looked up so that the line's one serial chain,
+// from a pixel's value to the next's, is an add and a load. Values stay within ±510 or so; one
+// outside the table is worked out.
+constexpr int32_t kLowestValue = -1024;
+constexpr int32_t kValues = 2048 + 256;
+const Type1Shares* type1_table() {
+    static const std::vector<Type1Shares> table = [] {
+        std::vector<Type1Shares> t(kValues);
+        for (int32_t i = 0; i < kValues; ++i) t[size_t(i)] = type1_shares(i + kLowestValue);
+        return t;
+    }();
+    return table.data();
+}
 inline int32_t share48(int32_t k, int32_t e) { return e >= 0 ? (k * e + 24) / 48 : (k * e - 24) / 48; }
 
 }  // namespace
@@ -105,24 +131,35 @@ void RstConvertBits8To1EDType1::clear_errors() {
 int RstConvertBits8To1EDType1::read(unsigned char* line) {
     if (!next_line()) return 0;
     const int size = read_size();
-    std::memset(line, 0, size_t(size));
     const unsigned char* s = source_line_.get();
-    int32_t* cur = this_line_.data() + 1;  // cur[x] is pixel x's error
+    const int32_t* cur = this_line_.data() + 1;  // cur[x] is pixel x's error from the line above
     int32_t* nxt = next_line_.data() + 1;
-    // Signed positions: the shares left of pixel 0 land in the spare entries before it.
-    for (ptrdiff_t x = 0; x < ptrdiff_t(width_); ++x) {
-        int32_t v = s[x] + cur[x];
-        if (v >= kSetLevel) {
-            line[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-            v -= kWhite;
-        }
-        const int32_t right = share16(7, v), below_left = share16(3, v), below = share16(5, v);
-        cur[x + 1] += right;
-        nxt[x - 1] += below_left;
-        nxt[x] += below;
-        nxt[x + 1] += v - right - below_left - below;
+    // The share to the right goes straight into the next pixel, and each entry of the next line
+    // is written once, when its last share (from below right) is known: the line's one serial
+    // chain is the pixel, its threshold and its share to the right. The spare entries left of
+    // pixel 0 and right of the last take what falls outside.
+    const Type1Shares* table = type1_table() - kLowestValue;
+    int32_t right = 0;
+    int32_t pending = 0;  // the next line's entry x - 1 without its share from pixel x
+    int32_t rest = 0;     // pixel x - 1's share below right
+    unsigned bits = 0;
+    const ptrdiff_t width = ptrdiff_t(width_);
+    for (ptrdiff_t x = 0; x < width; ++x) {
+        const int32_t v = s[x] + cur[x] + right;
+        bits = bits << 1 | unsigned(v >= kSetLevel);
+        if ((x & 7) == 7) line[x >> 3] = static_cast<unsigned char>(bits);
+        const Type1Shares h = uint32_t(v - kLowestValue) < uint32_t(kValues) ? table[v] : type1_shares(v);
+        right = h.right;
+        nxt[x - 1] = pending + h.below_left;
+        pending = rest + h.below;
+        rest = h.rest;
     }
-    std::fill(this_line_.begin(), this_line_.end(), 0);
+    nxt[width - 1] = pending;
+    nxt[width] = rest;
+    const ptrdiff_t whole = width >> 3;
+    if (width & 7) line[whole] = static_cast<unsigned char>(bits << (8 - (width & 7)));
+    const ptrdiff_t written = whole + ((width & 7) ? 1 : 0);
+    if (size > written) std::memset(line + written, 0, size_t(size - written));
     this_line_.swap(next_line_);
     return size;
 }

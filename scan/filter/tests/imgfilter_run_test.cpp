@@ -195,6 +195,42 @@ TEST_F(Filter, PreviewGrayBandsReturnAsEqualChannels) {
     }
 }
 
+// The data source's pixels are blue, green, red: each is weighed as its own channel by the gray
+// row (about 0.2127 red, 0.7152 green, 0.0722 blue), in the gray conversion of fgf_FullToGray,
+// the preview gray and the preview's bilevel by threshold (40: red stays light, blue goes dark).
+TEST_F(Filter, GrayWeighsTheBandsBlueGreenAndRedEachByItsOwnWeight) {
+    const BYTE bgr[][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {40, 120, 200}};
+    const int gray[] = {54, 182, 18, int(0.212656 * 200 + 0.715158 * 120 + 0.072186 * 40 + 0.5)};
+    auto band = [&] {
+        std::vector<BYTE> b;
+        for (const auto& px : bgr) b.insert(b.end(), px, px + 3);
+        return b;
+    };
+    const struct {
+        const char* what;
+        DWORD mode;
+        bool preview, full;
+        SHORT threshold;
+    } cases[] = {{"full to gray", kFgfGray, false, true, 128},
+                 {"preview gray", kFgfGray, true, false, 128},
+                 {"preview bilevel", kFgfBilevelThreshold, true, false, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> b = band();
+        FgfParams p = band_params(b, c.mode, 4, 1);
+        p.preview = c.preview;
+        p.skipTone = 1;
+        p.tone.threshold = c.threshold;
+        ASSERT_EQ(c.full ? fullToGray(&p) : run(&p), 1);
+        for (int i = 0; i < 4; ++i) {
+            const int want = c.mode == kFgfBilevelThreshold ? (gray[i] < c.threshold ? 0 : 255) : gray[i];
+            EXPECT_NEAR(b[3 * i], want, c.mode == kFgfBilevelThreshold ? 0 : 1) << i;
+            EXPECT_EQ(b[3 * i], b[3 * i + 1]) << i;
+            EXPECT_EQ(b[3 * i], b[3 * i + 2]) << i;
+        }
+    }
+}
+
 // The host's own handler, in place for one case: the pipelines put theirs in only for a run.
 [[noreturn]] void host_out_of_memory() { throw std::bad_alloc(); }
 

@@ -162,6 +162,12 @@ bool allowedValue(const Description& d, double v) {
     return indexOf(d.allowed, v) >= 0;
 }
 
+// How many values the source allows: its list's, or the range's steps from minimum to maximum.
+double allowedCount(const Description& d) {
+    if (!d.allowed.empty()) return double(d.allowed.size());
+    return d.step > 0 ? std::floor((d.maximum - d.minimum) / d.step) + 1 : 1;
+}
+
 // Stores a new current value and applies what follows from it.
 void apply(TW_UINT16 id, double v, TransferSettings& s) {
     switch (id) {
@@ -271,10 +277,14 @@ TW_UINT16 NegotiateCapability(TW_CAPABILITY* cap, TW_UINT16 msg, TransferSetting
     case MSG_GETCURRENT: return result(BuildOneValue(*cap, d->itemType, d->current), condition);
     case MSG_GETDEFAULT: return result(BuildOneValue(*cap, d->itemType, d->defaultValue), condition);
     case MSG_SET: {
+        // An enumeration sets the application's own item at its CurrentIndex, as the protocol
+        // reads it (the application may list fewer values than the source, in another order),
+        // and its CurrentIndex must lie among the source's allowed values too.
         SetRequest request{};
         if (ReadSetContainer(*cap, request) != TWCC_SUCCESS || request.conType == TWON_ARRAY ||
             !(d->setContainers & bit(request.conType)) || request.itemType != d->itemType ||
-            !allowedValue(*d, request.value))
+            !allowedValue(*d, request.value) ||
+            (request.conType == TWON_ENUMERATION && double(request.index) >= allowedCount(*d)))
             return result(TWCC_BADVALUE, condition);
         apply(cap->Cap, request.value, s);
         return TWRC_SUCCESS;

@@ -183,6 +183,7 @@ TW_UINT16 ReadSetContainer(const TW_CAPABILITY& cap, SetRequest& out) {
         std::memcpy(&current, p + 6, 4);
         // Every item it claims must lie inside the handle, and CurrentIndex among them.
         if (current >= count || uint64_t(count) * item > size - 14) break;
+        out.index = current;
         if (readItem(p + 14 + size_t(current) * item, itemType, out.value)) rc = TWCC_SUCCESS;
         break;
     }

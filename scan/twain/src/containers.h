@@ -33,6 +33,7 @@ struct SetRequest {
     TW_UINT16 conType;
     TW_UINT16 itemType;
     double value;  // the one value's item, the enumeration's item at CurrentIndex, the range's CurrentValue
+    TW_UINT32 index = 0;  // an enumeration's CurrentIndex
 };
 // 0 with the request, or TWCC_BADVALUE for a container that is missing, shorter than it says,
 // of an unknown type, or an enumeration whose CurrentIndex lies beyond its items.

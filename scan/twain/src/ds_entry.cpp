@@ -207,8 +207,8 @@ TW_UINT16 OnXferGroup(SourceSession& s, const TwainTriplet& t) {
     }
 }
 
-// The set-up and transfer operations: their states are checked here; in their states the native
-// transfer runs, and the others, whose work comes later, are not offered yet.
+// The set-up, image-describing and transfer operations with the messages each takes and the
+// states it is taken in; each runs only there.
 struct TransferOperation {
     TW_UINT16 dat;
     TW_UINT16 messages[4];
@@ -242,6 +242,7 @@ TW_UINT16 OnTransferOperation(SourceSession& s, const TwainTriplet& t) {
         if (t.dat == DAT_IMAGEINFO) return OnImageInfo(s, static_cast<pTW_IMAGEINFO>(t.data));
         if (t.dat == DAT_IMAGELAYOUT) return OnImageLayout(s, t.msg, static_cast<pTW_IMAGELAYOUT>(t.data));
         if (t.dat == DAT_SETUPMEMXFER) return OnSetupMemXfer(s, static_cast<pTW_SETUPMEMXFER>(t.data));
+        if (t.dat == DAT_PALETTE8) return OnPalette8(s, static_cast<pTW_PALETTE8>(t.data));
         return fail(s, TWCC_BUMMER);
     }
     return fail(s, TWCC_BADPROTOCOL);

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "dialog_bitmaps.h"
 #include "dialog_helpers.h"
 #include "frame_animation.h"
 #include "scan_dialog.h"
@@ -29,6 +32,9 @@ constexpr LONG kGrid = 12;       // 1/100 inch
 constexpr int kNear = 5;         // pixels of a corner or an edge
 constexpr int kLongTick = 6, kShortTick = 3;
 constexpr COLORREF kAreaColour = RGB(75, 255, 255);
+// The system's size and move cursors.
+constexpr WORD kCursorSizeNwse = 32642, kCursorSizeNesw = 32643, kCursorSizeWe = 32644, kCursorSizeNs = 32645,
+               kCursorSizeAll = 32646;
 // The bed drawing's height for its width: the glass's and the feeder's length over 215.9 mm.
 constexpr double kGlassAspect = 293.18, kFeederAspect = 351.0428239486814, kAspectScale = 9.8 * 0.00047262999688064196;
 
@@ -51,6 +57,8 @@ struct PreviewState {
     RECT before{};
     bool cornerPressed = false;
     bool rubberBand = false, areaFrame = true;
+    // The rulers' position lines now shown: x in the horizontal ruler, y in the vertical one.
+    std::vector<LONG> lineXs, lineYs;
 };
 
 PreviewState* stateOf(HWND w) {
@@ -136,26 +144,140 @@ void onWindow(HWND w, const PreviewState& st, Draw draw) {
     ReleaseDC(w, dc);
 }
 
+// The ruler's spacing for a unit at a zoom: the major step in bed units, a number at every
+// `numberEvery` steps, counting up by `count`.
+struct RulerScale {
+    LONG step;
+    int numberEvery;
+    LONG count;
+};
+constexpr LONG kCentimetreStep = 472;
+
+RulerScale rulerScale(SHORT units, SHORT zoom, SHORT resolutionX) {
+    switch (units) {
+    case kUnitCentimetres: return zoom == 100 ? RulerScale{kCentimetreStep, 5, 5} : RulerScale{kCentimetreStep, 1, 1};
+    case kUnitMillimetres:
+        return zoom == 100 ? RulerScale{kCentimetreStep, 5, 50}
+               : zoom == 200 ? RulerScale{kCentimetreStep, 2, 20}
+                             : RulerScale{kCentimetreStep, 1, 10};
+    case kUnitPixels:
+        return zoom == 100 ? RulerScale{kBedUnitsPerInch, 2, 2 * LONG(resolutionX)}
+                           : RulerScale{kBedUnitsPerInch, 1, LONG(resolutionX)};
+    case kUnitPicas: return RulerScale{kBedUnitsPerInch, 1, 6};
+    case kUnitPoints: return zoom == 100 ? RulerScale{kBedUnitsPerInch, 2, 144} : RulerScale{kBedUnitsPerInch, 1, 72};
+    default: return RulerScale{kBedUnitsPerInch, 1, 1};
+    }
+}
+
+// The unit's picture in the ruler corner.
+int unitPicture(SHORT units) {
+    switch (units) {
+    case kUnitCentimetres: return IDB_UNIT_CENTIMETRES;
+    case kUnitMillimetres: return IDB_UNIT_MILLIMETRES;
+    case kUnitPixels: return IDB_UNIT_PIXELS;
+    case kUnitPicas: return IDB_UNIT_PICAS;
+    case kUnitPoints: return IDB_UNIT_POINTS;
+    default: return IDB_UNIT_INCHES;
+    }
+}
+
+int digitPicture(int digit) { return digit == 0 ? IDB_DIGIT_0 : IDB_DIGIT_1 + digit - 1; }
+
+// A resource bitmap's size; 0 x 0 when the module has none of that id.
+SIZE pictureSize(int id) {
+    HBITMAP picture = LoadBitmapW(Session().instance, MAKEINTRESOURCEW(id));
+    BITMAP info{};
+    if (picture && GetObjectW(picture, sizeof info, &info) != sizeof info) info = BITMAP{};
+    if (picture) DeleteObject(picture);
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
+// A number of the ruler in its digit pictures: along the strip on the horizontal ruler, stacked
+// top to bottom on the vertical one, centred on `at` and ending the long ticks' length from the
+// strip's inner edge.
+void drawRulerNumber(HDC dc, const RECT& strip, bool horizontal, LONG at, LONG value) {
+    const std::string digits = std::to_string(value);
+    constexpr LONG kGap = 1;
+    std::vector<SIZE> sizes;
+    LONG along = 0;
+    for (char d : digits) {
+        sizes.push_back(pictureSize(digitPicture(d - '0')));
+        along += (horizontal ? sizes.back().cx : sizes.back().cy) + (along ? kGap : 0);
+    }
+    LONG x = horizontal ? at - along / 2 : 0, y = horizontal ? 0 : at - along / 2;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        const SIZE size = sizes[i];
+        const LONG left = horizontal ? x : strip.right - 1 - kLongTick - size.cx;
+        const LONG top = horizontal ? strip.bottom - 1 - kLongTick - size.cy : y;
+        if (left + size.cx > strip.left && left < strip.right && top + size.cy > strip.top && top < strip.bottom)
+            (void)DrawBitmap(dc, left, top, Session().instance, digitPicture(digits[i] - '0'));  // a missing picture leaves its place blank
+        if (horizontal) x += size.cx + kGap;
+        else y += size.cy + kGap;
+    }
+}
+
 void paintRuler(HDC dc, const RECT& strip, bool horizontal, const PreviewState& st, HWND w) {
     FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
     const RECT b = BedRectangle(clientOf(w), st.ruler, st.s->previewZoom, st.s->scanSource);
     const POINT sc = scrollOf(w);
-    const LONG major = st.s->units == kUnitCentimetres || st.s->units == kUnitMillimetres ? 472 : kBedUnitsPerInch;
+    const RulerScale scale = rulerScale(st.s->units, st.s->previewZoom, st.s->resolutionX);
     const LONG bedLength = horizontal ? kBedWidth : BedHeight(st.s->scanSource);
     const LONG pixels = horizontal ? b.right - b.left : b.bottom - b.top;
     const LONG origin = horizontal ? b.left - sc.x : b.top - sc.y;
-    HRGN clip = CreateRectRgn(strip.left, strip.top, strip.right, strip.bottom);
     const int saved = SaveDC(dc);
-    SelectClipRgn(dc, clip);
-    for (LONG at = 0, i = 0; at <= bedLength; at += major / 2, ++i) {
+    IntersectClipRect(dc, strip.left, strip.top, strip.right, strip.bottom);
+    for (LONG at = 0, i = 0; at <= bedLength; at += scale.step / 2, ++i) {
         const LONG p = origin + MulDiv(at, pixels, bedLength);
         const int length = i % 2 ? kShortTick : kLongTick;
         if (horizontal) DrawTick(dc, POINT{p, strip.bottom - 1}, length, TickDirection::Up);
         else DrawTick(dc, POINT{strip.right - 1, p}, length, TickDirection::Left);
     }
+    for (LONG n = 1; LONG(n * scale.numberEvery) * scale.step <= bedLength; ++n)
+        drawRulerNumber(dc, strip, horizontal, origin + MulDiv(n * scale.numberEvery * scale.step, pixels, bedLength),
+                        n * scale.count);
     RestoreDC(dc, saved);
-    DeleteObject(clip);
     Frame3D(dc, strip);
+}
+
+// The rulers' position lines (1 pixel, XOR in the preview area's colour across each strip):
+// drawn twice they are gone.
+void drawPositionLines(HDC dc, HWND w, const PreviewState& st) {
+    if (st.lineXs.empty() && st.lineYs.empty()) return;
+    const RECT c = clientOf(w);
+    const int saved = SaveDC(dc);
+    SetROP2(dc, R2_XORPEN);
+    HPEN pen = CreatePen(PS_SOLID, 1, kAreaColour);
+    SelectObject(dc, pen);
+    for (LONG x : st.lineXs)
+        if (x >= st.ruler.cx && x < c.right) {
+            MoveToEx(dc, x, 0, nullptr);
+            LineTo(dc, x, st.ruler.cy);
+        }
+    for (LONG y : st.lineYs)
+        if (y >= st.ruler.cy && y < c.bottom) {
+            MoveToEx(dc, 0, y, nullptr);
+            LineTo(dc, st.ruler.cx, y);
+        }
+    RestoreDC(dc, saved);
+    DeleteObject(pen);
+}
+
+// The position lines at the pointer, or at the selection's corners while it is moved.
+void followPointer(HWND w, PreviewState& st, POINT p) {
+    std::vector<LONG> xs{p.x}, ys{p.y};
+    if (st.mode == kMoving) {
+        const RECT f = frameToClient(w, st, st.s->scanArea);
+        xs = {f.left, f.right};
+        ys = {f.top, f.bottom};
+    }
+    if (xs == st.lineXs && ys == st.lineYs) return;
+    HDC dc = GetDC(w);
+    if (!dc) return;
+    drawPositionLines(dc, w, st);
+    st.lineXs = xs;
+    st.lineYs = ys;
+    drawPositionLines(dc, w, st);
+    ReleaseDC(w, dc);
 }
 
 void paint(HWND w, PreviewState& st) {
@@ -166,8 +288,13 @@ void paint(HWND w, PreviewState& st) {
     const RECT corner{0, 0, st.ruler.cx, st.ruler.cy};
     FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
     Frame3D(dc, corner);
+    const int unit = unitPicture(st.s->units);
+    const SIZE unitSize = pictureSize(unit);
+    (void)DrawBitmap(dc, 2, (st.ruler.cy - unitSize.cy) / 2, Session().instance, unit);  // a blank corner without it
     paintRuler(dc, RECT{st.ruler.cx, 0, c.right, st.ruler.cy}, true, st, w);
     paintRuler(dc, RECT{0, st.ruler.cy, st.ruler.cx, c.bottom}, false, st, w);
+    // The rulers drawn again took the lines shown where they were drawn: those come back.
+    drawPositionLines(dc, w, st);
     const RECT area = imageArea(w, st);
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
@@ -249,29 +376,68 @@ bool inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p
 
 bool withinReach(LONG a, LONG b) { return std::abs(a - b) <= kNear; }
 
-// The drag a press at `p` (client pixels) starts on the frame `f` (client pixels), with the
-// frame's edges in bed units; kNone when it is not on the frame.
-DragMode hitFrame(PreviewState& st, POINT p, const RECT& f, RECT& bed, DragMode mode) {
-    struct Corner {
+// Where a point (client pixels) lies on a frame (client pixels): a corner, within 5 pixels of
+// it both ways; an edge, within 5 pixels of its line and strictly between the other two; the
+// first match in this order.
+enum class FrameHit { kNone, kBottomRight, kTopRight, kBottomLeft, kTopLeft, kRight, kBottom, kLeft, kTop };
+
+FrameHit hitTest(POINT p, const RECT& f) {
+    const struct {
         LONG x, y;
-        LONG *ex, *ey;
-    } corners[] = {{f.right, f.bottom, &bed.right, &bed.bottom},
-                   {f.right, f.top, &bed.right, &bed.top},
-                   {f.left, f.bottom, &bed.left, &bed.bottom},
-                   {f.left, f.top, &bed.left, &bed.top}};
-    st.left = st.top = st.right = st.bottom = nullptr;
-    for (const Corner& c : corners)
-        if (withinReach(p.x, c.x) && withinReach(p.y, c.y)) {
-            (c.ex == &bed.right ? st.right : st.left) = c.ex;
-            (c.ey == &bed.bottom ? st.bottom : st.top) = c.ey;
-            return mode;
-        }
+        FrameHit hit;
+    } corners[] = {{f.right, f.bottom, FrameHit::kBottomRight},
+                   {f.right, f.top, FrameHit::kTopRight},
+                   {f.left, f.bottom, FrameHit::kBottomLeft},
+                   {f.left, f.top, FrameHit::kTopLeft}};
+    for (const auto& c : corners)
+        if (withinReach(p.x, c.x) && withinReach(p.y, c.y)) return c.hit;
     const bool betweenY = p.y > f.top && p.y < f.bottom, betweenX = p.x > f.left && p.x < f.right;
-    if (withinReach(p.x, f.right) && betweenY) return st.right = &bed.right, mode;
-    if (withinReach(p.y, f.bottom) && betweenX) return st.bottom = &bed.bottom, mode;
-    if (withinReach(p.x, f.left) && betweenY) return st.left = &bed.left, mode;
-    if (withinReach(p.y, f.top) && betweenX) return st.top = &bed.top, mode;
-    return kNone;
+    if (withinReach(p.x, f.right) && betweenY) return FrameHit::kRight;
+    if (withinReach(p.y, f.bottom) && betweenX) return FrameHit::kBottom;
+    if (withinReach(p.x, f.left) && betweenY) return FrameHit::kLeft;
+    if (withinReach(p.y, f.top) && betweenX) return FrameHit::kTop;
+    return FrameHit::kNone;
+}
+
+// The drag a press at `p` starts on the frame `f` (client pixels) whose edges are `bed` (bed
+// units): the edges it moves, and `mode`; kNone when it is not on the frame.
+DragMode hitFrame(PreviewState& st, POINT p, const RECT& f, RECT& bed, DragMode mode) {
+    st.left = st.top = st.right = st.bottom = nullptr;
+    switch (hitTest(p, f)) {
+    case FrameHit::kBottomRight: st.right = &bed.right, st.bottom = &bed.bottom; return mode;
+    case FrameHit::kTopRight: st.right = &bed.right, st.top = &bed.top; return mode;
+    case FrameHit::kBottomLeft: st.left = &bed.left, st.bottom = &bed.bottom; return mode;
+    case FrameHit::kTopLeft: st.left = &bed.left, st.top = &bed.top; return mode;
+    case FrameHit::kRight: st.right = &bed.right; return mode;
+    case FrameHit::kBottom: st.bottom = &bed.bottom; return mode;
+    case FrameHit::kLeft: st.left = &bed.left; return mode;
+    case FrameHit::kTop: st.top = &bed.top; return mode;
+    default: return kNone;
+    }
+}
+
+// The cursor over `p` while nothing is dragged: the zoom tools' own, the size cursors over the
+// selection's and the preview area's corners and edges, the move cursor inside the selection,
+// else the dialog's.
+HCURSOR cursorAt(HWND w, const PreviewState& st, POINT p) {
+    if (st.s->previewTool == 1) return LoadCursorW(Session().instance, MAKEINTRESOURCEW(IDC_CURSOR_ZOOM_IN));
+    if (st.s->previewTool == 2) return LoadCursorW(Session().instance, MAKEINTRESOURCEW(IDC_CURSOR_ZOOM_OUT));
+    const RECT selection = frameToClient(w, st, st.s->scanArea);
+    FrameHit hit = hitTest(p, selection);
+    if (hit == FrameHit::kNone) hit = hitTest(p, frameToClient(w, st, st.s->previewArea));
+    switch (hit) {
+    case FrameHit::kTopLeft:
+    case FrameHit::kBottomRight: return LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorSizeNwse));
+    case FrameHit::kTopRight:
+    case FrameHit::kBottomLeft: return LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorSizeNesw));
+    case FrameHit::kLeft:
+    case FrameHit::kRight: return LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorSizeWe));
+    case FrameHit::kTop:
+    case FrameHit::kBottom: return LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorSizeNs));
+    default: break;
+    }
+    if (inside(selection, p)) return LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorSizeAll));
+    return LoadCursorW(Session().instance, MAKEINTRESOURCEW(IDC_CURSOR_DIALOG));
 }
 
 void zoomAt(HWND w, PreviewState& st, POINT p) {
@@ -338,7 +504,8 @@ LONG grid(LONG v) { return v / kGrid * kGrid; }
 
 void buttonMove(HWND w, PreviewState& st, POINT p) {
     ScanSettings& s = *st.s;
-    if (st.mode == kNone || s.previewTool != 0) return;
+    if (st.mode == kNone) (void)SetCursor(cursorAt(w, st, p));  // the one before is no matter
+    if (st.mode == kNone || s.previewTool != 0) return followPointer(w, st, p);
     const bool area = st.mode == kResizingArea;
     RECT& f = area ? s.previewArea : s.scanArea;
     auto erase = [&] {
@@ -376,6 +543,7 @@ void buttonMove(HWND w, PreviewState& st, POINT p) {
     for (RECT* r : {&s.scanArea, &s.previewArea}) *r = RECT{grid(r->left), grid(r->top), grid(r->right), grid(r->bottom)};
     erase();
     if (!area) SendMessageW(GetParent(w), SCM_UPDATE_SIZE, 0, 0);
+    followPointer(w, st, p);
 }
 
 void buttonUp(HWND w, PreviewState& st, POINT p) {

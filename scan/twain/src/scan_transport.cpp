@@ -10,6 +10,7 @@
 #include "colour_matching.h"
 #include "device_link.h"
 #include "image_filter_binding.h"
+#include "source_session.h"
 #include "source_switches.h"
 
 namespace twainsource {
@@ -280,7 +281,9 @@ TW_UINT16 StartScan(const ScanRequest& r) {
     s.requestedResolution = r.xResolution;
     s.requestedWidth = r.widthPixels;
     s.requestedLines = r.lines;
-    s.deviceResolution = ChooseDeviceResolution(r.composition, r.xResolution, false, Switches().useHardwareGrayScale);
+    // The dialog's preview is scanned at the preview resolution whatever its own 50 dpi.
+    s.deviceResolution =
+        ChooseDeviceResolution(r.composition, r.xResolution, Session().previewScan, Switches().useHardwareGrayScale);
     if (s.deviceResolution == 0) return TWCC_OPERATIONERROR;
     if (sixteenBit(r.composition) && s.deviceResolution != r.xResolution) return TWCC_OPERATIONERROR;
     s.widthDevice = DWORD(int64_t(r.frame.right - r.frame.left) * s.deviceResolution / kBedUnitsPerInch);

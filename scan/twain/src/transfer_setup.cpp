@@ -1,4 +1,4 @@
-// DAT_IMAGEINFO, DAT_IMAGELAYOUT, DAT_SETUPMEMXFER and DAT_SETUPFILEXFER.
+// DAT_IMAGEINFO, DAT_IMAGELAYOUT, DAT_PALETTE8, DAT_SETUPMEMXFER and DAT_SETUPFILEXFER.
 #include "transfer_setup.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "containers.h"
 #include "device_link.h"
+#include "native_transfer.h"
 
 namespace twainsource {
 
@@ -97,6 +98,23 @@ TW_UINT16 OnImageLayout(SourceSession& s, TW_UINT16 msg, pTW_IMAGELAYOUT layout)
     }
     default: s.conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
     }
+}
+
+TW_UINT16 OnPalette8(SourceSession& s, pTW_PALETTE8 palette) {
+    if (!palette) {
+        s.conditionCode = TWCC_BADVALUE;
+        return TWRC_FAILURE;
+    }
+    // The bitmap's own palette: black and white, the gray ramp or the 3-3-2 palette; the pixel
+    // types without one (RGB) and the entries beyond black and white's two get the gray ramp's
+    // and white, as the native transfer would write them.
+    palette->NumColors = 256;
+    palette->PaletteType = TWPA_RGB;
+    for (int i = 0; i < 256; ++i) {
+        const RGBQUAD q = SourcePaletteEntry(s.settings.pixelType, i);
+        palette->Colors[i] = TW_ELEMENT8{TW_UINT8(i), q.rgbRed, q.rgbGreen, q.rgbBlue};
+    }
+    return TWRC_SUCCESS;
 }
 
 TW_UINT16 OnImageInfo(SourceSession& s, pTW_IMAGEINFO info) {

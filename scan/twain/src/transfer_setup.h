@@ -1,6 +1,5 @@
-// The image-describing and transfer set-up operations: DAT_IMAGEINFO, DAT_SETUPMEMXFER and
-// DAT_SETUPFILEXFER,
-// answered from the negotiated settings.
+// The image-describing and transfer set-up operations: DAT_IMAGEINFO, DAT_IMAGELAYOUT,
+// DAT_PALETTE8, DAT_SETUPMEMXFER and DAT_SETUPFILEXFER, answered from the negotiated settings.
 #pragma once
 
 #include <twain.h>
@@ -26,6 +25,9 @@ DWORD DeliveredLineBytes(const TransferSettings& s, DWORD width);
 // (TWCC_BADPROTOCOL when inverted; an empty one puts back the whole glass and fails with
 // TWCC_OPERATIONERROR).
 [[nodiscard]] TW_UINT16 OnImageLayout(SourceSession& s, TW_UINT16 msg, pTW_IMAGELAYOUT layout);
+// DAT_PALETTE8 MSG_GET: the 256 entries of the pixel type's palette, as the native transfer's
+// bitmap carries them (TWCC_BADVALUE without a record).
+[[nodiscard]] TW_UINT16 OnPalette8(SourceSession& s, pTW_PALETTE8 palette);
 [[nodiscard]] TW_UINT16 OnSetupMemXfer(SourceSession& s, pTW_SETUPMEMXFER setup);
 // DAT_SETUPFILEXFER: the file transfer's name and format (BMP only).
 [[nodiscard]] TW_UINT16 OnSetupFileXfer(SourceSession& s, TW_UINT16 msg, pTW_SETUPFILEXFER setup);

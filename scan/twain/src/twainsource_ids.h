@@ -121,6 +121,18 @@
 #define IDB_SELECT_ON 205
 #define IDB_ZOOM_IN_ON 206
 #define IDB_ZOOM_OUT_ON 207
+// The preview's rulers: the zoom tools' cursors, the unit's picture in the corner and the digits
+// of the ruler's numbers (0 last).
+#define IDC_CURSOR_ZOOM_OUT 210
+#define IDC_CURSOR_ZOOM_IN 211
+#define IDB_UNIT_INCHES 181
+#define IDB_UNIT_CENTIMETRES 182
+#define IDB_UNIT_MILLIMETRES 183
+#define IDB_UNIT_PIXELS 184
+#define IDB_UNIT_POINTS 185
+#define IDB_UNIT_PICAS 186
+#define IDB_DIGIT_1 212
+#define IDB_DIGIT_0 221
 #define IDS_PAGE_BASIC 11
 #define IDS_PAGE_QUALITY 12
 #define IDS_PAGE_OPTIONS 1012

@@ -6,9 +6,14 @@
 # 255 - v; then rotation 1 (90 degrees clockwise), the mirror and the flip.
 #   /usr/bin/python3 page_model.py CHART SCANNER.icm SRGB.icm [BMP R W H MATCH ROT INV FLIP NEG]...
 # Prints, per page, the largest difference from the bitmap pil reads, or why none can be taken.
-# CHART is a PNG, or FILE.rgb:W:H for W x H tight red-first pixels.
+# CHART is a PNG, or FILE.rgb:W:H for W x H tight red-first pixels; CHART@X lays the sheet X
+# columns (600 dpi) from the frame's left edge, white before it, as the feeder centres a sheet.
 #   /usr/bin/python3 page_model.py sample CHART R W H OUT.rgb
 # writes the frame as sampled, before any processing, as tight red-first pixels.
+#   /usr/bin/python3 page_model.py paper OUT.png
+# writes a person's paper: A4 at 600 dpi of blocks 16 pixels square in colours whose channels
+# are at most 190 or white (which the highlight table leaves), so any resizing of it by a whole
+# factor up to 16 is its sampling.
 import sys
 
 import numpy
@@ -19,10 +24,19 @@ TOP = [197, 198, 199, 200, 201, 203, 204, 205, 206, 208, 209, 210, 212, 213, 215
 
 
 def load(name):
+    left = 0
+    if '@' in name:
+        name, left = name.rsplit('@', 1)
+        left = int(left)
     if '.rgb:' in name:
         path, w, h = name.rsplit(':', 2)
-        return numpy.fromfile(path, numpy.uint8).reshape(int(h), int(w), 3)
-    return numpy.asarray(Image.open(name).convert('RGB'))
+        sheet = numpy.fromfile(path, numpy.uint8).reshape(int(h), int(w), 3)
+    else:
+        sheet = numpy.asarray(Image.open(name).convert('RGB'))
+    if left:
+        white = numpy.full((sheet.shape[0], left, 3), 255, numpy.uint8)
+        sheet = numpy.concatenate([white, sheet], axis=1)
+    return sheet
 
 
 def sample(chart, r, w, h):
@@ -33,7 +47,17 @@ def sample(chart, r, w, h):
     return pad[ys][:, xs]
 
 
+def paper(out):
+    rng = numpy.random.default_rng(127)
+    levels = numpy.array([0, 40, 90, 140, 190, 255], numpy.uint8)
+    blocks = levels[rng.integers(0, len(levels), (7016 // 16 + 1, 4960 // 16, 3))]
+    Image.fromarray(numpy.repeat(numpy.repeat(blocks, 16, axis=0), 16, axis=1)[:7016]).save(out)
+
+
 def main(argv):
+    if argv[1] == 'paper':
+        paper(argv[2])
+        return
     if argv[1] == 'sample':
         sample(load(argv[2]), *map(int, argv[3:6])).tofile(argv[6])
         return

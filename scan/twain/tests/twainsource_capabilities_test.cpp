@@ -297,6 +297,16 @@ TEST_F(Capabilities, AnEnumerationSetsTheItemAtItsCurrentIndex) {
     EXPECT_EQ(condition, TWCC_BADVALUE);
     EXPECT_EQ(set(ICAP_UNITS, TWON_ENUMERATION, &e, sizeof e, 17), TWRC_FAILURE) << "a handle cut short";
     EXPECT_EQ(s.units, TWUN_INCHES);
+    // A CurrentIndex beyond the source's own three units, though within the application's list.
+    struct Enum4 {
+        TW_UINT16 itemType;
+        TW_UINT32 count, current, def;
+        TW_UINT16 items[4];
+    } __attribute__((packed));
+    Enum4 beyond{TWTY_UINT16, 4, 3, 0, {0, 1, 1, 5}};
+    EXPECT_EQ(set(ICAP_UNITS, TWON_ENUMERATION, &beyond, sizeof beyond), TWRC_FAILURE);
+    EXPECT_EQ(condition, TWCC_BADVALUE);
+    EXPECT_EQ(s.units, TWUN_INCHES);
     TW_ARRAY array{TWTY_UINT16, 1, {0}};
     EXPECT_EQ(set(ICAP_UNITS, TWON_ARRAY, &array, sizeof array), TWRC_FAILURE) << "arrays are always refused";
     EXPECT_EQ(condition, TWCC_BADVALUE);

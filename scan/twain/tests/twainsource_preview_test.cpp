@@ -1,6 +1,7 @@
 // The preview control inside the scan dialog, in the test's own process beside the source's
 // module: the selection dragged, clicked, moved against the bed's end and kept on the 1/100-inch
-// grid, zoom keeping the bed point under the pointer, the raw preview cut to the selection; and
+// grid, zoom keeping the bed point under the pointer, the raw preview cut to the selection, the
+// cursor and the rulers' position lines under the pointer; and
 // the selection frame's animation on a manual clock with its dashes against a model of the rule.
 #include <mmsystem.h>
 #include <windows.h>
@@ -20,6 +21,8 @@
 #include "preview_control.h"
 #include "scan_dialog.h"
 #include "scan_settings.h"
+#include "source_session.h"
+#include "twainsource_ids.h"
 #include "win/plat_clock.h"
 #include "wtext.h"
 
@@ -192,6 +195,64 @@ TEST_F(PreviewTest, ScanReceivesThePreviewOfTheLeftHalfWhenOnlyThatWasPreviewed)
     SendMessageW(preview, SCM_PREVIEW_DISCARD, 0, 0);
     EXPECT_EQ(s().previewImage, nullptr);
     EXPECT_EQ(SendMessageW(preview, SCM_PREVIEW_CROP_RAW, 0, 0), 0) << "no preview, nothing to cut";
+}
+
+// The cursor over the preview while nothing is dragged: the size cursors over the selection's
+// corners and edges and over the preview area's, the move cursor inside the selection, the
+// dialog's own elsewhere, and the zoom tools' own whatever the place.
+TEST_F(PreviewTest, ThePointersCursorSaysWhatAPressThereWouldDo) {
+    s().scanArea = RECT{1200, 1200, 4800, 4800};
+    s().previewArea = RECT{0, 0, 9600, 12000};
+    HMODULE own = Session().instance;
+    const struct {
+        const char* where;
+        POINT bed;
+        SHORT tool;
+        HCURSOR cursor;
+    } cases[] = {
+        {"bottom-right corner", {4800, 4800}, 0, LoadCursorW(nullptr, IDC_SIZENWSE)},
+        {"top-left corner", {1200, 1200}, 0, LoadCursorW(nullptr, IDC_SIZENWSE)},
+        {"top-right corner", {4800, 1200}, 0, LoadCursorW(nullptr, IDC_SIZENESW)},
+        {"left edge", {1200, 3000}, 0, LoadCursorW(nullptr, IDC_SIZEWE)},
+        {"bottom edge", {3000, 4800}, 0, LoadCursorW(nullptr, IDC_SIZENS)},
+        {"inside", {3000, 3000}, 0, LoadCursorW(nullptr, IDC_SIZEALL)},
+        {"the preview area's right edge", {9600, 8000}, 0, LoadCursorW(nullptr, IDC_SIZEWE)},
+        {"elsewhere on the bed", {7000, 8000}, 0, LoadCursorW(own, MAKEINTRESOURCEW(IDC_CURSOR_DIALOG))},
+        {"inside, zooming in", {3000, 3000}, 1, LoadCursorW(own, MAKEINTRESOURCEW(IDC_CURSOR_ZOOM_IN))},
+        {"elsewhere, zooming out", {7000, 8000}, 2, LoadCursorW(own, MAKEINTRESOURCEW(IDC_CURSOR_ZOOM_OUT))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_NE(c.cursor, nullptr);
+        s().previewTool = c.tool;
+        (void)SetCursor(nullptr);
+        const POINT p = client(c.bed.x, c.bed.y);
+        ASSERT_TRUE(ui::moveMouse(preview, p.x, p.y));
+        EXPECT_EQ(GetCursor(), c.cursor);
+    }
+}
+
+// The rulers show where the pointer is: one line across each ruler, XOR in the preview area's
+// colour, at the pointer's column and row; moved, the old lines are gone. The picture of the
+// control is read where the rulers show their plain face: the top ruler's third row, the left
+// ruler's fifth column, away from the ticks and numbers.
+TEST_F(PreviewTest, ThePointersPositionShowsAsALineAcrossEachRuler) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF line = RGB(GetRValue(face) ^ 75, GetGValue(face) ^ 255, GetBValue(face) ^ 255);
+    auto pixel = [&](int x, int y) {
+        const plat::ui::WindowPicture picture = plat::ui::renderWindow(preview);
+        const uint32_t v = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    };
+    const POINT first = client(3100, 3100), second = client(6100, 7100);
+    ASSERT_TRUE(ui::moveMouse(preview, first.x, first.y));
+    EXPECT_EQ(pixel(first.x, 2), line) << "the top ruler at the pointer's column";
+    EXPECT_EQ(pixel(4, first.y), line) << "the left ruler at the pointer's row";
+    ASSERT_TRUE(ui::moveMouse(preview, second.x, second.y));
+    EXPECT_EQ(pixel(second.x, 2), line);
+    EXPECT_EQ(pixel(4, second.y), line);
+    EXPECT_EQ(pixel(first.x, 2), face) << "the old line is gone";
+    EXPECT_EQ(pixel(4, first.y), face);
 }
 
 TEST_F(PreviewTest, ItsClassGoesWithItSoThatAnUnloadedModuleLeavesNoneBehind) {

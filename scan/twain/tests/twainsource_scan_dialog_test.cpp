@@ -166,7 +166,9 @@ TEST_F(ScanDialogTest, TheToolsShowWhichIsActiveAndWhichCannotZoomFurther) {
     } kSteps[] = {{0, true, false, true}, {IDC_TOOL_ZOOM_IN, false, true, true}, {IDC_TOOL_SELECT, true, false, true}};
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.click);
-        if (step.click) ASSERT_TRUE(ui::click(GetDlgItem(dialog, step.click)));
+        if (step.click) {
+            ASSERT_TRUE(ui::click(GetDlgItem(dialog, step.click)));
+        }
         const plat::ui::WindowPicture p = plat::ui::renderWindow(dialog);
         ASSERT_FALSE(p.pixels.empty());
         EXPECT_EQ(holds(p, place(IDC_TOOL_SELECT), kActive), step.selectActive);
@@ -240,6 +242,15 @@ TEST_F(ScanDialogTest, AnImageTooLargeIsRefusedWithItsWarningAndNothingPosted) {
     EXPECT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_FAILURE);
 }
 
+// A stored selection with a negative origin: the dialog opens on the whole glass.
+TEST_F(ScanDialogTest, AStoredSelectionOffTheGlassOpensAsTheWholeGlass) {
+    storeSettings([](ScanSettings& s) { s.scanArea = RECT{-2400, -1200, 2400, 1200}; });
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(text(dialog, IDC_SCAN_W), u"2549px");
+    EXPECT_EQ(text(dialog, IDC_SCAN_H), u"3507px");
+}
+
 TEST_F(ScanDialogTest, ScanOffersTheTransferTwiceAndCloseAsksTheApplicationToClose) {
     HWND dialog = enable();
     ASSERT_NE(dialog, nullptr);
@@ -294,6 +305,30 @@ TEST_F(ScanDialogTest, PreviewScansTheGlassIntoTheControlAndScanOffersTheTransfe
     EXPECT_FALSE(picture.pixels.empty());
     ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_SCAN)));
     EXPECT_EQ(app->pumpEvents(), std::vector<TW_UINT16>{MSG_XFERREADY});
+}
+
+// The device scans the preview at 75 dpi (and the source scales it to the preview's 50): with
+// RawDataSave on, the preview's copy of the device lines in the user's temporary folder is the
+// whole glass at 75 dpi, 637 pixels in lines of 640.
+TEST_F(ScanDialogTest, TheDeviceScansThePreviewAt75Dpi) {
+    storeSettings([](ScanSettings&) {});
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Corvane\\M714e\\TwainDriver", 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD on = 1;
+    ASSERT_EQ(RegSetValueExA(key, "RawDataSave", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_PREVIEW)));
+    char temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    std::ifstream raw(plat::hostPath(plat::fromUtf8(temp)) / "TWAIN_RAW.PPM", std::ios::binary);
+    std::string magic, width, height;
+    raw >> magic >> width >> height;
+    EXPECT_EQ(magic + " " + width + " " + height, "P6 640 876") << "14030 / 1200 inches at 75 dpi";
 }
 
 TEST_F(ScanDialogTest, TheUnitsBoxChangesTheSizeTexts) {

@@ -185,6 +185,38 @@ TEST_F(TransferModel, GrayWithoutTheDevicesGrayIsTheFilterLibrarysGrayOfTheColou
     EXPECT_TRUE(shades) << "a page of more than one level";
 }
 
+// The chart's red, green and blue patches in a gray page scanned in colour and turned gray by the
+// filter library, and in one the device scanned gray itself: each patch's gray is the same
+// within 1 (colour matching's rounding), each channel weighed as its own.
+TEST_F(TransferModel, GrayFromColourEqualsTheDevicesOwnGrayOfEachColourPatch) {
+    constexpr DWORD kWidth = 900, kLines = 260;  // the colour row of the chart at 150 dpi
+    std::vector<BYTE> pages[2];
+    for (int hardware = 0; hardware < 2; ++hardware) {
+        Switches().useHardwareGrayScale = hardware != 0;
+        frameAt150(TWPT_GRAY, kWidth, kLines);
+        HGLOBAL dib = nativeDib();
+        ASSERT_NE(dib, nullptr);
+        const auto* bytes = static_cast<const BYTE*>(GlobalLock(dib));
+        const size_t head = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+        pages[hardware].assign(bytes + head, bytes + head + size_t(AlignedLineBytes(kWidth, 8)) * kLines);
+        GlobalUnlock(dib);
+        GlobalFree(dib);
+    }
+    Switches().useHardwareGrayScale = true;
+    const DWORD stride = AlignedLineBytes(kWidth, 8);
+    // The patches' centres: 600 + 500 i + 200 across and 800 down, in 1/600 inch; rows bottom-up.
+    const struct {
+        const char* colour;
+        int gray;
+    } patches[] = {{"red", 54}, {"green", 182}, {"blue", 18}};
+    for (int i = 0; i < 3; ++i) {
+        const size_t at = size_t(kLines - 1 - 800 / 4) * stride + size_t((600 + 500 * i + 200) / 4);
+        SCOPED_TRACE(patches[i].colour);
+        EXPECT_NEAR(pages[1][at], patches[i].gray, 1) << "the device's own gray";
+        EXPECT_NEAR(pages[0][at], pages[1][at], 1) << "gray from the colour page";
+    }
+}
+
 // The strip transfers never rotate or flip: with rotation 1 and the flip set (the page's width
 // and lines exchanged, as the dialog leaves them) the memory strips are the unrotated, unflipped
 // frame, the native page of rotation 0 in RGB order, the two settings are back after every call,

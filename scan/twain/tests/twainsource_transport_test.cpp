@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <lcms2.h>
 
+#include <array>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -363,6 +364,55 @@ TEST_F(TwainSourceTest, TheNativeBitmapCarriesItsHeaderAndPalette) {
     EXPECT_EQ(bitmap, nullptr);
 }
 
+// DAT_PALETTE8 MSG_GET from state 4 to 6: 256 RGB entries, each its own index, of the pixel
+// type's palette (black and white first, the gray ramp; RGB, which has none, answers as well);
+// the palette is only read (its other messages are refused as no operation of it), and after a
+// transfer (state 7) it is out of turn. (The 3-3-2 palette belongs to the dialog's palette
+// image type alone: no capability sets that pixel type.)
+TEST_F(TwainSourceTest, Palette8AnswersThePixelTypesPaletteInItsStates) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    for (TW_UINT16 type : {TWPT_BW, TWPT_GRAY, TWPT_RGB}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, type), TWRC_SUCCESS);
+        TW_PALETTE8 palette{};
+        ASSERT_EQ(app->ds(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS);
+        EXPECT_EQ(palette.NumColors, 256);
+        EXPECT_EQ(palette.PaletteType, TWPA_RGB);
+        int wrong = 0;
+        for (int i = 0; i < 256; ++i) {
+            const TW_ELEMENT8& e = palette.Colors[i];
+            wrong += e.Index != i;
+            if (type == TWPT_GRAY || (type == TWPT_BW && i < 2)) {
+                const int v = type == TWPT_BW ? i * 255 : i;
+                wrong += e.Channel1 != v || e.Channel2 != v || e.Channel3 != v;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    TW_PALETTE8 palette{};
+    for (TW_UINT16 msg : {MSG_SET, MSG_GETDEFAULT, MSG_RESET}) {
+        EXPECT_EQ(app->ds(DG_IMAGE, DAT_PALETTE8, msg, &palette), TWRC_FAILURE) << msg;
+        EXPECT_EQ(app->condition(true), TWCC_BADPROTOCOL) << msg;
+    }
+    EXPECT_EQ(app->ds(DG_IMAGE, DAT_PALETTE8, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(app->condition(true), TWCC_BADVALUE);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_XRESOLUTION, TWTY_FIX32, 75), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(app->ds(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS) << "state 6";
+    TW_HANDLE bitmap = nullptr;
+    ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    GlobalFree(bitmap);
+    EXPECT_EQ(app->ds(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_FAILURE) << "state 7";
+    EXPECT_EQ(app->condition(true), TWCC_SEQERROR);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+}
+
 // The image's description and the memory transfer's buffers: a Letter frame at 300 dpi in
 // colour is 2550 pixels, 7652 bytes a line, 34 lines a read of 262144 bytes, too much for a
 // small buffer, so the minimum and the preferred size are 65535.
@@ -557,8 +607,9 @@ TEST_F(TwainSourceTest, TheFileTransfersBmpIsTheNativeBitmapAsEveryReaderSeesIt)
         EXPECT_EQ(std::filesystem::status(out).permissions() & std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-        // The three readers: the same pixels, and the red mark (dark) at 150 dpi (60, 60) from
-        // the top left dark while the margin (10, 10) is light.
+        // The three readers: the same pixels, and the red mark (dark; its gray the device's
+        // luminance of red, 54) at 150 dpi (60, 60) from the top left dark while the margin
+        // (10, 10) is light.
         const std::string pnm = (plat::hostRoot() / "page.pnm").string();
         ASSERT_EQ(runCommand("bmptopnm " + out.string() + " > " + pnm).status, 0);
         const Outcome readers = runCommand(
@@ -569,7 +620,7 @@ TEST_F(TwainSourceTest, TheFileTransfersBmpIsTheNativeBitmapAsEveryReaderSeesIt)
             out.string() + " " + pnm);
         ASSERT_EQ(readers.status, 0) << readers.err;
         EXPECT_EQ(readers.out.rfind("1240 1753 0 ", 0), 0u) << "the size, and no pixel differs: " << readers.out;
-        const std::string dark = c.pixelType == TWPT_RGB ? "[255, 0, 0]" : c.pixelType == TWPT_GRAY ? "[76, 76, 76]" : "[0, 0, 0]";
+        const std::string dark = c.pixelType == TWPT_RGB ? "[255, 0, 0]" : c.pixelType == TWPT_GRAY ? "[54, 54, 54]" : "[0, 0, 0]";
         EXPECT_NE(readers.out.find(dark + " [255, 255, 255]"), std::string::npos) << readers.out;
         const Outcome identify = runCommand("identify -format '%w %h %[pixel:p{60,60}] %[pixel:p{10,10}]' " + out.string());
         EXPECT_EQ(identify.status, 0) << identify.err;

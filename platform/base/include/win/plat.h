@@ -25,6 +25,10 @@ inline size_t wlen(const char16_t* s) {
     return n;
 }
 
+// One word of a Windows command line, quoted where the system's rules need it (blanks, tabs,
+// quotes; backslashes before a quote doubled), so that splitting the line gives it back whole.
+WINBASEAPI std::u16string quotedCommandWord(std::u16string_view word);
+
 // --- Threads ---
 // Calls `hook` on every thread of CreateThread as it ends, before its handle is signalled, so
 // that what an area keeps per thread (the windowing layer's queue and windows) is gone by the

@@ -73,4 +73,15 @@ public:
     BlockedTimedWait& operator=(const BlockedTimedWait&) = delete;
 };
 
+// While one lives, the multimedia timers (timeSetEvent) fire no callback; those that came due
+// meanwhile fire once the last one goes. A picture of the windows is so one moment of them, not
+// a mix of before and after a timer drew.
+class WINBASEAPI MultimediaTimersHeld {
+public:
+    MultimediaTimersHeld();
+    ~MultimediaTimersHeld();
+    MultimediaTimersHeld(const MultimediaTimersHeld&) = delete;
+    MultimediaTimersHeld& operator=(const MultimediaTimersHeld&) = delete;
+};
+
 }  // namespace plat

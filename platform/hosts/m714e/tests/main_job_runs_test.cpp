@@ -50,6 +50,8 @@ TEST(MainJob, TwoRunsAtOnceBothSucceed) {
     }
     EXPECT_EQ(bmp, 6);
     EXPECT_EQ(jpeg, 6);
+    // Each run's scanned page once more as a linearised PDF of its own.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "scans" / "linear"), fs::directory_iterator()), 2);
 }
 
 // The printer's capabilities as an application asks for them: the description's papers without

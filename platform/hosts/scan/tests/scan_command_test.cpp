@@ -1,9 +1,13 @@
 // m714e-scan as a person runs it: on a fresh host root every button's step passes and the
 // outside readers prove the folder; run again on the same root, the new files get new names and
-// nothing is overwritten; without the device program the step naming it fails; the usage.
+// nothing is overwritten; without the device program the step naming it fails; a folder that
+// cannot be written fails with the program's own reason; the usage.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -77,10 +81,68 @@ TEST(ScanCommand, WithoutTheDeviceProgramTheDeviceStepFails) {
     fs::remove_all(bin);
 }
 
+// A person's own paper (page_model.py's: an A4 PNG at 600 dpi of blocks of colour the highlight
+// table leaves as they are) in the feeder, scanned through the road as BMP files at 300 and 600
+// dpi: each page is the paper resized where the feeder lays it (centred across the 8.5-inch bed,
+// 2 columns of 600 dpi from the frame's edge) within colour matching's rounding of 1, so its
+// PSNR is above 48 dB.
+TEST(ScanCommand, APersonsPaperComesBackAsItIsAt300And600Dpi) {
+    const fs::path paper = plat::hostRoot() / "paper.png";
+    const std::string model = "/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " ";
+    ASSERT_EQ(runCommand(model + "paper " + paper.string()).status, 0);
+    for (int dpi : {300, 600}) {
+        SCOPED_TRACE(dpi);
+        const auto before = folderContents();
+        const Outcome out =
+            runCommand(kScan.string() + " --button 2 --colour 0 --dpi " + std::to_string(dpi) + " --paper " + paper.string());
+        ASSERT_EQ(out.status, 0) << out.out << out.err;
+        std::string page;
+        for (const auto& [name, bytes] : folderContents())
+            if (!before.count(name)) page = (scanFolder() / name).string();
+        ASSERT_FALSE(page.empty()) << out.out;
+        const int width = 9924 * dpi / 1200, height = 14030 * dpi / 1200;  // the A4 feeder frame
+        const Outcome verdict = runCommand(model + paper.string() + "@2 x x " + page + " " + std::to_string(dpi) + " " +
+                                           std::to_string(width) + " " + std::to_string(height) + " 0 0 0 0 0");
+        EXPECT_TRUE(verdict.out == "0\n" || verdict.out == "1\n") << verdict.out << verdict.err;
+        fs::remove(page);
+    }
+}
+
+// A person whose output folder cannot be written: the step fails with what scandock told them
+// (its message 4103), the log holds the box's line, and the road exits 1. The folder is made
+// read-only for the road alone: a read-only bind mount in a mount namespace of its own when the
+// test runs as root (whom the folder's mode does not stop), else the folder's mode.
+TEST(ScanCommand, AReadOnlyOutputFolderGivesScandocksReason) {
+    const fs::path folder = scanFolder();
+    fs::create_directories(folder);
+    std::string command = kScan.string() + " --button 2";
+    if (::geteuid() == 0) {
+        if (runCommand("unshare -m true").status != 0) GTEST_SKIP() << "no mount namespace for a read-only folder";
+        command = "unshare -m sh -c 'mount --bind " + folder.string() + " " + folder.string() +
+                  " && mount -o remount,bind,ro " + folder.string() + " && " + command + "'";
+    } else {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const Outcome out = runCommand(command);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(out.status, 1) << out.out << out.err;
+    EXPECT_NE(out.out.find("  [FAIL] button 2 (BMP): 0 .bmp files written, 3 expected; scandock said \"Failed to "
+                           "export the file.\""),
+              std::string::npos)
+        << out.out;
+    EXPECT_NE(m714e::test::slurp(plat::hostRoot() / "m714e-scan.log")
+                  .find("scandock: message box \"Halcrest\": Failed to export the file.\n"),
+              std::string::npos);
+}
+
 TEST(ScanCommand, UsageAndItsExitCodes) {
     const Outcome help = runCommand(kScan.string() + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: m714e-scan [--button N] [--paper FILE...] [--dpi N] [--colour 0-3]"),
+              std::string::npos)
+        << help.out;
+    // The colour modes as the settings read them: 2 diffuses, 3 thresholds.
+    EXPECT_NE(help.out.find("2 black and white by error diffusion, 3 black and\n         white by threshold"),
               std::string::npos)
         << help.out;
     const struct {

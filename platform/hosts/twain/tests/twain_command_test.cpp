@@ -94,11 +94,16 @@ TEST(TwainCommand, WalksTheStatesUpToFiveAndBack) {
               "2 -> 1 FreeLibrary TWAIN_32.DLL\n");
 }
 
+// Without the device: the source's warning (a box nobody can answer, on standard error), then the
+// refused triplet with its condition code.
 TEST(TwainCommand, AProtocolFailureNamesTheTripletAndItsCondition) {
     for (const char* command : {"states", "caps"}) {
         const Outcome refused = run(command);
         EXPECT_EQ(refused.status, 1) << command;
-        EXPECT_EQ(refused.err, "m714e-twain: DG_CONTROL/DAT_IDENTITY/MSG_OPENDS TWRC_FAILURE TWCC_NODS\n") << command;
+        EXPECT_EQ(refused.err,
+                  "m714e-twain: message box \"Corvane M714e TWAIN Driver\": The power is off, or the printer is not "
+                  "connected.\nm714e-twain: DG_CONTROL/DAT_IDENTITY/MSG_OPENDS TWRC_FAILURE TWCC_NODS\n")
+            << command;
     }
     const Outcome unknown = run("states 'No Such Source'");
     EXPECT_EQ(unknown.status, 1);
@@ -153,8 +158,11 @@ TEST(TwainCommand, MenuSettingsAreWrittenWholeOrNotAtAll) {
 
 // The three default feeder sheets through each transfer at 150 dpi: three BMP files each, read
 // by python3-pil as the same pixels whichever transfer wrote them and as the test's model of the
-// page (the chart sampled, matched between the installed profiles within lcms2's rounding, the
-// scan highlight table), with the states, the image and the layout of each page.
+// page (the chart sampled where the feeder centres it across the 5100-column bed, matched between
+// the installed profiles within lcms2's rounding, the scan highlight table), with the states,
+// the image and the layout of each page.
+constexpr int kFeederA4Left = (5100 - 4960) / 2;
+
 TEST(TwainScan, EachTransferWritesTheFeedersThreePagesAsTheModelOfThePage) {
     const std::string root = std::getenv("M714E_HOST_ROOT");
     std::string files, model;
@@ -192,7 +200,8 @@ TEST(TwainScan, EachTransferWritesTheFeedersThreePagesAsTheModelOfThePage) {
     ASSERT_EQ(m714e::test::runCommand((m714e::test::binDir() / "m714e-device").string() + " chart A4 600 " + chart).status, 0);
     const std::string colour = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\color").string();
     const Outcome modelled = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " + chart +
-                                                     " '" + colour + "/Corvane M714e.icm' '" + colour +
+                                                     "@" + std::to_string(kFeederA4Left) + " '" + colour +
+                                                     "/Corvane M714e.icm' '" + colour +
                                                      "/sRGB Color Space Profile.icm'" + model);
     ASSERT_EQ(modelled.status, 0) << modelled.err;
     int pages = 0;
@@ -246,6 +255,89 @@ TEST(TwainScan, TheDialogPreviewsScansAndClosesAsAUserPressesIt) {
     EXPECT_EQ(got[0], "(2549, 3300) RGB");
     EXPECT_EQ(got[1], got[2]);
     EXPECT_EQ(got[2], got[3]);
+}
+
+// A person's own paper (page_model.py's) on the glass, at its corner: a native page of the whole
+// glass at 300 and 600 dpi is the paper resized, within colour matching's rounding of 1.
+TEST(TwainScan, APersonsPaperOnTheGlassComesBackAsItIs) {
+    const std::string root = std::getenv("M714E_HOST_ROOT"), paper = root + "/paper.png";
+    const std::string model = "/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " ";
+    ASSERT_EQ(m714e::test::runCommand(model + "paper " + paper).status, 0);
+    m714e::test::SimDevice dev;
+    dev.start({"--glass", paper});
+    for (int dpi : {300, 600}) {
+        SCOPED_TRACE(dpi);
+        const std::string page = root + "/glass-" + std::to_string(dpi) + ".bmp";
+        const Outcome scanned = run("scan --native --glass --dpi " + std::to_string(dpi) + " " + page);
+        ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+        const int width = 10199 * dpi / 1200, height = 14030 * dpi / 1200;  // the whole glass
+        const Outcome verdict = m714e::test::runCommand(model + paper + " x x " + page + " " + std::to_string(dpi) +
+                                                        " " + std::to_string(width) + " " + std::to_string(height) +
+                                                        " 0 0 0 0 0");
+        EXPECT_TRUE(verdict.out == "0\n" || verdict.out == "1\n") << verdict.out << verdict.err;
+        std::filesystem::remove(page);
+    }
+}
+
+// On a fresh machine the scan side's own install puts the dialogs' fonts in place: the dialog
+// is drawn with its texts. The captions of its bottom buttons (About..., Help, Preview, Scan,
+// Close) leave ink in their row where nothing but the buttons' outlines would be without a font.
+TEST(TwainScan, OnAFreshMachineTheDialogIsDrawnWithItsTexts) {
+    m714e::test::SimDevice dev;
+    dev.start();
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    ASSERT_FALSE(std::filesystem::exists(plat::hostPath(u"C:\\Windows\\Fonts"))) << "a fresh machine";
+    std::filesystem::create_directories(root + "/ui");
+    const Outcome scanned = run("scan --ui --native --ui-png " + root + "/ui " + root + "/page.bmp");
+    ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+    EXPECT_TRUE(std::filesystem::exists(plat::hostPath(u"C:\\Windows\\Fonts\\DejaVuSans.ttf")));
+    const Outcome ink = run_python(
+        "import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('L'); px = im.load(); "
+        "w, h = im.size; "
+        "print(sum(1 for y in range(h - 28, h - 16) for x in range(w) "
+        "if px[x, y] < 100 and px[x, y - 8] >= 100 and px[x, y + 8] >= 100))",
+        " " + root + "/ui/dialog.png");
+    ASSERT_EQ(ink.status, 0) << ink.err;
+    EXPECT_GT(std::stoi(ink.out), 100) << "dark pixels of the bottom buttons' captions";
+}
+
+// The preview's rulers in the unit a person chooses: the numbers along the top ruler of the
+// preview's picture, found by python3-pil as groups of ink above the long ticks, are those of
+// the unit (inches 1 to 8; centimetres every 5; pixels at 300 dpi every 600), each as wide as
+// its digits' ink (a 1 is 3 pixels, the other digits 5, with a pixel between digit pictures).
+TEST(TwainScan, ThePreviewsRulerShowsTheNumbersOfTheChosenUnit) {
+    m714e::test::SimDevice dev;
+    dev.start();
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    const struct {
+        const char* unit;
+        const char* numbers;  // the widths of the numbers' ink, left to right
+    } cases[] = {{"in", "[3, 5, 5, 5, 5, 5, 5, 5]"}, {"cm", "[5, 10, 10, 11]"}, {"px", "[17, 22, 22, 23]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const std::string ui = root + "/ui-" + c.unit;
+        std::filesystem::create_directories(ui);
+        const Outcome scanned =
+            run(std::string("scan --ui --native --ui-unit ") + c.unit + " --ui-png " + ui + " " + root + "/page.bmp");
+        ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+        long w = 0, h = 0, x = 0, y = 0, rw = 0, rh = 0;
+        for (const std::string& line : lines(scanned.out))
+            if (std::sscanf(line.c_str(), "preview: client %ld x %ld at %ld %ld, ruler %ld x %ld", &w, &h, &x, &y, &rw, &rh) == 6)
+                break;
+        ASSERT_GT(rh, 7) << scanned.out;
+        // The number band: below the ruler's frame, above the long ticks and their row.
+        const Outcome numbers = run_python(
+            "import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('L'); px = im.load(); "
+            "x0, x1, y0, y1 = map(int, sys.argv[2:]); "
+            "c = [x for x in range(x0, x1) if any(px[x, y] < 100 for y in range(y0, y1))]; "
+            "starts = [v for k, v in enumerate(c) if k == 0 or v - c[k - 1] > 4]; "
+            "ends = [v for k, v in enumerate(c) if k == len(c) - 1 or c[k + 1] - v > 4]; "
+            "print([b - a + 1 for a, b in zip(starts, ends)])",
+            " " + ui + "/preview.png " + std::to_string(x + rw + 1) + " " + std::to_string(x + w - 1) + " " +
+                std::to_string(y + 1) + " " + std::to_string(y + rh - 7));
+        ASSERT_EQ(numbers.status, 0) << numbers.err;
+        EXPECT_EQ(numbers.out, std::string(c.numbers) + "\n");
+    }
 }
 
 // A person scanning an area of the glass: Preview, the selection dragged down on the preview, Scan

@@ -1,13 +1,16 @@
 // m714e-wia against the device program: props prints the driver's two items with their
 // properties; wait-event, for buttons 1 to 5 pressed in turn, prints the events of the driver's
 // table, and no press ends with status 1 after the time-out; scan writes the feeder's pages as
-// BMP files, by file transfer and by callback, that python3-pil reads as the model of the chart.
+// BMP files, by file transfer and by callback, that python3-pil reads as the model of the chart;
+// the glass scans with the feeder empty; the usage and its exit codes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <sstream>
 #include <string>
@@ -71,7 +74,10 @@ TEST(WiaHost, WaitEventPrintsEachButtonsEvent) {
 
 // The feeder's three default sheets, each a BMP file by the driver's file transfer; then, the
 // feeder empty, status 1; then two of three new sheets by callback. Every page is the model of the
-// chart at 75 dpi on the feeder's whole sheet, matched between the staged profiles.
+// chart at 75 dpi on the feeder's whole sheet, matched between the staged profiles: the feeder
+// centres the A4 chart (4960 columns at 600 dpi) across its 5100-column bed.
+constexpr int kFeederA4Left = (5100 - 4960) / 2;
+
 TEST(WiaHost, ScanWritesTheFeedersPagesAsTheModelOfTheChart) {
     m714e::test::SimDevice device;
     ASSERT_NO_FATAL_FAILURE(device.start());
@@ -101,7 +107,8 @@ TEST(WiaHost, ScanWritesTheFeedersPagesAsTheModelOfTheChart) {
     const std::vector<std::string> pages = {p + "-1.bmp", p + "-2.bmp", p + "-3.bmp", b + "-1.bmp", b + "-2.bmp"};
     for (const std::string& page : pages) args += " " + page + " 75 637 1050 1 0 0 0 0";
     const auto model = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " +
-                                               chart.string() + " '" + (colour / "Corvane M714e.icm").string() + "' '" +
+                                               chart.string() + "@" + std::to_string(kFeederA4Left) + " '" +
+                                               (colour / "Corvane M714e.icm").string() + "' '" +
                                                (colour / "sRGB Color Space Profile.icm").string() + "'" + args);
     ASSERT_EQ(model.status, 0) << model.err;
     std::istringstream verdicts(model.out);
@@ -112,6 +119,73 @@ TEST(WiaHost, ScanWritesTheFeedersPagesAsTheModelOfTheChart) {
             << page << ": " << verdict;
     }
     std::filesystem::remove_all(root, ec);
+}
+
+// A BMP file's width and height, from its header; 0 and 0 when it is none.
+std::pair<int, int> bmpSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char header[26] = {};
+    if (!in.read(header, sizeof header) || header[0] != 'B' || header[1] != 'M') return {0, 0};
+    int32_t w = 0, h = 0;
+    std::memcpy(&w, header + 18, 4);
+    std::memcpy(&h, header + 22, 4);
+    return {w, h < 0 ? -h : h};
+}
+
+// With no paper in the feeder the device still answers ready, so a page comes from the glass;
+// so it does after a feeder scan has taken the feeder's last sheet. Each page is the model of the
+// glass's chart at its corner, at 150 dpi.
+TEST(WiaHost, TheGlassScansWithTheFeederEmptyBeforeAndAfterAFeederScan) {
+    m714e::test::SimDevice device;
+    ASSERT_NO_FATAL_FAILURE(device.start({"--feeder", "none"}));
+    const std::filesystem::path root = plat::hostRoot() / "wia-glass", chart = root / "chart.png";
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    const std::string wia = std::string(M714E_WIA_EXE) + " scan ";
+    const auto before = m714e::test::runCommand(wia + "--intent colour --dpi 150 --bmp " + (root / "before.bmp").string());
+    EXPECT_EQ(before.status, 0) << before.err;
+    const auto none = m714e::test::runCommand(wia + "--feeder --bmp " + (root / "none.bmp").string());
+    EXPECT_EQ(none.status, 1) << "an empty feeder: " << none.err;
+    ASSERT_EQ(m714e::test::deviceCtl("feeder chart:A4"), "ok\n");
+    const auto fed = m714e::test::runCommand(wia + "--feeder --bmp " + (root / "fed.bmp").string());
+    EXPECT_EQ(fed.status, 0) << fed.err;
+    EXPECT_EQ(m714e::test::deviceCtl("status"), "ok feeder 0 taken 1 buttons none\n");
+    const auto after = m714e::test::runCommand(wia + "--intent colour --dpi 150 --bmp " + (root / "after.bmp").string());
+    EXPECT_EQ(after.status, 0) << after.err;
+
+    ASSERT_EQ(m714e::test::runCommand((m714e::test::binDir() / "m714e-device").string() + " chart A4 600 " +
+                                      chart.string()).status, 0);
+    const std::filesystem::path colour = plat::hostPath(WTEXT("C:\\Windows\\System32\\spool\\drivers\\color"));
+    std::string args;
+    for (const char* page : {"before.bmp", "after.bmp"}) {
+        const auto [w, h] = bmpSize(root / page);
+        EXPECT_GT(w, 0) << page;
+        args += " " + (root / page).string() + " 150 " + std::to_string(w) + " " + std::to_string(h) + " 1 0 0 0 0";
+    }
+    const auto model = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " +
+                                               chart.string() + " '" + (colour / "Corvane M714e.icm").string() +
+                                               "' '" + (colour / "sRGB Color Space Profile.icm").string() + "'" + args);
+    ASSERT_EQ(model.status, 0) << model.err;
+    std::istringstream verdicts(model.out);
+    for (const char* page : {"before.bmp", "after.bmp"}) {
+        std::string verdict;
+        std::getline(verdicts, verdict);
+        EXPECT_TRUE(!verdict.empty() && std::isdigit(static_cast<unsigned char>(verdict[0])) && std::stoi(verdict) <= 1)
+            << page << ": " << verdict;
+    }
+    std::filesystem::remove_all(root, ec);
+}
+
+TEST(WiaHost, UsageAndItsExitCodes) {
+    const auto help = m714e::test::runCommand(std::string(M714E_WIA_EXE) + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: m714e-wia props"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("exit status: 0 done"), std::string::npos) << help.out;
+    for (const char* bad : {"", " scan --dpi", " scan --intent sepia --bmp x.bmp", " wait-event --forever", " print"}) {
+        const auto out = m714e::test::runCommand(std::string(M714E_WIA_EXE) + bad);
+        EXPECT_EQ(out.status, 2) << bad;
+        EXPECT_NE(out.err.find("usage:"), std::string::npos) << bad;
+    }
 }
 
 }  // namespace

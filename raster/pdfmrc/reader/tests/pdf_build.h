@@ -31,6 +31,28 @@ struct PdfBuild {
     static std::string stream(const std::string& dict, const std::string& data) {
         return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
     }
+    // An image stream of the dictionary whose data, when it names /DCTDecode, begins as JPEG
+    // data with a frame header of the dictionary's /Width and /Height and its colour space's
+    // components (one for gray and masks, else three); other data are the bytes "JPEGDATA".
+    static std::string image(const std::string& dict) {
+        if (dict.find("/DCTDecode") == std::string::npos) return stream(dict, "JPEGDATA");
+        auto number = [&](const char* key) {
+            const size_t at = dict.find(key);
+            return at == std::string::npos ? 0 : std::stoi(dict.substr(at + std::string(key).size()));
+        };
+        const int w = number("/Width "), h = number("/Height ");
+        const bool gray = dict.find("/DeviceGray") != std::string::npos || dict.find("/CalGray") != std::string::npos ||
+                          dict.find("/ImageMask") != std::string::npos;
+        return stream(dict, jpeg_frame(w, h, gray ? 1 : 3) + "JPEGDATA");
+    }
+    // The start of JPEG data: SOI, a baseline frame header of w x h and n components, EOI.
+    static std::string jpeg_frame(int w, int h, int n) {
+        std::string frame = "\xFF\xD8\xFF\xC0";
+        frame += char(0), frame += char(8 + 3 * n), frame += char(8);
+        frame += char(h >> 8), frame += char(h & 0xFF), frame += char(w >> 8), frame += char(w & 0xFF), frame += char(n);
+        for (int i = 1; i <= n; ++i) frame += char(i), frame += char(0x11), frame += char(0);
+        return frame + "\xFF\xD9";
+    }
 
     std::string bytes(std::vector<long>* offsets = nullptr) const {
         std::string out = header;
@@ -71,9 +93,9 @@ struct ParserRun {
     std::vector<std::vector<uint32_t>> records;  // the page's chain, words of each record
     std::vector<std::string> texts;              // the information texts, bytes before the two zeros
     std::vector<std::string> raw;                // the same with the bytes after them
-    std::map<uint32_t, std::string> palettes;    // kept lookups by object, their bytes
+    std::string reason;                          // the parser's reason for the first non-zero code
 
-    explicit ParserRun(const std::string& path, int page_number = 0, bool keep_palettes = false)
+    explicit ParserRun(const std::string& path, int page_number = 0)
         : texts(8, "<failed>"), raw(8) {
         open = rst_pdf_reader_open(path.c_str());
         if (open == 0) {
@@ -85,16 +107,13 @@ struct ParserRun {
                 }
                 if (page_number > 0) {
                     rst_pdf_record* chain = nullptr;
-                    rst_pdf_palette* kept = nullptr;
-                    page = keep_palettes ? rst_pdf_reader_page_with_palettes(page_number, &chain, &kept)
-                                         : rst_pdf_reader_page(page_number, &chain);
-                    for (const rst_pdf_palette* k = kept; k; k = k->next)
-                        palettes[k->object] = std::string(reinterpret_cast<const char*>(k->rgb), k->entries * 3);
+                    page = rst_pdf_reader_page(page_number, &chain);
                     for (rst_pdf_record* r = chain; r; r = r->next)
                         records.emplace_back(r->words, r->words + r->count);
                 }
             }
         }
+        if (code()) reason = rst_pdf_reader_reason();
         (void)rst_pdf_reader_close();
     }
     // The first non-zero code of the run.

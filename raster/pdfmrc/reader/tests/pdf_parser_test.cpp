@@ -491,11 +491,11 @@ struct PageCase {
     std::string page_extra;
 };
 
-ParserRun run_page(const PageCase& c, const std::map<int, std::string>& more = {}, bool keep_palettes = false) {
+ParserRun run_page(const PageCase& c, const std::map<int, std::string>& more = {}) {
     PdfBuild b = PdfBuild::page(c.content, c.resources, c.page_extra);
-    b.objects[5] = PdfBuild::stream(c.image, "JPEGDATA");
+    b.objects[5] = PdfBuild::image(c.image);
     for (const auto& [n, body] : more) b.objects[n] = body;
-    return ParserRun(b.write("page"), 1, keep_palettes);
+    return ParserRun(b.write("page"), 1);
 }
 
 float word_float(uint32_t w) {
@@ -519,7 +519,8 @@ TEST(PdfContentTest, FullPageImageRecord) {
     EXPECT_EQ(o[5], 2550u);
     EXPECT_EQ(o[8], 32u) << "DCT";
     EXPECT_EQ(o[9], 32u) << "DeviceRGB";
-    EXPECT_EQ(o[16], 8u) << "the data's length";
+    EXPECT_EQ(o[16], uint32_t(PdfBuild::image(kJpegImage).find("\nendstream") - PdfBuild::image(kJpegImage).find("stream\n") - 7))
+        << "the data's length";
     EXPECT_EQ(word_float(o[18]), 5100.0f);
     EXPECT_EQ(word_float(o[19]), 0.0f);
     EXPECT_EQ(word_float(o[20]), 0.0f);
@@ -596,7 +597,7 @@ TEST(PdfContentTest, MatrixSplitOverTwoContentStreams) {
     b.objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 5 0 R "
                    ">> >> /Contents [4 0 R 6 0 R] >>";
     b.objects[4] = PdfBuild::stream("", "1 0 0 1");
-    b.objects[5] = PdfBuild::stream(kJpegImage, "JPEGDATA");
+    b.objects[5] = PdfBuild::image(kJpegImage);
     b.objects[6] = PdfBuild::stream("", "50 50 cm 612 0 0 792 0 0 cm /Im0 Do");
     ParserRun r(b.write("split"), 1);
     ASSERT_EQ(r.code(), 0);
@@ -605,7 +606,8 @@ TEST(PdfContentTest, MatrixSplitOverTwoContentStreams) {
 }
 
 TEST(PdfImageTest, CodingsColourSpacesAndDecode) {
-    const std::string gray1 = "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ColorSpace "
+    // CCITT data of the default 1,728 columns.
+    const std::string gray1 = "/Type /XObject /Subtype /Image /Width 1728 /Height 8 /BitsPerComponent 1 /ColorSpace "
                               "/DeviceGray /Filter /CCITTFaxDecode ";
     const std::string rgb8 = "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 ";
     const std::string calrgb = "[/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.22 2.22 2.22] /Matrix [0.4124 "
@@ -634,7 +636,7 @@ TEST(PdfImageTest, CodingsColourSpacesAndDecode) {
         {"calrgb_gamma_18", rgb8 + "/ColorSpace " + calrgb18, kUnsupported, 0, 0, 0},
         {"icc_3", rgb8 + "/ColorSpace [/ICCBased 6 0 R]", 0, 1, 1, 32},
         {"icc_4", rgb8 + "/ColorSpace [/ICCBased 7 0 R]", kUnsupported, 0, 0, 0},
-        {"indexed", rgb8 + "/ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>]", kSyntax, 0, 0, 0},
+        {"indexed", rgb8 + "/ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>]", kUnsupported, 0, 0, 0},
         {"lab", rgb8 + "/ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] >>]", 0, 1, 1, 36},
         {"bits_4", "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 4 /ColorSpace /DeviceGray",
          kUnsupported, 0, 0, 0},
@@ -659,54 +661,130 @@ TEST(PdfImageTest, CodingsColourSpacesAndDecode) {
     }
 }
 
-TEST(PdfImageTest, IndexedImagesKeepTheirLookupOnlyWhenAsked) {
-    // The indices go as gray samples of the image's own coding, the lookup beside the chain.
+TEST(PdfImageTest, IndexedImagesAreRefused) {
+    // A page reader's record holds no lookup, so no Indexed image is read, well formed or not.
     const std::string rgb8 = "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace ";
-    const std::string g4 = "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /Filter "
-                           "/CCITTFaxDecode /DecodeParms << /K -1 >> /ColorSpace ";
     const std::string nine = "\x01\x02\x03\x04\x05\x06\x07\x08\x09";
-    struct Case {
+    const struct {
         const char* name;
         std::string image;
         int code;
-        uint32_t type, compression;
-        std::string lookup;
     } cases[] = {
-        {"hex string", rgb8 + "[/Indexed /DeviceRGB 1 <000000FFFFFF>]", 0, 1, 1, std::string(3, '\0') + std::string(3, '\xFF')},
-        {"stream", rgb8 + "[/Indexed /RGB 2 6 0 R]", 0, 1, 1, nine},
-        {"longer lookup than needed", rgb8 + "[/I /DeviceRGB 0 6 0 R]", 0, 1, 1, nine.substr(0, 3)},
-        {"1-bit G4 indices", g4 + "[/Indexed /DeviceRGB 1 <000000FFFFFF>]", 0, 7, 17, std::string(3, '\0') + std::string(3, '\xFF')},
-        {"short lookup", rgb8 + "[/Indexed /DeviceRGB 3 6 0 R]", kSyntax, 0, 0, ""},
-        {"more than 256 entries", rgb8 + "[/Indexed /DeviceRGB 256 6 0 R]", kSyntax, 0, 0, ""},
-        {"three elements", rgb8 + "[/Indexed /DeviceRGB 1]", kSyntax, 0, 0, ""},
-        {"over gray", rgb8 + "[/Indexed /DeviceGray 1 <00FF>]", kUnsupported, 0, 0, ""},
-        {"with a Decode array", g4 + "[/Indexed /DeviceRGB 1 <000000FFFFFF>] /Decode [1 0]", kUnsupported, 0, 0, ""},
-        {"through a mask", rgb8 + "[/Indexed /DeviceRGB 1 <000000FFFFFF>] /Mask 7 0 R", kUnsupported, 0, 0, ""},
-        {"other spaces as before", rgb8 + "/DeviceRGB", 0, 1, 1, "<none>"},
+        {"hex string", rgb8 + "[/Indexed /DeviceRGB 1 <000000FFFFFF>]", kUnsupported},
+        {"stream", rgb8 + "[/I /RGB 2 6 0 R]", kUnsupported},
+        {"other spaces as before", rgb8 + "/DeviceRGB", 0},
     };
-    const std::map<int, std::string> more = {
-        {6, PdfBuild::stream("", nine)},
-        {7, PdfBuild::stream("/Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ImageMask true", std::string(8, '\0'))}};
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PageCase pc{"/Im0 Do"};
         pc.image = c.image;
-        EXPECT_EQ(run_page(pc, more).code(), c.lookup == "<none>" ? 0 : kSyntax)
-            << "the plain page call refuses every Indexed image";
-        ParserRun r = run_page(pc, more, true);
+        EXPECT_EQ(run_page(pc, {{6, PdfBuild::stream("", nine)}}).code(), c.code);
+    }
+}
+
+TEST(PdfImageTest, SizesAreCheckedAgainstTheData) {
+    // What /Width, /Height and /BitsPerComponent say against the JPEG frame and the CCITT
+    // parameters, and the sides the library takes; each refusal names the image and the cause.
+    const std::string image = "/Type /XObject /Subtype /Image ";
+    const std::string rgb = " /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode";
+    const std::string g4 = " /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode /DecodeParms << /K -1 ";
+    const struct {
+        const char* name;
+        std::string dict;
+        std::string data;
+        int code;
+        const char* reason;
+    } cases[] = {
+        {"a frame as said", image + "/Width 620 /Height 877" + rgb, PdfBuild::jpeg_frame(620, 877, 3), 0, ""},
+        {"2e9 x 2e9 over a 620 x 877 frame", image + "/Width 2000000000 /Height 2000000000" + rgb,
+         PdfBuild::jpeg_frame(620, 877, 3), kValue,
+         "page 1: image /Im0: its /Width and /Height are 2000000000 x 2000000000, its JPEG frame 620 x 877"},
+        {"a gray frame in RGB", image + "/Width 8 /Height 8" + rgb, PdfBuild::jpeg_frame(8, 8, 1), kValue,
+         "page 1: image /Im0: its colour space has 3 components, its JPEG frame 1"},
+        {"1 bit over an 8-bit frame", image + "/Width 8 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /DCTDecode",
+         PdfBuild::jpeg_frame(8, 8, 1), kValue, "page 1: image /Im0: its /BitsPerComponent is 1, its JPEG frame's precision 8 bits"},
+        {"no JPEG data", image + "/Width 8 /Height 8" + rgb, "JPEGDATA", kValue,
+         "page 1: image /Im0: its /DCTDecode data does not begin as JPEG data"},
+        {"CCITT columns as said", image + "/Width 100 /Height 50" + g4 + "/Columns 100 /Rows 50 >>", "G4", 0, ""},
+        {"CCITT of the default columns", image + "/Width 100 /Height 50" + g4 + ">>", "G4", kValue,
+         "page 1: image /Im0: its /Width and /Height are 100 x 50, its CCITT data's /Columns and /Rows 1728 x 50"},
+        {"CCITT rows", image + "/Width 100 /Height 50" + g4 + "/Columns 100 /Rows 60 >>", "G4", kValue,
+         "page 1: image /Im0: its /Width and /Height are 100 x 50, its CCITT data's /Columns and /Rows 100 x 60"},
+        {"wider than the library takes", image + "/Width 70000 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+         std::string(70000, 'x'), kUnsupported, "page 1: image /Im0: it is 70000 x 1 pixels, and the reader takes at most 65535 a side"},
+        {"no height", image + "/Width 8 /Height 0 /BitsPerComponent 8 /ColorSpace /DeviceGray", "x", kValue,
+         "page 1: image /Im0: its /Width and /Height are 8 x 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuild b = PdfBuild::page("/Im0 Do", "<< /XObject << /Im0 5 0 R >> >>");
+        b.objects[5] = PdfBuild::stream(c.dict, c.data);
+        ParserRun r(b.write("page"), 1);
         EXPECT_EQ(r.code(), c.code);
-        if (c.code) continue;
-        ASSERT_EQ(r.records.size(), 3u);
-        EXPECT_EQ(r.records[1][0], c.type);
-        EXPECT_EQ(r.records[1][8], c.compression);
-        EXPECT_EQ(r.records[1][9], c.lookup == "<none>" ? 32u : 16u) << "gray indices, or the image's own space";
-        if (c.lookup == "<none>") {
-            EXPECT_TRUE(r.palettes.empty());
-            continue;
-        }
-        ASSERT_EQ(r.palettes.size(), 1u);
-        EXPECT_EQ(r.palettes.begin()->first, 1u) << "the page's first object";
-        EXPECT_EQ(r.palettes.begin()->second, c.lookup);
+        EXPECT_EQ(r.reason, c.reason);
+    }
+}
+
+TEST(PdfFileTest, FailuresSayWhereAndWhy) {
+    const std::string jpeg = "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+                             "/Filter /DCTDecode";
+    PdfBuild good = PdfBuild::page("/Im0 Do", "<< /XObject << /Im0 5 0 R >> >>");
+    good.objects[5] = PdfBuild::image(jpeg);
+    const std::string whole = good.bytes();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int code;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    {
+        PdfBuild b = good;
+        b.objects.erase(5);
+        cases.push_back({"a missing object", b.bytes(), kMissing, "page 1: image /Im0: object 5 is not in the cross-reference table"});
+    }
+    {
+        std::string bytes = whole;
+        const size_t at = bytes.find("xref\n0 ");
+        bytes.replace(at + 5, 1, "x");
+        cases.push_back({"a broken cross-reference section", bytes, kSyntax,
+                         "the cross-reference section at " + std::to_string(at) +
+                             ": \"x\" stands where a subsection or \"trailer\" belongs"});
+    }
+    {
+        PdfBuild b = good;
+        b.objects[5] = PdfBuild::stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace "
+                                        "/DeviceCMYK",
+                                        std::string(256, 'c'));
+        cases.push_back({"a CMYK image", b.bytes(), kUnsupported, "page 1: image /Im0: /DeviceCMYK images are not read"});
+    }
+    {
+        PdfBuild b = good;
+        b.objects[5] = "<< " + jpeg + " /Length 999999 >>\nstream\n" + PdfBuild::jpeg_frame(8, 8, 3) + "\nendstream";
+        const std::string bytes = b.bytes();
+        const size_t data = bytes.find("stream\n", bytes.find("\n5 0 obj")) + 7;
+        cases.push_back({"a stream longer than the file", bytes, kSyntax,
+                         "page 1: image /Im0: object 5 at " + std::to_string(bytes.find("\n5 0 obj") + 1) + ": the stream at " +
+                             std::to_string(data) + " is 999999 bytes long by its /Length, and the file ends " +
+                             std::to_string(bytes.size() - data) + " bytes after it begins"});
+    }
+    {
+        std::string bytes = whole;
+        bytes.replace(bytes.find("/Root"), 5, "/Roof");
+        cases.push_back({"no root", bytes, kMissing, "the cross-reference section at " + std::to_string(whole.find("xref\n0 ")) +
+                                                         ": the trailer has no /Root"});
+    }
+    {
+        PdfBuild b = good;
+        b.objects[4] = PdfBuild::stream("", "0 0 m 1 1 l S");
+        cases.push_back({"a path", b.bytes(), kUnsupported,
+                         "page 1: the operator m draws what the reader does not take (it reads pages of placed images)"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParserRun r(PdfBuild::save("damaged", c.bytes), 1);
+        EXPECT_EQ(r.code(), c.code);
+        EXPECT_EQ(r.reason, c.reason);
     }
 }
 
@@ -786,7 +864,7 @@ TEST(PdfImageTest, ColourOperatorsOverNamedSpaces) {
 
 TEST(PdfPageTest, BoxRotationAndThumbnail) {
     PdfBuild b = PdfBuild::page("/Im0 Do", "<< /XObject << /Im0 5 0 R >> >>", "/Thumb 6 0 R /Rotate 450");
-    b.objects[5] = PdfBuild::stream(kJpegImage, "JPEGDATA");
+    b.objects[5] = PdfBuild::image(kJpegImage);
     b.objects[6] = PdfBuild::stream("/Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray", "0123456789abcdef");
     ParserRun r(b.write("thumb"), 1);
     ASSERT_EQ(r.code(), 0);
@@ -807,7 +885,7 @@ TEST(PdfPageTest, BoxRotationAndThumbnail) {
 
 TEST(PdfFileTest, EveryCutOfASmallFileEndsWithACode) {
     PdfBuild b = PdfBuild::page("q 612 0 0 792 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>");
-    b.objects[5] = PdfBuild::stream(kJpegImage, "JPEGDATA");
+    b.objects[5] = PdfBuild::image(kJpegImage);
     std::string whole = b.bytes();
     // Every cut short of the last line end, which the file can do without.
     for (size_t n = 0; n + 1 < whole.size(); ++n) {
@@ -815,7 +893,8 @@ TEST(PdfFileTest, EveryCutOfASmallFileEndsWithACode) {
         ASSERT_NE(r.code(), 0) << "cut at " << n;
     }
     std::string wrong_length = whole;
-    wrong_length.replace(wrong_length.find("/Length 8"), 9, "/Length 999999");
+    const size_t key = whole.rfind("/Length ", whole.find("\xFF\xD8"));
+    wrong_length.replace(key, whole.find(" >>", key) - key, "/Length 999999");
     EXPECT_EQ(ParserRun(PdfBuild::save("wrong_length", wrong_length), 1).code(), kSyntax);
     std::string broken_xref = whole;
     broken_xref.replace(broken_xref.find("xref\n0 ") + 5, 1, "x");

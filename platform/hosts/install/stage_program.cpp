@@ -1,0 +1,75 @@
+// The programs m714e-install stages and how.
+#include "stage_program.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "plat_ui.h"
+#include "win/plat.h"
+
+namespace m714e::hosts {
+
+namespace {
+
+std::u16string programFolder() {
+    WCHAR path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::u16string s(path, n);
+    return s.substr(0, s.find_last_of(u'\\') + 1);
+}
+
+}  // namespace
+
+const std::vector<StageableProgram>& stageablePrograms() {
+    static const std::vector<StageableProgram> programs = {
+        // The window layer's frame fixture: a main window with a menu bar, a rebar of a toolbar
+        // and a dialog bar, a status bar and accelerators, for the layer's own tests.
+        {u"ui_frame_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Frame", {u"ui_frame_fixture"}, nullptr},
+    };
+    return programs;
+}
+
+bool stageProgram(const std::u16string& name, std::u16string& machinePath) {
+    const StageableProgram* program = nullptr;
+    for (const StageableProgram& p : stageablePrograms())
+        if (_wcsicmp(p.name, name.c_str()) == 0) program = &p;
+    if (!program) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    std::error_code ec;
+    plat::createOwnerDirectories(plat::hostPath(program->folder), ec);
+    if (ec) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    const std::u16string from = programFolder(), to = std::u16string(program->folder) + u"\\";
+    for (const char16_t* file : program->files)
+        if (!CopyFileW((from + file).c_str(), (to + file).c_str(), FALSE)) return false;
+    if (program->machineValues && !program->machineValues()) return false;
+    machinePath = to + program->files.front();
+    return true;
+}
+
+bool stageFonts() {
+    const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
+    std::error_code ec;
+    plat::createOwnerDirectories(folder, ec);
+    if (ec) return false;
+    for (const char16_t* face : {u"DejaVu Sans", u"DejaVu Sans Mono", u"DejaVu Serif", u"VL Gothic", u"VL PGothic"})
+        for (int weight : {400, 700})
+            for (bool italic : {false, true}) {
+                const std::filesystem::path file = plat::ui::installedFontFile(face, weight, italic);
+                if (file.empty() || std::filesystem::exists(folder / file.filename())) continue;
+                std::filesystem::copy_file(file, folder / file.filename(), std::filesystem::copy_options::skip_existing, ec);
+                // The copy took the system font's mode; under the host root everything is the owner's.
+                if (!ec) std::filesystem::permissions(folder / file.filename(), std::filesystem::perms::owner_read |
+                                                                                     std::filesystem::perms::owner_write, ec);
+                if (ec) return false;
+            }
+    return true;
+}
+
+}  // namespace m714e::hosts

@@ -1,0 +1,188 @@
+// The shipped TWAIN source's own dialog worked from outside as a person works it: m714e-ui runs
+// m714e-twain against the simulated M714e, the steps typed one at a time, choose 150 dpi on the
+// Basic Scanning page, draw each page, scan and close; the host lists the dialog's window
+// meanwhile. In English, and with the machine set to German.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim_device.h"
+#include "test_command.h"
+#include "test_files.h"
+
+extern char** environ;
+
+namespace {
+
+using m714e::test::Outcome;
+
+std::string root() { return std::getenv("M714E_HOST_ROOT"); }
+
+// m714e-ui with its steps written to it one at a time and its answers read back.
+class TypedRun {
+public:
+    explicit TypedRun(const std::vector<std::string>& args) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> words{M714E_UI_EXE};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, M714E_UI_EXE, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        to_ = ::fdopen(in[1], "w");
+        from_ = ::fdopen(out[0], "r");
+    }
+    ~TypedRun() {
+        if (to_) std::fclose(to_);
+        if (from_) std::fclose(from_);
+        if (pid_ > 0) {
+            (void)::kill(pid_, SIGKILL);
+            (void)::waitpid(pid_, nullptr, 0);
+        }
+    }
+    void type(const std::string& step) {
+        std::fputs((step + "\n").c_str(), to_);
+        std::fflush(to_);
+    }
+    // The next line the driver printed (empty when it ended).
+    std::string answer() {
+        char line[4096];
+        if (!std::fgets(line, sizeof line, from_)) return {};
+        std::string s = line;
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    // Standard input closed, what else it printed, and its exit status.
+    int finish(std::string& rest) {
+        std::fclose(to_);
+        to_ = nullptr;
+        for (std::string l; !(l = answer()).empty();) rest += l + "\n";
+        int status = 0;
+        (void)::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+constexpr int kTabs = 1014, kResolution = 1037, kScan = 1034, kClose = 1174;
+constexpr int kColourResolution150 = 12;  // the three user rows, then 4800 ... 200, 150
+
+struct Road {
+    std::string out;  // the scanned page
+    std::vector<std::string> manifests;
+    std::string listed;
+    std::string listedProgram;  // the program of the process the list names for the dialog
+    std::string printed;
+    int status = -1;
+};
+
+Road runTheRoad(const std::string& tag) {
+    Road r;
+    r.out = root() + "/" + tag + ".bmp";
+    TypedRun run({"run", "m714e-twain", "scan", "--native", "--feeder", "--ui", r.out, "--timeout", "60"});
+    run.type("dialog");
+    run.type("text " + std::to_string(kScan));
+    const std::string sync = run.answer();
+    EXPECT_FALSE(sync.empty()) << "the dialog's Scan button";
+    r.listed = m714e::test::runCommand(std::string(M714E_UI_EXE) + " list").out;
+    std::smatch m;
+    if (std::regex_search(r.listed, m, std::regex(R"(process (\d+) .* title "Corvane M714e Scan Driver")")))
+        r.listedProgram = m714e::test::slurp("/proc/" + m[1].str() + "/comm");
+    run.type("choose " + std::to_string(kTabs) + " 0");
+    run.type("choose " + std::to_string(kResolution) + " " + std::to_string(kColourResolution150));
+    run.type("expect " + std::to_string(kResolution) + " 150");
+    for (int page = 0; page < 3; ++page) {
+        run.type("choose " + std::to_string(kTabs) + " " + std::to_string(page));
+        const std::string png = root() + "/" + tag + "-page" + std::to_string(page) + ".png";
+        run.type("picture " + png);
+        r.manifests.push_back(root() + "/" + tag + "-page" + std::to_string(page) + ".json");
+    }
+    run.type("choose " + std::to_string(kTabs) + " 0");
+    run.type("click " + std::to_string(kScan));
+    run.type("wait-idle");
+    run.type("click " + std::to_string(kClose));
+    run.type("wait-exit 60");
+    r.status = run.finish(r.printed);
+    return r;
+}
+
+void expectTheRoad(const Road& r) {
+    ASSERT_EQ(r.status, 0) << r.printed;
+    EXPECT_NE(r.printed.find("exit code 0"), std::string::npos) << r.printed;
+    EXPECT_NE(r.printed.find("page 1: " + r.out), std::string::npos) << r.printed;
+    EXPECT_EQ(r.printed.find("page 2:"), std::string::npos) << "one page, from the glass: " << r.printed;
+    // The dialog and the host's process, among the host root's windows.
+    EXPECT_EQ(r.listedProgram, "m714e-twain\n") << r.listed;
+    // The page at 150 dpi with the chart's red mark and white margin, as PIL reads it.
+    const Outcome read = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); a = im.convert('RGB'); "
+        "print(round(im.info['dpi'][0]), a.getpixel((60, 60)), a.getpixel((10, 10)))\" " + r.out);
+    EXPECT_EQ(read.out, "150 (255, 0, 0) (255, 255, 255)\n") << read.err;
+    // Each page's picture passes the picture check.
+    for (const std::string& manifest : r.manifests) {
+        const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " " + manifest);
+        EXPECT_EQ(checked.out, "ok\n") << manifest << "\n" << checked.err;
+    }
+}
+
+}  // namespace
+
+TEST(TwainRoad, TheSourcesDialogIsWorkedFromOutsideInEnglishAndGerman) {
+    m714e::test::SimDevice device;
+    device.start();
+    const Road english = runTheRoad("english");
+    expectTheRoad(english);
+    setenv("M714E_LOCALE", "0407", 1);
+    setenv("M714E_UILANG", "0407", 1);
+    const Road german = runTheRoad("german");
+    unsetenv("M714E_LOCALE");
+    unsetenv("M714E_UILANG");
+    expectTheRoad(german);
+}
+
+// Every page of the shipped dialog labelled, in both languages. The units drop-down (1172)
+// above the preview has no label in the shipped templates: until the scan side gives it one,
+// this stays disabled.
+TEST(TwainRoad, DISABLED_EveryPageOfTheSourcesDialogIsLabelled) {
+    m714e::test::SimDevice device;
+    device.start();
+    for (const char* language : {"0409", "0407"}) {
+        SCOPED_TRACE(language);
+        setenv("M714E_LOCALE", language, 1);
+        setenv("M714E_UILANG", language, 1);
+        const Road road = runTheRoad(std::string("labelled-") + language);
+        ASSERT_EQ(road.status, 0);
+        for (const std::string& manifest : road.manifests) {
+            const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + manifest);
+            EXPECT_EQ(checked.out, "ok\n") << manifest;
+        }
+    }
+    unsetenv("M714E_LOCALE");
+    unsetenv("M714E_UILANG");
+}

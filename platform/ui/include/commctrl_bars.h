@@ -1,0 +1,280 @@
+// The bars of a program's main window: the toolbar, the rebar that holds bands of toolbars and
+// dialog bars, and the status bar. Part of commctrl.h.
+#pragma once
+
+#include "win/types.h"
+
+// What every bar takes of its styles: where it goes in its parent and whether it sizes itself.
+#define CCS_TOP 0x00000001L
+#define CCS_NOMOVEY 0x00000002L
+#define CCS_BOTTOM 0x00000003L
+#define CCS_NORESIZE 0x00000004L
+#define CCS_NOPARENTALIGN 0x00000008L
+#define CCS_ADJUSTABLE 0x00000020L
+#define CCS_NODIVIDER 0x00000040L
+#define CCS_VERT 0x00000080L
+
+// --- Toolbar ("ToolbarWindow32") ---
+#define TOOLBARCLASSNAMEW u"ToolbarWindow32"
+#define TOOLBARCLASSNAME TOOLBARCLASSNAMEW
+
+#define BTNS_BUTTON 0x0000
+#define BTNS_SEP 0x0001
+#define BTNS_CHECK 0x0002
+#define BTNS_GROUP 0x0004
+#define BTNS_CHECKGROUP (BTNS_GROUP | BTNS_CHECK)
+#define BTNS_DROPDOWN 0x0008
+#define BTNS_AUTOSIZE 0x0010
+#define BTNS_NOPREFIX 0x0020
+#define BTNS_SHOWTEXT 0x0040
+#define BTNS_WHOLEDROPDOWN 0x0080
+#define TBSTYLE_BUTTON BTNS_BUTTON
+#define TBSTYLE_SEP BTNS_SEP
+#define TBSTYLE_CHECK BTNS_CHECK
+#define TBSTYLE_GROUP BTNS_GROUP
+#define TBSTYLE_CHECKGROUP BTNS_CHECKGROUP
+#define TBSTYLE_DROPDOWN BTNS_DROPDOWN
+#define TBSTYLE_AUTOSIZE BTNS_AUTOSIZE
+#define TBSTYLE_NOPREFIX BTNS_NOPREFIX
+#define TBSTYLE_TOOLTIPS 0x0100
+#define TBSTYLE_WRAPABLE 0x0200
+#define TBSTYLE_ALTDRAG 0x0400
+#define TBSTYLE_FLAT 0x0800
+#define TBSTYLE_LIST 0x1000
+#define TBSTYLE_CUSTOMERASE 0x2000
+#define TBSTYLE_REGISTERDROP 0x4000
+#define TBSTYLE_TRANSPARENT 0x8000
+#define TBSTYLE_EX_DRAWDDARROWS 0x00000001
+#define TBSTYLE_EX_MIXEDBUTTONS 0x00000008
+#define TBSTYLE_EX_HIDECLIPPEDBUTTONS 0x00000010
+#define TBSTYLE_EX_DOUBLEBUFFER 0x00000080
+
+#define TBSTATE_CHECKED 0x01
+#define TBSTATE_PRESSED 0x02
+#define TBSTATE_ENABLED 0x04
+#define TBSTATE_HIDDEN 0x08
+#define TBSTATE_INDETERMINATE 0x10
+#define TBSTATE_WRAP 0x20
+
+typedef struct _TBBUTTON {
+    int iBitmap;
+    int idCommand;
+    BYTE fsState;
+    BYTE fsStyle;
+    BYTE bReserved[6];  // the 64-bit layout
+    DWORD_PTR dwData;
+    INT_PTR iString;
+} TBBUTTON, *PTBBUTTON, *LPTBBUTTON;
+typedef const TBBUTTON* LPCTBBUTTON;
+static_assert(sizeof(TBBUTTON) == 32 && offsetof(TBBUTTON, dwData) == 16 && offsetof(TBBUTTON, iString) == 24);
+
+// TB_ADDBITMAP: a bitmap resource (hInst, nID), or with hInst null a bitmap handle in nID;
+// HINST_COMMCTRL names the system's standard images, which are not drawn here.
+#define HINST_COMMCTRL ((HINSTANCE)(LONG_PTR)-1)
+typedef struct tagTBADDBITMAP {
+    HINSTANCE hInst;
+    UINT_PTR nID;
+} TBADDBITMAP, *LPTBADDBITMAP;
+static_assert(sizeof(TBADDBITMAP) == 16);
+
+#define TBIF_IMAGE 0x00000001
+#define TBIF_TEXT 0x00000002
+#define TBIF_STATE 0x00000004
+#define TBIF_STYLE 0x00000008
+#define TBIF_LPARAM 0x00000010
+#define TBIF_COMMAND 0x00000020
+#define TBIF_SIZE 0x00000040
+#define TBIF_BYINDEX 0x80000000
+typedef struct {
+    UINT cbSize;
+    DWORD dwMask;
+    int idCommand;
+    int iImage;
+    BYTE fsState;
+    BYTE fsStyle;
+    WORD cx;
+    DWORD_PTR lParam;
+    LPWSTR pszText;
+    int cchText;
+} TBBUTTONINFOW, *LPTBBUTTONINFOW;
+static_assert(sizeof(TBBUTTONINFOW) == 48 && offsetof(TBBUTTONINFOW, lParam) == 24 && offsetof(TBBUTTONINFOW, cchText) == 40);
+
+#define TB_ENABLEBUTTON (WM_USER + 1)
+#define TB_CHECKBUTTON (WM_USER + 2)
+#define TB_PRESSBUTTON (WM_USER + 3)
+#define TB_HIDEBUTTON (WM_USER + 4)
+#define TB_INDETERMINATE (WM_USER + 5)
+#define TB_ISBUTTONENABLED (WM_USER + 9)
+#define TB_ISBUTTONCHECKED (WM_USER + 10)
+#define TB_ISBUTTONPRESSED (WM_USER + 11)
+#define TB_ISBUTTONHIDDEN (WM_USER + 12)
+#define TB_SETSTATE (WM_USER + 17)
+#define TB_GETSTATE (WM_USER + 18)
+#define TB_ADDBITMAP (WM_USER + 19)
+#define TB_DELETEBUTTON (WM_USER + 22)
+#define TB_GETBUTTON (WM_USER + 23)
+#define TB_BUTTONCOUNT (WM_USER + 24)
+#define TB_COMMANDTOINDEX (WM_USER + 25)
+#define TB_GETITEMRECT (WM_USER + 29)
+#define TB_BUTTONSTRUCTSIZE (WM_USER + 30)
+#define TB_SETBUTTONSIZE (WM_USER + 31)
+#define TB_SETBITMAPSIZE (WM_USER + 32)
+#define TB_AUTOSIZE (WM_USER + 33)
+#define TB_GETTOOLTIPS (WM_USER + 35)
+#define TB_SETTOOLTIPS (WM_USER + 36)
+#define TB_SETPARENT (WM_USER + 37)
+#define TB_SETIMAGELIST (WM_USER + 48)
+#define TB_GETIMAGELIST (WM_USER + 49)
+#define TB_GETRECT (WM_USER + 51)
+#define TB_SETDISABLEDIMAGELIST (WM_USER + 54)
+#define TB_GETDISABLEDIMAGELIST (WM_USER + 55)
+#define TB_SETSTYLE (WM_USER + 56)
+#define TB_GETSTYLE (WM_USER + 57)
+#define TB_GETBUTTONSIZE (WM_USER + 58)
+#define TB_GETBUTTONINFOW (WM_USER + 63)
+#define TB_SETBUTTONINFOW (WM_USER + 64)
+#define TB_INSERTBUTTONW (WM_USER + 67)
+#define TB_ADDBUTTONSW (WM_USER + 68)
+#define TB_HITTEST (WM_USER + 69)
+#define TB_GETMAXSIZE (WM_USER + 83)
+#define TB_SETEXTENDEDSTYLE (WM_USER + 84)
+#define TB_GETEXTENDEDSTYLE (WM_USER + 85)
+#define TB_ADDBUTTONS TB_ADDBUTTONSW
+#define TB_INSERTBUTTON TB_INSERTBUTTONW
+#define TB_GETBUTTONINFO TB_GETBUTTONINFOW
+#define TB_SETBUTTONINFO TB_SETBUTTONINFOW
+
+#define TBN_FIRST (0U - 700U)
+#define TBN_DROPDOWN (TBN_FIRST - 10)
+// What the parent answers TBN_DROPDOWN with.
+#define TBDDRET_DEFAULT 0
+#define TBDDRET_NODEFAULT 1
+#define TBDDRET_TREATPRESSED 2
+typedef struct tagNMTOOLBARW {
+    NMHDR hdr;
+    int iItem;  // the button's command
+    TBBUTTON tbButton;
+    int cchText;
+    LPWSTR pszText;
+    RECT rcButton;  // in the toolbar's client
+} NMTOOLBARW, *LPNMTOOLBARW;
+typedef NMTOOLBARW NMTOOLBAR;
+typedef LPNMTOOLBARW LPNMTOOLBAR;
+static_assert(sizeof(NMTOOLBARW) == 96 && offsetof(NMTOOLBARW, iItem) == 24 && offsetof(NMTOOLBARW, rcButton) == 80);
+
+// --- Rebar ("ReBarWindow32") ---
+#define REBARCLASSNAMEW u"ReBarWindow32"
+#define REBARCLASSNAME REBARCLASSNAMEW
+
+#define RBS_TOOLTIPS 0x00000100
+#define RBS_VARHEIGHT 0x00000200
+#define RBS_BANDBORDERS 0x00000400
+#define RBS_FIXEDORDER 0x00000800
+#define RBS_AUTOSIZE 0x00002000
+#define RBS_VERTICALGRIPPER 0x00004000
+#define RBS_DBLCLKTOGGLE 0x00008000
+
+#define RBBS_BREAK 0x00000001
+#define RBBS_FIXEDSIZE 0x00000002
+#define RBBS_CHILDEDGE 0x00000004
+#define RBBS_HIDDEN 0x00000008
+#define RBBS_NOVERT 0x00000010
+#define RBBS_FIXEDBMP 0x00000020
+#define RBBS_VARIABLEHEIGHT 0x00000040
+#define RBBS_GRIPPERALWAYS 0x00000080
+#define RBBS_NOGRIPPER 0x00000100
+#define RBBS_USECHEVRON 0x00000200
+#define RBBS_HIDETITLE 0x00000400
+
+#define RBBIM_STYLE 0x00000001
+#define RBBIM_COLORS 0x00000002
+#define RBBIM_TEXT 0x00000004
+#define RBBIM_IMAGE 0x00000008
+#define RBBIM_CHILD 0x00000010
+#define RBBIM_CHILDSIZE 0x00000020
+#define RBBIM_SIZE 0x00000040
+#define RBBIM_BACKGROUND 0x00000080
+#define RBBIM_ID 0x00000100
+#define RBBIM_IDEALSIZE 0x00000200
+#define RBBIM_LPARAM 0x00000400
+#define RBBIM_HEADERSIZE 0x00000800
+
+typedef struct tagREBARBANDINFOW {
+    UINT cbSize;
+    UINT fMask;
+    UINT fStyle;
+    COLORREF clrFore;
+    COLORREF clrBack;
+    LPWSTR lpText;
+    UINT cch;
+    int iImage;
+    HWND hwndChild;
+    UINT cxMinChild;
+    UINT cyMinChild;
+    UINT cx;
+    HBITMAP hbmBack;
+    UINT wID;
+    UINT cyChild;
+    UINT cyMaxChild;
+    UINT cyIntegral;
+    UINT cxIdeal;
+    LPARAM lParam;
+    UINT cxHeader;
+    RECT rcChevronLocation;
+    UINT uChevronState;
+} REBARBANDINFOW, *LPREBARBANDINFOW;
+typedef const REBARBANDINFOW* LPCREBARBANDINFOW;
+typedef REBARBANDINFOW REBARBANDINFO;
+// The records of older callers end after wID, or after cxHeader.
+#define REBARBANDINFOW_V3_SIZE (offsetof(REBARBANDINFOW, wID) + sizeof(UINT))
+#define REBARBANDINFOW_V6_SIZE (offsetof(REBARBANDINFOW, cxHeader) + sizeof(UINT))
+static_assert(sizeof(REBARBANDINFOW) == 128 && REBARBANDINFOW_V3_SIZE == 76 && REBARBANDINFOW_V6_SIZE == 108 &&
+              offsetof(REBARBANDINFOW, hwndChild) == 40 && offsetof(REBARBANDINFOW, lParam) == 96);
+
+#define RB_DELETEBAND (WM_USER + 2)
+#define RB_GETRECT (WM_USER + 9)
+#define RB_INSERTBANDW (WM_USER + 10)
+#define RB_SETBANDINFOW (WM_USER + 11)
+#define RB_GETBANDCOUNT (WM_USER + 12)
+#define RB_GETROWCOUNT (WM_USER + 13)
+#define RB_GETROWHEIGHT (WM_USER + 14)
+#define RB_IDTOINDEX (WM_USER + 16)
+#define RB_GETBARHEIGHT (WM_USER + 27)
+#define RB_GETBANDINFOW (WM_USER + 28)
+#define RB_MINIMIZEBAND (WM_USER + 30)
+#define RB_MAXIMIZEBAND (WM_USER + 31)
+#define RB_SHOWBAND (WM_USER + 35)
+#define RB_INSERTBAND RB_INSERTBANDW
+#define RB_SETBANDINFO RB_SETBANDINFOW
+#define RB_GETBANDINFO RB_GETBANDINFOW
+
+#define RBN_FIRST (0U - 831U)
+#define RBN_HEIGHTCHANGE (RBN_FIRST - 0)
+
+// --- Status bar ("msctls_statusbar32") ---
+#define STATUSCLASSNAMEW u"msctls_statusbar32"
+#define STATUSCLASSNAME STATUSCLASSNAMEW
+
+#define SBARS_SIZEGRIP 0x0100
+#define SBARS_TOOLTIPS 0x0800
+#define SBT_OWNERDRAW 0x1000
+#define SBT_NOBORDERS 0x0100
+#define SBT_POPOUT 0x0200
+#define SBT_RTLREADING 0x0400
+#define SBT_NOTABPARSING 0x0800
+// The part SB_SETTEXTW writes while the bar is simple.
+#define SB_SIMPLEID 0x00FF
+
+#define SB_SETPARTS (WM_USER + 4)
+#define SB_GETPARTS (WM_USER + 6)
+#define SB_GETBORDERS (WM_USER + 7)
+#define SB_SETMINHEIGHT (WM_USER + 8)
+#define SB_SIMPLE (WM_USER + 9)
+#define SB_GETRECT (WM_USER + 10)
+#define SB_SETTEXTW (WM_USER + 11)
+#define SB_GETTEXTLENGTHW (WM_USER + 12)
+#define SB_GETTEXTW (WM_USER + 13)
+#define SB_ISSIMPLE (WM_USER + 14)
+#define SB_SETTEXT SB_SETTEXTW
+#define SB_GETTEXT SB_GETTEXTW
+#define SB_GETTEXTLENGTH SB_GETTEXTLENGTHW

@@ -1,0 +1,399 @@
+// The driver's steps in the driven program: each one what a user would do to the window the last
+// window or dialog step chose (the program's first visible top-level window until one does),
+// through the test API, so the program's own handling runs. The text of a password edit is
+// never given out: its length stands for it.
+#include "driver_steps.h"
+
+#include <windows.h>
+#include <winuser.h>
+#include <commctrl.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bars.h"
+#include "dialog_manager.h"
+#include "driver_hook.h"
+#include "plat_ui.h"
+#include "plat_ui_driver.h"
+#include "plat_ui_testing.h"
+#include "ui_state.h"
+#include "win/plat.h"
+
+namespace plat::ui::detail {
+
+namespace {
+
+namespace t = plat::ui::testing;
+using plat::ui::driver::Step;
+
+std::mutex& sessionLock() {
+    static std::mutex l;
+    return l;
+}
+HWND& currentWindow() {
+    static HWND h = nullptr;
+    return h;
+}
+// The window a hover step left a menu open on.
+HWND& hovered() {
+    static HWND h = nullptr;
+    return h;
+}
+
+HWND current() {
+    std::lock_guard<std::mutex> hold(sessionLock());
+    return currentWindow();
+}
+void choose(HWND h) {
+    std::lock_guard<std::mutex> hold(sessionLock());
+    currentWindow() = h;
+}
+
+std::string utf8(const std::u16string& s) { return plat::toUtf8(s); }
+std::u16string wide(const std::string& s) { return plat::fromUtf8(s); }
+
+long long number(const std::string& s) {
+    long long n = 0;
+    (void)plat::ui::driver::stepNumber(s, n);  // the step was read before: it is one
+    return n;
+}
+
+bool visibleTopLevel(HWND h) { return IsWindow(h) && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE); }
+
+// The program's first visible top-level window, in the order they were made.
+HWND firstWindow() {
+    std::vector<HWND> all = localTopLevels();
+    HWND first = nullptr;
+    for (HWND h : all)
+        if (visibleTopLevel(h) && (!first || key(h) < key(first))) first = h;
+    return first;
+}
+
+// The foremost visible dialog (a message box among them), by z-order.
+HWND foremostDialog() {
+    for (HWND h : localTopLevels())
+        if (visibleTopLevel(h) && isDialogWindow(h)) return h;
+    return nullptr;
+}
+
+HWND windowNamed(const Step& s) {
+    const std::u16string name = wide(s.args[0]);
+    for (HWND h : localTopLevels()) {
+        if (!visibleTopLevel(h)) continue;
+        if (s.quoted ? t::textOf(h) == name : compareNoCase(t::classOf(h), name) == 0) return h;
+    }
+    return nullptr;
+}
+
+// A control of the window by id, or a toolbar button of that command; by its text when quoted.
+struct Target {
+    HWND window = nullptr;
+    HWND toolbar = nullptr;  // with a button command
+    int command = 0;
+};
+
+bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why) {
+    const std::string& a = s.args[arg];
+    long long id = 0;
+    const bool byId = !(arg == 0 && s.quoted) && plat::ui::driver::stepNumber(a, id);
+    if (!byId) {
+        if (HWND found = t::findByText(w, wide(a))) return out.window = found, true;
+        return why = "no control shows \"" + a + "\" in the window", false;
+    }
+    if (HWND found = t::findById(w, int(id))) return out.window = found, true;
+    for (int n = 0; HWND bar = t::findByClass(w, TOOLBARCLASSNAMEW, n); ++n)
+        for (const ToolbarButtonView& b : toolbarButtons(bar))
+            if (!b.separator && b.command == int(id)) return out.toolbar = bar, out.command = int(id), true;
+    return why = "no control " + a + " in the window", false;
+}
+
+bool usable(HWND h) { return IsWindowEnabled(h) && IsWindowVisible(h); }
+
+bool password(HWND h) {
+    return compareNoCase(t::classOf(h), u"Edit") == 0 && (GetWindowLongW(h, GWL_STYLE) & ES_PASSWORD);
+}
+
+// What a control shows, as the text step prints it.
+std::u16string shown(HWND h) {
+    const std::u16string cls = t::classOf(h);
+    if (compareNoCase(cls, STATUSCLASSNAMEW) == 0) return t::statusPaneText(h, 0);
+    if (compareNoCase(cls, u"ListBox") == 0) {
+        const int sel = int(SendMessageW(h, LB_GETCURSEL, 0, 0));
+        if (sel < 0) return {};
+        std::u16string out(size_t(SendMessageW(h, LB_GETTEXTLEN, WPARAM(sel), 0)) + 1, u'\0');
+        out.resize(size_t(SendMessageW(h, LB_GETTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(out.data()))));
+        return out;
+    }
+    if (compareNoCase(cls, WC_LISTVIEWW) == 0) {
+        const std::vector<int> sel = t::listViewSelection(h);
+        return sel.empty() ? std::u16string() : t::listViewText(h, sel.front());
+    }
+    return t::textOf(h);
+}
+
+std::string shownForOutput(HWND h) {
+    if (password(h)) return std::to_string(t::textOf(h).size()) + " characters";
+    return utf8(shown(h));
+}
+
+// A tree item by the texts of its path from the root, its parents expanded on the way.
+HTREEITEM treeItem(HWND tree, const std::string& path) {
+    HTREEITEM at = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    HTREEITEM found = nullptr;
+    size_t from = 0;
+    while (from <= path.size()) {
+        const size_t slash = path.find('/', from);
+        const std::u16string part = wide(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        found = nullptr;
+        for (HTREEITEM i = at; i; i = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(i)))) {
+            WCHAR text[260] = {};
+            TVITEMW item{};
+            item.mask = TVIF_TEXT;
+            item.hItem = i;
+            item.pszText = text;
+            item.cchTextMax = 260;
+            if (SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && part == text) {
+                found = i;
+                break;
+            }
+        }
+        if (!found || slash == std::string::npos) return found;
+        (void)SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(found));  // its children shown
+        at = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(found)));
+        from = slash + 1;
+    }
+    return found;
+}
+
+StepOutcome fail(std::string& why, const std::string& text) {
+    why = text;
+    return StepOutcome::failed;
+}
+
+// A press and release of the right button in the middle of the control, then the context menu
+// its release asks for.
+void rightClick(HWND h) {
+    RECT r{};
+    (void)GetClientRect(h, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    (void)SendMessageW(h, WM_RBUTTONDOWN, 0x0002, at);  // MK_RBUTTON; the control answers
+    if (IsWindow(h)) (void)SendMessageW(h, WM_RBUTTONUP, 0, at);
+}
+
+void doubleClick(HWND h) {
+    RECT r{};
+    (void)GetClientRect(h, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        if (IsWindow(h)) (void)SendMessageW(h, m, m == WM_LBUTTONUP ? 0 : 0x0001, at);  // the control answers
+}
+
+StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) {
+    const std::string& v = s.verb;
+    if (v == "menu" || v == "hover") {
+        const UINT id = UINT(number(s.args[0]));
+        const t::MenuResult r = v == "menu" ? t::chooseMenuItem(w, id) : t::hoverMenuItem(w, id);
+        if (r == t::MenuResult::absent) return fail(why, "no menu item " + s.args[0] + " in the window's menus");
+        if (r == t::MenuResult::disabled) return fail(why, "the menu item " + s.args[0] + " is disabled");
+        if (r == t::MenuResult::noWindow) return fail(why, "the window is gone");
+        if (v == "hover") {
+            std::lock_guard<std::mutex> hold(sessionLock());
+            hovered() = w;
+        }
+        return StepOutcome::done;
+    }
+    if (v == "expect-menu") {
+        const UINT state = t::menuItemState(w, UINT(number(s.args[0])));
+        const std::string want = s.args[1];
+        std::string is = state == UINT(-1)                        ? "absent"
+                         : (state & (MF_GRAYED | MF_DISABLED)) ? "disabled"
+                                                                : "enabled";
+        const bool checked = state != UINT(-1) && (state & MF_CHECKED);
+        if (want == "checked" ? checked : is == want) return StepOutcome::done;
+        if (want == "checked") is += ", not checked";
+        return fail(why, "the menu item " + s.args[0] + " is " + is);
+    }
+    if (v == "post" || v == "send") {
+        UINT msg = 0;
+        (void)plat::ui::driver::stepMessage(s.args[0], msg);  // read before: it is one
+        const WPARAM wParam = WPARAM(number(s.args[1]));
+        const LPARAM lParam = s.args.size() > 2 ? LPARAM(number(s.args[2])) : 0;
+        if (v == "post") {
+            if (!PostMessageW(w, msg, wParam, lParam)) return fail(why, "the window is gone");
+            return StepOutcome::done;
+        }
+        output = "answer " + std::to_string(SendMessageW(w, msg, wParam, lParam));
+        return StepOutcome::done;
+    }
+    if (v == "close") {
+        if (!PostMessageW(w, WM_CLOSE, 0, 0)) return fail(why, "the window is gone");
+        return StepOutcome::done;
+    }
+    if (v == "picture") {
+        std::string image = s.args[0];
+        const std::filesystem::path p(image);
+        const std::string manifest = (p.parent_path() / p.stem()).string() + ".json";
+        if (!t::writePictureManifest(w, image, manifest))
+            return fail(why, "the picture " + image + " could not be written (error " + std::to_string(GetLastError()) + ")");
+        output = image;
+        return StepOutcome::done;
+    }
+    if (v == "key") {
+        int vk = 0;
+        (void)plat::ui::driver::stepKey(s.args[0], vk);  // read before: it is one
+        bool shift = false, ctrl = false, alt = false;
+        for (size_t i = 1; i < s.args.size(); ++i) {
+            const std::string m = s.args[i];
+            shift = shift || m == "shift";
+            ctrl = ctrl || m == "ctrl";
+            alt = alt || m == "alt";
+        }
+        // To the focus, as the keyboard gives it, else to the window.
+        HWND focus = GetFocus();
+        HWND to = focus && (focus == w || IsChild(w, focus)) ? focus : w;
+        if (!t::postKey(to, vk, shift, ctrl, alt)) return fail(why, "the window is gone");
+        return StepOutcome::done;
+    }
+    // The rest act on a control of the window.
+    Target target;
+    if (!findTarget(w, s, 0, target, why)) return StepOutcome::failed;
+    if (target.toolbar) {
+        if (v != "click") return fail(why, s.args[0] + " is a toolbar button: it can only be clicked");
+        if (!t::clickToolbarButton(target.toolbar, target.command)) return fail(why, "the toolbar button " + s.args[0] + " is disabled");
+        return StepOutcome::done;
+    }
+    HWND c = target.window;
+    if (v == "text") {
+        output = shownForOutput(c);
+        return StepOutcome::done;
+    }
+    if (v == "expect") {
+        const std::u16string want = wide(s.args[1]);
+        if (password(c)) {
+            if (t::textOf(c) == want) return StepOutcome::done;
+            return fail(why, "the password field " + s.args[0] + " holds another text (" + shownForOutput(c) + ")");
+        }
+        if (shown(c) == want) return StepOutcome::done;
+        return fail(why, "control " + s.args[0] + " shows \"" + utf8(shown(c)) + "\", not \"" + s.args[1] + "\"");
+    }
+    if (!usable(c)) return fail(why, "control " + s.args[0] + " is disabled or hidden");
+    if (v == "click") {
+        if (!t::click(c)) return fail(why, "control " + s.args[0] + " cannot be clicked");
+        return StepOutcome::done;
+    }
+    if (v == "double-click") {
+        doubleClick(c);
+        return StepOutcome::done;
+    }
+    if (v == "right-click") {
+        rightClick(c);
+        return StepOutcome::done;
+    }
+    if (v == "type") {
+        if (!t::type(c, wide(s.args[1]))) return fail(why, "control " + s.args[0] + " takes no typing");
+        return StepOutcome::done;
+    }
+    if (v == "choose") {
+        const int index = int(number(s.args[1]));
+        const bool tab = compareNoCase(t::classOf(c), WC_TABCONTROLW) == 0;
+        if (!(tab ? t::clickTab(c, index) : t::choose(c, index)))
+            return fail(why, "control " + s.args[0] + " has no item " + s.args[1] + " to choose");
+        return StepOutcome::done;
+    }
+    if (v == "check") {
+        const UINT want = s.args[1] == "on" ? BST_CHECKED : BST_UNCHECKED;
+        if (t::checkOf(c) != want && !t::click(c)) return fail(why, "control " + s.args[0] + " cannot be clicked");
+        if (IsWindow(c) && t::checkOf(c) != want) return fail(why, "control " + s.args[0] + " did not turn " + s.args[1]);
+        return StepOutcome::done;
+    }
+    if (v == "row" || v == "open-row") {
+        const int index = int(number(s.args[1]));
+        UINT keys = 0;
+        if (s.args.size() > 2) keys = s.args[2] == "ctrl" ? 0x0008 : 0x0004;  // MK_CONTROL, MK_SHIFT
+        const bool ok = v == "row" ? t::clickListViewItem(c, index, keys) : t::doubleClickListViewItem(c, index);
+        if (!ok) return fail(why, "control " + s.args[0] + " has no row " + s.args[1]);
+        return StepOutcome::done;
+    }
+    if (v == "tree") {
+        HTREEITEM item = treeItem(c, s.args[1]);
+        if (!item || !t::clickTreeItem(c, item)) return fail(why, "control " + s.args[0] + " has no item " + s.args[1]);
+        return StepOutcome::done;
+    }
+    if (v == "drop") {
+        std::vector<std::u16string> paths;
+        for (size_t i = 1; i < s.args.size(); ++i) paths.push_back(wide(s.args[i]));
+        if (!t::dropFiles(c, paths)) return fail(why, "control " + s.args[0] + " takes no files");
+        return StepOutcome::done;
+    }
+    return fail(why, "\"" + v + "\" is no step of a window");
+}
+
+}  // namespace
+
+StepOutcome runStep(const std::string& text, std::string& output, std::string& why) {
+    Step s;
+    if (!plat::ui::driver::parseStep(text, s, why)) return StepOutcome::failed;
+    if (s.verb.empty() || s.verb == "wait-idle") return StepOutcome::done;
+    // A menu a hover step left open closes as soon as the user does something else than look.
+    HWND open = nullptr;
+    const bool looks = s.verb == "text" || s.verb == "expect" || s.verb == "picture" || s.verb == "window" ||
+                       s.verb == "dialog" || s.verb == "hover";
+    {
+        std::lock_guard<std::mutex> hold(sessionLock());
+        if (!looks) open = std::exchange(hovered(), nullptr);
+    }
+    if (open) t::closeMenu(open);
+    if (s.verb == "window") {
+        HWND w = s.args.empty() ? firstWindow() : windowNamed(s);
+        if (!w) return StepOutcome::notYet;
+        choose(w);
+        return StepOutcome::done;
+    }
+    if (s.verb == "dialog") {
+        HWND d = foremostDialog();
+        if (!d) return StepOutcome::notYet;
+        choose(d);
+        return StepOutcome::done;
+    }
+    if (s.verb == "answer") {
+        const int button = int(number(s.args[0]));
+        if (HWND box = openMessageBox()) {
+            HWND b = GetDlgItem(box, button);
+            if (!b) return fail(why, "the message box has no button " + s.args[0]);
+            if (!t::click(b)) return fail(why, "the message box's button " + s.args[0] + " cannot be pressed");
+        } else {
+            queueDriverAnswer(button);
+        }
+        return StepOutcome::done;
+    }
+    if (s.verb == "pick") {
+        // Where the open menu is, as a person sees it: the point it was opened at, the
+        // rectangle it keeps clear of, and its place on the screen.
+        PopupMenuCall open;
+        if (openPopupMenu(open)) {
+            auto r = [](const RECT& x) {
+                return std::to_string(x.left) + " " + std::to_string(x.top) + " " + std::to_string(x.right) + " " +
+                       std::to_string(x.bottom);
+            };
+            output = "popup menu opened at " + std::to_string(open.at.x) + " " + std::to_string(open.at.y) + ", shown at " +
+                     r(open.placed) + (open.excluded ? ", kept off " + r(open.exclude) : "");
+        }
+        queueDriverPick(s.args[0] == "dismiss" ? 0 : UINT(number(s.args[0])));
+        return StepOutcome::done;
+    }
+    HWND w = current();
+    if (!w) {
+        // Until a step chooses one, steps act on the program's first window, once it has one.
+        w = firstWindow();
+        if (!w) return StepOutcome::notYet;
+        choose(w);
+    }
+    if (!IsWindow(w)) return fail(why, "the window the steps act on is gone");
+    return runOn(w, s, output, why);
+}
+
+}  // namespace plat::ui::detail

@@ -120,25 +120,18 @@ bool stageColourProfiles() {
 
 bool stageFonts() {
     const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
-    const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu";
     std::error_code ec;
     plat::createOwnerDirectories(folder, ec);
-    for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
-        const std::filesystem::path to = folder / name;
-        if (!ec && !std::filesystem::exists(to, ec)) {
-            // Copied whole under a name of its own, then owner-only as everything under the
-            // host root, then put in place: the engine never sees half a font.
-            const std::filesystem::path part = to.string() + ".part";
-            std::filesystem::copy_file(system / name, part, std::filesystem::copy_options::overwrite_existing, ec);
-            if (!ec)
-                std::filesystem::permissions(part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                             ec);
-            if (!ec) std::filesystem::rename(part, to, ec);
-        }
-        if (ec) {
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return false;
-        }
+    if (ec) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    for (const char16_t* name : {u"DejaVuSans.ttf", u"DejaVuSans-Bold.ttf"}) {
+        // Copied as Windows copies a file: owner-only from its creation and put in place whole,
+        // so the engine never sees half a font; one already there (another run's) stays.
+        const std::u16string from = std::u16string(u"Z:\\usr\\share\\fonts\\truetype\\dejavu\\") + name;
+        const std::u16string to = std::u16string(u"C:\\Windows\\Fonts\\") + name;
+        if (!CopyFileW(from.c_str(), to.c_str(), TRUE) && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
     return true;
 }

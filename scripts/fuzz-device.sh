@@ -8,7 +8,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}
 SEEDS=$(mktemp -d)
 trap 'rm -rf "$SEEDS"' EXIT
-cmake --build "$TESTS" -j4 --target sti_executor_test >/dev/null
+"$ROOT/scripts/build-seed-tools" "$TESTS" sti_executor_test
 M714E_DEVICE_SEEDS_OUT="$SEEDS" "$TESTS/bin/sti_executor_test" >/dev/null
 echo "seeds: $(ls "$SEEDS" | wc -l) command streams"
 FUZZ_MORE_SEEDS="$SEEDS" "$ROOT/scripts/fuzz-run.sh" m714e_device_fuzz outside/device/tests/fuzz_corpus 262144 "$@"

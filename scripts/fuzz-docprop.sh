@@ -9,7 +9,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}
 SEEDS=$(mktemp -d)
 trap 'rm -rf "$SEEDS"' EXIT
-cmake --build "$TESTS" -j4 --target modeaccess_docprop_test ddmstore_test >/dev/null
+"$ROOT/scripts/build-seed-tools" "$TESTS" modeaccess_docprop_test ddmstore_test
 M714E_DOCPROP_SEEDS_OUT="$SEEDS" "$TESTS/bin/modeaccess_docprop_test" >/dev/null
 (cd "$ROOT" && M714E_DOCPROP_SEEDS_OUT="$SEEDS" "$TESTS/bin/ddmstore_test" --gtest_filter='*BlobSizeAndFetch*' >/dev/null)
 echo "seeds: $(ls "$SEEDS" | wc -l) document-property files and settings blobs"

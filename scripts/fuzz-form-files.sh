@@ -9,7 +9,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}
 SEEDS=$(mktemp -d)
 trap 'rm -rf "$SEEDS"' EXIT
-cmake --build "$TESTS" -j4 --target drvrender_forms_test drvrender_form_job_test >/dev/null
+"$ROOT/scripts/build-seed-tools" "$TESTS" drvrender_forms_test drvrender_form_job_test
 M714E_FORM_SEEDS_OUT="$SEEDS" "$TESTS/bin/drvrender_forms_test" >/dev/null
 M714E_FORM_SEEDS_OUT="$SEEDS" "$TESTS/bin/drvrender_form_job_test" --gtest_filter='*Created*' >/dev/null
 echo "seeds: $(ls "$SEEDS" | wc -l) form files"

@@ -8,7 +8,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}
 SEEDS=$(mktemp -d)
 trap 'rm -rf "$SEEDS"' EXIT
-cmake --build "$TESTS" -j4 --target raster_pfl_ims_test >/dev/null
+"$ROOT/scripts/build-seed-tools" "$TESTS" raster_pfl_ims_test
 (cd "$ROOT" && M714E_IMS_SEEDS_OUT="$SEEDS" "$TESTS/bin/raster_pfl_ims_test" >/dev/null)
 echo "seeds: $(ls "$SEEDS" | wc -l) streams"
 FUZZ_MORE_SEEDS="$SEEDS" "$ROOT/scripts/fuzz-run.sh" raster_pfl_ims_fuzz raster/pdfmrc/tests/ims_fuzz_corpus 1048576 "$@"

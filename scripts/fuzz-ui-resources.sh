@@ -9,6 +9,6 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}
 SEEDS=$(mktemp -d)
 trap 'rm -rf "$SEEDS"' EXIT
-cmake --build "$TESTS" -j4 --target rcc >/dev/null
+"$ROOT/scripts/build-seed-tools" "$TESTS" rcc
 "$ROOT/platform/ui/tests/make_resource_seeds.sh" "$TESTS/bin/rcc" "$SEEDS"
 FUZZ_MORE_SEEDS="$SEEDS" "$ROOT/scripts/fuzz-run.sh" plat_ui_resource_fuzz platform/ui/tests/resource_fuzz_corpus 262144 "$@"

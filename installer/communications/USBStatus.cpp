@@ -214,6 +214,12 @@ int USBStatus::ReadHeader(packetheader& header) {
     return USBSTATUS_OK;
 }
 
+int USBStatus::ReadNextHeader(packetheader& header, DWORD& packets, ULONGLONG start) {
+    if (++packets > kMostAnswerPackets) return USBSTATUS_TOO_MANY_PACKETS;
+    if (GetTickCount64() - start > kAnswerDeadlineMs) return USBSTATUS_TIMED_OUT;
+    return ReadHeader(header);
+}
+
 int USBStatus::ReadResponse(const packetheader& header, std::vector<char>& payload) {
     const WORD length = BigEndian(header.Length);
     const size_t at = payload.size();
@@ -232,8 +238,10 @@ int USBStatus::RequestXML(const WCHAR* request, WCHAR* answer, DWORD* capacity) 
     std::vector<char> kept;
     size_t length = 0;
     packetheader header{};
+    const ULONGLONG start = GetTickCount64();
+    DWORD packets = 0;
     do {
-        if (int error = ReadHeader(header)) return error;
+        if (int error = ReadNextHeader(header, packets, start)) return error;
         std::vector<char> payload;
         if (int error = ReadResponse(header, payload)) return error;
         length += payload.size();
@@ -266,8 +274,10 @@ int USBStatus::RequestXMLToFile(const WCHAR* request, const WCHAR* fileName) {
     }
     int result = USBSTATUS_OK;
     packetheader header{};
+    const ULONGLONG start = GetTickCount64();
+    DWORD packets = 0;
     do {
-        if ((result = ReadHeader(header))) break;
+        if ((result = ReadNextHeader(header, packets, start))) break;
         if (BigEndian(header.Length) > kFilePacketBytes) {
             result = USBSTATUS_TOO_LARGE;
             break;

@@ -23,6 +23,8 @@ enum USBStatusResult : int {
     USBSTATUS_WRITE_FAILED = 15005,
     USBSTATUS_NOT_OPEN = 15007,        // the pipes are not open, or the file cannot be made
     USBSTATUS_NO_SETUPAPI = 15008,     // a SetupAPI entry point is missing
+    USBSTATUS_TOO_MANY_PACKETS = 15009,  // the answer ran past kMostAnswerPackets without its last
+    USBSTATUS_TIMED_OUT = 15010,       // the answer was not whole within kAnswerDeadlineMs
 };
 
 #pragma pack(push, 1)
@@ -58,10 +60,18 @@ public:
     static constexpr DWORD kEnvelopeBytes = 499;  // the formatted request and its null
     static constexpr DWORD kPacketPayloadBytes = 4096;
     static constexpr DWORD kFilePacketBytes = 4146;
+    // A device that never flags its last packet, or trickles packets, must not hold the caller:
+    // a status answer is a few kilobytes, so 256 packets (a megabyte in the device's 4096-byte
+    // packets) and 30 seconds from the request are far beyond any answer.
+    static constexpr DWORD kMostAnswerPackets = 256;
+    static constexpr DWORD kAnswerDeadlineMs = 30000;
 
 protected:
     // One answer header, checked; 0 or an error.
     int ReadHeader(packetheader& header);
+    // The next answer packet's header, once the answer begun at `start` (a tick count) is still
+    // within its packets and its deadline; 0 or an error.
+    int ReadNextHeader(packetheader& header, DWORD& packets, ULONGLONG start);
     // The payload the header announces, appended; 0 or an error.
     int ReadResponse(const packetheader& header, std::vector<char>& payload);
     // The payload in packets of at most 4096 bytes, the last flagged; 0 or an error.

@@ -1,8 +1,8 @@
 // The download follows the library's asynchronous road: each call that answers "pending" is
 // waited for on an event the status callback sets, and every wait also watches the caller's
 // cancel event. Two things a download must not do: take an error page for the content (only a
-// 2xx answer is content), and fall back from HTTPS to plain HTTP when the server's certificate
-// was refused (only a connection that could not be made at all falls back).
+// 2xx answer is content), and fall back from HTTPS to plain HTTP (only a caller's own ask goes
+// over plain HTTP).
 #include "XHttp.h"
 
 #include <wininet.h>
@@ -64,13 +64,6 @@ struct Handles {
             }
     }
 };
-
-// A connection that could not be made at all: the only failure after which the other
-// protocol is tried.
-bool CouldNotConnect(DWORD error) {
-    return error == ERROR_INTERNET_CANNOT_CONNECT || error == ERROR_INTERNET_TIMEOUT ||
-           error == ERROR_INTERNET_NAME_NOT_RESOLVED;
-}
 
 CXString ProtocolsKeyPath() { return User::GetUserBasePathFromRegistry(true) + WTEXT("HTTP_DOWNLOAD_PROTOCOLS"); }
 
@@ -176,17 +169,16 @@ bool XHttp::DownloadHttpContent(const CXString& server, const CXString& path, By
                                 const WCHAR* user, const WCHAR* password) {
     RegistryKey user_root(HKEY_CURRENT_USER, false);
     RegistryKey key = RegistryKey::CreateRegistryKey(user_root, ProtocolsKeyPath(), KEY_ALL_ACCESS);
+    // Every server is first asked over HTTPS, and once asked so it is never dropped to plain
+    // HTTP: whoever keeps its port 443 from answering would get every later download in the
+    // clear. Plain HTTP goes only to a caller that asks for it itself. A plain-HTTP entry that
+    // an earlier release's fallback left is such a drop, not a choice, and goes with the next
+    // download that works.
     const LONG remembered = key.GetLongValue(server, HTTP_PROTOCOL_HTTPS);
     DWORD error = 0;
-    if (Download(server, path, buffer, direct, user, password, int(remembered), error)) return true;
-    if (!CouldNotConnect(error)) return Outcome(false, error);
-    for (int protocol : {HTTP_PROTOCOL_HTTP, HTTP_PROTOCOL_HTTPS}) {
-        if (protocol == remembered) continue;
-        if (!Download(server, path, buffer, direct, user, password, protocol, error)) return Outcome(false, error);
-        key.SetLongValue(server, protocol);
-        return true;
-    }
-    return Outcome(false, error);
+    if (!Download(server, path, buffer, direct, user, password, HTTP_PROTOCOL_HTTPS, error)) return Outcome(false, error);
+    if (remembered != HTTP_PROTOCOL_HTTPS) key.SetLongValue(server, HTTP_PROTOCOL_HTTPS);
+    return true;
 }
 
 bool XHttp::DownloadHttpContentToFile(const CXString& server, const CXString& path, const CXString& file, bool direct,

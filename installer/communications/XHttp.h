@@ -1,7 +1,8 @@
 // XHttp: one resource downloaded with an HTTP GET through the Internet client library in
 // asynchronous mode, over HTTP or HTTPS, into a byte buffer or a file. A cancel event given to
-// the constructor ends a download under way; for each server the protocol that last worked is
-// kept in the user's registry and tried first. Redirects are followed as the library follows
+// the constructor ends a download under way. The remembering form asks every server over HTTPS
+// and never falls back to plain HTTP, which only a caller's explicit protocol 0 asks for; the
+// user's registry keeps, per server, HTTPS as the protocol that last worked. Redirects are followed as the library follows
 // them; a failed download leaves its error as the thread's last one (a refused redirect's
 // ERROR_HTTP_REDIRECT_FAILED among them).
 #pragma once
@@ -23,10 +24,11 @@ public:
     bool DownloadHttpContentToFileUsingFullURL(const CXString& url, const CXString& file, bool direct, const WCHAR* user,
                                                const WCHAR* password, int protocol);
     // The file is written whole only after a download that succeeded; a failed one leaves it
-    // as it was. Protocol 3 remembers, 0 and 1 are tried alone.
+    // as it was. Protocol 3 is the remembering form, 0 and 1 are tried alone.
     bool DownloadHttpContentToFile(const CXString& server, const CXString& path, const CXString& file, bool direct,
                                    const WCHAR* user, const WCHAR* password, int protocol);
-    // The remembered protocol first; the other only when the first could not connect at all.
+    // Over HTTPS, with no fall back to plain HTTP; a plain-HTTP entry of an earlier release is
+    // replaced by HTTPS once a download works.
     bool DownloadHttpContent(const CXString& server, const CXString& path, ByteBuffer& buffer, bool direct,
                              const WCHAR* user, const WCHAR* password);
     // One download with protocol 0 or 1; the body is appended to the buffer. Only a 2xx answer

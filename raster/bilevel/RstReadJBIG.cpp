@@ -40,6 +40,14 @@ Header* make_private_header(InputStorage* storage, const char* text) {
         rst_report(status, why.c_str());
         return nullptr;
     }
+    if (status == RST_ERROR_TOO_LARGE) {
+        const std::string why = std::string(text) +
+                                " - the lines to decode before the first one (a stripe of every plane, the whole image "
+                                "without stripe interleaving) pass the largest page the device scans, A3 at 600 dpi: "
+                                "the image is refused before decoding.";
+        rst_report(status, why.c_str());
+        return nullptr;
+    }
     if (status != RST_ERROR_NOT_FORMAT) rst_report(status, text);
     return status > 1 ? header.transfer() : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "CodecStream.h"
 #include "RstRead.h"
 #include "RstReadJBIGHeader.h"
+#include "jbig_channels.h"
 
 class InputStorage;
 
@@ -25,7 +26,7 @@ public:
     int read_size() override { return line_size_; }
 
     // The longest page the device scans: A3's 420 mm at 600 dpi.
-    static constexpr uint32_t kLineBoundDefault = 9922;
+    static constexpr uint32_t kLineBoundDefault = kJbigAheadLineBound;
     // How far white lines stand in for data that ended early: up to this line at most, never
     // past the header's height, never before the line the data ended in. A caller that has the
     // image's size from elsewhere (a TIFF strip's rows) gives it; until then kLineBoundDefault.

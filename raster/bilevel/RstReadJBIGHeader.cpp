@@ -22,9 +22,11 @@ void fill_common(RstJBIGHeader& h, const KestrinParams& record) {
 }
 
 // A stream that cannot be opened is -1 whatever the cause, but one coded in resolution layers
-// is a kind of JBIG the codec does not decode, and says so.
+// is a kind of JBIG the codec does not decode, and one that would decode more ahead of its first
+// line than the bound allows is too large; each says so.
 int32_t open_failure(int channel_status) {
-    return channel_status == JBIG_STATUS_LAYERS ? RST_ERROR_UNSUPPORTED_VARIANT : RST_ERROR_MEMORY;
+    if (channel_status == JBIG_STATUS_LAYERS) return RST_ERROR_UNSUPPORTED_VARIANT;
+    return channel_status == JBIG_STATUS_TOO_LARGE ? RST_ERROR_TOO_LARGE : RST_ERROR_MEMORY;
 }
 
 // The decoder channel `open` makes at the storage's position, with what its header says in

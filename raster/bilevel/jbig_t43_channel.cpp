@@ -469,6 +469,8 @@ int open_t43(T43Decoder* d) {
     d->l0 = c->l0;
     d->rows = d->smid && d->l0 < d->lines ? d->l0 : d->lines;
     d->stride = (d->width + 7) / 8;
+    if (d->rows > kJbigAheadLineBound || uint64_t(d->rows) * d->width > kJbigAheadPixelBound)
+        return JBIG_STATUS_TOO_LARGE;
     const uint64_t bytes = plane_memory(d->layout.planes, d->rows, d->width);
     if (bytes > kJbigPlaneMemoryCap) return -1;
     // Every row is decoded before it is merged, so the buffers need no clearing.

@@ -642,6 +642,32 @@ BlockDecoder block_decoder(const D& d) {
 // the same interval (or after a marker left standing), as libjpeg's decoder leaves it.
 inline bool lost(const D& d, uint32_t mcu) { return mcu > d.starved_at; }
 
+// Whether MCU mcu and every one after it keep zero coefficients to the end of the scan: the
+// data ended, or a marker stands that no restart marker can follow, before it.
+inline bool lost_for_good(const D& d, uint32_t mcu) {
+    if (!lost(d, mcu)) return false;
+    if (!d.restart_interval || d.marker < 0) return true;
+    return d.marker >= kSOF0 && (d.marker < kRST0 || d.marker > kRST7);
+}
+
+// An MCU row of a single sequential scan lost for good: every block of it is flat, so each plane
+// is set to the flat sample once, instead of a transform of zeros a block (a few bytes may
+// declare billions of them); the MCUs are still counted through the restart intervals, which
+// tell the damage as before.
+[[gnu::noinline]] void pass_lost_row(JpegCodecContext* c, uint32_t mcus) {
+    D& d = *c->decoder;
+    if (!d.planes_flat) {
+        for (int i = 0; i < d.ns; ++i) {
+            Component& k = d.comp[d.scan[i]];
+            std::memset(k.plane, idct_dc_of(0, 0), k.stride * size_t(k.v) * size_t(8 / k.factor));
+        }
+        d.planes_flat = true;
+    }
+    d.written_count = 0;
+    if (d.restart_interval)
+        for (uint32_t i = 0; i < mcus; ++i) next_unit(c);
+}
+
 // One block of MCU mcu, or its zeros in an MCU that keeps them. Sequential blocks are whole in
 // one scan: a lost one is flat. Progressive blocks keep what earlier scans gave them.
 [[gnu::always_inline]] inline void decode_block(D& d, JpegCodecContext* c, BlockDecoder decode, Component& k,
@@ -692,7 +718,12 @@ void decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, u
         // A single scan of one component (a frame's only one): full-size blocks that follow each
         // other in the row are decoded into the two blocks of store and transformed as a pair.
         const bool pairs = decode == decode_sequential && !d.whole_frame && k.factor == 1;
-        for (uint32_t by = first * uint32_t(k.v); by < rows_end; ++by)
+        for (uint32_t by = first * uint32_t(k.v); by < rows_end; ++by) {
+            if (decode == decode_sequential && !d.whole_frame && lost_for_good(d, by * k.cover_w)) {
+                pass_lost_row(c, k.cover_w);
+                continue;
+            }
+            d.planes_flat = false;
             for (uint32_t bx = 0; bx < k.cover_w; ++bx) {
                 next_unit(c);
                 const uint32_t mcu = by * k.cover_w + bx;
@@ -712,9 +743,15 @@ void decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, u
                     clear_written(d, block);
                 }
             }
+        }
         return;
     }
-    for (uint32_t my = first; my < last; ++my)
+    for (uint32_t my = first; my < last; ++my) {
+        if (decode == decode_sequential && !d.whole_frame && lost_for_good(d, my * d.mcux)) {
+            pass_lost_row(c, d.mcux);
+            continue;
+        }
+        d.planes_flat = false;
         for (uint32_t mx = 0; mx < d.mcux; ++mx) {
             next_unit(c);
             const uint32_t mcu = my * d.mcux + mx;
@@ -766,6 +803,7 @@ void decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, u
                     }
             }
         }
+    }
 }
 
 }  // namespace

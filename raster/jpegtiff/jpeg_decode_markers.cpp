@@ -398,6 +398,7 @@ int read_sos(JpegCodecContext* c) {
     d.next_rst = 0;
     d.scan_damaged = false;
     d.starved_at = UINT32_MAX;
+    d.planes_flat = false;
     for (auto& k : d.comp) k.pred = 0;
     return kJpegOk;
 }

@@ -127,6 +127,9 @@ struct JpegDecoderState {
     uint64_t coefficient_bound;
     bool whole_frame;
     bool scans_done;
+    // A single scan's planes hold the flat samples of blocks of zeros, written once for every
+    // MCU row lost for the rest of the scan.
+    bool planes_flat;
     // Output.
     int scale;
     int luma_only;

@@ -17,7 +17,8 @@ DWORD fileErrorResult(DWORD area, const char* where, const CFileException& e);
 
 // Makes a file whole beside path (f opened there with openFlags, write filling it) and only then
 // puts it in path's place, so that a failure at any step leaves path as it was and no side file
-// behind. 0, or the failed step's file error through fileErrorResult.
+// behind. Side files of path that writers killed while writing left are deleted first. 0, or the
+// failed step's file error through fileErrorResult.
 DWORD replaceWhole(LPCWSTR path, CFile& f, UINT openFlags, DWORD area, const char* where,
                    const std::function<void()>& write);
 

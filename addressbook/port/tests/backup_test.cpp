@@ -7,6 +7,7 @@
 #include "record_text.h"
 #include "sim_device.h"
 
+#include "test_child.h"
 #include "test_python.h"
 #include "win/plat.h"
 
@@ -15,7 +16,9 @@
 #include <openssl/blowfish.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -312,6 +315,47 @@ TEST_F(BackupFile, AFailedBackupLeavesTheOldFileAndAKeyFromTheSettingsIsUsed) {
               std::string::npos);
     HABIFDATA back = book();
     EXPECT_EQ(restore(path(kPath), back, 0), ABIF_E_FORMAT);  // not this library's key
+}
+
+// Played by a second process: a backup of a book taken again and again until it is killed.
+TEST_F(BackupFile, BacksUpUntilKilled) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by BackupFile.SideFilesOfKilledBackupsGoWithTheNextBackup";
+    HABIFDATA h = book();
+    addMails(h, 100);
+    for (;;) ASSERT_EQ(backup(path(kPath), h, 0), ABIF_OK);
+}
+
+// What backups killed while writing leave beside the file goes with the next backup of it: a
+// side file whose writer is gone, named as this release or an earlier one names it; a live
+// process's and another pattern's stay.
+TEST_F(BackupFile, SideFilesOfKilledBackupsGoWithTheNextBackup) {
+    const fs::path folder = kFile().parent_path();
+    const auto sideFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename() != "book.qbk") names.push_back(e.path().filename().string());
+        return names;
+    };
+    for (int k = 0; k < 30; ++k) {
+        const pid_t child = m714e::test::spawnChild("BackupFile.BacksUpUntilKilled");
+        ASSERT_GT(child, 0);
+        usleep(useconds_t(30000 + 3000 * k));  // moments spread over the child's first backups
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        EXPECT_EQ(m714e::test::waitChild(child), 128 + SIGKILL);
+    }
+    const pid_t ended = m714e::test::spawnChild("BackupFile.NoSuchTest");
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(m714e::test::waitChild(ended), 0);
+    char gone[32];
+    std::snprintf(gone, sizeof gone, "%x", unsigned(ended));
+    for (const std::string& name : {std::string("book.qbk.") + gone + "-1f~", std::string("book.qbk.") + gone + "~",
+                                    std::string("book.qbk.1-1~"), std::string("book.qbk.old~")})
+        std::ofstream(folder / name) << "left";
+    HABIFDATA h = book();
+    addMails(h, 2);
+    ASSERT_EQ(backup(path(kPath), h, 0), ABIF_OK);
+    EXPECT_EQ(sideFiles(), (std::vector<std::string>{"book.qbk.1-1~", "book.qbk.old~"}))
+        << "the init process's and another pattern's stay";
 }
 
 }  // namespace

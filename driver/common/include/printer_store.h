@@ -11,6 +11,22 @@
 #include "wtext.h"
 
 // --- chunked printer-data values ---
+// One printer's stored values (its chunked blobs: the printer data block, N_Dev, TMBInfo…, and
+// PRNID) change only under this lock, one for the printer across every process of the machine.
+// Each chunked write and read takes it; a change that reads blocks and writes them back (the
+// printer upgrade, ddmstore's save) holds it around both, so no other store falls between its
+// read and its write.
+class PrinterDataLock {
+public:
+    explicit PrinterDataLock(HANDLE printer);
+    ~PrinterDataLock();
+    PrinterDataLock(const PrinterDataLock&) = delete;
+    PrinterDataLock& operator=(const PrinterDataLock&) = delete;
+
+private:
+    HANDLE mutex_ = nullptr;
+};
+
 inline constexpr DWORD kChunkBytes = 768;
 inline constexpr DWORD kMaxChunks = 99;
 inline constexpr DWORD kMaxChunkedBytes = kChunkBytes * kMaxChunks;  // 76032
@@ -19,7 +35,7 @@ inline constexpr DWORD kMaxChunkedBytes = kChunkBytes * kMaxChunks;  // 76032
 // refused before anything is written. The chunks go to the one of two sets of names that the
 // stored size value does not name, and the size value (size, generation of the set, CRC-32)
 // is written last: after a crash at any moment a reader sees the old blob or the new one,
-// never a mix. Writers and readers of one printer's blob are serialised.
+// never a mix. Writers and readers of one printer's blobs take the printer's lock.
 [[nodiscard]] int PrinterData_WriteChunked(HANDLE printer, const void* data, DWORD size, LPCWSTR name, LPCWSTR sizeName);
 // Reads a chunked blob into a new zero-filled global block (*data, *size); 1/0. Reads the
 // first form too (a REG_DWORD size and the chunks `<name>1`..`<name>N`); chunks that do not

@@ -45,27 +45,6 @@ WString printerName(HANDLE printer) {
     return out;
 }
 
-// One printer's chunked blob is written and read under a machine-wide lock of its own, so that
-// two processes never interleave their chunks.
-class BlobLock {
-public:
-    BlobLock(HANDLE printer, LPCWSTR name) {
-        WString lockName = WTEXT("M714eChunkedValue:") + printerName(printer) + WTEXT(":") + name;
-        mutex_ = CreateMutexW(nullptr, FALSE, lockName.c_str());
-        if (mutex_) WaitForSingleObject(mutex_, INFINITE);
-    }
-    ~BlobLock() {
-        if (!mutex_) return;
-        ReleaseMutex(mutex_);
-        CloseHandle(mutex_);
-    }
-    BlobLock(const BlobLock&) = delete;
-    BlobLock& operator=(const BlobLock&) = delete;
-
-private:
-    HANDLE mutex_ = nullptr;
-};
-
 // The size value of a chunked blob. Its first form is the size alone (REG_DWORD) with the
 // chunks "<name>1".."<name>N"; a blob written here carries a commit record instead: the size,
 // a generation that picks one of two sets of chunks ("<name>i" for even generations, as the
@@ -134,11 +113,32 @@ const SizedNames* sizedNames(int kind) {
 
 }  // namespace
 
+// The mutex is the machine's and is recursive in its holding thread, so a change holding it
+// can read and write chunked values that take it again. A holder that died hands it on
+// abandoned: what it left is whole by the chunked store's commit, so the next holder goes on.
+PrinterDataLock::PrinterDataLock(HANDLE printer) {
+    if (!printer) return;
+    WString lockName = WTEXT("M714ePrinterData:") + printerName(printer);
+    // An object's name holds no backslash beyond its namespace's; a server's printer name does.
+    std::replace(lockName.begin(), lockName.end(), WCHAR('\\'), WCHAR('/'));
+    mutex_ = CreateMutexW(nullptr, FALSE, lockName.c_str());
+    if (mutex_ && WaitForSingleObject(mutex_, INFINITE) == WAIT_FAILED) {
+        CloseHandle(mutex_);
+        mutex_ = nullptr;
+    }
+}
+
+PrinterDataLock::~PrinterDataLock() {
+    if (!mutex_) return;
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+}
+
 int PrinterData_WriteChunked(HANDLE printer, const void* data, DWORD size, LPCWSTR name, LPCWSTR sizeName) {
     if (!printer || !name || !sizeName || (!data && size)) return 0;
     const DWORD count = chunkCount(size);
     if (count > kMaxChunks) return 0;
-    BlobLock lock(printer, name);
+    const PrinterDataLock lock(printer);
     StoredBlob current;
     const DWORD generation = (readStoredBlob(printer, sizeName, &current) ? current.generation : 0) + 1;
     const BYTE* at = static_cast<const BYTE*>(data);
@@ -162,7 +162,7 @@ int PrinterData_ReadChunked(HANDLE printer, void** data, DWORD* size, LPCWSTR na
     if (data) *data = nullptr;
     if (size) *size = 0;
     if (!printer || !data || !size || !name || !sizeName) return 0;
-    BlobLock lock(printer, name);
+    const PrinterDataLock lock(printer);
     StoredBlob stored;
     if (!readStoredBlob(printer, sizeName, &stored)) return 0;
     const DWORD total = stored.size, count = chunkCount(total);
@@ -218,7 +218,7 @@ int PrinterData_GetSized(HANDLE printer, int kind, void* buffer, DWORD* size) {
 int PrinterData_DeleteSized(HANDLE printer, int kind) {
     const SizedNames* names = sizedNames(kind);
     if (!printer || !names) return 0;
-    BlobLock lock(printer, names->name);
+    const PrinterDataLock lock(printer);
     StoredBlob stored;
     if (!readStoredBlob(printer, names->sizeName, &stored)) {
         DWORD type = 0, needed = 0;
@@ -343,7 +343,7 @@ int PrnId_Write(HANDLE printer, const BYTE id[kPrnIdBytes]) {
     // Looking and writing are one step for every process of the machine: two processes that
     // both found none would otherwise each write their own, and the user keys made under the
     // first would be lost behind the second.
-    BlobLock lock(printer, WTEXT("PRNID"));
+    const PrinterDataLock lock(printer);
     DWORD type = 0, needed = 0;
     BYTE probe = 0;
     DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("PRNID")), &type, &probe, 1, &needed);

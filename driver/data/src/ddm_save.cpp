@@ -252,7 +252,11 @@ int Ddm_Save(DdmContext* context, bool all) {
     if (!printer) return kDdmFailed;
     DddHandle* description = Ddd_Open(printer);
     bool ok = description != nullptr;
-    if (ok && (all || context->driverKind == 3)) ok = saveBlocks(context, printer, description, all);
+    {
+        // The blocks go in as one change: an upgrade of the printer sees all or none of them.
+        const PrinterDataLock lock(printer);
+        if (ok && (all || context->driverKind == 3)) ok = saveBlocks(context, printer, description, all);
+    }
     ok = ok && saveUserSettings(context, printer, description);
     if (ok && context->dma.queryStructSize) {
         ok = saveMargins(context, printer, description) && saveStamps(context, printer, description) &&

@@ -373,8 +373,9 @@ bool readXyz(const BYTE* tag, size_t size, double out[3]) {
     return true;
 }
 
-// Reads the tags; 0 or a load result.
-int readTags(std::FILE* f, const BYTE* table, DWORD count, IccXform* x, LoadedTags& t) {
+// Reads the tags; 0 or a load result. A tag must lie in the file's `fileBytes` before anything
+// is set aside for it, so a few bytes never declare gigabytes.
+int readTags(std::FILE* f, const BYTE* table, DWORD count, IccXform* x, LoadedTags& t, uint64_t fileBytes) {
     const char* const trcs[3] = {"rTRC", "gTRC", "bTRC"};
     const char* const colorants[3] = {"rXYZ", "gXYZ", "bXYZ"};
     for (DWORD k = 0; k < count; ++k) {
@@ -383,6 +384,7 @@ int readTags(std::FILE* f, const BYTE* table, DWORD count, IccXform* x, LoadedTa
         bool wanted = sigIs(e, "A2B0") || sigIs(e, "wtpt");
         for (int c = 0; c < 3; ++c) wanted = wanted || sigIs(e, trcs[c]) || sigIs(e, colorants[c]);
         if (!wanted) continue;
+        if (uint64_t(offset) + size > fileBytes) return -3;
         BYTE* data = static_cast<BYTE*>(Mem_AllocLocked(size));
         if (!data) return -8;
         if (std::fseek(f, long(offset), SEEK_SET) != 0 || !Icc_ReadFully(f, data, size)) {
@@ -413,6 +415,10 @@ int readTags(std::FILE* f, const BYTE* table, DWORD count, IccXform* x, LoadedTa
 
 int loadOpen(std::FILE* f, IccXform* x) {
     BYTE head[132];
+    if (std::fseek(f, 0, SEEK_END) != 0) return -3;
+    const long end = std::ftell(f);
+    if (end < 0 || std::fseek(f, 0, SEEK_SET) != 0) return -3;
+    const uint64_t fileBytes = uint64_t(end);
     if (!Icc_ReadFully(f, head, sizeof head)) return -3;
     if (!sigIs(head + 36, "acsp")) return -5;
     if (!sigIs(head + 16, "RGB ")) return -6;
@@ -422,6 +428,7 @@ int loadOpen(std::FILE* f, IccXform* x) {
     if (!(sigIs(head + 12, "mntr") && xyz) && !scanner) return -6;
     const DWORD count = be32(head + 128);
     if (count == 0) return -7;
+    if (sizeof head + uint64_t(count) * 12 > fileBytes) return -3;  // the table must lie in the file
     BYTE* table = static_cast<BYTE*>(Mem_AllocLocked(SIZE_T(count) * 12));
     if (!table) return -8;
     if (!Icc_ReadFully(f, table, size_t(count) * 12)) {
@@ -429,7 +436,7 @@ int loadOpen(std::FILE* f, IccXform* x) {
         return -3;
     }
     LoadedTags t;
-    int result = readTags(f, table, count, x, t);
+    int result = readTags(f, table, count, x, t, fileBytes);
     Mem_FreeLocked(table);
     if (result == 0) {
         if (t.a2b0 && t.hasWhite && scanner) {

@@ -196,9 +196,14 @@ struct IccProfiles : ::testing::Test {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
+    // Each profile also goes to the fuzz target's seeds when M714E_ICC_SEEDS_OUT names a folder.
     std::string save(cmsHPROFILE h, const char* name) {
         const std::string path = (dir / name).string();
         EXPECT_TRUE(cmsSaveProfileToFile(h, path.c_str()));
+        if (const char* seeds = std::getenv("M714E_ICC_SEEDS_OUT")) {
+            std::error_code ec;
+            fs::copy_file(path, fs::path(seeds) / name, fs::copy_options::overwrite_existing, ec);
+        }
         return path;
     }
     // A version 2 monitor profile: Adobe-RGB-like primaries, D65 white, gamma 2.2 curves.

@@ -1,5 +1,6 @@
 // Bitmap files into packed DIBs. A file's header is outside input: every size derived from it
-// is checked before it is used, and the gray walk never goes past the bytes that were read.
+// is checked before it is used (the pixel rows against the file's own length before anything
+// is set aside for them), and the gray walk never goes past the bytes that were read.
 #include "dib_file.h"
 
 #include <winuser.h>
@@ -171,6 +172,17 @@ HGLOBAL Dib_ReadFileHeader(HANDLE file, BOOL* reported, HWND owner, LPCWSTR path
     if (!h.biClrUsed) h.biClrUsed = Dib_ColorCount(&h);
     const DWORD count = h.biClrUsed;
     const DWORD masks = h.biCompression == BI_BITFIELDS ? kMaskBytes : 0;
+    // The rows must lie in the file, so that a few bytes never declare gigabytes to set aside;
+    // only the last row's padding may be missing, as some writers leave it out.
+    const unsigned long long bitsAt =
+        offBits ? (unsigned long long)start + offBits
+                : (unsigned long long)start + kFileHeaderSize + (core ? kCoreHeaderSize : kInfoHeaderSize) +
+                      (unsigned long long)count * (core ? 3 : 4) + masks;
+    const unsigned long long lastRow = ((unsigned long long)h.biWidth * h.biBitCount + 7) / 8;
+    LARGE_INTEGER fileBytes{};
+    if (!GetFileSizeEx(file, &fileBytes) || fileBytes.QuadPart < 0 ||
+        bitsAt + (unsigned long long)stride * DWORD(rows - 1) + lastRow > (unsigned long long)fileBytes.QuadPart)
+        return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kInfoHeaderSize + count * 4 + masks);
     BYTE* p = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
     if (!p) {

@@ -67,6 +67,9 @@ int JobOwnerTool_UpdateSupport(HANDLE printer, DddHandle* description, int full)
         (void)FontSub_EnsureDefault(printer, description);
         return 1;
     }
+    // The stored blocks are read and written back whole under the printer's lock, so a store of
+    // another process (ddmstore's, a sheet's) lands before the read or after the write.
+    const PrinterDataLock lock(printer);
     if (!upgradeStore(printer, description)) return 0;
     DWORD support = Ddd_HasCapability(description, kCapJobOwnerTool) ? 1 : 0;
     if (SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("SupportJobOwnerTool")), REG_DWORD,

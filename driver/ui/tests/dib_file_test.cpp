@@ -207,22 +207,40 @@ TEST_F(DibFile, BadFilesAreRefusedAndToldOnceInARow) {
     EXPECT_NE(plat::ui::messageBoxCalls()[0].text.find(notBmp), std::u16string::npos);
     EXPECT_EQ(Dib_LoadFile(plat::fromUtf8((root() / "other.bmp").string()).c_str()), nullptr);
     EXPECT_EQ(plat::ui::messageBoxCalls().size(), 2u);
-    // Headers no bitmap has: refused without reading on.
+    // Headers no bitmap has, and rows the file does not hold (58 bytes declaring 2 GB of rows
+    // of 32 bits): refused without reading on or setting anything aside for the rows.
     const struct {
         const char* name;
         LONG width, height;
         WORD bits;
         DWORD used;
-    } bad[] = {{"wide.bmp", 0x7FFFFFFF, 2, 32, 0}, {"colours.bmp", 2, 2, 4, 17}, {"deep.bmp", 2, 2, 24, 257},
-               {"depth.bmp", 2, 2, 7, 0}, {"flat.bmp", 2, 0, 24, 0}};
+        size_t pixelBytes;
+    } bad[] = {{"wide.bmp", 0x7FFFFFFF, 2, 32, 0, 0}, {"colours.bmp", 2, 2, 4, 17, 0}, {"deep.bmp", 2, 2, 24, 257, 0},
+               {"depth.bmp", 2, 2, 7, 0, 0},         {"flat.bmp", 2, 0, 24, 0, 0},     {"large.bmp", 16383, 32767, 32, 0, 4},
+               {"short.bmp", 3, 2, 24, 0, 12 + 8}};
     for (const auto& b : bad) {
-        std::vector<BYTE> file(14 + 40, 0);
+        std::vector<BYTE> file(14 + 40 + b.pixelBytes, 0);
         file[0] = 'B', file[1] = 'M';
         BITMAPINFOHEADER h{sizeof h, b.width, b.height, 1, b.bits, BI_RGB, 0, 0, 0, b.used, 0};
         std::memcpy(&file[14], &h, sizeof h);
         spit(root() / b.name, std::string(file.begin(), file.end()));
         EXPECT_EQ(Dib_LoadFile(plat::fromUtf8((root() / b.name).string()).c_str()), nullptr) << b.name;
     }
+}
+
+// A file whose last row lacks its padding, as some writers leave it out, still loads whole.
+TEST_F(DibFile, ALastRowWithoutItsPaddingLoads) {
+    const std::vector<BYTE> rows{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    HGLOBAL block = Dib_LoadFile(plat::fromUtf8(writeBmp("unpadded.bmp", 3, 2, 24, rows).string()).c_str());
+    ASSERT_NE(block, nullptr);
+    BITMAPINFOHEADER h{};
+    ASSERT_TRUE(Dib_ReadHeader(block, &h));
+    EXPECT_EQ(h.biSizeImage, 24u);
+    const auto* bits = static_cast<const BYTE*>(GlobalLock(block)) + h.biSize + Dib_ColorTableSize(&h);
+    EXPECT_EQ(std::vector<BYTE>(bits, bits + 21), rows);
+    EXPECT_EQ(std::vector<BYTE>(bits + 21, bits + 24), std::vector<BYTE>(3, 0));
+    GlobalUnlock(block);
+    GlobalFree(block);
 }
 
 TEST_F(DibFile, OptionKeys) {

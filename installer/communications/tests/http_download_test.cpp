@@ -204,17 +204,47 @@ TEST(HttpDownload, AFileOverHttpAndOverHttps) {
     EXPECT_EQ(slurp(file), g_servers->body);
 }
 
-// A server remembered as HTTPS that serves only plain HTTP (nothing listens on its 443): the
-// HTTPS attempt cannot connect, plain HTTP succeeds and is remembered.
-TEST(HttpDownload, AServerWithoutHttpsFallsBackAndIsRemembered) {
+// A server whose port 443 does not answer (nothing listens there, or someone keeps it from
+// answering) is never asked over plain HTTP by the remembering form, also when an earlier
+// release's fallback left it remembered as plain HTTP; plain HTTP goes only to a caller that
+// asks for it, and the remembered entry is HTTPS again once a download over it works.
+TEST(HttpDownload, HttpsIsNeverDroppedToPlainHttp) {
     serve("192.0.2.82", false);
+    serve("192.0.2.80", true);
     netcomm::test::RunningManualClock clock(5);
-    ByteBuffer buffer;
-    EXPECT_EQ(remembered(WTEXT("192.0.2.82")), -1);
-    EXPECT_TRUE(XHttp().DownloadHttpContent(CXString(WTEXT("192.0.2.82")), CXString(WTEXT("big.bin")), buffer, true,
-                                            nullptr, nullptr));
-    EXPECT_EQ(text(buffer), g_servers->body);
-    EXPECT_EQ(remembered(WTEXT("192.0.2.82")), 0);
+    const Setting ca = trustOurs();
+    const auto rememberPlain = [](const WCHAR* server) {
+        RegistryKey root(HKEY_CURRENT_USER, false);
+        RegistryKey key = RegistryKey::CreateRegistryKey(root, User::GetUserBasePathFromRegistry(true) +
+                                                                   WTEXT("HTTP_DOWNLOAD_PROTOCOLS"), KEY_ALL_ACCESS);
+        key.SetLongValue(CXString(server), XHttp::HTTP_PROTOCOL_HTTP);
+    };
+    const auto askedPlain = [](const char* path) {
+        return slurp(g_servers->folder / "http.log").find(path) != std::string::npos;
+    };
+    const CXString plainOnly(WTEXT("192.0.2.82")), both(WTEXT("192.0.2.80"));
+    for (bool rememberedPlain : {false, true}) {
+        SCOPED_TRACE(rememberedPlain);
+        if (rememberedPlain) rememberPlain(WTEXT("192.0.2.82"));
+        ByteBuffer buffer;
+        EXPECT_FALSE(XHttp().DownloadHttpContent(plainOnly, CXString(WTEXT("big.bin?case=never-plain")), buffer, true,
+                                                 nullptr, nullptr));
+        EXPECT_EQ(buffer.size(), 0u);
+    }
+    EXPECT_FALSE(askedPlain("big.bin?case=never-plain")) << "plain HTTP was tried";
+    ByteBuffer asked;
+    EXPECT_TRUE(XHttp().DownloadHttpContent(plainOnly, CXString(WTEXT("big.bin?case=asked-plain")), asked, true, nullptr,
+                                            nullptr, XHttp::HTTP_PROTOCOL_HTTP));
+    EXPECT_EQ(text(asked), g_servers->body);
+    EXPECT_TRUE(askedPlain("big.bin?case=asked-plain"));
+    // An entry an earlier release's fallback left goes with the next download, over HTTPS.
+    rememberPlain(WTEXT("192.0.2.80"));
+    const std::string plainBefore = slurp(g_servers->folder / "http.log");
+    ByteBuffer secure;
+    EXPECT_TRUE(XHttp().DownloadHttpContent(both, CXString(WTEXT("big.bin")), secure, true, nullptr, nullptr));
+    EXPECT_EQ(text(secure), g_servers->body);
+    EXPECT_EQ(slurp(g_servers->folder / "http.log"), plainBefore) << "plain HTTP was tried";
+    EXPECT_EQ(remembered(WTEXT("192.0.2.80")), XHttp::HTTP_PROTOCOL_HTTPS);
 }
 
 // A certificate of a CA the machine does not trust, or one made out to another address, ends

@@ -10,6 +10,7 @@
 
 #include "USBStatus.h"
 #include "test_files.h"
+#include "win/plat_clock.h"
 #include "win/plat_usbprint.h"
 
 namespace {
@@ -22,8 +23,22 @@ std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.e
 // A USBStatus whose own steps a test may run.
 class OpenStatus : public USBStatus {
 public:
+    using USBStatus::m_read;
+    using USBStatus::m_write;
     using USBStatus::ReadHeader;
     using USBStatus::WriteRequest;
+};
+
+// A device whose packets come a second apart: every look at the time finds it a second later.
+class SecondPerLook final : public plat::Clock {
+public:
+    uint64_t monotonicNs() override { return ns_ += 1000000000ull; }
+    int64_t wallFileTime() override { return 133485408000000000LL + int64_t(ns_ / 100); }
+    void sleepMs(DWORD ms) override { ns_ += uint64_t(ms) * 1000000; }
+    bool isManual() const override { return true; }
+
+private:
+    std::atomic<uint64_t> ns_{0};
 };
 
 class UsbStatus : public ::testing::Test {
@@ -177,6 +192,56 @@ TEST_F(UsbStatus, AFileAnswerIsWrittenWholeOrNotAtAll) {
     // An existing file is not replaced.
     channel->setFaults({});
     EXPECT_EQ(status.RequestXMLToFile(WTEXT("<get/>"), WTEXT("C:\\status\\answer0.xml")), USBSTATUS_NOT_OPEN);
+}
+
+// A device that never flags its last packet holds neither the caller nor the disk: the answer
+// ends at its bound of packets, or at its deadline when the packets trickle, each with its own
+// result, and a file answer leaves no file.
+TEST_F(UsbStatus, AnAnswerWithoutItsLastPacketEndsAtItsBoundOrItsDeadline) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\status", nullptr));
+    const std::filesystem::path folder = plat::hostPath(u"C:\\status");
+    std::string endless;
+    for (int p = 0; p < 400; ++p) endless += std::string{0x78, 0x01, 0, 0, 0, 4, 0, 1, 0, 2} + "<a/>";
+    {
+        std::FILE* f = std::fopen((folder / "endless.bin").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(endless.data(), 1, endless.size(), f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* name;
+        std::shared_ptr<plat::Clock> clock;
+        int result;
+    } cases[] = {{"packets without end", std::make_shared<plat::ManualClock>(), USBSTATUS_TOO_MANY_PACKETS},
+                 {"packets a second apart", std::make_shared<SecondPerLook>(), USBSTATUS_TIMED_OUT}};
+    struct RealClockAfter {
+        ~RealClockAfter() { plat::setClock(nullptr); }
+    } realClockAfter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::setClock(c.clock);
+        for (bool toFile : {false, true}) {
+            OpenStatus status;
+            status.m_write = CreateFileW(u"C:\\status\\requests.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            status.m_read = CreateFileW(u"C:\\status\\endless.bin", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(status.m_read, INVALID_HANDLE_VALUE);
+            if (toFile) {
+                EXPECT_EQ(status.RequestXMLToFile(WTEXT("<get/>"), WTEXT("C:\\status\\answer.xml")), c.result);
+            } else {
+                std::vector<WCHAR> answer(65536);
+                DWORD capacity = DWORD(answer.size());
+                EXPECT_EQ(status.RequestXML(WTEXT("<get/>"), answer.data(), &capacity), c.result);
+            }
+            // The answer stopped where its bound says, not at the end of what the device sent.
+            const LONG at = LONG(SetFilePointer(status.m_read, 0, nullptr, FILE_CURRENT));
+            if (c.result == USBSTATUS_TOO_MANY_PACKETS) EXPECT_EQ(at, LONG(USBStatus::kMostAnswerPackets * 14));
+            else EXPECT_LT(at, LONG(USBStatus::kMostAnswerPackets * 14));
+        }
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"endless.bin", "requests.bin"}));
+    }
 }
 
 }  // namespace

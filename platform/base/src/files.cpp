@@ -34,7 +34,6 @@ namespace plat::files {
 
 namespace {
 
-constexpr off_t kMarkerBase = 0x7FFFFFFFFFFF0000LL;
 constexpr off_t kHolds = kMarkerBase;        // + kind: this open has that access
 constexpr off_t kDenies = kMarkerBase + 8;   // + kind: this open denies that access to others
 
@@ -149,6 +148,7 @@ public:
     int lockFd = -1;  // a second, readable open of the same file when fd itself is not readable
     DWORD access = 0;
     bool deleteOnClose = false;
+    std::string deleteRecord;  // of the open's delete-on-close, for a sweep after a kill
     std::filesystem::path path;
     dev_t dev = 0;
     ino_t ino = 0;
@@ -167,6 +167,7 @@ public:
             // Only if the name still means this file: it may have been renamed or replaced.
             struct stat st;
             if (::stat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino) ::unlink(path.c_str());
+            forgetDeleteOnClose(deleteRecord);
         }
         ::close(fd);
         if (lockFd >= 0) ::close(lockFd);
@@ -292,6 +293,7 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
     if (hasInvalidNameChars(full)) return fail(ERROR_INVALID_NAME);
     auto host = plat::hostPath(full);
     if (host.empty()) return fail(ERROR_PATH_NOT_FOUND);
+    sweepDeadDeleteOnClose();
 
     DWORD access = mapGenericAccess(dwDesiredAccess);
     const bool deleteOnClose = dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE;
@@ -360,6 +362,7 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
 
     if (existed && truncating && ::ftruncate(fd, 0) != 0) return fail(errorFromErrno(errno));
     file->deleteOnClose = deleteOnClose;
+    if (deleteOnClose && lockFd >= 0) file->deleteRecord = noteDeleteOnClose(lockFd, host, file->dev, file->ino);
     HANDLE h = plat::registerHandle(file);
     const bool reportExisting =
         existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 
 #include "win/files.h"
 #include "win/types.h"
@@ -30,6 +31,19 @@ enum ShareKind : unsigned { kShareRead = 0, kShareWrite = 1, kShareDelete = 2 };
 bool acquireShare(int fd, DWORD access, DWORD share);
 // True when some open of the file at this path denies the given kind of access.
 bool openDenies(const std::filesystem::path& path, ShareKind kind);
+
+// Marker bytes far past any real data: the share markers (16 from the base) and the one that
+// every open with FILE_FLAG_DELETE_ON_CLOSE read-locks.
+inline constexpr off_t kMarkerBase = 0x7FFFFFFFFFFF0000LL;
+inline constexpr off_t kDeleteOnCloseMarker = kMarkerBase + 16;
+// Locks the marker on markerFd (readable, of the file at path with that dev/ino) and records
+// the open for the sweep; the record's path, or empty when the marker or record cannot be made.
+std::string noteDeleteOnClose(int markerFd, const std::filesystem::path& path, dev_t dev, ino_t ino);
+// Removes the record of an open that is closing.
+void forgetDeleteOnClose(const std::string& record);
+// Once per process and host root: deletes the files of delete-on-close opens whose processes
+// died with them open, and their records.
+void sweepDeadDeleteOnClose();
 
 struct Info {
     DWORD attributes = 0;

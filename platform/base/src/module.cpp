@@ -7,10 +7,12 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -83,7 +85,7 @@ uintptr_t pageSize() {
 
 // The objects mapped into the process, the executable first. Collected before use because the
 // dynamic linker's lock is held inside the iteration.
-std::vector<LoadedObject> loadedObjects() {
+std::vector<LoadedObject> walkLoadedObjects() {
     std::vector<LoadedObject> out;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) -> int {
@@ -105,15 +107,56 @@ std::vector<LoadedObject> loadedObjects() {
     return out;
 }
 
+// How many objects the dynamic linker has added and removed so far; {0, 0} when it does not say.
+std::pair<unsigned long long, unsigned long long> loaderCounts() {
+    std::pair<unsigned long long, unsigned long long> counts{0, 0};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t size, void* data) -> int {
+            if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs)
+                *static_cast<std::pair<unsigned long long, unsigned long long>*>(data) = {info->dlpi_adds, info->dlpi_subs};
+            return 1;  // the first object carries the counts: no need to go on
+        },
+        &counts);
+    return counts;
+}
+
+// The objects as loadedObjects walks them, kept while the dynamic linker's load and unload counts
+// stay as they were: every module look-up asks for them, and a walk over every object at each
+// is most of what a resource or module call costs. Never walked with the lock held, since a
+// library's initialiser may ask for them inside the linker's own lock.
+std::shared_ptr<const std::vector<LoadedObject>> loadedObjects() {
+    // Never destroyed: modules are still looked up while the process's statics go.
+    struct Kept {
+        std::mutex lock;
+        std::pair<unsigned long long, unsigned long long> counts{0, 0};
+        std::shared_ptr<const std::vector<LoadedObject>> objects;
+    };
+    static Kept* const kept = new Kept;
+    const auto counts = loaderCounts();
+    const bool counted = counts != std::pair<unsigned long long, unsigned long long>{0, 0};
+    {
+        std::lock_guard hold(kept->lock);
+        if (counted && kept->objects && counts == kept->counts) return kept->objects;
+    }
+    auto walked = std::make_shared<const std::vector<LoadedObject>>(walkLoadedObjects());
+    // Kept only when nothing was loaded or unloaded during the walk.
+    if (counted && loaderCounts() == counts) {
+        std::lock_guard hold(kept->lock);
+        kept->objects = walked;
+        kept->counts = counts;
+    }
+    return walked;
+}
+
 std::optional<LoadedObject> objectAt(uintptr_t base) {
-    for (auto& object : loadedObjects())
+    for (auto& object : *loadedObjects())
         if (object.base == base) return object;
     return std::nullopt;
 }
 
 uintptr_t executableBase() {
     auto objects = loadedObjects();
-    return objects.empty() ? 0 : objects.front().base;
+    return objects->empty() ? 0 : objects->front().base;
 }
 
 uintptr_t untagged(HMODULE h) { return reinterpret_cast<uintptr_t>(h) & ~kTagBits; }
@@ -391,7 +434,7 @@ uintptr_t findLoadedByName(LPCWSTR name) {
             wanted = ec ? *file : real;
         }
     }
-    for (auto& object : loadedObjects()) {
+    for (auto& object : *loadedObjects()) {
         if (object.name.empty() && !object.isExecutable) continue;
         std::filesystem::path file = objectFile(object);
         bool match = wanted ? file == *wanted : fileAnswersTo(file, folded);

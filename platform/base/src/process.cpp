@@ -259,6 +259,21 @@ std::shared_ptr<ProcessObject> processFor(HANDLE h) {
 }
 
 }  // namespace
+
+int processFdCopy(HANDLE h) {
+    if (h == GetCurrentProcess()) return pidfdOpen(::getpid());
+    auto p = processFor(h);
+    if (!p) return -1;
+    if (p->pidfd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    return ::fcntl(p->pidfd, F_DUPFD_CLOEXEC, 0);
+}
+
+namespace {
+
+}  // namespace
 }  // namespace plat::sync
 
 using namespace plat::sync;

@@ -110,6 +110,9 @@ void abandonOwnedByThisThread();
 
 // Liveness of another process, telling a zombie or a reused pid from the original.
 bool processAlive(int32_t pid, uint64_t start);
+// A new close-on-exec process file descriptor of the process behind a process handle (the
+// current process's pseudo handle included); -1 with the last error set.
+int processFdCopy(HANDLE h);
 
 // The object behind a handle; nullptr (ERROR_INVALID_HANDLE set) for others.
 ObjectPtr objectFor(HANDLE h);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -244,6 +245,77 @@ TEST(CrossProcess, WriterExcludesOtherWriters) {
     writer = CreateFileW(u"C:\\cross.dat", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(writer, INVALID_HANDLE_VALUE) << "the child's open ended with it";
     CloseHandle(writer);
+}
+
+// The child half of the killed-opener case: makes a temporary file as a program's language file
+// is made (a name from GetTempFileNameW, opened again to be deleted on close), tells the parent
+// its name and waits to be killed.
+TEST(FilesChild, HoldsADeleteOnCloseTemporary) {
+    const char* fds = std::getenv("M714E_FILES_CHILD_FDS");
+    if (!fds) GTEST_SKIP() << "run by CrossProcess.ADeleteOnCloseFileOfAKilledProcessGoesAtTheNextStart";
+    int ready = -1, release = -1;
+    ASSERT_EQ(std::sscanf(fds, "%d,%d", &ready, &release), 2);
+    WCHAR folder[MAX_PATH], name[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+    ASSERT_NE(GetTempFileNameW(folder, u"AIO", 0, name), 0u);
+    HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const std::string host = plat::hostPath(name).string() + "\n";
+    ASSERT_EQ(::write(ready, host.data(), host.size()), ssize_t(host.size()));
+    char c;
+    while (::read(release, &c, 1) > 0) {
+    }
+    CloseHandle(h);
+}
+
+// A program's next start, which opens some file of its own.
+TEST(FilesChild, OpensAFile) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by CrossProcess.ADeleteOnCloseFileOfAKilledProcessGoesAtTheNextStart";
+    HANDLE h = CreateFileW(u"C:\\next.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+}
+
+// Windows deletes a file opened with FILE_FLAG_DELETE_ON_CLOSE when the handles of a killed
+// process are closed; here the next program start on the machine deletes it, and not before its
+// opener is gone. A handle closed as usual leaves nothing behind either.
+TEST(CrossProcess, ADeleteOnCloseFileOfAKilledProcessGoesAtTheNextStart) {
+    const auto nextStart = [] {
+        EXPECT_EQ(m714e::test::waitChild(m714e::test::spawnChild("FilesChild.OpensAFile")), 0);
+    };
+    const fs::path records = plat::hostRoot() / "delete-on-close";
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe2(toParent, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    ::fcntl(toParent[1], F_SETFD, 0);
+    ::fcntl(toChild[0], F_SETFD, 0);
+    const std::string fds = "M714E_FILES_CHILD_FDS=" + std::to_string(toParent[1]) + "," + std::to_string(toChild[0]);
+    const pid_t holder = m714e::test::spawnChild("FilesChild.HoldsADeleteOnCloseTemporary", {fds});
+    ASSERT_GT(holder, 0);
+    ::close(toParent[1]);
+    ::close(toChild[0]);
+    std::string path;
+    for (char c = 0; ::read(toParent[0], &c, 1) == 1 && c != '\n';) path += c;
+    ::close(toParent[0]);
+    ASSERT_FALSE(path.empty()) << "the child made no temporary";
+    EXPECT_EQ(fs::path(path).filename().string().substr(0, 3), "AIO");
+    nextStart();
+    EXPECT_TRUE(fs::exists(path)) << "its opener still has it open";
+    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    EXPECT_EQ(m714e::test::waitChild(holder), 128 + SIGKILL);
+    ::close(toChild[1]);
+    EXPECT_TRUE(fs::exists(path)) << "a killed process closes nothing";
+    nextStart();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::is_empty(records));
+
+    HANDLE h = CreateFileW(u"C:\\mine.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(fs::is_empty(records));
+    CloseHandle(h);
+    EXPECT_FALSE(fs::exists(plat::hostPath(u"C:\\mine.tmp")));
+    EXPECT_TRUE(fs::is_empty(records));
 }
 
 // A range lock binds every other handle, the holder's own process included, and leaves the

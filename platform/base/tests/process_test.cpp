@@ -116,6 +116,39 @@ TEST(ProcessStart, ARunningProcessIsStillActive) {
     CloseHandle(pi.hProcess);
 }
 
+// The processes of a kill-on-close job end when its last handle closes (as when the process
+// holding it dies); those of a job without the limit run on, and only the limit is taken.
+TEST(ProcessJob, AKillOnCloseJobsProcessesEndWithItsLastHandle) {
+    for (bool killOnClose : {true, false}) {
+        SCOPED_TRACE(killOnClose);
+        HANDLE job = CreateJobObjectW(nullptr, nullptr);
+        ASSERT_NE(job, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = killOnClose ? JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE : 0;
+        ASSERT_TRUE(SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits));
+        limits.BasicLimitInformation.LimitFlags |= 0x100;  // a memory limit: not kept here
+        EXPECT_FALSE(SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        std::u16string line = uR"(Z:\bin\sh -c "exec sleep 60")";
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        ASSERT_TRUE(AssignProcessToJobObject(job, pi.hProcess));
+        ASSERT_TRUE(CloseHandle(job));
+        if (killOnClose) {
+            EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+        } else {
+            usleep(100000);  // what the job's end would have done by now
+            EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), DWORD(WAIT_TIMEOUT));
+            ::kill(pid_t(pi.dwProcessId), SIGKILL);
+            EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+        }
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+}
+
 // The line a child is given is the line its GetCommandLineW answers, quotes kept; a process no
 // CreateProcessW started answers its Windows path and arguments. The child is this program,
 // asked by the environment to write its line down.

@@ -7,11 +7,11 @@
 #include <lcms2.h>
 
 #include <filesystem>
-#include <fstream>
 #include <cstdio>
 #include <string>
 
 #include "win/plat.h"
+#include "win/plat_whole_file.h"
 
 namespace m714e::hosts {
 
@@ -83,7 +83,7 @@ bool stageDriverModules() {
 }
 
 // The colour directory's sRGB profile and the scanner's, both made by lcms2, each written whole
-// and owner-only; a profile already there stays.
+// and owner-only from its creation; a profile already there stays.
 bool stageColourProfiles() {
     WCHAR directory[MAX_PATH] = {};
     DWORD size = sizeof directory;
@@ -104,41 +104,34 @@ bool stageColourProfiles() {
         }
         if (profile) cmsCloseProfile(profile);
         if (bytes.empty()) return false;
-        const std::filesystem::path part = file.string() + ".part";
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            std::filesystem::permissions(part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                         ec);
-            out.write(bytes.data(), std::streamsize(bytes.size()));
-            if (!out.flush()) return false;
+        // Made owner-only from its first byte and put in place whole, one process at a time
+        // (they share the file's temporary name); another may have put it there meanwhile.
+        HANDLE turn = CreateMutexW(nullptr, FALSE, u"M714eStageColourProfiles");
+        if (turn) (void)WaitForSingleObject(turn, INFINITE);
+        const bool staged = std::filesystem::exists(file) || plat::writeOwnerFileWhole(file, bytes);
+        if (turn) {
+            ReleaseMutex(turn);
+            CloseHandle(turn);
         }
-        std::filesystem::rename(part, file, ec);
-        if (ec) return false;
+        if (!staged) return false;
     }
     return true;
 }
 
 bool stageFonts() {
     const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
-    const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu";
     std::error_code ec;
     plat::createOwnerDirectories(folder, ec);
-    for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
-        const std::filesystem::path to = folder / name;
-        if (!ec && !std::filesystem::exists(to, ec)) {
-            // Copied whole under a name of its own, then owner-only as everything under the
-            // host root, then put in place: the engine never sees half a font.
-            const std::filesystem::path part = to.string() + ".part";
-            std::filesystem::copy_file(system / name, part, std::filesystem::copy_options::overwrite_existing, ec);
-            if (!ec)
-                std::filesystem::permissions(part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                             ec);
-            if (!ec) std::filesystem::rename(part, to, ec);
-        }
-        if (ec) {
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return false;
-        }
+    if (ec) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    for (const char16_t* name : {u"DejaVuSans.ttf", u"DejaVuSans-Bold.ttf"}) {
+        // Copied as Windows copies a file: owner-only from its creation and put in place whole,
+        // so the engine never sees half a font; one already there (another run's) stays.
+        const std::u16string from = std::u16string(u"Z:\\usr\\share\\fonts\\truetype\\dejavu\\") + name;
+        const std::u16string to = std::u16string(u"C:\\Windows\\Fonts\\") + name;
+        if (!CopyFileW(from.c_str(), to.c_str(), TRUE) && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
     return true;
 }

@@ -80,11 +80,17 @@ void fontsStep() {
     const std::filesystem::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::error_code ec;
     plat::createOwnerDirectories(folder, ec);
-    if (!ec) std::filesystem::copy_file(source, folder / source.filename(), std::filesystem::copy_options::skip_existing, ec);
-    // The copy took the system font's mode; under the host root everything is the owner's.
-    if (!ec) std::filesystem::permissions(folder / source.filename(), std::filesystem::perms::owner_read |
-                                                                          std::filesystem::perms::owner_write, ec);
-    report(!ec, "TrueType font installed on the machine", ec ? ec.message() : (folder / source.filename()).string());
+    // Copied as Windows copies a file: owner-only from its creation and put in place whole; a
+    // font already there (another run's) stays.
+    std::string why;
+    if (ec) {
+        why = ec.message();
+    } else if (!CopyFileW(u"Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf",
+                          u"C:\\Windows\\Fonts\\DejaVuSans.ttf", TRUE) &&
+               GetLastError() != ERROR_FILE_EXISTS) {
+        why = windowsError(GetLastError());
+    }
+    report(why.empty(), "TrueType font installed on the machine", why.empty() ? (folder / source.filename()).string() : why);
 }
 
 void registryStep() {

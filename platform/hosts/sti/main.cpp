@@ -8,8 +8,8 @@
 // "*" for any); the first of them that is registered is started, and the host serves on while
 // it runs. When the host stops serving, what it started has the rest of the host's time bound to
 // end; each process still running then is ended by its own handle and reported, never waited for
-// beyond the bound (without a bound the host waits for them). raise starts the application and
-// leaves it running. Both the host and raise install the device as the scan-side install leaves
+// beyond the bound (without a bound the host waits for them); whatever still runs when the host
+// ends, killed or not, is killed with it. raise starts the application and leaves it running. Both the host and raise install the device as the scan-side install leaves
 // it, its event ties with it.
 #include <windows.h>
 
@@ -121,8 +121,25 @@ struct Started {
     std::string name;
 };
 
-// Starts the event's application, keeping its process in `started` when given, else leaving it
-// to run; kNotDone when none is registered for it.
+// The job of what the host starts while it serves: killed with the host's end however the host
+// ends, also killed, so no scan runs on for a host that is gone.
+HANDLE startedJob() {
+    static HANDLE job = [] {
+        HANDLE made = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (made && !SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+            CloseHandle(made);
+            made = nullptr;
+        }
+        return made;
+    }();
+    return job;
+}
+
+// Starts the event's application, keeping its process in `started` when given (and in the
+// host's job, to end with the host), else leaving it to run; kNotDone when none is registered
+// for it.
 Status launch(const GUID& event, std::vector<Started>* started = nullptr) {
     const std::string eventText = guidText(event);
     for (const std::u16string& name : applicationsFor(event)) {
@@ -139,6 +156,10 @@ Status launch(const GUID& event, std::vector<Started>* started = nullptr) {
             return kFailed;
         }
         CloseHandle(process.hThread);
+        if (started && !(startedJob() && AssignProcessToJobObject(startedJob(), process.hProcess)))
+            std::fprintf(stderr, "m714e-sti: %s (process %lu) would not end with the host (error %lu)\n",
+                         plat::toUtf8(name).c_str(), static_cast<unsigned long>(process.dwProcessId),
+                         static_cast<unsigned long>(GetLastError()));
         if (started)
             started->push_back({process.hProcess, process.dwProcessId, plat::toUtf8(name)});
         else

@@ -248,6 +248,10 @@ int Db::walHook(void* self, sqlite3* db, const char* schema, int pages) {
 
 Db::Db(const std::string& path) : path_(path) {
     OpenLock creating(path);
+    // SQLite makes a missing store with its own mode (0644 less the umask), and its journal
+    // files with the store's: made here owner-only first, the store is never readable by others,
+    // not even for a moment (an empty file is an empty store to SQLite).
+    if (const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600); fd >= 0) ::close(fd);
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {

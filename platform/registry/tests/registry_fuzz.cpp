@@ -154,10 +154,12 @@ void fill(HKEY root, Steps& in) {
 }
 
 void readValues(HKEY key, DWORD count) {
+    // Room for the longest name a value may have, set aside once: clearing it at every value
+    // took a tenth of the run.
+    static std::vector<WCHAR> name(16384);
     for (DWORD i = 0; i < count && i < 64; ++i) {
         DWORD nameChars = 0, type = 0, bytes = 0;
         // The sizes first, then buffers of exactly those sizes.
-        std::vector<WCHAR> name(16384);
         nameChars = DWORD(name.size());
         if (RegEnumValueW(key, i, name.data(), &nameChars, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) continue;
         std::vector<WCHAR> exactName(nameChars + 1);

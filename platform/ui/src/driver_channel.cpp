@@ -169,8 +169,9 @@ struct Start {
                            : -1;
         if (fd >= 0) std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         (void)::unlink(path.c_str());
-        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 1) != 0) {
+        // Owner-only from its creation: the socket's mode before bind is the one its file takes.
+        if (fd < 0 || ::fchmod(fd, 0600) != 0 ||
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
             if (fd >= 0) ::close(fd);
             c.closed = true;
             OutputDebugStringW(u"the program driver's channel could not be served; the program runs undriven\n");

@@ -204,7 +204,9 @@ void serveRemoteMessages() {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     (void)::unlink(path.c_str());  // a socket this process id's earlier owner left
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
+    // Owner-only from its creation: the socket's mode before bind is the one its file takes (less
+    // the umask), so nobody else may connect between bind and a later narrowing.
+    if (::fchmod(fd, 0600) != 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, 64) != 0) {
         ::close(fd);
         return;

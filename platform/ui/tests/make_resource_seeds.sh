@@ -9,11 +9,13 @@ ROOT=$(cd "$(dirname "$0")/../../.." && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$OUT"
+# The cursor a script names is made at build time, as the build makes it beside its module.
+/usr/bin/python3 "$ROOT/platform/ui/tests/make_cursor_fixture.py" "$WORK/fixture_arrow.cur"
 for script in platform/ui/tests/resource_module.rc platform/ui/tests/resource_program.rc \
               platform/hosts/dialogpng/tests/dialog_fixture.rc driver/common/tests/ddd_strings.rc \
               platform/ui/tests/frames_program.rc; do
   name=$(basename "$script" .rc)
-  "$RCC" -I "$ROOT/platform/ui/include" -I "$ROOT/platform/base/include" -I "$(dirname "$ROOT/$script")" \
+  "$RCC" -I "$ROOT/platform/ui/include" -I "$ROOT/platform/base/include" -I "$(dirname "$ROOT/$script")" -I "$WORK" \
     -o "$WORK/$name.cpp" "$ROOT/$script"
   # The generated source's byte list, back to bytes.
   /usr/bin/python3 - "$WORK/$name.cpp" "$OUT/seed_$name" <<'PY'

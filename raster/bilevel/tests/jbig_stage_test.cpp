@@ -469,4 +469,47 @@ TEST(JbigT43, EmptyPaletteAndPlaneCountMismatch) {
     EXPECT_EQ(status, -203);
 }
 
+// A few bytes may declare millions of lines, and a T.43 decoder decodes every plane of a stripe
+// before the stripe's first line (the whole image without stripe interleaving): what it would
+// decode ahead, lines and pixels, is held to the largest page the device scans and refused above
+// it before decoding, with its reason; an A3 page's height at this width still opens.
+TEST(JbigT43, MoreDecodedAheadThanTheLargestPageIsRefusedBeforeDecoding) {
+    const RstHeader h = layout(40, 16, 8, 1, RstColorType::gray());
+    Bytes rows(size_t(h.line_size()) * h.height);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 7);
+    const auto put32 = [](Bytes& s, size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) s[at + k] = uint8_t(v >> (24 - 8 * k));
+    };
+    constexpr size_t kBih = 32;  // after the start marker, the version and the end-of-segments segments
+    constexpr uint32_t kDeclared = 6356738;
+    const struct { const char* name; int32_t options; uint32_t height, l0; int status; } cases[] = {
+        {"the whole image, no stripe interleaving", 1 | 8, kDeclared, 0, -17},
+        {"one stripe of every plane as tall as the image", 8, kDeclared, kDeclared, -17},
+        {"one stripe of more lines than an A3 page", 8, 9923, 9923, -17},
+        {"an A3 page's lines without stripe interleaving", 1 | 8, 9922, 0, 1},
+    };
+    for (const auto& k : cases) {
+        const RstEncodeJBIGT43Option option(16, 0, 200, k.options);
+        Bytes s = write_t43(h, rows, &option);
+        ASSERT_GT(s.size(), kBih + 20) << k.name;
+        ASSERT_EQ(s[kBih + 2], 8) << k.name << ": P";
+        put32(s, kBih + 8, k.height);
+        if (k.l0) put32(s, kBih + 12, k.l0);
+        ByteArrayInputStorage in(s.data(), int(s.size()));
+        int status = 0;
+        CodecStream* channel = jbig_t43_open_decoder(&in, &status);
+        if (channel) {
+            status = 1;
+            channel->close(channel);
+        }
+        EXPECT_EQ(status, k.status) << k.name << ", " << s.size() << " bytes";
+        if (k.status == 1) continue;
+        EXPECT_EQ(in.tell(), 0) << k.name;
+        EXPECT_EQ(thrown_status([&] { (void)RstReadJBIGT43::create(&in, nullptr); }), -17) << k.name;
+        EXPECT_NE(rst_context()->last_text().find("RstReadJBIGT43 - the lines to decode before the first one"),
+                  std::string::npos)
+            << rst_context()->last_text();
+    }
+}
+
 }  // namespace

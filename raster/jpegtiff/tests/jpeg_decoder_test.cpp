@@ -1341,6 +1341,61 @@ TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
     EXPECT_EQ(decode(huge).header, kJpegTooLarge);
 }
 
+// A small file with restart intervals declaring 65500 × 65500 samples: past its data every row
+// is delivered flat, the damage told to the last row, and the blocks the data did hold keep
+// their samples. The lost rows are set flat once, not transformed block by block, so reading
+// them costs what delivering them does.
+TEST(JpegDecoder, ASmallFileDeclaringAHugeFrameIsReadFlatPastItsData) {
+    constexpr int kW = 48, kH = 48;
+    const Bytes small = cjpeg(test_image(kW, kH, 1, 5), kW, kH, 1, "-grayscale -restart 1 -quality 95", "huge");
+    ASSERT_GT(small.size(), 1000u);
+    ASSERT_LT(small.size(), 4096u);
+    const Result original = decode(small);
+    ASSERT_EQ(original.row, 1);
+    Bytes huge = small;
+    size_t sof = 0;
+    while (sof + 9 < huge.size() && !(huge[sof] == 0xFF && huge[sof + 1] == 0xC0)) ++sof;
+    ASSERT_LT(sof + 9, huge.size());
+    for (size_t at : {sof + 5, sof + 7}) huge[at] = 0xFF, huge[at + 1] = 0xDC;  // 65500
+    Source src{&huge};
+    const JpegCodecInputOps ops = {get, read_block, nullptr, nullptr};
+    int status = 0;
+    JpegCodecContext* d = JpegCodec_CreateDecoder(&ops, nullptr, nullptr, &src, kJpegModeNotSet, 0xFFFF, 0,
+                                                  int64_t(huge.size()), 1, 0, &status);
+    ASSERT_NE(d, nullptr);
+    ASSERT_GE(JpegCodec_ReadHeaders(d), 1);
+    JpegDecoderInfo info{};
+    JpegCodec_DecoderInfo(d, &info);
+    ASSERT_EQ(info.width, 65500u);
+    ASSERT_EQ(info.height, 65500u);
+    ASSERT_EQ(info.components, 1);
+    // The small file's intervals are its block rows; in the wide frame they follow each other in
+    // the first block row, and then the data ends (the block after them takes what bits are left,
+    // as djpeg's does).
+    constexpr uint32_t kHeld = (kW / 8) * (kH / 8);
+    std::vector<uint8_t> row(info.width), flat(info.width, 128);
+    std::vector<std::string> warnings;
+    uint32_t unflat = 0;  // rows
+    for (uint32_t y = 0; y < info.height; ++y) {
+        const int st = JpegCodec_ReadRow(d, row.data());
+        ASSERT_TRUE(st == 1 || st == kJpegDamaged) << y << ": " << st;
+        if (st == kJpegDamaged && warnings.size() < 4) warnings.push_back(JpegCodec_LastMessage(d));
+        const uint32_t from = y < 8 ? (kHeld + 1) * 8 : 0;
+        if (y < 8) {
+            for (uint32_t b = 0; b < kHeld; ++b)
+                for (uint32_t x = 0; x < 8; ++x) {
+                    ASSERT_EQ(row[b * 8 + x], original.pixels[((b / (kW / 8)) * 8 + y) * kW + (b % (kW / 8)) * 8 + x])
+                        << "block " << b << " row " << y;
+                }
+        }
+        unflat += std::memcmp(row.data() + from, flat.data(), info.width - from) != 0;
+    }
+    JpegCodec_DestroyDecoder(d);
+    EXPECT_EQ(unflat, 0u) << "rows not flat past the data";
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings[0].find("rows 0 to 65499 damaged"), std::string::npos) << warnings[0];
+}
+
 // The coefficient bound of a progressive frame: its default holds the largest page the device
 // scans (A3 at 600 dpi, three full-size components) and refuses a small file declaring
 // 17355 × 16285 before its coefficients are asked for; a caller's higher bound lets it ask.

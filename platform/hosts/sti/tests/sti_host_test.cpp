@@ -8,11 +8,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "m714e_install.h"
 #include "sim_device.h"
@@ -90,6 +93,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, key, u"GUID", event));
         ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, key, u"LaunchApplications", applications));
     }
+    // A stand-in application registered under "Sleeper" that writes its process's id, once
+    // whole, to sleeper.pid and runs for ten minutes unless it is ended.
+    void registerSleeper() {
+        const fs::path sleeper = folder / "sleeper";
+        std::FILE* f = std::fopen(sleeper.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/bin/sh\nd=$(dirname \"$0\")\necho $$ > \"$d/sleeper.part\" && mv \"$d/sleeper.part\" \"$d/sleeper.pid\"\n"
+                   "exec sleep 600\n",
+                   f);
+        std::fclose(f);
+        fs::permissions(sleeper, fs::perms::owner_all);
+        ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, kRegistered, u"Sleeper", windowsPath(sleeper)));
+    }
     // The arguments of the one program the host started, waited for a bounded time; "" for none.
     std::string recorded() {
         for (int i = 0; i < 400; ++i) {
@@ -143,15 +159,7 @@ TEST_F(StiHost, EachPressStartsTheProgramRegisteredForItsEvent) {
 TEST_F(StiHost, WhatTheHostStartedEndsWithinItsTimeBound) {
     m714e::test::SimDevice device;
     ASSERT_NO_FATAL_FAILURE(device.start());
-    const fs::path sleeper = folder / "sleeper";
-    {
-        std::FILE* f = std::fopen(sleeper.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/sleeper.pid\"\nexec sleep 600\n", f);
-        std::fclose(f);
-    }
-    fs::permissions(sleeper, fs::perms::owner_all);
-    ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, kRegistered, u"Sleeper", windowsPath(sleeper)));
+    ASSERT_NO_FATAL_FAILURE(registerSleeper());
     ASSERT_NO_FATAL_FAILURE(tie(u"Button1", buttonEvent(1), "Recorder"));
     ASSERT_NO_FATAL_FAILURE(tie(u"Button2", buttonEvent(2), "Sleeper"));
     const struct {
@@ -170,6 +178,44 @@ TEST_F(StiHost, WhatTheHostStartedEndsWithinItsTimeBound) {
     ASSERT_FALSE(pid.empty());
     EXPECT_NE(::kill(pid_t(std::stol(pid)), 0), 0) << "the sleeper has gone";
     EXPECT_NE(recorded(), "");
+}
+
+// What the host started ends with the host also when the host is killed: a scan does not run
+// on for a host that is gone.
+TEST_F(StiHost, WhatTheHostStartedEndsWhenTheHostIsKilled) {
+    m714e::test::SimDevice device;
+    ASSERT_NO_FATAL_FAILURE(device.start());
+    ASSERT_NO_FATAL_FAILURE(registerSleeper());
+    ASSERT_NO_FATAL_FAILURE(tie(u"Button2", buttonEvent(2), "Sleeper"));
+    const pid_t host = fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+        execl("/bin/sh", "sh", "-c", ("exec " + kSti + " --events 1 >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_EQ(m714e::test::deviceCtl("press 2").substr(0, 2), "ok");
+    std::string pid;
+    for (int i = 0; i < 400 && pid.empty(); ++i) {
+        if (fs::exists(folder / "sleeper.pid")) pid = m714e::test::slurp(folder / "sleeper.pid");
+        if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(pid.empty()) << "the host started nothing";
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    // Running, not gone or only waiting to be reaped by whoever took it over.
+    const auto running = [&] {
+        std::ifstream in("/proc/" + pid + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    };
+    ASSERT_TRUE(running()) << "it runs while the host serves";
+    ASSERT_EQ(::kill(host, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(host, &status, 0), host);
+    for (int i = 0; i < 200 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_FALSE(running()) << "the started program outlived the killed host";
+    if (running()) ::kill(pid_t(std::stol(pid)), SIGKILL);
 }
 
 TEST_F(StiHost, RaiseStartsTheProgramForAnyEventByCommand) {

@@ -663,7 +663,7 @@ TEST_F(PreviewScanTest, ACancelledPreviewKeepsTheRowsItReceivedAndOffersNoCorrec
 void checkPicture(HWND dialog, const std::string& name) {
     const std::filesystem::path png = plat::hostRoot() / (name + ".png"), manifest = plat::hostRoot() / (name + ".json");
     ASSERT_TRUE(ui::writePictureManifest(dialog, png.string(), manifest.string()));
-    EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " " + manifest.string() + " 2>&1").out, "ok\n");
+    EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " --labelled " + manifest.string() + " 2>&1").out, "ok\n");
 }
 
 class SettingsDialogTest : public BasicPageTest {

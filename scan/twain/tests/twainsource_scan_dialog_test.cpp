@@ -112,7 +112,9 @@ TEST_F(ScanDialogTest, OpensAtItsTemplatesSizeWithEachTextLocalisedAndTheDefault
     }
 }
 
-TEST_F(ScanDialogTest, EachPageIsDrawnWithEveryCaptionInsideItsControl) {
+// Each page drawn labelled, and the Image Quality page also with the black types' threshold,
+// which shows for them only.
+TEST_F(ScanDialogTest, EachPageIsDrawnLabelledWithEveryCaptionInsideItsControl) {
     // The selection's frame moves on the platform clock; a picture is two renders compared, so
     // the frame must not move between them.
     auto clock = std::make_shared<plat::ManualClock>();
@@ -120,23 +122,33 @@ TEST_F(ScanDialogTest, EachPageIsDrawnWithEveryCaptionInsideItsControl) {
     struct RealClockAgain {
         ~RealClockAgain() { plat::setClock(nullptr); }
     } again;
-    HWND dialog = enable();
-    ASSERT_NE(dialog, nullptr);
-    HWND tabs = GetDlgItem(dialog, IDC_SCAN_TABS);
-    for (int page = 0; page < 3; ++page) {
-        SCOPED_TRACE(page);
-        ASSERT_TRUE(ui::clickTab(tabs, page));
-        EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), page);
-        const std::string name = "scan_dialog_page" + std::to_string(page);
-        const std::filesystem::path png = plat::hostRoot() / (name + ".png"), manifest = plat::hostRoot() / (name + ".json");
-        ASSERT_TRUE(ui::writePictureManifest(dialog, png.string(), manifest.string()));
-        EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " " + manifest.string() + " 2>&1").out, "ok\n");
-        // Only the chosen page is shown, and at the tab's display area.
-        int shown = 0;
-        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (GetWindowLongPtrW(child, GWL_STYLE) & DS_CONTROL && IsWindowVisible(child)) ++shown;
+    const struct {
+        void (*type)(ScanSettings&);
+        std::vector<int> pages;
+    } kCases[] = {{[](ScanSettings&) {}, {0, 1, 2}}, {[](ScanSettings& s) { s.imageType = kTypeLineArt; }, {1}}};
+    for (const auto& c : kCases) {
+        storeSettings(c.type);
+        HWND dialog = enable();
+        ASSERT_NE(dialog, nullptr);
+        HWND tabs = GetDlgItem(dialog, IDC_SCAN_TABS);
+        for (int page : c.pages) {
+            SCOPED_TRACE(page);
+            ASSERT_TRUE(ui::clickTab(tabs, page));
+            EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), page);
+            const std::string name = "scan_dialog_page" + std::to_string(page);
+            const std::filesystem::path png = plat::hostRoot() / (name + ".png"), manifest = plat::hostRoot() / (name + ".json");
+            ASSERT_TRUE(ui::writePictureManifest(dialog, png.string(), manifest.string()));
+            EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " --labelled " + manifest.string() + " 2>&1").out,
+                      "ok\n");
+            // Only the chosen page is shown, and at the tab's display area.
+            int shown = 0;
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (GetWindowLongPtrW(child, GWL_STYLE) & DS_CONTROL && IsWindowVisible(child)) ++shown;
+            }
+            EXPECT_EQ(shown, 1);
         }
-        EXPECT_EQ(shown, 1);
+        TW_USERINTERFACE shown{TRUE, FALSE, app->window};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &shown), TWRC_SUCCESS);
     }
 }
 

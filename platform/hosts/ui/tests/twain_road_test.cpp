@@ -1,7 +1,7 @@
 // The shipped TWAIN source's own dialog worked from outside as a person works it: m714e-ui runs
 // m714e-twain against the simulated M714e, the steps typed one at a time, choose 150 dpi on the
 // Basic Scanning page, draw each page, scan and close; the host lists the dialog's window
-// meanwhile. In English, and with the machine set to German.
+// meanwhile. In English, and with the machine set to German, on a screen of 96 and of 120 dpi.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -90,7 +90,8 @@ private:
     FILE* from_ = nullptr;
 };
 
-constexpr int kTabs = 1014, kResolution = 1037, kScan = 1034, kClose = 1174;
+constexpr int kTabs = 1014, kResolution = 1037, kScan = 1034, kClose = 1174, kSelectionWidth = 1144,
+              kSelectionHeight = 1145;
 constexpr int kColourResolution150 = 12;  // the three user rows, then 4800 ... 200, 150
 
 struct Road {
@@ -117,6 +118,8 @@ Road runTheRoad(const std::string& tag) {
     run.type("choose " + std::to_string(kTabs) + " 0");
     run.type("choose " + std::to_string(kResolution) + " " + std::to_string(kColourResolution150));
     run.type("expect " + std::to_string(kResolution) + " 150");
+    run.type("text " + std::to_string(kSelectionWidth));
+    run.type("text " + std::to_string(kSelectionHeight));
     for (int page = 0; page < 3; ++page) {
         run.type("choose " + std::to_string(kTabs) + " " + std::to_string(page));
         const std::string png = root() + "/" + tag + "-page" + std::to_string(page) + ".png";
@@ -139,50 +142,52 @@ void expectTheRoad(const Road& r) {
     EXPECT_EQ(r.printed.find("page 2:"), std::string::npos) << "one page, from the glass: " << r.printed;
     // The dialog and the host's process, among the host root's windows.
     EXPECT_EQ(r.listedProgram, "m714e-twain\n") << r.listed;
-    // The page at 150 dpi with the chart's red mark and white margin, as PIL reads it.
+    // The page at 150 dpi with the chart's red mark and white margin, as PIL reads it, and as
+    // large as the dialog said the selection was.
+    std::smatch wh;
+    ASSERT_TRUE(std::regex_search(r.printed, wh, std::regex(R"((\d+)px\n(\d+)px\n)"))) << r.printed;
     const Outcome read = m714e::test::runCommand(
         "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); a = im.convert('RGB'); "
-        "print(round(im.info['dpi'][0]), a.getpixel((60, 60)), a.getpixel((10, 10)))\" " + r.out);
-    EXPECT_EQ(read.out, "150 (255, 0, 0) (255, 255, 255)\n") << read.err;
-    // Each page's picture passes the picture check.
+        "print(round(im.info['dpi'][0]), a.getpixel((60, 60)), a.getpixel((10, 10)), *im.size)\" " + r.out);
+    EXPECT_EQ(read.out, "150 (255, 0, 0) (255, 255, 255) " + wh[1].str() + " " + wh[2].str() + "\n") << read.err;
+    // Each page's picture passes the picture check, labelled.
     for (const std::string& manifest : r.manifests) {
-        const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " " + manifest);
+        const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + manifest);
         EXPECT_EQ(checked.out, "ok\n") << manifest << "\n" << checked.err;
     }
 }
 
+// The host settings of one run, set for it and cleared after.
+class HostSettings {
+public:
+    HostSettings(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            setenv(name, value, 1);
+            names_.push_back(name);
+        }
+    }
+    ~HostSettings() {
+        for (const char* name : names_) unsetenv(name);
+    }
+
+private:
+    std::vector<const char*> names_;
+};
+
 }  // namespace
 
+// Every page drawn labelled, in English and in German and on a screen of 120 dots per inch too.
 TEST(TwainRoad, TheSourcesDialogIsWorkedFromOutsideInEnglishAndGerman) {
     m714e::test::SimDevice device;
     device.start();
-    const Road english = runTheRoad("english");
-    expectTheRoad(english);
-    setenv("M714E_LOCALE", "0407", 1);
-    setenv("M714E_UILANG", "0407", 1);
-    const Road german = runTheRoad("german");
-    unsetenv("M714E_LOCALE");
-    unsetenv("M714E_UILANG");
-    expectTheRoad(german);
-}
-
-// Every page of the shipped dialog labelled, in both languages. The units drop-down (1172)
-// above the preview has no label in the shipped templates: until the scan side gives it one,
-// this stays disabled.
-TEST(TwainRoad, DISABLED_EveryPageOfTheSourcesDialogIsLabelled) {
-    m714e::test::SimDevice device;
-    device.start();
-    for (const char* language : {"0409", "0407"}) {
-        SCOPED_TRACE(language);
-        setenv("M714E_LOCALE", language, 1);
-        setenv("M714E_UILANG", language, 1);
-        const Road road = runTheRoad(std::string("labelled-") + language);
-        ASSERT_EQ(road.status, 0);
-        for (const std::string& manifest : road.manifests) {
-            const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + manifest);
-            EXPECT_EQ(checked.out, "ok\n") << manifest;
-        }
+    const struct {
+        const char* tag;
+        const char* language;
+        const char* dpi;
+    } kRuns[] = {{"english", "0409", "96"}, {"german", "0407", "96"}, {"german-120", "0407", "120"}};
+    for (const auto& run : kRuns) {
+        SCOPED_TRACE(run.tag);
+        const HostSettings settings{{"M714E_LOCALE", run.language}, {"M714E_UILANG", run.language}, {"M714E_SCREEN_DPI", run.dpi}};
+        expectTheRoad(runTheRoad(run.tag));
     }
-    unsetenv("M714E_LOCALE");
-    unsetenv("M714E_UILANG");
 }

@@ -566,9 +566,27 @@ bool nativePage(Application& app, const std::string& path) {
     return ok;
 }
 
-// The source's progress window, found by its title as a person sees it, drawn to `png`.
-void drawProgress(const std::string& png) {
-    HWND window = FindWindowW(nullptr, WTEXT("Corvane M714e Scan Driver"));
+// The source's dialog that belongs to `owner`, found by whom it belongs to: its title is in the
+// user's language.
+HWND sourceDialogOf(HWND owner) {
+    struct Search {
+        HWND owner, found;
+    } search{owner, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (GetWindow(w, GW_OWNER) != s->owner) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The source's progress window, which belongs to the application's window while the source
+// shows no dialog, drawn to `png`.
+void drawProgress(HWND appWindow, const std::string& png) {
+    HWND window = sourceDialogOf(appWindow);
     if (window && plat::ui::renderWindowPng(window, png)) std::printf("progress window: %s\n", png.c_str());
     else std::printf("progress window: none to draw\n");
 }
@@ -594,7 +612,7 @@ bool memoryPage(Application& app, const std::string& path, const TW_IMAGEINFO& i
         rows.insert(rows.end(), buffer.begin(), buffer.begin() + strip.BytesWritten);
         const TW_UINT32 done = strip.YOffset + strip.Rows;
         std::printf("progress %u of %d lines\n", unsigned(done), int(info.ImageLength));
-        if (first && !progress.empty() && rc == TWRC_SUCCESS) drawProgress(progress);
+        if (first && !progress.empty() && rc == TWRC_SUCCESS) drawProgress(app.window, progress);
         if (rc == TWRC_XFERDONE) break;
     }
     const DWORD height = rowBytes ? DWORD(rows.size() / rowBytes) : 0;
@@ -657,7 +675,6 @@ void printImage(const TW_IMAGEINFO& info, const TW_IMAGELAYOUT& layout) {
 }
 
 // The source's dialog, its buttons as a user presses them, and its pictures.
-constexpr const WCHAR* kDialogTitle = WTEXT("Corvane M714e Scan Driver");
 constexpr int kPreviewButton = 1033, kScanButton = 1034, kCloseButton = 1174, kRulerPlace = 1139, kUnitsBox = 1172;
 
 bool press(HWND dialog, int button, const char* name) {
@@ -776,7 +793,7 @@ int scan(Application& app, const ScanOptions& o) {
         std::printf("2 -> 1 FreeLibrary TWAIN_32.DLL\n");
         return 0;
     }
-    HWND dialog = o.ui ? FindWindowW(nullptr, kDialogTitle) : nullptr;
+    HWND dialog = o.ui ? sourceDialogOf(app.window) : nullptr;
     if (o.ui) {
         if (!dialog) {
             std::fprintf(stderr, "m714e-twain: the source shows no dialog\n");

@@ -52,6 +52,7 @@
 #define IDS_READ_SIZE 3092
 #define IDS_ABOUT_PRODUCT 3098
 #define IDS_ABOUT_COPYRIGHT 3099
+#define IDS_ABOUT_HOME_PAGE 3101
 #define IDS_SRGB_PROFILE 5000
 
 // The About box (the second template for a Shift-JIS owner) and its controls.

@@ -24,6 +24,7 @@
 #include "registry_settings.h"
 #include "scan_settings.h"
 #include "source_session.h"
+#include "shown_texts.h"
 #include "test_command.h"
 #include "twain_fixture.h"
 #include "twainsource_ids.h"
@@ -35,6 +36,7 @@ using namespace twainsource;
 namespace ui = plat::ui::testing;
 
 constexpr const char16_t* kTitle = u"Corvane M714e Scan Driver";
+constexpr const char16_t* kGermanTitle = u"Corvane M714e Scantreiber";
 
 class ScanDialogTest : public TwainSourceTest {
 protected:
@@ -50,13 +52,25 @@ protected:
         app.reset();
         plat::shell::clearHelpCalls();
         Session() = SourceSession{};
+        unsetenv("M714E_UILANG");
+    }
+    // The source opened again with the user's UI language `language`, which it reads as it opens.
+    void reopenIn(const char* language) {
+        setenv("M714E_UILANG", language, 1);
+        title = std::string(language) == "0407" ? kGermanTitle : kTitle;
+        ASSERT_EQ(app->closeSource(), TWRC_SUCCESS);
+        ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    }
+    void disable() {
+        TW_USERINTERFACE shown{TRUE, FALSE, app->window};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &shown), TWRC_SUCCESS);
     }
     // MSG_ENABLEDS with the dialog shown, and the dialog.
     HWND enable() {
         TW_USERINTERFACE shown{TRUE, TRUE, app->window};
         EXPECT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &shown), TWRC_SUCCESS);
         EXPECT_FALSE(shown.ModalUI) << "the dialog is modeless";
-        HWND dialog = FindWindowW(nullptr, kTitle);
+        HWND dialog = FindWindowW(nullptr, title);
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
@@ -73,6 +87,7 @@ protected:
         FreeLibrary(source);
     }
     std::unique_ptr<TwainApp> app;
+    const char16_t* title = kTitle;  // the dialog's, in the user's language
 };
 
 std::u16string text(HWND dialog, int id) { return ui::textOf(GetDlgItem(dialog, id)); }
@@ -123,10 +138,15 @@ TEST_F(ScanDialogTest, EachPageIsDrawnLabelledWithEveryCaptionInsideItsControl) 
         ~RealClockAgain() { plat::setClock(nullptr); }
     } again;
     const struct {
+        const char* language;
         void (*type)(ScanSettings&);
         std::vector<int> pages;
-    } kCases[] = {{[](ScanSettings&) {}, {0, 1, 2}}, {[](ScanSettings& s) { s.imageType = kTypeLineArt; }, {1}}};
+    } kCases[] = {{"0409", [](ScanSettings&) {}, {0, 1, 2}},
+                  {"0409", [](ScanSettings& s) { s.imageType = kTypeLineArt; }, {1}},
+                  {"0407", [](ScanSettings& s) { s.imageType = kTypeLineArt; }, {1}}};
     for (const auto& c : kCases) {
+        SCOPED_TRACE(c.language);
+        reopenIn(c.language);
         storeSettings(c.type);
         HWND dialog = enable();
         ASSERT_NE(dialog, nullptr);
@@ -147,9 +167,35 @@ TEST_F(ScanDialogTest, EachPageIsDrawnLabelledWithEveryCaptionInsideItsControl) 
             }
             EXPECT_EQ(shown, 1);
         }
-        TW_USERINTERFACE shown{TRUE, FALSE, app->window};
-        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &shown), TWRC_SUCCESS);
+        disable();
     }
+}
+
+// With the German UI language every text of the dialog and its pages is German, the rows of
+// their lists and the black types' threshold included: none stays as the English dialog shows it.
+TEST_F(ScanDialogTest, InTheGermanUILanguageEveryTextOfThePagesIsGerman) {
+    auto textsIn = [&](const char* language) {
+        ShownTexts all;
+        reopenIn(language);
+        void (*const kTypes[])(ScanSettings&) = {[](ScanSettings&) {}, [](ScanSettings& s) { s.imageType = kTypeLineArt; }};
+        for (int type = 0; type < 2; ++type) {
+            storeSettings(kTypes[type]);
+            HWND dialog = enable();
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog) return all;
+            for (int page = 0; page < 3; ++page) {
+                EXPECT_TRUE(ui::clickTab(GetDlgItem(dialog, IDC_SCAN_TABS), page));
+                for (const auto& [where, text] : shownTexts(dialog))
+                    all[std::to_string(type) + " " + std::to_string(page) + " " + where] = text;
+            }
+            disable();
+        }
+        return all;
+    };
+    const ShownTexts english = textsIn("0409"), german = textsIn("0407");
+    ASSERT_GT(english.size(), 60u);
+    EXPECT_EQ(untranslated(english, german), "");
+    EXPECT_EQ(german.at("0 0 title"), kGermanTitle);
 }
 
 // The colours of the tool buttons' pictures: the active tool's blue frame, the disabled tool's

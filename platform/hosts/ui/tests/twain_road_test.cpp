@@ -1,7 +1,7 @@
 // The shipped TWAIN source's own dialog worked from outside as a person works it: m714e-ui runs
 // m714e-twain against the simulated M714e, the steps typed one at a time, choose 150 dpi on the
 // Basic Scanning page, draw each page, scan and close; the host lists the dialog's window
-// meanwhile. In English, and with the machine set to German, on a screen of 96 and of 120 dpi.
+// meanwhile. In English, and with the user's UI language German, on a screen of 96 and of 120 dpi.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -103,7 +103,8 @@ struct Road {
     int status = -1;
 };
 
-Road runTheRoad(const std::string& tag) {
+// The dialog's title, which the host root's list names, in the user's language.
+Road runTheRoad(const std::string& tag, const std::string& title) {
     Road r;
     r.out = root() + "/" + tag + ".bmp";
     TypedRun run({"run", "m714e-twain", "scan", "--native", "--feeder", "--ui", r.out, "--timeout", "60"});
@@ -113,7 +114,7 @@ Road runTheRoad(const std::string& tag) {
     EXPECT_FALSE(sync.empty()) << "the dialog's Scan button";
     r.listed = m714e::test::runCommand(std::string(M714E_UI_EXE) + " list").out;
     std::smatch m;
-    if (std::regex_search(r.listed, m, std::regex(R"(process (\d+) .* title "Corvane M714e Scan Driver")")))
+    if (std::regex_search(r.listed, m, std::regex(R"(process (\d+) .* title ")" + title + "\"")))
         r.listedProgram = m714e::test::slurp("/proc/" + m[1].str() + "/comm");
     run.type("choose " + std::to_string(kTabs) + " 0");
     run.type("choose " + std::to_string(kResolution) + " " + std::to_string(kColourResolution150));
@@ -180,14 +181,18 @@ private:
 TEST(TwainRoad, TheSourcesDialogIsWorkedFromOutsideInEnglishAndGerman) {
     m714e::test::SimDevice device;
     device.start();
+    // The source's texts follow the user's UI language; the locale stays the machine's own.
     const struct {
         const char* tag;
         const char* language;
         const char* dpi;
-    } kRuns[] = {{"english", "0409", "96"}, {"german", "0407", "96"}, {"german-120", "0407", "120"}};
+        const char* title;
+    } kRuns[] = {{"english", "0409", "96", "Corvane M714e Scan Driver"},
+                 {"german", "0407", "96", "Corvane M714e Scantreiber"},
+                 {"german-120", "0407", "120", "Corvane M714e Scantreiber"}};
     for (const auto& run : kRuns) {
         SCOPED_TRACE(run.tag);
-        const HostSettings settings{{"M714E_LOCALE", run.language}, {"M714E_UILANG", run.language}, {"M714E_SCREEN_DPI", run.dpi}};
-        expectTheRoad(runTheRoad(run.tag));
+        const HostSettings settings{{"M714E_UILANG", run.language}, {"M714E_SCREEN_DPI", run.dpi}};
+        expectTheRoad(runTheRoad(run.tag, run.title));
     }
 }

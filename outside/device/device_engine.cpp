@@ -3,6 +3,7 @@
 #include "device_engine.h"
 
 #include "pab_wire.h"
+#include "state_file.h"
 #include "sti_command.h"
 #include "win/plat.h"
 
@@ -66,7 +67,13 @@ std::filesystem::path socketPath() { return deviceFolder() / "device.sock"; }
 std::filesystem::path controlSocketPath() { return deviceFolder() / "control.sock"; }
 std::filesystem::path interruptSocketPath() { return deviceFolder() / "interrupt.sock"; }
 
-Engine::Engine(std::filesystem::path stateDir) : dir(std::move(stateDir)) { load(); }
+Engine::Engine(std::filesystem::path stateDir) : dir(std::move(stateDir)), guard(dir) { load(); }
+
+void Engine::setPasscodes(WORD panel, WORD scanFax) {
+    state.panelPasscode = panel;
+    state.scanFaxPasscode = scanFax;
+    save();
+}
 
 void Engine::injectFault(Fault f, int times) {
     for (int i = 0; i < times; ++i) faults.push_back(f);
@@ -242,7 +249,8 @@ std::vector<BYTE> Engine::answer(const BYTE h[8], const std::vector<BYTE>& out) 
             r.insert(r.end(), sense.begin(), sense.end());
             return r;
         }
-        if (status != 0 || cmd == kStiCmdBookSend) return header(0, cmd, status, 0, 0);
+        // A busy answer repeats the length the host announced, as every busy answer does.
+        if (status != 0 || cmd == kStiCmdBookSend) return header(0, cmd, status, 0, status == kStiStatusBusy ? len : 0);
         auto r = header(0, cmd, 0, 0, DWORD(data.size()));
         r.insert(r.end(), data.begin(), data.end());
         return r;
@@ -330,8 +338,17 @@ std::vector<BYTE> Engine::bookCommand(BYTE cmd, const std::vector<BYTE>& p, BYTE
     }
     const bool locked = state.panelPasscode || state.scanFaxPasscode;
     if (locked && !onlyLockQuery) {
+        // A request without a passcode guesses nothing; one with a passcode is a try, which
+        // the guard may hold off (busy: the host asks again) or refuse unchecked.
+        const bool tries = lockKind != PabLockNone;
+        const PasscodeGuard::Verdict verdict = tries ? guard.admit() : PasscodeGuard::Verdict::Check;
+        if (verdict != PasscodeGuard::Verdict::Check) {
+            status = verdict == PasscodeGuard::Verdict::Busy ? kStiStatusBusy : kStiStatusPasscode;
+            return {};
+        }
         const bool ok = (lockKind == PabLockPanel && state.panelPasscode && passcode == state.panelPasscode) ||
                         (lockKind == PabLockScanFax && state.scanFaxPasscode && passcode == state.scanFaxPasscode);
+        if (tries) guard.record(ok);
         if (!ok) {
             status = kStiStatusPasscode;
             return {};
@@ -408,14 +425,7 @@ void Engine::save() const {
     f.insert(f.end(), state.body.begin(), state.body.end());
     put16(f, state.panelPasscode);
     put16(f, state.scanFaxPasscode);
-    std::error_code ec;
-    plat::createOwnerDirectories(dir, ec);
-    const auto tmp = dir / "book.bin.tmp";
-    FILE* o = plat::createOwnerFile(tmp);
-    if (!o) return;
-    const bool whole = std::fwrite(f.data(), 1, f.size(), o) == f.size();
-    if (std::fclose(o) != 0 || !whole) return;
-    std::filesystem::rename(tmp, dir / "book.bin", ec);
+    (void)replaceStateFile(dir / "book.bin", std::string_view(reinterpret_cast<const char*>(f.data()), f.size()));
 }
 
 void Engine::load() {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "passcode_guard.h"
 #include "scanner_face.h"
 
 namespace m714e::device {
@@ -82,6 +83,9 @@ public:
     // Whether a connection holds the unit reserved.
     bool unitReserved() const { return reservedBy != nullptr; }
     BookState& book() { return state; }
+    // Sets a passcode (0: none) of the panel or of the scan and fax lock and stores it.
+    void setPasscodes(WORD panel, WORD scanFax);
+    PasscodeGuard& passcodeGuard() { return guard; }
     ScannerFace& scanner() { return face; }
     // The panel's buttons pressed and not yet delivered, oldest first (1-20).
     std::deque<BYTE>& pressedButtons() { return buttons; }
@@ -99,6 +103,7 @@ private:
 
     std::filesystem::path dir;
     BookState state;
+    PasscodeGuard guard;
     ScannerFace face;
     std::deque<BYTE> buttons;
     std::vector<BYTE> pending;

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <random>
 #include <string>
@@ -338,10 +339,10 @@ void takeBootpReply(Addressing& a, m714e::device::DiscoveryFace& face, m714e::de
 }
 
 // One control line: glass PAPER, feeder PAPER, press N, fault NAME[xN], book (the address book
-// sends answered so far), passcode (the last passcode word as it came on the wire), status,
-// beacon PC (the discovery face's beacon to the PC interface of that address), bootp PC (an
-// unconfigured device's BOOTP request to that PC interface) or address (the one it has now);
-// the answer line.
+// sends answered so far), passcode (the last passcode word as it came on the wire), passcode
+// reset (no wrong try counted, the panel open again), status, beacon PC (the discovery face's
+// beacon to the PC interface of that address), bootp PC (an unconfigured device's BOOTP request
+// to that PC interface) or address (the one it has now); the answer line.
 std::string control(m714e::device::Engine& engine, m714e::device::DiscoveryFace& face, Addressing& addressing,
                     const std::string& line) {
     const auto space = line.find(' ');
@@ -366,6 +367,10 @@ std::string control(m714e::device::Engine& engine, m714e::device::DiscoveryFace&
     }
     if (verb == "fault") return injectNamedFault(engine, arg) ? "ok" : "refused: no fault " + arg;
     if (verb == "book" && arg.empty()) return "ok sends " + std::to_string(engine.bookSends());
+    if (verb == "passcode" && arg == "reset") {
+        engine.passcodeGuard().reset();
+        return "ok";
+    }
     if (verb == "passcode" && arg.empty()) {
         char hex[16];
         const auto& w = engine.lastPasscodeWord();
@@ -393,7 +398,7 @@ int runControl(int argc, char** argv) {
     std::string line;
     for (int i = first; i < argc; ++i) line += (i > first ? " " : "") + std::string(argv[i]);
     if (line.empty()) {
-        std::fprintf(stderr, "usage: m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status | beacon PC | bootp PC | address\n");
+        std::fprintf(stderr, "usage: m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode [reset] | status | beacon PC | bootp PC | address\n");
         return 2;
     }
     sockaddr_un addr{};
@@ -417,8 +422,56 @@ int runControl(int argc, char** argv) {
     return answer.rfind("ok", 0) == 0 ? 0 : 1;
 }
 
-// Options a test starts the device with: answers to give first, paper, passcodes to require,
-// where its folder is, its agent's port and its discovery face.
+// True when a device program serves the control socket of `folder`.
+bool deviceRunsIn(const std::filesystem::path& folder) {
+    const auto path = folder / m714e::device::controlSocketPath().filename();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof addr.sun_path) return false;
+    std::strcpy(addr.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool runs = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (fd >= 0) ::close(fd);
+    return runs;
+}
+
+// m714e-device passcode panel|scanfax [--folder F]: the passcode (0 to 65535, 0 for none) read
+// from standard input, never from the command line, stored in the folder of a stopped device.
+int runPasscode(int argc, char** argv) {
+    const bool panel = argc >= 3 && std::strcmp(argv[2], "panel") == 0;
+    const bool scanFax = argc >= 3 && std::strcmp(argv[2], "scanfax") == 0;
+    std::filesystem::path folder = m714e::device::deviceFolder();
+    if (argc == 5 && std::strcmp(argv[3], "--folder") == 0) folder = argv[4];
+    if ((!panel && !scanFax) || (argc != 3 && argc != 5) || (argc == 5 && std::strcmp(argv[3], "--folder") != 0)) {
+        std::fprintf(stderr, "usage: m714e-device passcode panel|scanfax [--folder F] < passcode\n");
+        return 2;
+    }
+    std::string text;
+    if (!std::getline(std::cin, text)) text.clear();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const bool digits = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned long value = digits ? std::stoul(text) : 0;
+    if (!digits || value > 0xFFFF) {
+        std::fprintf(stderr, "m714e-device: a passcode is a number from 0 (none) to 65535 on standard input\n");
+        return 2;
+    }
+    if (deviceRunsIn(folder)) {
+        std::fprintf(stderr, "m714e-device: a device runs in %s: stop it before its passcodes change\n", folder.c_str());
+        return 1;
+    }
+    m714e::device::Engine engine(folder);
+    const m714e::device::BookState& book = engine.book();
+    engine.setPasscodes(panel ? WORD(value) : book.panelPasscode, scanFax ? WORD(value) : book.scanFaxPasscode);
+    m714e::device::Engine stored(folder);
+    if ((panel ? stored.book().panelPasscode : stored.book().scanFaxPasscode) != value) {
+        std::fprintf(stderr, "m714e-device: the passcode could not be stored in %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// Options a test starts the device with: answers to give first, paper, where its folder is,
+// its agent's port and its discovery face.
 bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort, FaceOptions& face) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i], value = argv[i + 1];
@@ -430,10 +483,11 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
                 std::fprintf(stderr, "m714e-device: %s\n", error.c_str());
                 return false;
             }
-        } else if (opt == "--panel-passcode") {
-            engine.book().panelPasscode = WORD(std::atoi(value.c_str()));
-        } else if (opt == "--scanfax-passcode") {
-            engine.book().scanFaxPasscode = WORD(std::atoi(value.c_str()));
+        } else if (opt == "--panel-passcode" || opt == "--scanfax-passcode") {
+            // A command line is every user's to read (ps): passcodes are the device's state.
+            std::fprintf(stderr, "m714e-device: %s is no option: passcodes come from the device's folder, set by"
+                                 " m714e-device passcode panel|scanfax with the number on standard input\n", opt.c_str());
+            return false;
         } else if (opt == "--snmp-port") {
             snmpPort = value;
         } else if (opt == "--address") {
@@ -452,10 +506,11 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
 
 constexpr char kUsage[] =
     "usage: m714e-device [--fault NAME[xN|@k|/sendK[xN]]] [--glass FILE|chart:NAME|none]"
-    " [--feeder FILE,...|chart:NAME[xN]|none] [--panel-passcode N] [--scanfax-passcode N]"
+    " [--feeder FILE,...|chart:NAME[xN]|none]"
     " [--folder DIR] [--snmp-port N] [--address A|0.0.0.0 [--model M] [--mac TEXT]]\n"
     "       m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book |"
-    " passcode | status | beacon PC | bootp PC | address\n"
+    " passcode [reset] | status | beacon PC | bootp PC | address\n"
+    "       m714e-device passcode panel|scanfax [--folder DIR] < PASSCODE\n"
     "       m714e-device chart A4|Letter|Legal DPI OUT.png\n"
     "       m714e-device --help\n"
     "The simulated M714e: it answers command blocks on a socket in <host root>/device/M714e (or DIR)\n"
@@ -463,7 +518,11 @@ constexpr char kUsage[] =
     "three in the feeder unless told otherwise (image files at 600 dpi, PNM or PNG). With --snmp-port\n"
     "its SNMP agent answers on 127.0.0.1 at that port for as long as the device runs; with --address\n"
     "its discovery and tag-message faces answer under that address, and so does its agent.\n"
-    "ctl reaches a running device; chart writes a chart as the device sees it.\n"
+    "ctl reaches a running device; chart writes a chart as the device sees it. passcode stores the\n"
+    "panel's or the scan and fax lock's passcode (0 to 65535, 0 for none) read from standard input in\n"
+    "the folder of a stopped device. Wrong passcodes past a few make the device busy for a doubling\n"
+    "time and lock it after more (the folder's passcode-lock file: delay-ms, max-delay-ms, free-tries,\n"
+    "lock-after, wrong-tries); ctl passcode reset opens it again.\n"
     "exit status: 0 done; 1 a control the device refused, or no device running; 2 a command line it\n"
     "does not know, or a face that could not start\n";
 
@@ -476,6 +535,7 @@ int main(int argc, char** argv) {
     // The agent's handler: snmpd starts this program to answer from the values file.
     if (argc == 3 && std::strcmp(argv[1], "--agent-values") == 0) return serveAgentValues(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) return runControl(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "passcode") == 0) return runPasscode(argc, argv);
     // chart NAME DPI OUT.png: a chart as the device sees it, for a person or a test.
     if (argc >= 2 && std::strcmp(argv[1], "chart") == 0) {
         ChartSize size;

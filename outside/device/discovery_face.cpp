@@ -50,6 +50,14 @@ bool requestLists(const uint8_t* data, size_t length, const std::string& address
     return false;
 }
 
+std::vector<uint8_t> discoveryAnswer(const uint8_t* data, size_t length, const std::string& model,
+                                     const std::string& address, const std::string& mac) {
+    if (!data || length < kRequestHeader || std::memcmp(data, kMagic, sizeof kMagic) != 0 ||
+        requestLists(data, length, address))
+        return {};
+    return discoveryReply(model, address, mac);
+}
+
 DiscoveryFace::~DiscoveryFace() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -79,10 +87,9 @@ void DiscoveryFace::serve() {
     sockaddr_in from{};
     socklen_t size = sizeof from;
     const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
-    if (n < ssize_t(kRequestHeader) || std::memcmp(buffer, kMagic, sizeof kMagic) != 0) return;
-    if (requestLists(buffer, size_t(n), address_)) return;
-    const std::vector<uint8_t> reply = discoveryReply(model_, address_, mac_);
-    ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), size);
+    if (n <= 0) return;
+    const std::vector<uint8_t> reply = discoveryAnswer(buffer, size_t(n), model_, address_, mac_);
+    if (!reply.empty()) ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), size);
 }
 
 bool DiscoveryFace::beacon(const std::string& pc) {

@@ -18,6 +18,10 @@ int registeredLoopbackSocket(const std::string& address, uint16_t port);
 std::vector<uint8_t> discoveryReply(const std::string& model, const std::string& address, const std::string& mac);
 // Whether a request lists `address` after its 15-byte header; false for no request.
 bool requestLists(const uint8_t* data, size_t length, const std::string& address);
+// What the face answers a datagram: the reply for a request that does not list `address`,
+// nothing (empty) for any other datagram.
+std::vector<uint8_t> discoveryAnswer(const uint8_t* data, size_t length, const std::string& model,
+                                     const std::string& address, const std::string& mac);
 
 class DiscoveryFace {
 public:

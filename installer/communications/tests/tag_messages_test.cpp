@@ -3,6 +3,9 @@
 // what it was told.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -106,13 +109,17 @@ TEST(TagMessages, AnAnswersKnownTagsInAnyOrder) {
 }
 
 // From each of the PC's two interfaces the simulated M714e is told type 1, the interface's own
-// address, the user and the password; it keeps both authorisations, the password only as its
-// digest, and answers each with its model.
+// address, the user and the password, and answers each with its model; it keeps the user's
+// latest authorisation, the password only salted and hashed, as OpenSSL's PBKDF2 derives it.
 TEST(TagMessages, AnAuthorisationGoesFromEveryInterface) {
     plat::net::HostNetwork settings;
     settings.interfaces = {{"192.168.1.20", "255.255.255.0", plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}},
                            {"10.0.0.5", "255.0.0.0", plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 2}, {}}};
     ASSERT_TRUE(plat::net::setHostNetwork(settings));
+    // The clock below runs far ahead of real time, the device's hashing does not: its folder
+    // names few rounds, so the answer comes within the exchange's two seconds of that clock.
+    std::filesystem::create_directories(plat::hostRoot() / "device-192.168.1.40");
+    std::ofstream(plat::hostRoot() / "device-192.168.1.40" / "authorisation-hash") << "pbkdf2-iterations 1000\n";
     netcomm::test::SimulatedPrinter device("192.168.1.40", "00:11:22:00:44:55");
     netcomm::test::RunningManualClock clock(5);
     CXMLTransaction transaction;
@@ -128,11 +135,22 @@ TEST(TagMessages, AnAuthorisationGoesFromEveryInterface) {
     std::ifstream log(plat::hostRoot() / "device-192.168.1.40" / "authorisations");
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);) lines.push_back(line);
-    // SHA-256 of "s3cret".
-    const std::string digest = "pass-sha256=1ec1c26b50d5d3c58d9583181af8076655fe00756bf7285940ba3670f99fcba0";
-    // In the order of the PC's address table, which lists its interfaces by address.
-    EXPECT_EQ(lines, (std::vector<std::string>{"ipaddr=0x0a000005 user=ann " + digest,
-                                               "ipaddr=0xc0a80114 user=ann " + digest}));
+    // The PC's address table lists its interfaces by address: the second is the latest.
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string start = "ipaddr=0xc0a80114 user=ann pass-pbkdf2-sha256=";
+    ASSERT_EQ(lines[0].substr(0, start.size()), start);
+    const std::string stored = lines[0].substr(start.size());
+    const size_t a = stored.find(':'), b = stored.find(':', a + 1);
+    ASSERT_NE(b, std::string::npos) << stored;
+    std::string key;
+    const std::string command = "openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt pass:s3cret -kdfopt hexsalt:" +
+                                stored.substr(a + 1, b - a - 1) + " -kdfopt iter:" + stored.substr(0, a) + " PBKDF2";
+    if (FILE* p = popen(command.c_str(), "r")) {
+        for (int c; (c = std::fgetc(p)) != EOF;)
+            if (c != ':' && c != '\n') key += char(std::tolower(c));
+        pclose(p);
+    }
+    EXPECT_EQ(key, stored.substr(b + 1));
 }
 
 // The listener's tag-message wait: nothing within the time gives false; a message that comes

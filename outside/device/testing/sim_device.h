@@ -93,6 +93,8 @@ public:
         FAIL() << "the device's agent did not start";
     }
     uint16_t agentPort() const { return port_; }
+    // The running program's process id, -1 when none runs.
+    pid_t processId() const { return pid; }
     const std::filesystem::path& folder() const { return folder_; }
     device::AgentState agentState() const {
         device::AgentState s;
@@ -131,7 +133,10 @@ public:
     void start(std::vector<std::string> args = {}) { ASSERT_TRUE(tryStart(std::move(args))); }
 
     // The same, false when the program ends before it is ready (its port taken meanwhile...).
+    // A passcode among the options (--panel-passcode N, --scanfax-passcode N) goes into the
+    // device's folder first, as a person sets it, never onto the program's command line.
     bool tryStart(std::vector<std::string> args) {
+        if (!storePasscodes(args)) return false;
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return false;
         const std::string exe = (binDir() / "m714e-device").string();
@@ -176,6 +181,27 @@ public:
     }
 
 private:
+    bool storePasscodes(std::vector<std::string>& args) {
+        std::string folder;
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "--folder") folder = " --folder '" + args[i + 1] + "'";
+        for (size_t i = 0; i + 1 < args.size();) {
+            const bool panel = args[i] == "--panel-passcode", scanFax = args[i] == "--scanfax-passcode";
+            if (!panel && !scanFax) {
+                ++i;
+                continue;
+            }
+            const std::string command = (binDir() / "m714e-device").string() + " passcode " +
+                                        (panel ? "panel" : "scanfax") + folder;
+            FILE* in = popen(command.c_str(), "w");
+            if (!in) return false;
+            std::fputs((args[i + 1] + "\n").c_str(), in);
+            if (pclose(in) != 0) return false;
+            args.erase(args.begin() + ptrdiff_t(i), args.begin() + ptrdiff_t(i + 2));
+        }
+        return true;
+    }
+
     pid_t pid = -1;
     int out_ = -1;  // the program's output: "ready", then a line per changed agent state
     std::filesystem::path folder_;

@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (size < 5) return 0;
         size_t stored = size_t(data[1]) << 24 | size_t(data[2]) << 16 | size_t(data[3]) << 8 | data[4];
         if (stored > size - 5) stored = size - 5;
+        // Each input starts with no wrong passcode counted: the guard's state is another file.
+        std::filesystem::remove(m714e::device::passcodeGuardFile(folder()));
         {
             std::ofstream out(folder() / "book.bin", std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(data + 5), std::streamsize(stored));

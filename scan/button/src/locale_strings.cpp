@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "held_temporaries.h"
 
 namespace scandock {
 
@@ -16,9 +19,12 @@ namespace {
 constexpr char kSection[] = "Resource";
 constexpr int kTextSize = 260;
 
+constexpr char kExtractedPrefix[] = "BTN";
+
 struct LocaleState {
     char iniPath[MAX_PATH] = {};
     bool extracted = false;
+    HANDLE extractedHeld = INVALID_HANDLE_VALUE;  // keeps the extracted file from other runs' sweeps
     char languageCode[16] = {};
 };
 
@@ -69,15 +75,27 @@ LONG DIAMONDAPI cabSeek(INT_PTR hf, LONG distance, int origin) {
     return moved == INVALID_SET_FILE_POINTER ? -1 : LONG(moved);
 }
 
-// What one extraction has written: the last complete file is the one used.
-struct Extraction {
-    char current[MAX_PATH] = {};  // the file being written, empty between files
-    char done[MAX_PATH] = {};     // the last file written whole
+// A temporary file and the handle that holds it while this process uses it.
+struct HeldFile {
+    char path[MAX_PATH] = {};
+    HANDLE held = INVALID_HANDLE_VALUE;
 };
 
-void discard(char* path) {
-    if (path[0]) DeleteFileA(path);
-    path[0] = 0;
+// What one extraction has written: the last complete file is the one used.
+struct Extraction {
+    HeldFile current;  // the file being written, empty between files
+    HeldFile done;     // the last file written whole
+};
+
+void release(HANDLE& held) {
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+}
+
+void discard(HeldFile& f) {
+    release(f.held);
+    if (f.path[0]) DeleteFileA(f.path);
+    f.path[0] = 0;
 }
 
 INT_PTR DIAMONDAPI cabNotify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION n) {
@@ -86,11 +104,10 @@ INT_PTR DIAMONDAPI cabNotify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION n) {
         discard(x.current);
         char folder[MAX_PATH] = {};
         const DWORD length = GetTempPathA(MAX_PATH, folder);
-        if (length == 0 || length >= MAX_PATH || !GetTempFileNameA(folder, "BTN", 0, x.current)) {
-            x.current[0] = 0;
-            return 0;  // skipped
-        }
-        const INT_PTR hf = openHandle(x.current, kWriteOnly | kCreate | kTruncate);
+        if (length == 0 || length >= MAX_PATH) return 0;  // skipped
+        x.current.held = scancommon::MakeHeldTemporary(folder, kExtractedPrefix, x.current.path);
+        if (x.current.held == INVALID_HANDLE_VALUE) return 0;
+        const INT_PTR hf = openHandle(x.current.path, kWriteOnly | kCreate | kTruncate);
         if (hf == -1) discard(x.current);
         return hf == -1 ? 0 : hf;
     }
@@ -102,8 +119,8 @@ INT_PTR DIAMONDAPI cabNotify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION n) {
         }
         // A cabinet of several files leaves only its last one: the others go at once.
         discard(x.done);
-        copyText(x.done, sizeof x.done, x.current);
-        x.current[0] = 0;
+        x.done = x.current;
+        x.current = HeldFile{};
         return TRUE;
     }
     return 0;
@@ -150,11 +167,12 @@ bool extractCabinet(LocaleState& s, const char* path) {
             copyText(name, sizeof name, path + folderLength);
             std::memcpy(folder, path, folderLength);
             Extraction x;
-            ok = library.copy(context, name, folder, 0, cabNotify, nullptr, &x) && x.done[0];
+            ok = library.copy(context, name, folder, 0, cabNotify, nullptr, &x) && x.done.path[0];
             discard(x.current);
             if (ok) {
-                copyText(s.iniPath, sizeof s.iniPath, x.done);
+                copyText(s.iniPath, sizeof s.iniPath, x.done.path);
                 s.extracted = true;
+                s.extractedHeld = std::exchange(x.done.held, INVALID_HANDLE_VALUE);
             } else {
                 discard(x.done);
             }
@@ -209,6 +227,10 @@ std::string LocaleStrings::BuildLocalePath(HINSTANCE instance, const char* code,
 bool LocaleStrings::Init(HINSTANCE instance) {
     LocaleState& s = state();
     if (s.iniPath[0]) return true;
+    // Files a killed run extracted; a running one holds its own open.
+    char temporary[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, temporary);
+    if (length > 0 && length < MAX_PATH) (void)scancommon::SweepStaleTemporaries(temporary, kExtractedPrefix);
     s.languageCode[0] = 0;
     if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, s.languageCode, sizeof s.languageCode))
         s.languageCode[0] = 0;
@@ -228,6 +250,7 @@ bool LocaleStrings::Init(HINSTANCE instance) {
 
 void LocaleStrings::DeleteExtractedFile() {
     LocaleState& s = state();
+    release(s.extractedHeld);
     if (s.iniPath[0] && s.extracted) DeleteFileA(s.iniPath);
     s.iniPath[0] = 0;
     s.extracted = false;

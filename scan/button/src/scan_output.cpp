@@ -28,6 +28,7 @@
 #include "RstWritePDF.h"
 #include "RstWritePDFManager.h"
 #include "RstWritePFLSRC.h"
+#include "held_temporaries.h"
 #include "locale_strings.h"
 #include "menu_settings.h"
 #include "scandock_strings.h"
@@ -35,6 +36,8 @@
 namespace scandock {
 
 namespace {
+
+constexpr char kTemporaryPrefix[] = "BTN";
 
 // Pels per metre to dots per inch: the size in centimetres, in inches, then dots per inch
 // rounded up, so the source's truncated values give back its resolution. A value the header
@@ -98,6 +101,8 @@ void ScanOutputFile::releaseStage() { releaseQuietly(std::exchange(stage_, nullp
 bool ScanOutputFile::SetFolder(const char* path) {
     if (!path || !FolderExists(path)) return false;
     folder_ = std::string(path) + "\\";
+    // What a killed scan left under its temporary name; a scan that runs still has its file open.
+    (void)scancommon::SweepStaleTemporaries(folder_.c_str(), kTemporaryPrefix);
     return true;
 }
 
@@ -202,7 +207,7 @@ std::string ScanOutputFile::freeName(const char* extension) {
 FILE* ScanOutputFile::openTemporary(std::string& temporary) {
     char path[MAX_PATH] = {};
     temporary.clear();
-    if (!GetTempFileNameA(folder_.c_str(), "BTN", 0, path)) return nullptr;
+    if (!GetTempFileNameA(folder_.c_str(), kTemporaryPrefix, 0, path)) return nullptr;
     FILE* stream = _fsopen(path, "wb", _SH_DENYRW);
     if (!stream) {
         DeleteFileA(path);

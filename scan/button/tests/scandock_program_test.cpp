@@ -13,12 +13,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "held_temporaries.h"
 #include "plat_shell.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -136,6 +139,28 @@ TEST_F(ProgramRuns, ALanguageCabinetIsReadAndItsExtractedFileDeleted) {
     EXPECT_EQ(run("").status, 255);
     EXPECT_FALSE(extractedLeft());
     CloseHandle(held);
+    unsetenv("M714E_LOCALE");
+}
+
+// The file a killed run extracted is cleared by the next run; the one a running scandock holds
+// stays through it.
+TEST_F(ProgramRuns, TheNextRunClearsAKilledRunsExtractedFileOnly) {
+    const std::string cabinet = gcabCabinet({{"scandock.ini", "[Resource]\r\n1000=Aus dem Kabinett\r\n"}}, "2021-06-15 10:20");
+    ASSERT_FALSE(cabinet.empty());
+    put(folder / "LOCALE" / "scandock.deu", cabinet);
+    setenv("M714E_LOCALE", "0407", 1);
+    char temp[MAX_PATH] = {}, killed[MAX_PATH] = {}, running[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    ASSERT_NE(GetTempFileNameA(temp, "BTN", 0, killed), 0u);
+    HANDLE held = scancommon::MakeHeldTemporary(temp, "BTN", running);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(run("").status, 0);
+    EXPECT_EQ(registeredCommand("Aus dem Kabinett"), "C:\\Scan\\scandock.exe");
+    EXPECT_EQ(GetFileAttributesA(killed), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(running), INVALID_FILE_ATTRIBUTES);
+    CloseHandle(held);
+    DeleteFileA(running);
+    EXPECT_FALSE(extractedLeft());
     unsetenv("M714E_LOCALE");
 }
 
@@ -508,6 +533,49 @@ TEST_F(RoadEvents, AWriteFailureStopsTheEventWith4103AndKeepsWhatWasComplete) {
 // A file under a name GetTempFileNameA gave scandock.
 bool temporary(const fs::path& p) { return p.filename().string().rfind("BTN", 0) == 0; }
 
+// The scan side's temporaries anywhere on the machine, as GetTempFileNameA names them:
+// scandock's pages and language files (BTN), the TWAIN source's language files (AIO).
+std::string temporariesLeft() {
+    static const std::regex name("(BTN|AIO)[0-9A-F]{4}\\.TMP", std::regex::icase);
+    std::string left;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(plat::hostRoot(), ec))
+        if (std::regex_match(e.path().filename().string(), name)) left += e.path().string() + " ";
+    return left;
+}
+
+// A press's scandock started in the background as the event host starts it, a process of its
+// own, and its process id once it runs.
+struct BackgroundScan {
+    BackgroundScan(const std::string& program, const fs::path& folder) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec)) before.push_back(e.path());
+        const fs::path pidFile = plat::hostRoot() / "scandock.pid";
+        fs::remove(pidFile);
+        const size_t space = program.find(' ');
+        done = std::async(std::launch::async, [=] {
+            return capture(program.substr(0, space) + " sh -c 'echo $$ > " + pidFile.string() + ".part && mv " +
+                           pidFile.string() + ".part " + pidFile.string() + " && exec \"$0\" \"$@\"' " +
+                           program.substr(space + 1) + " >/dev/null 2>&1");
+        });
+        for (int i = 0; i < 30000 && !fs::exists(pidFile); ++i) ::usleep(1000);
+        pid = pid_t(std::atol(slurp(pidFile).c_str()));
+    }
+    // Whether a temporary of this run appeared in the folder within the bound.
+    bool underWay(const fs::path& folder) const {
+        for (int i = 0; i < 30000; ++i) {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(folder, ec))
+                if (temporary(e.path()) && std::find(before.begin(), before.end(), e.path()) == before.end()) return true;
+            ::usleep(1000);
+        }
+        return false;
+    }
+    std::vector<fs::path> before;
+    pid_t pid = 0;
+    std::future<Captured> done;
+};
+
 // scandock as the event host starts it, a process of its own: killed mid-scan, it leaves no
 // file under a final name, and the next press scans normally, since the single instance ends
 // with the process that held it; a press while one scans starts a process that ends with 255.
@@ -521,32 +589,21 @@ TEST_F(RoadEvents, AKilledScanBlocksNoLaterPress) {
                                 " '/StiDevice:{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000' /StiEvent:" +
                                 eventText(scandock::ScanButtonEventGuid(3));
     ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
-    // The scan in the background, its process named in a file before it starts.
-    const fs::path pidFile = plat::hostRoot() / "scandock.pid";
-    auto scan = std::async(std::launch::async, [&] {
-        return capture(program.substr(0, program.find(' ')) + " sh -c 'echo $$ > " + pidFile.string() + ".part && mv " + pidFile.string() + ".part " +
-                       pidFile.string() + " && exec \"$0\" \"$@\"' " + program.substr(program.find(' ') + 1) +
-                       " >/dev/null 2>&1");
-    });
+    BackgroundScan scan(program, scans);
     // Mid-scan: the document under its temporary name, the device held still there.
-    bool underWay = false;
-    for (int i = 0; i < 30000 && !underWay; ++i) {
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(scans, ec)) underWay = underWay || temporary(e.path());
-        if (!underWay) ::usleep(1000);
-    }
+    const bool underWay = scan.underWay(scans);
     device.pause(true);
-    const pid_t scanning = pid_t(std::atol(slurp(pidFile).c_str()));
+    const pid_t scanning = scan.pid;
     if (!underWay) {
         device.pause(false);
         if (scanning > 0) ::kill(scanning, SIGKILL);
-        scan.wait();
+        scan.done.wait();
         FAIL() << "the scan did not start";
     }
     EXPECT_EQ(capture(program + " >/dev/null 2>&1").status >> 8, 255) << "a press during the scan";
     ASSERT_GT(scanning, 0);
     ASSERT_EQ(::kill(scanning, SIGKILL), 0);
-    const Captured killed = scan.get();
+    const Captured killed = scan.done.get();
     device.pause(false);
     EXPECT_EQ(WEXITSTATUS(killed.status), 128 + SIGKILL) << "the shell tells of the kill";
     for (const auto& e : fs::directory_iterator(scans)) {
@@ -559,6 +616,37 @@ TEST_F(RoadEvents, AKilledScanBlocksNoLaterPress) {
     for (const auto& e : fs::directory_iterator(scans)) files.push_back(e.path());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].extension(), ".tif");
+    const Captured verdicts = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " " + scans.string());
+    EXPECT_EQ(WEXITSTATUS(verdicts.status), 0) << verdicts.out;
+}
+
+// Eight kills of scandock part way through a PDF document, then one more press: the new run
+// clears the pages' and language files' temporaries the killed ones left, and its document is
+// whole.
+TEST_F(RoadEvents, KillsMidDocumentLeaveNoTemporaryOnceTheNextRunEnds) {
+    setting("Color mode", 0);
+    folderSetting("C:\\Scans");
+    const fs::path scans = plat::hostRoot() / "drive_c" / "Scans";
+    const std::string program = "LD_LIBRARY_PATH=" + binDir().string() + " " + (binDir() / "scandock").string() +
+                                " '/StiDevice:{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000' /StiEvent:" +
+                                eventText(scandock::ScanButtonEventGuid(4));
+    for (int kill = 0; kill < 8; ++kill) {
+        SCOPED_TRACE(kill);
+        ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+        BackgroundScan scan(program, scans);
+        const bool underWay = scan.underWay(scans);
+        if (scan.pid > 0) ::kill(scan.pid, SIGKILL);
+        EXPECT_EQ(WEXITSTATUS(scan.done.get().status), 128 + SIGKILL);
+        ASSERT_TRUE(underWay) << "the document was not under way";
+    }
+    EXPECT_NE(temporariesLeft(), "") << "a kill leaves its temporaries until the next run";
+    ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+    EXPECT_EQ(capture(program + " >/dev/null 2>&1").status >> 8, 2) << "the next press";
+    EXPECT_EQ(temporariesLeft(), "");
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(scans)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".pdf");
     const Captured verdicts = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " " + scans.string());
     EXPECT_EQ(WEXITSTATUS(verdicts.status), 0) << verdicts.out;
 }

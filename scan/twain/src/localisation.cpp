@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "held_temporaries.h"
+
 namespace twainsource {
 
 namespace {
@@ -22,6 +24,7 @@ constexpr LanguageEntry kLanguages[] = {
 constexpr LanguageEntry kDefaultLanguage = {"EN", 104};
 constexpr char kTextType[] = "LOCALE_TEXT";
 constexpr char kSection[] = "Resource";
+constexpr char kLanguageFilePrefix[] = "AIO";
 
 struct LocaleState {
     HMODULE languageLibrary = nullptr;
@@ -48,15 +51,17 @@ bool siblingLibraryPath(HMODULE module, char* out, size_t size) {
 }
 
 // The text up to its first NUL into a new temporary file kept open; false when it cannot be.
+// The language files of processes that ended without closing theirs go first.
 bool writeLanguageFile(LocaleState& s, const char* text, size_t length) {
     char folder[MAX_PATH] = {};
     const DWORD n = GetTempPathA(MAX_PATH, folder);
-    if (n == 0 || n >= MAX_PATH || !GetTempFileNameA(folder, "AIO", 0, s.languageFile)) {
-        s.languageFile[0] = 0;
-        return false;
-    }
+    if (n == 0 || n >= MAX_PATH) return false;
+    (void)scancommon::SweepStaleTemporaries(folder, kLanguageFilePrefix);
+    HANDLE held = scancommon::MakeHeldTemporary(folder, kLanguageFilePrefix, s.languageFile);
+    if (held == INVALID_HANDLE_VALUE) return false;
     s.languageFileHandle = CreateFileA(s.languageFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                        CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    CloseHandle(held);  // the file's own handle keeps it from the sweeps now
     if (s.languageFileHandle == INVALID_HANDLE_VALUE) {
         DeleteFileA(s.languageFile);
         s.languageFile[0] = 0;

@@ -324,6 +324,10 @@ bool LoadFavourite(ScanSettings& f, int n) {
     UnpackFavourite(record, loaded);
     for (ToneCurve& c : loaded.toneCurves) ResetToneCurve(c);
     if (!ApplyPoints(points.data(), DWORD(got), amount != 0, loaded)) return false;
+    // A favourite is as much outside input as the last settings: the same ranges hold, and the
+    // tables are built again from the points the check kept.
+    CheckLoadedSettings(loaded);
+    for (ToneCurve& c : loaded.toneCurves) ToneCurveFromPoints(c);
     f = loaded;
     return true;
 }

@@ -17,7 +17,7 @@ constexpr RECT kDefaultScanArea{0, 0, kGlassWidth, 13200};
 constexpr LONG kDefaultResolution = 300;
 constexpr LONG kDefaultUserResolutions[3] = {50, 125, 250};
 constexpr LONG kMinResolution = 50, kMaxResolution = 9600;
-constexpr SHORT kDefaultScale = 100;
+constexpr SHORT kDefaultScale = 100, kMinScale = 25, kMaxScale = 400;
 constexpr double kDefaultPercent = 100.0;
 constexpr SHORT kDefaultThreshold = 195;
 constexpr SHORT kDefaultUnits = kUnitPixels;
@@ -36,10 +36,11 @@ constexpr LevelSet kDefaultLevels{255, 0, kDefaultGamma, 0, 255};
 bool flag(LONG v) { return v == 0 || v == 1; }
 bool inRange(LONG v, LONG low, LONG high) { return v >= low && v <= high; }
 
-// A frame that is empty, inverted or beyond the bed of height h becomes the whole bed.
+// A frame that is empty, inverted or not wholly on the bed of height h becomes the whole bed.
+// Both ends of each side are bounded, so the widths and heights taken later cannot overflow.
 void checkFrame(RECT& r, LONG h) {
-    if (r.top >= r.bottom || r.left >= r.right || r.top > h || r.bottom > h || r.left > kGlassWidth ||
-        r.right > kGlassWidth)
+    if (r.top >= r.bottom || r.left >= r.right || !inRange(r.top, 0, h) || !inRange(r.bottom, 0, h) ||
+        !inRange(r.left, 0, kGlassWidth) || !inRange(r.right, 0, kGlassWidth))
         r = RECT{0, 0, kGlassWidth, h};
 }
 
@@ -139,11 +140,16 @@ void ApplyNegotiatedSettings(ScanSettings& s, const TransferSettings& t) {
 }
 
 void CheckLoadedSettings(ScanSettings& s) {
-    if (s.scanSource >= 3) s.scanSource = 0;
+    if (!inRange(s.scanSource, 0, kFeederSource)) s.scanSource = 0;
     if (!inRange(s.units, kUnitInches, kUnitPoints)) s.units = kDefaultUnits;
     const LONG bed = s.scanSource == kFeederSource ? kFeederHeight : kGlassHeight;
     checkFrame(s.scanArea, bed);
     checkFrame(s.previewArea, bed);
+    // The kept frames come back as the selection when the user switches the source.
+    checkFrame(s.glassScanArea, kGlassHeight);
+    checkFrame(s.glassPreviewArea, kGlassHeight);
+    checkFrame(s.feederScanArea, kFeederHeight);
+    checkFrame(s.feederPreviewArea, kFeederHeight);
     switch (s.imageType) {
     case kTypeLineArt:
     case kTypeDiffusion:
@@ -158,16 +164,19 @@ void CheckLoadedSettings(ScanSettings& s) {
     for (int i = 0; i < 3; ++i)
         for (LONG& r : s.userResolutions[i])
             if (!inRange(r, kMinResolution, kMaxResolution)) r = kDefaultUserResolutions[i];
-    if (!inRange(LONG(int64_t(s.resolutionX) * s.scalePercent / 100), kMinResolution, kMaxResolution)) {
+    if (!inRange(s.scalePercent, kMinScale, kMaxScale) ||
+        !inRange(LONG(int64_t(s.resolutionX) * s.scalePercent / 100), kMinResolution, kMaxResolution)) {
         s.scalePercent = kDefaultScale;
         s.scaleIsCustom = 0;
     }
     if (!flag(s.scaleIsCustom)) s.scaleIsCustom = 0;
-    checkCustom(s, s.customWidth);
-    checkCustom(s, s.customHeight);
+    for (UnitValue* v : {&s.customWidth, &s.customHeight}) {
+        if (!inRange(v->unit, kUnitInches, kUnitPercent)) v->unit = kUnitPercent;
+        checkCustom(s, *v);
+    }
     RecomputeUnitValue(s.customWidth, s.scanArea.right - s.scanArea.left, s.resolutionX);
     RecomputeUnitValue(s.customHeight, s.scanArea.bottom - s.scanArea.top, s.resolutionX);
-    for (LONG* f : {&s.autoExposure, &s.autoCorrection, &s.histogramValid, &s.inversion, &s.negative})
+    for (LONG* f : {&s.autoExposure, &s.autoCorrection, &s.histogramValid, &s.inversion, &s.flipVertical, &s.negative})
         if (!flag(*f)) *f = 0;
     if (!inRange(s.signedAdjust, -kMaxSignedAdjust, kMaxSignedAdjust)) s.signedAdjust = 0;
     if (!inRange(s.threshold, 0, 255)) s.threshold = kDefaultThreshold;

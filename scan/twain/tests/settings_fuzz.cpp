@@ -22,12 +22,15 @@ void require(bool ok) {
 }
 
 bool frameWithin(const RECT& r, LONG height) {
-    return r.left < r.right && r.top < r.bottom && r.right <= kGlassWidth && r.bottom <= height && r.top <= height;
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= kGlassWidth && r.bottom <= height;
 }
 
 void checkRecord(const ScanSettings& s) {
     const LONG bed = s.scanSource == 2 ? kFeederHeight : kGlassHeight;
     require(frameWithin(s.scanArea, bed) && frameWithin(s.previewArea, bed));
+    require(frameWithin(s.glassScanArea, kGlassHeight) && frameWithin(s.glassPreviewArea, kGlassHeight));
+    require(frameWithin(s.feederScanArea, kFeederHeight) && frameWithin(s.feederPreviewArea, kFeederHeight));
+    require(s.scanSource >= 0 && s.scanSource <= 2 && s.scalePercent >= 25 && s.scalePercent <= 400);
     require(s.imageType == 0 || s.imageType == 3 || s.imageType == 4 || s.imageType == 6 || s.imageType == 7);
     require(s.resolutionX >= 50 && s.resolutionX <= 9600 && s.resolutionY >= 50 && s.resolutionY <= 9600);
     require(s.threshold >= 0 && s.threshold <= 255 && s.units >= 0 && s.units <= 5);

@@ -36,6 +36,7 @@ using namespace twainsource;
 
 constexpr char kDriverKey[] = "SOFTWARE\\Corvane\\M714e\\TwainDriver";
 constexpr char kUserKey[] = "SOFTWARE\\Corvane\\M714e\\TwainDriver\\UserSettings";
+constexpr RECT kWholeGlass{0, 0, 10199, 14030};
 
 // The key paths and value names are the module's strings.
 class RegistrySettings : public InProcessSourceTest {
@@ -249,6 +250,41 @@ TEST_F(RegistrySettings, AFavouriteWhosePointsDoNotFitDoesNotExist) {
     RegDeleteValueA(h, "GammaPoints01");
     RegCloseKey(h);
     EXPECT_FALSE(FavouriteExists(1)) << "without points";
+}
+
+// Frames another program stored with a negative origin, in the last settings and in a favourite:
+// each comes back as the whole bed of its source, and a scan of it has the bed's size.
+TEST_F(RegistrySettings, StoredFramesOffTheBedComeBackAsTheWholeBed) {
+    ASSERT_FALSE(CheckRegistryVersion());
+    BYTE mode[64] = {};
+    const LONG glass[4] = {-1200, -2147483647 - 1, 2400, 2400}, feeder[4] = {0, -1, 1200, 1200};
+    const LONG dpi = 300;
+    std::memcpy(mode + 0, glass, 16);
+    std::memcpy(mode + 20, &dpi, 4);
+    std::memcpy(mode + 24, &dpi, 4);
+    std::memcpy(mode + 28, glass, 16);
+    std::memcpy(mode + 44, feeder, 16);
+    store(kDriverKey, "DefaultScanMode", REG_BINARY, mode, sizeof mode);
+    ScanSettings s{};
+    ASSERT_TRUE(LoadDefaultScanMode(s));
+    EXPECT_TRUE(std::memcmp(&s.scanArea, &kWholeGlass, sizeof(RECT)) == 0);
+    const RECT wholeFeeder{0, 0, 10199, 16799};
+    EXPECT_TRUE(std::memcmp(&s.feederScanArea, &wholeFeeder, sizeof(RECT)) == 0);
+    TransferSettings t{};
+    ResetTransferSettings(t, nullptr);
+    ASSERT_TRUE(ApplyDialogSettings(s, t));
+    EXPECT_EQ(t.widthPixels, 2549u);
+    EXPECT_EQ(t.lengthLines, 3507u);
+
+    ScanSettings f = favourite("Off the bed");
+    f.scanArea = f.glassScanArea = RECT{-10, 0, 100, 100};
+    ASSERT_TRUE(SaveFavourite(f, 1));
+    ScanSettings back{};
+    InitialiseScanSettings(back);
+    ASSERT_TRUE(LoadFavourite(back, 1));
+    EXPECT_TRUE(std::memcmp(&back.scanArea, &kWholeGlass, sizeof(RECT)) == 0);
+    EXPECT_TRUE(std::memcmp(&back.glassScanArea, &kWholeGlass, sizeof(RECT)) == 0);
+    EXPECT_EQ(back.resolutionX, 600) << "the rest as stored";
 }
 
 // Scan from the dialog: PostXferReady saves the dialog's settings as DefaultScanMode and applies

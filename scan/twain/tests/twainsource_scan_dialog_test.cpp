@@ -300,6 +300,15 @@ TEST_F(ScanDialogTest, AnImageTooLargeIsRefusedWithItsWarningAndNothingPosted) {
     EXPECT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_FAILURE);
 }
 
+// A stored selection with a negative origin: the dialog opens on the whole glass.
+TEST_F(ScanDialogTest, AStoredSelectionOffTheGlassOpensAsTheWholeGlass) {
+    storeSettings([](ScanSettings& s) { s.scanArea = RECT{-2400, -1200, 2400, 1200}; });
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(text(dialog, IDC_SCAN_W), u"2549px");
+    EXPECT_EQ(text(dialog, IDC_SCAN_H), u"3507px");
+}
+
 TEST_F(ScanDialogTest, ScanOffersTheTransferTwiceAndCloseAsksTheApplicationToClose) {
     HWND dialog = enable();
     ASSERT_NE(dialog, nullptr);

@@ -152,9 +152,27 @@ TEST(ScanSettingsRecord, TheRangeCheckPutsEachStoredValueInItsRange) {
         {"a feeder frame past its 16799 becomes the whole feeder",
          [](ScanSettings& s) { s.scanSource = 2, s.previewArea = RECT{0, 0, 100, 16800}; },
          [](const ScanSettings& s) { EXPECT_TRUE(same(s.previewArea, RECT{0, 0, 10199, 16799})); }},
+        {"a negative origin becomes the whole glass", [](ScanSettings& s) { s.scanArea = RECT{-2147483647 - 1, -5, 5000, 6000}; },
+         [](const ScanSettings& s) {
+             EXPECT_TRUE(same(s.scanArea, RECT{0, 0, 10199, 14030}));
+             EXPECT_DOUBLE_EQ(s.customWidth.inches, 10199.0 / 1200);
+         }},
+        {"kept frames off the bed become the whole bed of their source",
+         [](ScanSettings& s) {
+             s.glassScanArea = RECT{0, -1, 100, 100}, s.feederScanArea = RECT{-1, 0, 100, 100};
+             s.glassPreviewArea = RECT{0, 0, 100, 14031}, s.feederPreviewArea = RECT{0, 0, 100, 16799};
+         },
+         [](const ScanSettings& s) {
+             EXPECT_TRUE(same(s.glassScanArea, RECT{0, 0, 10199, 14030}));
+             EXPECT_TRUE(same(s.feederScanArea, RECT{0, 0, 10199, 16799}));
+             EXPECT_TRUE(same(s.glassPreviewArea, RECT{0, 0, 10199, 14030}));
+             EXPECT_TRUE(same(s.feederPreviewArea, RECT{0, 0, 100, 16799}));
+         }},
         {"an empty frame", [](ScanSettings& s) { s.scanArea = RECT{500, 100, 500, 200}; },
          [](const ScanSettings& s) { EXPECT_TRUE(same(s.scanArea, RECT{0, 0, 10199, 14030})); }},
         {"source 3 is the glass", [](ScanSettings& s) { s.scanSource = 3; },
+         [](const ScanSettings& s) { EXPECT_EQ(s.scanSource, 0); }},
+        {"source -1 is the glass", [](ScanSettings& s) { s.scanSource = -1; },
          [](const ScanSettings& s) { EXPECT_EQ(s.scanSource, 0); }},
         {"type 5 becomes 4", [](ScanSettings& s) { s.imageType = kTypePalette; },
          [](const ScanSettings& s) { EXPECT_EQ(s.imageType, kTypeColour); }},
@@ -172,6 +190,14 @@ TEST(ScanSettingsRecord, TheRangeCheckPutsEachStoredValueInItsRange) {
         {"9600 dpi at 200 % goes back to 100 %",
          [](ScanSettings& s) { s.resolutionX = s.resolutionY = 9600, s.scalePercent = 200, s.scaleIsCustom = 1; },
          [](const ScanSettings& s) { EXPECT_EQ(s.scalePercent, 100); EXPECT_EQ(s.scaleIsCustom, 0); }},
+        {"a scale below 25 % goes back to 100 % though the scaled resolution fits",
+         [](ScanSettings& s) { s.resolutionX = s.resolutionY = 9600, s.scalePercent = 1; },
+         [](const ScanSettings& s) { EXPECT_EQ(s.scalePercent, 100); }},
+        {"a scale of 400 % stays", [](ScanSettings& s) { s.resolutionX = s.resolutionY = 600, s.scalePercent = 400; },
+         [](const ScanSettings& s) { EXPECT_EQ(s.scalePercent, 400); }},
+        {"a custom size's unknown unit becomes percent",
+         [](ScanSettings& s) { s.customWidth.unit = 7, s.customHeight.unit = -1; },
+         [](const ScanSettings& s) { EXPECT_EQ(s.customWidth.unit, kUnitPercent); EXPECT_EQ(s.customHeight.unit, kUnitPercent); }},
         {"a custom width beyond 9600 dpi goes back to 100 percent and recomputes",
          [](ScanSettings& s) { s.resolutionX = 4800, s.customWidth.percent = 300, s.scaleIsCustom = 1; },
          [](const ScanSettings& s) {
@@ -187,8 +213,10 @@ TEST(ScanSettingsRecord, TheRangeCheckPutsEachStoredValueInItsRange) {
          [](const ScanSettings& s) { EXPECT_EQ(s.threshold, 195); }},
         {"signedAdjust 200 becomes 0, -128 stays", [](ScanSettings& s) { s.signedAdjust = 200, s.autoExposure = 2; },
          [](const ScanSettings& s) { EXPECT_EQ(s.signedAdjust, 0); EXPECT_EQ(s.autoExposure, 0); }},
-        {"flags other than 0 or 1", [](ScanSettings& s) { s.negative = 5, s.inversion = -1, s.histogramValid = 1; },
-         [](const ScanSettings& s) { EXPECT_EQ(s.negative, 0); EXPECT_EQ(s.inversion, 0); EXPECT_EQ(s.histogramValid, 1); }},
+        {"flags other than 0 or 1", [](ScanSettings& s) { s.negative = 5, s.inversion = -1, s.flipVertical = 2, s.histogramValid = 1; },
+         [](const ScanSettings& s) {
+             EXPECT_EQ(s.negative, 0); EXPECT_EQ(s.inversion, 0); EXPECT_EQ(s.flipVertical, 0); EXPECT_EQ(s.histogramValid, 1);
+         }},
         {"a gamma of 1001 becomes 100, levels outside 0 to 255 their ends",
          [](ScanSettings& s) { s.levels[2] = LevelSet{300, -1, 1001, 256, -5}; },
          [](const ScanSettings& s) { EXPECT_TRUE(same(s.levels[2], LevelSet{255, 0, 100, 0, 255})); }},

@@ -309,6 +309,49 @@ TEST_F(ScanDialogTest, AStoredSelectionOffTheGlassOpensAsTheWholeGlass) {
     EXPECT_EQ(text(dialog, IDC_SCAN_H), u"3507px");
 }
 
+// The control `id` of whichever page of the dialog holds it.
+HWND pageControl(HWND dialog, int id) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (HWND control = GetDlgItem(child, id)) return control;
+    return nullptr;
+}
+
+// An application that enabled the feeder and asked for A4 sees the dialog on the feeder with the
+// sheet's frame, centred across the bed, over a glass stored last time; one that chose the glass
+// sees the glass over a stored feeder.
+TEST_F(ScanDialogTest, OpensOnTheSourceTheApplicationChoseWithItsPaper) {
+    const struct {
+        const char* what;
+        LONG stored;
+        TW_UINT32 feeder;
+        const char16_t* source;
+        const char16_t *width, *height;
+    } kCases[] = {{"feeder over a stored glass", 0, TRUE, u"Document Feeder", u"2481px", u"3507px"},
+                  {"glass over a stored feeder", 2, FALSE, u"Document Glass", u"2481px", u"3507px"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        static LONG stored;
+        stored = c.stored;
+        storeSettings([](ScanSettings& s) { s.scanSource = stored; });
+        ASSERT_EQ(setOneValue(*app, CAP_FEEDERENABLED, TWTY_BOOL, c.feeder), TWRC_SUCCESS);
+        ASSERT_EQ(setOneValue(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_A4LETTER), TWRC_SUCCESS);
+        HWND dialog = enable();
+        ASSERT_NE(dialog, nullptr);
+        HWND source = pageControl(dialog, IDC_BASIC_SOURCE);
+        ASSERT_NE(source, nullptr);
+        WCHAR shown[64] = {};
+        const LRESULT row = SendMessageW(source, CB_GETCURSEL, 0, 0);
+        ASSERT_GE(row, 0);
+        SendMessageW(source, CB_GETLBTEXT, WPARAM(row), reinterpret_cast<LPARAM>(shown));
+        EXPECT_EQ(std::u16string(shown), c.source);
+        EXPECT_EQ(text(dialog, IDC_SCAN_W), c.width);
+        EXPECT_EQ(text(dialog, IDC_SCAN_H), c.height);
+        disable();
+        ASSERT_EQ(app->closeSource(), TWRC_SUCCESS);
+        ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    }
+}
+
 TEST_F(ScanDialogTest, ScanOffersTheTransferTwiceAndCloseAsksTheApplicationToClose) {
     HWND dialog = enable();
     ASSERT_NE(dialog, nullptr);

@@ -114,7 +114,8 @@ TEST(TwainCommand, UsageOnRequestAndForACommandLineItDoesNotKnow) {
     const Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: m714e-twain list"), std::string::npos);
-    for (const char* args : {"", "scan", "list extra", "caps a b"}) {
+    for (const char* args : {"", "scan", "list extra", "caps a b", "scan --native --size a3 out.bmp",
+                             "scan --native out.bmp --size"}) {
         const Outcome wrong = run(args);
         EXPECT_EQ(wrong.status, 2) << args;
         EXPECT_NE(wrong.err.find("usage:"), std::string::npos) << args;

@@ -368,7 +368,7 @@ TEST_F(Wizard, ACancelledWizardGivesZeroAndNoValues) {
 
 // Every dialog of the wizard drawn while it runs, in English and in German: the picture check
 // of check_window_png.py passes each (every text's ink inside its control, nothing clipped, the
-// caption with its title).
+// caption with its title, every field labelled).
 TEST_F(Wizard, EveryDialogDrawnWhileItRunsPassesThePictureCheck) {
     const fs::path root = std::getenv("M714E_HOST_ROOT"), out = root / "pictures";
     fs::create_directories(out);
@@ -381,7 +381,7 @@ TEST_F(Wizard, EveryDialogDrawnWhileItRunsPassesThePictureCheck) {
     auto check = [&](HWND window, const std::string& name) {
         const std::string image = (out / (name + ".png")).string(), manifest = (out / (name + ".json")).string();
         ASSERT_TRUE(uit::writePictureManifest(window, image, manifest)) << name;
-        const Captured said = capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1");
+        const Captured said = capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled " + manifest + " 2>&1");
         verdicts.push_back(name + ": " + said.out);
     };
     for (WORD lang : {WORD(1033), WORD(1031)}) {
@@ -421,6 +421,38 @@ TEST_F(Wizard, EveryDialogDrawnWhileItRunsPassesThePictureCheck) {
     }
     for (const std::string& v : verdicts) EXPECT_EQ(v.substr(v.find(": ") + 2), "ok\n") << v;
     EXPECT_EQ(verdicts.size(), 12u);
+}
+
+// The address fields, on page 3004 and in the search details, are labelled in every language
+// devconfig carries, every text inside its control and unclipped.
+TEST_F(Wizard, TheAddressFieldsAreLabelledInEveryLanguage) {
+    const fs::path out = fs::path(std::getenv("M714E_HOST_ROOT")) / "pictures";
+    fs::create_directories(out);
+    uitest::giveTheEngineItsFont();
+    std::vector<std::string> verdicts;
+    auto check = [&](HWND window, const std::string& name) {
+        const std::string image = (out / (name + ".png")).string(), manifest = (out / (name + ".json")).string();
+        ASSERT_TRUE(uit::writePictureManifest(window, image, manifest)) << name;
+        verdicts.push_back(name + ": " + capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled " +
+                                                 manifest + " 2>&1").out);
+    };
+    for (WORD lang : {1029, 1030, 1031, 1033, 1036, 1037, 1038, 1040, 1041, 1043, 1045, 1046, 1049, 1053, 1055, 3082}) {
+        ASSERT_EQ(set(device, "_TZZADC_LangId", &lang), 0);
+        const std::string l = std::to_string(lang);
+        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+                                                ASSERT_TRUE(uit::click(uit::findById(currentPage(sheet), kDetailsButton)));
+                                                toAddressPage(sheet);
+                                                check(sheet, "3004-" + l);
+                                                press(sheet, PSBTN_CANCEL);
+                                            },
+                                            [&](HWND details) {
+                                                check(details, "3101-" + l);
+                                                ASSERT_TRUE(uit::click(uit::findById(details, IDCANCEL)));
+                                            }});
+        EXPECT_EQ(selectOn(), 0);
+    }
+    for (const std::string& v : verdicts) EXPECT_EQ(v.substr(v.find(": ") + 2), "ok\n") << v;
+    EXPECT_EQ(verdicts.size(), 32u);
 }
 
 }  // namespace

@@ -7,13 +7,15 @@
 //                                  default values
 //   m714e-twain states [source]    states 1 to 5 without the source's dialog and back, each
 //                                  triplet with its return and condition codes
-//   m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb]
-//                    [--dpi N] [--count N] [--progress PNG] [--answer A,B...]
+//   m714e-twain scan --native|--memory|--file [--glass|--feeder] [--size PAPER]
+//                    [--pixel bw|gray|rgb] [--dpi N] [--count N] [--progress PNG] [--answer A,B...]
 //                    [--ui [--ui-png DIR] [--ui-unit in|cm|mm|pc|pt|px] [--ui-drag X1,Y1,X2,Y2]
 //                          [--ui-scans N]] OUT
 //                                  pages through the transfer without the source's dialog, each
 //                                  as a BMP file: OUT for the first, OUT's name with -2, -3...
-//                                  before its extension for the next; every state change, each
+//                                  before its extension for the next; --size asks for a paper
+//                                  (none, a4, b5, letter, legal, a5, b6, executive) as an
+//                                  application's page size; every state change, each
 //                                  page's image information and layout, the memory strips'
 //                                  progress and every message box the source shows printed
 //                                  (answered with OK three times, then Cancel, or with the
@@ -67,11 +69,12 @@ constexpr const char kUsage[] =
     "usage: m714e-twain list\n"
     "       m714e-twain caps [source]\n"
     "       m714e-twain states [source]\n"
-    "       m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb] [--dpi N]"
-    " [--count N] [--progress PNG] [--answer A,B...]\n"
+    "       m714e-twain scan --native|--memory|--file [--glass|--feeder] [--size PAPER] [--pixel bw|gray|rgb]"
+    " [--dpi N] [--count N] [--progress PNG] [--answer A,B...]\n"
     "                    [--ui [--ui-png DIR] [--ui-unit in|cm|mm|pc|pt|px] [--ui-drag X1,Y1,X2,Y2] [--ui-scans N]] OUT\n"
     "       m714e-twain menu-settings NAME=VALUE...\n"
     "       m714e-twain --help\n"
+    "--size asks for a paper: none, a4, b5, letter, legal, a5, b6 or executive.\n"
     "menu-settings writes the scan button's choices as a user's settings would: \"Scan type\",\n"
     "\"Color mode\", \"Resolution\", \"Paper size\" and \"Open application\" take a 32-bit number,\n"
     "\"Output folder\" a folder of at most 259 characters; nothing is written unless every one is.\n";
@@ -435,6 +438,7 @@ bool setCap(Application& app, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value) {
 struct ScanOptions {
     TW_UINT16 mechanism = TWSX_NATIVE;
     bool feeder = false;
+    int size = -1;  // the paper asked for (ICAP_SUPPORTEDSIZES), or none
     TW_UINT16 pixelType = TWPT_RGB;
     int dpi = 0;
     int count = 0;
@@ -492,6 +496,15 @@ bool parseScan(int argc, char** argv, ScanOptions& o) {
             mechanism = true;
         } else if (a == "--glass" || a == "--feeder") {
             o.feeder = a == "--feeder";
+        } else if (a == "--size" && hasValue) {
+            // The source's page sizes by their codes.
+            static const Name kSizes[] = {{0, "none"}, {1, "a4"},   {2, "b5"},  {3, "letter"},
+                                          {4, "legal"}, {5, "a5"}, {7, "b6"}, {10, "executive"}};
+            const std::string v = argv[++i];
+            o.size = -1;
+            for (const Name& n : kSizes)
+                if (v == n.text) o.size = int(n.code);
+            if (o.size < 0) return false;
         } else if (a == "--pixel" && hasValue) {
             const std::string v = argv[++i];
             if (v == "bw") o.pixelType = TWPT_BW;
@@ -566,9 +579,27 @@ bool nativePage(Application& app, const std::string& path) {
     return ok;
 }
 
-// The source's progress window, found by its title as a person sees it, drawn to `png`.
-void drawProgress(const std::string& png) {
-    HWND window = FindWindowW(nullptr, WTEXT("Corvane M714e Scan Driver"));
+// The source's dialog that belongs to `owner`, found by whom it belongs to: its title is in the
+// user's language.
+HWND sourceDialogOf(HWND owner) {
+    struct Search {
+        HWND owner, found;
+    } search{owner, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (GetWindow(w, GW_OWNER) != s->owner) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The source's progress window, which belongs to the application's window while the source
+// shows no dialog, drawn to `png`.
+void drawProgress(HWND appWindow, const std::string& png) {
+    HWND window = sourceDialogOf(appWindow);
     if (window && plat::ui::renderWindowPng(window, png)) std::printf("progress window: %s\n", png.c_str());
     else std::printf("progress window: none to draw\n");
 }
@@ -594,7 +625,7 @@ bool memoryPage(Application& app, const std::string& path, const TW_IMAGEINFO& i
         rows.insert(rows.end(), buffer.begin(), buffer.begin() + strip.BytesWritten);
         const TW_UINT32 done = strip.YOffset + strip.Rows;
         std::printf("progress %u of %d lines\n", unsigned(done), int(info.ImageLength));
-        if (first && !progress.empty() && rc == TWRC_SUCCESS) drawProgress(progress);
+        if (first && !progress.empty() && rc == TWRC_SUCCESS) drawProgress(app.window, progress);
         if (rc == TWRC_XFERDONE) break;
     }
     const DWORD height = rowBytes ? DWORD(rows.size() / rowBytes) : 0;
@@ -657,7 +688,6 @@ void printImage(const TW_IMAGEINFO& info, const TW_IMAGELAYOUT& layout) {
 }
 
 // The source's dialog, its buttons as a user presses them, and its pictures.
-constexpr const WCHAR* kDialogTitle = WTEXT("Corvane M714e Scan Driver");
 constexpr int kPreviewButton = 1033, kScanButton = 1034, kCloseButton = 1174, kRulerPlace = 1139, kUnitsBox = 1172;
 
 bool press(HWND dialog, int button, const char* name) {
@@ -754,6 +784,8 @@ int scan(Application& app, const ScanOptions& o) {
         !setCap(app, ICAP_PIXELTYPE, TWTY_UINT16, o.pixelType) ||
         (o.dpi && !setCap(app, ICAP_XRESOLUTION, TWTY_FIX32, TW_UINT32(TW_UINT16(o.dpi)))) ||
         (o.feeder && !setCap(app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE)) ||
+        // After the feeder, which centres the narrower papers across the bed.
+        (o.size >= 0 && !setCap(app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, TW_UINT32(o.size))) ||
         (o.count && !setCap(app, CAP_XFERCOUNT, TWTY_INT16, TW_UINT32(o.count))))
         return fail();
     TW_USERINTERFACE ui{TW_BOOL(o.ui), FALSE, app.window};
@@ -776,7 +808,7 @@ int scan(Application& app, const ScanOptions& o) {
         std::printf("2 -> 1 FreeLibrary TWAIN_32.DLL\n");
         return 0;
     }
-    HWND dialog = o.ui ? FindWindowW(nullptr, kDialogTitle) : nullptr;
+    HWND dialog = o.ui ? sourceDialogOf(app.window) : nullptr;
     if (o.ui) {
         if (!dialog) {
             std::fprintf(stderr, "m714e-twain: the source shows no dialog\n");

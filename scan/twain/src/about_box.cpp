@@ -20,8 +20,8 @@ namespace twainsource {
 
 namespace {
 
-// The static texts other than the version and the product name.
-constexpr ControlText kAboutTexts[] = {{IDC_ABOUT_COPYRIGHT, IDS_ABOUT_COPYRIGHT}};
+// The texts other than the version and the product name.
+constexpr ControlText kAboutTexts[] = {{IDC_ABOUT_COPYRIGHT, IDS_ABOUT_COPYRIGHT}, {IDC_ABOUT_HOME_PAGE, IDS_ABOUT_HOME_PAGE}};
 
 constexpr LONG kProductFontHeight = 18;
 constexpr LONG kProductFontWeight = 700;

@@ -183,7 +183,10 @@ void apply(TW_UINT16 id, double v, TransferSettings& s) {
     }
     case ICAP_UNITS: s.units = WORD(v); break;
     case ICAP_XFERMECH: s.xferMech = WORD(v); break;
-    case CAP_FEEDERENABLED: s.source = LONG(v); break;
+    case CAP_FEEDERENABLED:
+        s.source = LONG(v);
+        s.sourceSetByApp = 1;
+        break;
     case CAP_INDICATORS: s.indicators = WORD(v); break;
     case ICAP_IMAGEFILEFORMAT: s.imageFileFormat = WORD(v); break;
     case ICAP_XRESOLUTION:

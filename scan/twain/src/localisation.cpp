@@ -98,8 +98,11 @@ bool SelectLocale(HMODULE module) {
     LocaleState& s = state();
     char library[MAX_PATH] = {};
     if (siblingLibraryPath(module, library, sizeof library)) s.languageLibrary = LoadLibraryA(library);
+    // The user's language is the one Windows shows the user's programs in, the UI language the
+    // string tables follow too, not the locale that formats numbers and dates.
     char name[16] = {};
-    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, name, sizeof name)) name[0] = 0;
+    const LCID language = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+    if (!GetLocaleInfoA(language, LOCALE_SABBREVLANGNAME, name, sizeof name)) name[0] = 0;
     if (!s.languageLibrary) return true;
     const LanguageChoice choice = ChooseLanguage(name);
     std::memcpy(s.languageCode, choice.code, sizeof s.languageCode);

@@ -42,7 +42,7 @@ constexpr UINT kUnitShortNames[] = {IDS_UNIT_SHORT_INCHES, IDS_UNIT_SHORT_CENTIM
 constexpr ControlText kDialogTexts[] = {
     {IDC_SCAN_ABOUT, IDS_SCAN_ABOUT}, {IDC_SCAN_PREVIEW, IDS_SCAN_PREVIEW}, {IDC_SCAN_SCAN, IDS_SCAN_SCAN},
     {IDC_SCAN_CLOSE, IDS_SCAN_CLOSE}, {IDC_SCAN_W_LABEL, IDS_SCAN_W},       {IDC_SCAN_H_LABEL, IDS_SCAN_H},
-    {IDC_SCAN_SIZE_LABEL, IDS_SCAN_SIZE}, {IDC_SCAN_HELP, IDS_SCAN_HELP},
+    {IDC_SCAN_SIZE_LABEL, IDS_SCAN_SIZE}, {IDC_SCAN_HELP, IDS_SCAN_HELP},       {IDC_SCAN_UNITS_LABEL, IDS_SCAN_UNITS},
 };
 constexpr SHORT kMaxZoom = 800, kMinZoom = 100;
 // Transfers from these sizes on are refused before they start.

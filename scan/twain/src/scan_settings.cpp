@@ -122,6 +122,18 @@ void InitialiseScanSettings(ScanSettings& s) {
 }
 
 void ApplyNegotiatedSettings(ScanSettings& s, const TransferSettings& t) {
+    // An application that enabled the feeder has its originals there: the dialog opening on the
+    // glass would scan the wrong sheet. The frames stay kept per source, as the Scan from list
+    // keeps them.
+    const LONG source = t.source != 0 ? kFeederSource : 0;
+    if (t.sourceSetByApp && source != s.scanSource) {
+        const bool feeder = s.scanSource >= 1;
+        (feeder ? s.feederScanArea : s.glassScanArea) = s.scanArea;
+        (feeder ? s.feederPreviewArea : s.glassPreviewArea) = s.previewArea;
+        s.scanSource = source;
+        s.scanArea = source >= 1 ? s.feederScanArea : s.glassScanArea;
+        s.previewArea = source >= 1 ? s.feederPreviewArea : s.glassPreviewArea;
+    }
     if (t.frameSetByApp) s.scanArea = RECT{t.frame.left, t.frame.top, t.frame.right, t.frame.bottom};
     if (t.pixelTypeSetByApp) {
         switch (t.pixelType) {

@@ -76,8 +76,8 @@ static_assert(sizeof(UnitValue) == 64 && sizeof(ToneCurve) == 1280 && sizeof(Lev
 void ResetScanSettings(ScanSettings& s);
 // A record for a dialog opening without a stored one: the run-time fields cleared, then the reset.
 void InitialiseScanSettings(ScanSettings& s);
-// What the application negotiated: the frame, image type and resolutions it set, and always the
-// transfer mechanism.
+// What the application negotiated: the source (glass or feeder, each with its kept frames), the
+// frame, image type and resolutions it set, and always the transfer mechanism.
 void ApplyNegotiatedSettings(ScanSettings& s, const TransferSettings& t);
 // The range check of a record read back: each field out of its range back to its default.
 void CheckLoadedSettings(ScanSettings& s);

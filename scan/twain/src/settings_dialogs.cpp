@@ -117,7 +117,8 @@ constexpr int kChoices[3] = {IDC_USER_CHOICE_1, IDC_USER_CHOICE_2, IDC_USER_CHOI
 constexpr int kValues[3] = {IDC_USER_VALUE_1, IDC_USER_VALUE_2, IDC_USER_VALUE_3};
 constexpr ControlText kUserTexts[] = {{IDC_USER_RANGE, IDS_USER_RANGE},       {IDC_USER_CHOICE_1, IDS_USER_CHOICE_1},
                                       {IDC_USER_CHOICE_2, IDS_USER_CHOICE_2}, {IDC_USER_CHOICE_3, IDS_USER_CHOICE_3},
-                                      {IDOK, IDS_USER_OK},                    {IDCANCEL, IDS_USER_CANCEL}};
+                                      {IDOK, IDS_USER_OK},                    {IDCANCEL, IDS_USER_CANCEL},
+                                      {IDC_USER_GROUP, IDS_USER_GROUP}};
 
 struct UserRecord {
     ScanSettings* s;

@@ -79,6 +79,9 @@ struct TransferSettings {
     SHORT masterGamma;
     SHORT composition;
     LONG feederLoaded;
+    // Set when the application chose glass or feeder (CAP_FEEDERENABLED): the dialog then opens
+    // on that source.
+    LONG sourceSetByApp;
 };
 
 // The defaults every successful open starts from; `module` names the default transfer file

@@ -55,20 +55,29 @@ TW_IDENTITY listedScanner() {
 
 class SourceTexts : public TwainSourceTest {
 protected:
-    void TearDown() override { unsetenv("M714E_LOCALE"); }
+    void TearDown() override {
+        unsetenv("M714E_UILANG");
+        unsetenv("M714E_LOCALE");
+    }
 };
 
+// The user's UI language chooses, as it chooses the string tables Windows loads; the locale that
+// formats numbers and dates does not.
 TEST_F(SourceTexts, TheUsersLanguageChoosesTheIdentityStrings) {
     struct Case {
+        const char* language;
         const char* locale;
         bool library;
         const char* family;
     };
-    for (const Case& c : {Case{"0407", true, "Corvane M714e Multifunktion"}, Case{"0409", true, "Corvane M714e"},
-                          Case{"0411", true, "Corvane M714e"}, Case{"0407", false, "Corvane M714e"}}) {
-        SCOPED_TRACE(std::string(c.locale) + (c.library ? " with" : " without") + " the language library");
+    for (const Case& c : {Case{"0407", "0409", true, "Corvane M714e Multifunktion"},
+                          Case{"0409", "0407", true, "Corvane M714e"}, Case{"0411", "0411", true, "Corvane M714e"},
+                          Case{"0407", "0407", false, "Corvane M714e"}}) {
+        SCOPED_TRACE(std::string(c.language) + " in locale " + c.locale + (c.library ? " with" : " without") +
+                     " the language library");
         ASSERT_TRUE(m714e::hosts::stageScanner());
         if (!c.library) std::filesystem::remove(scannerFolder() / "twainsource.so");
+        setenv("M714E_UILANG", c.language, 1);
         setenv("M714E_LOCALE", c.locale, 1);
         const TW_IDENTITY id = listedScanner();
         EXPECT_STREQ(id.ProductFamily, c.family);
@@ -237,7 +246,7 @@ TEST_F(TwainSourceTest, TheModuleVersionComesFromItsVersionResource) {
 }
 
 TEST_F(SourceTexts, AWarningIsSystemModalInTheUsersLanguage) {
-    setenv("M714E_LOCALE", "0407", 1);
+    setenv("M714E_UILANG", "0407", 1);
     const std::u16string path = plat::windowsPath(scannerFolder() / "twainsource.ds");
     HMODULE source = LoadLibraryW(path.c_str());
     ASSERT_NE(source, nullptr);

@@ -22,6 +22,7 @@
 #include "dialog_helpers.h"
 #include "image_filter_binding.h"
 #include "in_process_source.h"
+#include "localisation.h"
 #include "plat_shell.h"
 #include "plat_ui.h"
 #include "preview_control.h"
@@ -31,6 +32,7 @@
 #include "scan_pages.h"
 #include "scan_settings.h"
 #include "settings_dialogs.h"
+#include "shown_texts.h"
 #include "source_session.h"
 #include "test_command.h"
 #include "transfer_settings.h"
@@ -663,7 +665,7 @@ TEST_F(PreviewScanTest, ACancelledPreviewKeepsTheRowsItReceivedAndOffersNoCorrec
 void checkPicture(HWND dialog, const std::string& name) {
     const std::filesystem::path png = plat::hostRoot() / (name + ".png"), manifest = plat::hostRoot() / (name + ".json");
     ASSERT_TRUE(ui::writePictureManifest(dialog, png.string(), manifest.string()));
-    EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " " + manifest.string() + " 2>&1").out, "ok\n");
+    EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " --labelled " + manifest.string() + " 2>&1").out, "ok\n");
 }
 
 class SettingsDialogTest : public BasicPageTest {
@@ -686,6 +688,42 @@ protected:
     }
     int favourites() { return int(SendMessageW(item(IDC_BASIC_FAVOURITES), CB_GETCOUNT, 0, 0)) - 1; }
 };
+
+// With the German UI language the Basic Scanning page's own dialogs and the About box are
+// German, no text left as the English ones show it, and labelled.
+TEST_F(SettingsDialogTest, InTheGermanUILanguageTheOwnDialogsAndTheAboutBoxAreGermanAndLabelled) {
+    struct English {
+        ~English() {
+            CloseLocale();
+            unsetenv("M714E_UILANG");
+        }
+    } english;
+    auto dialogsIn = [&](const char* language) {
+        setenv("M714E_UILANG", language, 1);
+        close();
+        EXPECT_TRUE(SelectLocale(source));
+        openBasic();
+        std::vector<ShownTexts> shown;
+        auto take = [&](const std::string& name) {
+            return [&, name](HWND d) {
+                shown.push_back(shownTexts(d));
+                if (std::string(language) != "0409") checkPicture(d, name + language);
+                ASSERT_TRUE(ui::click(GetDlgItem(d, GetDlgItem(d, IDCANCEL) ? IDCANCEL : IDOK)));
+            };
+        };
+        plat::ui::ScriptedModalSteps steps({take("favourite_name"), take("user_resolutions"), take("custom_scale"), take("about")});
+        EXPECT_TRUE(ui::click(item(IDC_BASIC_SAVE)));
+        // "Custom" and "User Settings" end their lists.
+        for (int list : {IDC_BASIC_RESOLUTION, IDC_BASIC_SCALE})
+            EXPECT_TRUE(ui::choose(item(list), int(SendMessageW(item(list), CB_GETCOUNT, 0, 0)) - 1));
+        EXPECT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_ABOUT)));
+        return shown;
+    };
+    const std::vector<ShownTexts> inEnglish = dialogsIn("0409"), inGerman = dialogsIn("0407");
+    ASSERT_EQ(inEnglish.size(), 4u);
+    ASSERT_EQ(inGerman.size(), 4u);
+    for (size_t i = 0; i < inEnglish.size(); ++i) EXPECT_EQ(untranslated(inEnglish[i], inGerman[i]), "") << i;
+}
 
 TEST_F(SettingsDialogTest, AFavouriteIsSavedUnderAFreeNumberOrOverAnEqualNameOnlyOnceAsked) {
     storeFavourites(2);

@@ -24,6 +24,7 @@
 #include "registry_settings.h"
 #include "scan_settings.h"
 #include "source_session.h"
+#include "shown_texts.h"
 #include "test_command.h"
 #include "twain_fixture.h"
 #include "twainsource_ids.h"
@@ -35,6 +36,7 @@ using namespace twainsource;
 namespace ui = plat::ui::testing;
 
 constexpr const char16_t* kTitle = u"Corvane M714e Scan Driver";
+constexpr const char16_t* kGermanTitle = u"Corvane M714e Scantreiber";
 
 class ScanDialogTest : public TwainSourceTest {
 protected:
@@ -50,13 +52,25 @@ protected:
         app.reset();
         plat::shell::clearHelpCalls();
         Session() = SourceSession{};
+        unsetenv("M714E_UILANG");
+    }
+    // The source opened again with the user's UI language `language`, which it reads as it opens.
+    void reopenIn(const char* language) {
+        setenv("M714E_UILANG", language, 1);
+        title = std::string(language) == "0407" ? kGermanTitle : kTitle;
+        ASSERT_EQ(app->closeSource(), TWRC_SUCCESS);
+        ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    }
+    void disable() {
+        TW_USERINTERFACE shown{TRUE, FALSE, app->window};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &shown), TWRC_SUCCESS);
     }
     // MSG_ENABLEDS with the dialog shown, and the dialog.
     HWND enable() {
         TW_USERINTERFACE shown{TRUE, TRUE, app->window};
         EXPECT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &shown), TWRC_SUCCESS);
         EXPECT_FALSE(shown.ModalUI) << "the dialog is modeless";
-        HWND dialog = FindWindowW(nullptr, kTitle);
+        HWND dialog = FindWindowW(nullptr, title);
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
@@ -73,6 +87,7 @@ protected:
         FreeLibrary(source);
     }
     std::unique_ptr<TwainApp> app;
+    const char16_t* title = kTitle;  // the dialog's, in the user's language
 };
 
 std::u16string text(HWND dialog, int id) { return ui::textOf(GetDlgItem(dialog, id)); }
@@ -112,7 +127,9 @@ TEST_F(ScanDialogTest, OpensAtItsTemplatesSizeWithEachTextLocalisedAndTheDefault
     }
 }
 
-TEST_F(ScanDialogTest, EachPageIsDrawnWithEveryCaptionInsideItsControl) {
+// Each page drawn labelled, and the Image Quality page also with the black types' threshold,
+// which shows for them only.
+TEST_F(ScanDialogTest, EachPageIsDrawnLabelledWithEveryCaptionInsideItsControl) {
     // The selection's frame moves on the platform clock; a picture is two renders compared, so
     // the frame must not move between them.
     auto clock = std::make_shared<plat::ManualClock>();
@@ -120,24 +137,65 @@ TEST_F(ScanDialogTest, EachPageIsDrawnWithEveryCaptionInsideItsControl) {
     struct RealClockAgain {
         ~RealClockAgain() { plat::setClock(nullptr); }
     } again;
-    HWND dialog = enable();
-    ASSERT_NE(dialog, nullptr);
-    HWND tabs = GetDlgItem(dialog, IDC_SCAN_TABS);
-    for (int page = 0; page < 3; ++page) {
-        SCOPED_TRACE(page);
-        ASSERT_TRUE(ui::clickTab(tabs, page));
-        EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), page);
-        const std::string name = "scan_dialog_page" + std::to_string(page);
-        const std::filesystem::path png = plat::hostRoot() / (name + ".png"), manifest = plat::hostRoot() / (name + ".json");
-        ASSERT_TRUE(ui::writePictureManifest(dialog, png.string(), manifest.string()));
-        EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " " + manifest.string() + " 2>&1").out, "ok\n");
-        // Only the chosen page is shown, and at the tab's display area.
-        int shown = 0;
-        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (GetWindowLongPtrW(child, GWL_STYLE) & DS_CONTROL && IsWindowVisible(child)) ++shown;
+    const struct {
+        const char* language;
+        void (*type)(ScanSettings&);
+        std::vector<int> pages;
+    } kCases[] = {{"0409", [](ScanSettings&) {}, {0, 1, 2}},
+                  {"0409", [](ScanSettings& s) { s.imageType = kTypeLineArt; }, {1}},
+                  {"0407", [](ScanSettings& s) { s.imageType = kTypeLineArt; }, {1}}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.language);
+        reopenIn(c.language);
+        storeSettings(c.type);
+        HWND dialog = enable();
+        ASSERT_NE(dialog, nullptr);
+        HWND tabs = GetDlgItem(dialog, IDC_SCAN_TABS);
+        for (int page : c.pages) {
+            SCOPED_TRACE(page);
+            ASSERT_TRUE(ui::clickTab(tabs, page));
+            EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), page);
+            const std::string name = "scan_dialog_page" + std::to_string(page);
+            const std::filesystem::path png = plat::hostRoot() / (name + ".png"), manifest = plat::hostRoot() / (name + ".json");
+            ASSERT_TRUE(ui::writePictureManifest(dialog, png.string(), manifest.string()));
+            EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " --labelled " + manifest.string() + " 2>&1").out,
+                      "ok\n");
+            // Only the chosen page is shown, and at the tab's display area.
+            int shown = 0;
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (GetWindowLongPtrW(child, GWL_STYLE) & DS_CONTROL && IsWindowVisible(child)) ++shown;
+            }
+            EXPECT_EQ(shown, 1);
         }
-        EXPECT_EQ(shown, 1);
+        disable();
     }
+}
+
+// With the German UI language every text of the dialog and its pages is German, the rows of
+// their lists and the black types' threshold included: none stays as the English dialog shows it.
+TEST_F(ScanDialogTest, InTheGermanUILanguageEveryTextOfThePagesIsGerman) {
+    auto textsIn = [&](const char* language) {
+        ShownTexts all;
+        reopenIn(language);
+        void (*const kTypes[])(ScanSettings&) = {[](ScanSettings&) {}, [](ScanSettings& s) { s.imageType = kTypeLineArt; }};
+        for (int type = 0; type < 2; ++type) {
+            storeSettings(kTypes[type]);
+            HWND dialog = enable();
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog) return all;
+            for (int page = 0; page < 3; ++page) {
+                EXPECT_TRUE(ui::clickTab(GetDlgItem(dialog, IDC_SCAN_TABS), page));
+                for (const auto& [where, text] : shownTexts(dialog))
+                    all[std::to_string(type) + " " + std::to_string(page) + " " + where] = text;
+            }
+            disable();
+        }
+        return all;
+    };
+    const ShownTexts english = textsIn("0409"), german = textsIn("0407");
+    ASSERT_GT(english.size(), 60u);
+    EXPECT_EQ(untranslated(english, german), "");
+    EXPECT_EQ(german.at("0 0 title"), kGermanTitle);
 }
 
 // The colours of the tool buttons' pictures: the active tool's blue frame, the disabled tool's
@@ -249,6 +307,49 @@ TEST_F(ScanDialogTest, AStoredSelectionOffTheGlassOpensAsTheWholeGlass) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(text(dialog, IDC_SCAN_W), u"2549px");
     EXPECT_EQ(text(dialog, IDC_SCAN_H), u"3507px");
+}
+
+// The control `id` of whichever page of the dialog holds it.
+HWND pageControl(HWND dialog, int id) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (HWND control = GetDlgItem(child, id)) return control;
+    return nullptr;
+}
+
+// An application that enabled the feeder and asked for A4 sees the dialog on the feeder with the
+// sheet's frame, centred across the bed, over a glass stored last time; one that chose the glass
+// sees the glass over a stored feeder.
+TEST_F(ScanDialogTest, OpensOnTheSourceTheApplicationChoseWithItsPaper) {
+    const struct {
+        const char* what;
+        LONG stored;
+        TW_UINT32 feeder;
+        const char16_t* source;
+        const char16_t *width, *height;
+    } kCases[] = {{"feeder over a stored glass", 0, TRUE, u"Document Feeder", u"2481px", u"3507px"},
+                  {"glass over a stored feeder", 2, FALSE, u"Document Glass", u"2481px", u"3507px"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        static LONG stored;
+        stored = c.stored;
+        storeSettings([](ScanSettings& s) { s.scanSource = stored; });
+        ASSERT_EQ(setOneValue(*app, CAP_FEEDERENABLED, TWTY_BOOL, c.feeder), TWRC_SUCCESS);
+        ASSERT_EQ(setOneValue(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_A4LETTER), TWRC_SUCCESS);
+        HWND dialog = enable();
+        ASSERT_NE(dialog, nullptr);
+        HWND source = pageControl(dialog, IDC_BASIC_SOURCE);
+        ASSERT_NE(source, nullptr);
+        WCHAR shown[64] = {};
+        const LRESULT row = SendMessageW(source, CB_GETCURSEL, 0, 0);
+        ASSERT_GE(row, 0);
+        SendMessageW(source, CB_GETLBTEXT, WPARAM(row), reinterpret_cast<LPARAM>(shown));
+        EXPECT_EQ(std::u16string(shown), c.source);
+        EXPECT_EQ(text(dialog, IDC_SCAN_W), c.width);
+        EXPECT_EQ(text(dialog, IDC_SCAN_H), c.height);
+        disable();
+        ASSERT_EQ(app->closeSource(), TWRC_SUCCESS);
+        ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    }
 }
 
 TEST_F(ScanDialogTest, ScanOffersTheTransferTwiceAndCloseAsksTheApplicationToClose) {

@@ -134,6 +134,46 @@ TEST(ScanSettingsRecord, NegotiatedValuesComeInOnlyWhereTheApplicationSetThem) {
     }
 }
 
+// The source the application chose opens the dialog there, with that source's kept frames; the
+// one it left alone stays the stored one.
+TEST(ScanSettingsRecord, TheDialogOpensOnTheSourceTheApplicationChose) {
+    const RECT glass{10, 20, 3000, 4000}, feeder{500, 0, 9000, 15000};
+    const struct {
+        const char* what;
+        LONG storedSource;
+        bool set;
+        LONG appSource;
+        LONG opensOn;
+        RECT area;
+    } cases[] = {{"feeder enabled over a stored glass", 0, true, 1, 2, feeder},
+                 {"glass chosen over a stored feeder", 2, true, 0, 0, glass},
+                 {"feeder enabled over a stored feeder", 2, true, 1, 2, feeder},
+                 {"nothing chosen keeps the stored glass", 0, false, 1, 0, glass},
+                 {"nothing chosen keeps the stored feeder", 2, false, 0, 2, feeder}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanSettings s = filled(0);
+        InitialiseScanSettings(s);
+        s.glassScanArea = glass;
+        s.feederScanArea = feeder;
+        s.scanSource = c.storedSource;
+        s.scanArea = c.storedSource ? feeder : glass;
+        TransferSettings t{};
+        ResetTransferSettings(t, nullptr);
+        t.source = c.appSource;
+        t.sourceSetByApp = c.set;
+        ApplyNegotiatedSettings(s, t);
+        EXPECT_EQ(s.scanSource, c.opensOn);
+        EXPECT_TRUE(same(s.scanArea, c.area));
+        // A frame the application set is taken on the source it chose.
+        t.frameSetByApp = 1;
+        t.frame = Frame{137, 0, 10061, 14030};
+        ApplyNegotiatedSettings(s, t);
+        EXPECT_EQ(s.scanSource, c.opensOn);
+        EXPECT_TRUE(same(s.scanArea, RECT{137, 0, 10061, 14030}));
+    }
+}
+
 // The range check of a stored record, a case at a time from the initialised record.
 TEST(ScanSettingsRecord, TheRangeCheckPutsEachStoredValueInItsRange) {
     using Change = std::function<void(ScanSettings&)>;

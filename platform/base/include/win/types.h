@@ -204,6 +204,7 @@ typedef void(WINAPI* FARPROC)();
 #define SUBLANGID(lgid) ((WORD)(lgid) >> 10)
 #define MAKELCID(lgid, srtid) ((DWORD)((((DWORD)((WORD)(srtid))) << 16) | ((DWORD)((WORD)(lgid)))))
 #define LANGIDFROMLCID(lcid) ((WORD)(lcid))
+#define SORT_DEFAULT 0x0
 
 #define LANG_NEUTRAL 0x00
 #define LANG_ENGLISH 0x09

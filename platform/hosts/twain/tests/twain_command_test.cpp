@@ -114,7 +114,8 @@ TEST(TwainCommand, UsageOnRequestAndForACommandLineItDoesNotKnow) {
     const Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: m714e-twain list"), std::string::npos);
-    for (const char* args : {"", "scan", "list extra", "caps a b"}) {
+    for (const char* args : {"", "scan", "list extra", "caps a b", "scan --native --size a3 out.bmp",
+                             "scan --native out.bmp --size"}) {
         const Outcome wrong = run(args);
         EXPECT_EQ(wrong.status, 2) << args;
         EXPECT_NE(wrong.err.find("usage:"), std::string::npos) << args;
@@ -231,30 +232,36 @@ TEST(TwainScan, ProgressDrawsTheSourcesWindowMidTransfer) {
 }
 
 // With the source's dialog, as a person scans: Preview, Scan, the page, Close, and the
-// dialog's pictures left for a person to look at.
+// dialog's pictures left for a person to look at. In English, and with the user's UI language
+// German, whose dialog has a title of its own.
 TEST(TwainScan, TheDialogPreviewsScansAndClosesAsAUserPressesIt) {
     m714e::test::SimDevice dev;
     dev.start();
     const std::string root = std::getenv("M714E_HOST_ROOT");
     installDialogFont();
     std::filesystem::create_directories(root + "/ui");
-    const Outcome scanned = run("scan --ui --native --ui-png " + root + "/ui " + root + "/page.bmp");
-    ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
-    const std::vector<std::string> said = lines(scanned.out);
-    for (const char* step : {"pressed Preview", "pressed Scan", "pressed Close",
-                             "5 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_CLOSEDSREQ"})
-        EXPECT_NE(std::find(said.begin(), said.end(), step), said.end()) << step << "\n" << scanned.out;
-    // The dialog's default selection, 8.5 x 11 inches less its last 1/1200 inch, at 300 dpi.
-    const Outcome read = run_python(
-        "import sys; from PIL import Image; im = Image.open(sys.argv[1]); print(im.size, im.mode); "
-        "[print(Image.open(sys.argv[2] + n).size) for n in ('/dialog.png', '/preview.png', '/scanned.png')]",
-        " " + root + "/page.bmp " + root + "/ui");
-    ASSERT_EQ(read.status, 0) << read.err;
-    const std::vector<std::string> got = lines(read.out);
-    ASSERT_EQ(got.size(), 4u) << read.out;
-    EXPECT_EQ(got[0], "(2549, 3300) RGB");
-    EXPECT_EQ(got[1], got[2]);
-    EXPECT_EQ(got[2], got[3]);
+    for (const char* language : {"0409", "0407"}) {
+        SCOPED_TRACE(language);
+        setenv("M714E_UILANG", language, 1);
+        const Outcome scanned = run("scan --ui --native --ui-png " + root + "/ui " + root + "/page.bmp");
+        unsetenv("M714E_UILANG");
+        ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+        const std::vector<std::string> said = lines(scanned.out);
+        for (const char* step : {"pressed Preview", "pressed Scan", "pressed Close",
+                                 "5 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_CLOSEDSREQ"})
+            EXPECT_NE(std::find(said.begin(), said.end(), step), said.end()) << step << "\n" << scanned.out;
+        // The dialog's default selection, 8.5 x 11 inches less its last 1/1200 inch, at 300 dpi.
+        const Outcome read = run_python(
+            "import sys; from PIL import Image; im = Image.open(sys.argv[1]); print(im.size, im.mode); "
+            "[print(Image.open(sys.argv[2] + n).size) for n in ('/dialog.png', '/preview.png', '/scanned.png')]",
+            " " + root + "/page.bmp " + root + "/ui");
+        ASSERT_EQ(read.status, 0) << read.err;
+        const std::vector<std::string> got = lines(read.out);
+        ASSERT_EQ(got.size(), 4u) << read.out;
+        EXPECT_EQ(got[0], "(2549, 3300) RGB");
+        EXPECT_EQ(got[1], got[2]);
+        EXPECT_EQ(got[2], got[3]);
+    }
 }
 
 // A person's own paper (page_model.py's) on the glass, at its corner: a native page of the whole

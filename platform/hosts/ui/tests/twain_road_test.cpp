@@ -1,7 +1,9 @@
 // The shipped TWAIN source's own dialog worked from outside as a person works it: m714e-ui runs
-// m714e-twain against the simulated M714e, the steps typed one at a time, choose 150 dpi on the
-// Basic Scanning page, draw each page, scan and close; the host lists the dialog's window
-// meanwhile. In English, and with the machine set to German.
+// m714e-twain against the simulated M714e, its feeder loaded with the charts, the application
+// asking for the feeder and A4; the steps typed one at a time see the dialog on the feeder,
+// choose 150 dpi on the Basic Scanning page, draw each page, scan and close; the host lists the
+// dialog's window meanwhile. In English, and with the user's UI language German, on a screen of
+// 96 and of 120 dpi.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -90,7 +92,8 @@ private:
     FILE* from_ = nullptr;
 };
 
-constexpr int kTabs = 1014, kResolution = 1037, kScan = 1034, kClose = 1174;
+constexpr int kTabs = 1014, kResolution = 1037, kScan = 1034, kClose = 1174, kSelectionWidth = 1144,
+              kSelectionHeight = 1145, kScanFrom = 1171;
 constexpr int kColourResolution150 = 12;  // the three user rows, then 4800 ... 200, 150
 
 struct Road {
@@ -102,21 +105,26 @@ struct Road {
     int status = -1;
 };
 
-Road runTheRoad(const std::string& tag) {
+// The dialog's title, which the host root's list names, and the feeder's name, in the user's
+// language.
+Road runTheRoad(const std::string& tag, const std::string& title, const std::string& feeder) {
     Road r;
     r.out = root() + "/" + tag + ".bmp";
-    TypedRun run({"run", "m714e-twain", "scan", "--native", "--feeder", "--ui", r.out, "--timeout", "60"});
+    TypedRun run({"run", "m714e-twain", "scan", "--native", "--feeder", "--size", "a4", "--ui", r.out, "--timeout", "60"});
     run.type("dialog");
     run.type("text " + std::to_string(kScan));
     const std::string sync = run.answer();
     EXPECT_FALSE(sync.empty()) << "the dialog's Scan button";
     r.listed = m714e::test::runCommand(std::string(M714E_UI_EXE) + " list").out;
     std::smatch m;
-    if (std::regex_search(r.listed, m, std::regex(R"(process (\d+) .* title "Corvane M714e Scan Driver")")))
+    if (std::regex_search(r.listed, m, std::regex(R"(process (\d+) .* title ")" + title + "\"")))
         r.listedProgram = m714e::test::slurp("/proc/" + m[1].str() + "/comm");
     run.type("choose " + std::to_string(kTabs) + " 0");
+    run.type("expect " + std::to_string(kScanFrom) + " " + feeder);
     run.type("choose " + std::to_string(kResolution) + " " + std::to_string(kColourResolution150));
     run.type("expect " + std::to_string(kResolution) + " 150");
+    run.type("text " + std::to_string(kSelectionWidth));
+    run.type("text " + std::to_string(kSelectionHeight));
     for (int page = 0; page < 3; ++page) {
         run.type("choose " + std::to_string(kTabs) + " " + std::to_string(page));
         const std::string png = root() + "/" + tag + "-page" + std::to_string(page) + ".png";
@@ -135,54 +143,68 @@ Road runTheRoad(const std::string& tag) {
 void expectTheRoad(const Road& r) {
     ASSERT_EQ(r.status, 0) << r.printed;
     EXPECT_NE(r.printed.find("exit code 0"), std::string::npos) << r.printed;
-    EXPECT_NE(r.printed.find("page 1: " + r.out), std::string::npos) << r.printed;
-    EXPECT_EQ(r.printed.find("page 2:"), std::string::npos) << "one page, from the glass: " << r.printed;
+    // The feeder's three sheets, a page each, the first in OUT.
+    const std::string stem = r.out.substr(0, r.out.size() - 4);
+    const std::vector<std::string> pages{r.out, stem + "-2.bmp", stem + "-3.bmp"};
+    for (size_t n = 0; n < pages.size(); ++n)
+        EXPECT_NE(r.printed.find("page " + std::to_string(n + 1) + ": " + pages[n]), std::string::npos) << r.printed;
+    EXPECT_EQ(r.printed.find("page 4:"), std::string::npos) << "the feeder held three: " << r.printed;
     // The dialog and the host's process, among the host root's windows.
     EXPECT_EQ(r.listedProgram, "m714e-twain\n") << r.listed;
-    // The page at 150 dpi with the chart's red mark and white margin, as PIL reads it.
-    const Outcome read = m714e::test::runCommand(
-        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); a = im.convert('RGB'); "
-        "print(round(im.info['dpi'][0]), a.getpixel((60, 60)), a.getpixel((10, 10)))\" " + r.out);
-    EXPECT_EQ(read.out, "150 (255, 0, 0) (255, 255, 255)\n") << read.err;
-    // Each page's picture passes the picture check.
+    // The selection the dialog showed: A4 at 150 dpi.
+    EXPECT_NE(r.printed.find("1240px\n1753px\n"), std::string::npos) << r.printed;
+    // Each page A4 at 150 dpi (1240 x 1754 within a pixel) with the chart's red mark and white
+    // margin, as PIL reads it.
+    for (const std::string& page : pages) {
+        const Outcome read = m714e::test::runCommand(
+            "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); a = im.convert('RGB'); "
+            "print(round(im.info['dpi'][0]), a.getpixel((60, 60)), a.getpixel((10, 10)), "
+            "abs(im.size[0] - 1240) <= 1 and abs(im.size[1] - 1754) <= 1)\" " + page);
+        EXPECT_EQ(read.out, "150 (255, 0, 0) (255, 255, 255) True\n") << page << "\n" << read.err;
+    }
+    // Each page's picture passes the picture check, labelled.
     for (const std::string& manifest : r.manifests) {
-        const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " " + manifest);
+        const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + manifest);
         EXPECT_EQ(checked.out, "ok\n") << manifest << "\n" << checked.err;
     }
 }
 
-}  // namespace
-
-TEST(TwainRoad, TheSourcesDialogIsWorkedFromOutsideInEnglishAndGerman) {
-    m714e::test::SimDevice device;
-    device.start();
-    const Road english = runTheRoad("english");
-    expectTheRoad(english);
-    setenv("M714E_LOCALE", "0407", 1);
-    setenv("M714E_UILANG", "0407", 1);
-    const Road german = runTheRoad("german");
-    unsetenv("M714E_LOCALE");
-    unsetenv("M714E_UILANG");
-    expectTheRoad(german);
-}
-
-// Every page of the shipped dialog labelled, in both languages. The units drop-down (1172)
-// above the preview has no label in the shipped templates: until the scan side gives it one,
-// this stays disabled.
-TEST(TwainRoad, DISABLED_EveryPageOfTheSourcesDialogIsLabelled) {
-    m714e::test::SimDevice device;
-    device.start();
-    for (const char* language : {"0409", "0407"}) {
-        SCOPED_TRACE(language);
-        setenv("M714E_LOCALE", language, 1);
-        setenv("M714E_UILANG", language, 1);
-        const Road road = runTheRoad(std::string("labelled-") + language);
-        ASSERT_EQ(road.status, 0);
-        for (const std::string& manifest : road.manifests) {
-            const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + manifest);
-            EXPECT_EQ(checked.out, "ok\n") << manifest;
+// The host settings of one run, set for it and cleared after.
+class HostSettings {
+public:
+    HostSettings(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            setenv(name, value, 1);
+            names_.push_back(name);
         }
     }
-    unsetenv("M714E_LOCALE");
-    unsetenv("M714E_UILANG");
+    ~HostSettings() {
+        for (const char* name : names_) unsetenv(name);
+    }
+
+private:
+    std::vector<const char*> names_;
+};
+
+}  // namespace
+
+// Every page drawn labelled, in English and in German and on a screen of 120 dots per inch too.
+TEST(TwainRoad, TheSourcesDialogIsWorkedFromOutsideInEnglishAndGerman) {
+    // The source's texts follow the user's UI language; the locale stays the machine's own.
+    const struct {
+        const char* tag;
+        const char* language;
+        const char* dpi;
+        const char* title;
+        const char* feeder;
+    } kRuns[] = {{"english", "0409", "96", "Corvane M714e Scan Driver", "Document Feeder"},
+                 {"german", "0407", "96", "Corvane M714e Scantreiber", "Vorlageneinzug"},
+                 {"german-120", "0407", "120", "Corvane M714e Scantreiber", "Vorlageneinzug"}};
+    for (const auto& run : kRuns) {
+        SCOPED_TRACE(run.tag);
+        m714e::test::SimDevice device;  // its feeder loaded with three charts for each run
+        device.start();
+        const HostSettings settings{{"M714E_UILANG", run.language}, {"M714E_SCREEN_DPI", run.dpi}};
+        expectTheRoad(runTheRoad(run.tag, run.title, run.feeder));
+    }
 }

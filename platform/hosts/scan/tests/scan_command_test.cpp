@@ -63,10 +63,16 @@ TEST(ScanCommand, TheRoadPassesOnAFreshRootAndAgainWithoutOverwriting) {
     }
 }
 
-// The programs beside a copy of the command are those of the build but the device's.
+// The programs beside a copy of the command are those of the build but the device's. The copy
+// lies beside the host root, not in it: a program under the host root is one of the machine's,
+// which starts only the machine's programs.
 TEST(ScanCommand, WithoutTheDeviceProgramTheDeviceStepFails) {
-    const fs::path bin = plat::hostRoot() / "bin";
+    const fs::path bin = plat::hostRoot().parent_path() / (plat::hostRoot().filename().string() + "-bin");
     fs::create_directories(bin);
+    struct Removed {
+        fs::path path;
+        ~Removed() { fs::remove_all(path); }
+    } removed{bin};
     for (const auto& e : fs::directory_iterator(kScan.parent_path())) {
         const std::string name = e.path().filename().string();
         if (name != "m714e-device" && name != kScan.filename()) fs::create_symlink(fs::absolute(e.path()), bin / name);
@@ -78,7 +84,6 @@ TEST(ScanCommand, WithoutTheDeviceProgramTheDeviceStepFails) {
               std::string::npos)
         << out.out;
     EXPECT_EQ(count(out.out, "] button "), 0u) << "no press without the device: " << out.out;
-    fs::remove_all(bin);
 }
 
 // A person's own paper (page_model.py's: an A4 PNG at 600 dpi of blocks of colour the highlight

@@ -1,11 +1,15 @@
 // The whole print road, as an application prints: CreateDC, StartDoc, pages drawn on the
 // printer's DC, EndDoc and the job file the spooler writes, for three pages: the main job's
 // vector sample page (rules, rectangles, ellipses, a curve, a hatched and a pattern fill, a clip
-// and three text lines), a page of text in the printer's Courier, and an A4 600 dpi photograph
-// (by the image compression setting: none, lossless, JPEG). Beside each, the same page written
-// as PostScript and printed to PCL XL by Ghostscript's pxlcolor device at 600 dpi (what a person
-// printing from Linux to a PCL XL printer gets; the vector and text pages by pxlmono too, the
-// peer's black-and-white road). Both sides are timed alike, the marginal time a page: a job of
+// and three text lines), in colour and in the driver's greyscale mode, a page of text in the
+// printer's Courier, and an A4 600 dpi photograph (by the image compression setting: none,
+// lossless, JPEG). Beside each, the same page written as PostScript that draws what the
+// application draws (the hatch as its lines, the pattern brush as an image mask of its bits)
+// and printed to PCL XL by Ghostscript's pxlcolor device at 600 dpi (what a person printing from
+// Linux to a PCL XL printer gets; the grey vector page and the text page by pxlmono too, the
+// peer's black-and-white road). Before anything is timed, one job of each page of both sides
+// is read by the independent PCL XL reader of the renderer's tests: a stream it refuses stops
+// the benchmark. Both sides are timed alike, the marginal time a page: a job of
 // several pages less a job of one, so that neither the program's nor the job's start counts
 // (ours is shown as the counter "job start ms"). Milliseconds and job bytes a page for each;
 // the ratio lines are the peer's time over ours (above 1: ours is faster).
@@ -208,16 +212,24 @@ const char kPsEnd[] = "grestore showpage\n";
 const char kPsProlog[] =
     "%!PS-Adobe-3.0\n"
     "<< /PageSize [595.276 841.89] >> setpagedevice\n"
-    "/box { /b exch def /r exch def /t exch def /l exch def newpath l t moveto r t lineto r b lineto l b lineto "
+    "/boxp { /b exch def /r exch def /t exch def /l exch def l t moveto r t lineto r b lineto l b lineto "
     "closepath } def\n"
+    "/box { newpath boxp } def\n"
     "/oval { /b exch def /r exch def /t exch def /l exch def matrix currentmatrix l r add 2 div t b add 2 div "
     "translate r l sub 2 div b t sub 2 div scale newpath 0 0 1 0 360 arc closepath setmatrix } def\n"
     "/say { /s exch def /y exch def /x exch def gsave x y moveto 1 -1 scale s show grestore } def\n"
-    "/hatch << /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 /PaintProc { pop 0 "
-    "setgray 1 setlinewidth 0 0 moveto 8 8 lineto 0 8 moveto 8 0 lineto stroke } >> matrix makepattern def\n"
-    "/checker << /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 /PaintProc { pop 0 "
-    "setgray 0 2 6 { /y exch def 0 2 6 { y 2 mod 0 eq { 0 } { 1 } ifelse add y 1 1 rectfill } for } for } >> "
-    "matrix makepattern def\n";
+    // The application's hatch is the engine's diagonal cross, lines a dot wide eight dots apart
+    // from the page's origin: those lines, clipped to its box.
+    "/hatch { /b exch def /r exch def /t exch def /l exch def gsave l t r b box clip newpath 1 setlinewidth "
+    "l t add 8 idiv 8 mul 7 add 8 r b add { /k exch def k t sub t moveto k b sub b lineto } for "
+    "l b sub 8 idiv 8 mul 8 sub 8 r t sub 8 add { /k exch def l l k sub moveto r r k sub lineto } for "
+    "stroke grestore } def\n"
+    // The application's checker pattern brush is a one-bit pattern, black where its bit is 0, laid
+    // from the page's origin: an image mask of its rows over the box.
+    "/ckA 100 string def 0 1 99 { ckA exch 16#AA put } for /ckB 100 string def 0 1 99 { ckB exch 16#55 put } for\n"
+    "/checker { /b exch def /r exch def /t exch def /l exch def /ckRow t def gsave l t translate r l sub b t sub "
+    "false [1 0 0 1 0 0] { /ckRow ckRow 1 add def ckRow 2 mod 1 eq { ckA } { ckB } ifelse } imagemask grestore } "
+    "def\n";
 
 std::string psVector(const Machine& m) {
     std::string s = psBegin(m);
@@ -232,8 +244,8 @@ std::string psVector(const Machine& m) {
     s += "700 2100 1500 2700 box stroke 1800 2100 2600 2700 oval stroke\n";
     s += "0.5 setgray 700 2900 1500 3500 box fill 1800 2900 2600 3500 oval fill 0 setgray\n";
     s += "12 setlinewidth newpath 2900 2400 moveto 3300 2000 3500 3200 3900 2800 curveto stroke\n";
-    s += "hatch setpattern 700 3700 1500 4300 box fill checker setpattern 1800 3700 2600 4300 box fill 0 setgray\n";
-    s += "gsave newpath 2900 3700 3300 4100 box 3500 4500 3900 4900 box clip 2800 3600 4000 5000 oval fill "
+    s += "700 3700 1500 4300 hatch 1800 3700 2600 4300 checker\n";
+    s += "gsave newpath 2900 3700 3300 4100 boxp 3500 4500 3900 4900 boxp clip 2800 3600 4000 5000 oval fill "
          "3000 3800 3800 4800 oval fill grestore\n";
     return s + kPsEnd;
 }
@@ -324,6 +336,14 @@ void ours(benchmark::State& state, int pages, Draw draw) {
 }
 
 void BM_OursVectorPage(benchmark::State& state) { ours(state, kVectorPages, drawVector); }
+// The colour mode's greyscale (setting 270 = 1), the driver's own black-and-white road.
+constexpr SHORT kColourAutomatic = 0, kColourGrey = 1;
+void BM_OursGreyPage(benchmark::State& state) {
+    Machine& m = machine();
+    m.set(kSetColourSelect, kColourGrey);
+    ours(state, kVectorPages, drawVector);
+    m.set(kSetColourSelect, kColourAutomatic);
+}
 void BM_OursTextPage(benchmark::State& state) { ours(state, kTextPages, drawText); }
 void photoOurs(benchmark::State& state, SHORT compression) {
     Machine& m = machine();
@@ -357,6 +377,7 @@ void BM_PeerPhoto(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OursVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OursGreyPage)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_PeerVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_OursTextPage)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_PeerTextPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -366,6 +387,50 @@ BENCHMARK(BM_OursPhotoNone)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_OursPhotoLossless)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_OursPhotoJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_PeerPhoto)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The independent reader's verdict on a PCL XL job file: true when it reads it whole.
+bool readsClean(const fs::path& file) {
+    const std::string cmd = std::string("/usr/bin/python3 " BENCH_PCLXL_READER " '") + file.string() + "' >/dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// One job of each page, ours and the peer's, read by the reader before anything is timed.
+bool streamsReadClean() {
+    Machine& m = machine();
+    bool clean = true;
+    const auto check = [&](const char* what, const fs::path& job) {
+        if (readsClean(job)) return;
+        std::fprintf(stderr, "the PCL XL reader refuses %s: %s\n", what, job.string().c_str());
+        clean = false;
+    };
+    const auto ourPage = [&](const char* what, auto draw) {
+        const fs::path job = printJob(m, 1, draw);
+        check(what, job);
+        (void)takeJob(job);
+    };
+    ourPage("our vector page", drawVector);
+    m.set(kSetColourSelect, kColourGrey);
+    ourPage("our grey page", drawVector);
+    m.set(kSetColourSelect, kColourAutomatic);
+    ourPage("our text page", drawText);
+    const struct {
+        const char* what;
+        fs::path ps;
+        const char* device;
+    } peers[] = {{"the peer's vector page", psFile("vector", 1, [&](std::ofstream& o) { o << psVector(m); }), "pxlcolor"},
+                 {"the peer's grey page", psFile("vector", 1, [&](std::ofstream& o) { o << psVector(m); }), "pxlmono"},
+                 {"the peer's text page", psFile("text", 1, [&](std::ofstream& o) { o << psText(m); }), "pxlmono"}};
+    for (const auto& p : peers) {
+        const fs::path out = p.ps.string() + "." + p.device + ".pxl";
+        const std::string cmd = std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=") + p.device +
+                                " -r600 -sOutputFile='" + out.string() + "' '" + p.ps.string() + "'";
+        if (std::system(cmd.c_str()) != 0) std::abort();
+        check(p.what, out);
+        std::error_code ec;
+        fs::remove(out, ec);
+    }
+    return clean;
+}
 
 }  // namespace
 
@@ -389,10 +454,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) given = given || std::strstr(argv[i], "random_interleaving");
     if (!given) args.push_back(interleave);
     int n = int(args.size());
+    if (!streamsReadClean()) return 1;
     return bench_ratio::main(n, args.data(),
                              {{"vector sample page", "BM_OursVectorPage/manual_time", "BM_PeerVectorPage/iterations:3/manual_time"},
                               {"text page", "BM_OursTextPage/manual_time", "BM_PeerTextPage/iterations:3/manual_time"},
-                              {"vector sample page, peer pxlmono", "BM_OursVectorPage/manual_time",
+                              {"grey sample page, peer pxlmono", "BM_OursGreyPage/manual_time",
                                "BM_PeerVectorPageMono/iterations:3/manual_time"},
                               {"text page, peer pxlmono", "BM_OursTextPage/manual_time",
                                "BM_PeerTextPageMono/iterations:3/manual_time"},

@@ -2,8 +2,8 @@
 """Compiles a driver description source (TOML) into the binary description file and its
 secondary file, in the format the driver's description reader reads.
 
-usage: dddc.py SOURCE.toml OUT_DIR [--textcode HEADER] [--model-facts HEADER] [--format N] [--file NAME]
-             [--secondary NAME]
+usage: dddc.py SOURCE.toml OUT_DIR [--textcode HEADER] [--model-facts HEADER] [--function-ids DEF]
+             [--pages PAGE_ITEMS] [--format N] [--file NAME] [--secondary NAME]
 
 --format, --file and --secondary override the source's header (for test fixtures); an empty
 secondary name writes a description without a secondary file.
@@ -12,6 +12,10 @@ Texts are written in the ANSI code page 1252 and passed through the description 
 transform, whose two constants are read from the C++ header so that there is one definition.
 An entry written "@kName" takes the text of kName from the model's identity header
 (device_model.h), which devoptions and the simulated device share.
+
+Before anything is written the source is checked against the function-ID tables (dma_runs.def)
+and the driver's page tables (page_items.txt), as model_checks.py says; a source that fails is
+refused with every problem named by its setting.
 """
 
 import os
@@ -19,6 +23,8 @@ import re
 import struct
 import sys
 import tomllib
+
+import model_checks
 
 KIND_ORDER = [3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23]
 MAIN, SECONDARY = 2, 1
@@ -531,10 +537,16 @@ def main(argv):
     header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common", "include", "ddd_textcode.h")
     if "--textcode" in argv:
         header = argv[argv.index("--textcode") + 1]
-    facts_header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "devconfig", "include",
-                                "device_model.h")
+    here = os.path.dirname(os.path.abspath(__file__))
+    facts_header = os.path.join(here, "..", "devconfig", "include", "device_model.h")
     if "--model-facts" in argv:
         facts_header = argv[argv.index("--model-facts") + 1]
+    function_ids = os.path.join(here, "..", "data", "include", "dma_runs.def")
+    if "--function-ids" in argv:
+        function_ids = argv[argv.index("--function-ids") + 1]
+    pages = os.path.join(here, "..", "ui", "pages", "page_items.txt")
+    if "--pages" in argv:
+        pages = argv[argv.index("--pages") + 1]
     try:
         with open(source, "rb") as f:
             src = tomllib.load(f)
@@ -545,6 +557,10 @@ def main(argv):
         if "--secondary" in argv:
             src["header"]["secondary"] = argv[argv.index("--secondary") + 1]
         resolve_facts(src["entries"], load_model_facts(facts_header))
+        problems = model_checks.check(src, model_checks.load_function_kinds(function_ids),
+                                      model_checks.load_pages(pages))
+        if problems:
+            raise DddError("the model is refused:\n  " + "\n  ".join(problems))
         model = Model(src, load_textcode(header))
         model.build()
         main_file, secondary = model.files()
@@ -559,7 +575,7 @@ def main(argv):
             with open(path + ".tmp", "wb") as f:
                 f.write(data)
             os.replace(path + ".tmp", path)
-    except (DddError, KeyError, tomllib.TOMLDecodeError, UnicodeEncodeError) as e:
+    except (DddError, model_checks.ModelError, KeyError, tomllib.TOMLDecodeError, UnicodeEncodeError) as e:
         print(f"dddc: {source}: {e}", file=sys.stderr)
         return 1
     return 0

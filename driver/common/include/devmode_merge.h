@@ -64,5 +64,9 @@ struct PaperDesc {
 [[nodiscard]] int Source_SyncToPublic(DrvDevmode* devmode, PrinterDataBlock* printerData);
 [[nodiscard]] int Icm_SyncMethod(DrvDevmode* devmode, PrinterDataBlock* printerData);
 [[nodiscard]] int Color_MergeByRule(DddHandle* handle, DrvDevmode* out, DrvDevmode* in, PrinterDataBlock* printerData);
+// The incoming dmColor into the colour mode (setting 270), as a Windows driver honours an
+// application's black-and-white or colour request; 1/0.
+[[nodiscard]] int Color_MergePublic(DddHandle* handle, DrvDevmode* out, DrvDevmode* in, PrinterDataBlock* printerData,
+                                    WORD request);
 [[nodiscard]] int Media_MergeByRule(DddHandle* handle, DrvDevmode* out, PrinterDataBlock* printerData);
 [[nodiscard]] int TrayFlags_Summarize(DrvDevmode* devmode, PrinterDataBlock* printerData);

@@ -29,7 +29,8 @@
     X(kDmaBadKind, 2, "value kind does not match")                                         \
     X(kDmaBadTextSize, 4, "text does not fit its field")                                   \
     X(kDmaBadSize, 8, "value size does not match its kind")                                \
-    X(kDmaFailed, 16, "failed")
+    X(kDmaFailed, 16, "failed")                                                            \
+    X(kDmaBadValue, 32, "a value the setting cannot hold (a poster factor of 0)")
 
 // modeaccess's public interface (the DMA_* functions).
 #define DRV_RESULTS_PUBLIC(X)                                                              \

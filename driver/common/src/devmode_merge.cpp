@@ -246,6 +246,7 @@ int mergeDependent(DddHandle* handle, DrvDevmode* out, DrvDevmode* in, PrinterDa
     }
     if (!TTOption_Sync(out, pd, kIdTTOption)) return 0;
     if (useProfile && !Color_MergeByRule(handle, out, in, pd)) return 0;
+    if ((m & kDmColor) && !Color_MergePublic(handle, out, in, pd, request)) return 0;
     if (!Color_SyncPublic(out, pd) || !Setting_SyncPair52C(out, pd)) return 0;
     if (!Source_SyncPair(out, pd, kSourceAny, kIdDefaultSource, kFidSourcePrivate)) return 0;
     if (!Icm_SyncMethod(out, pd)) return 0;
@@ -605,6 +606,32 @@ int Color_MergeByRule(DddHandle* handle, DrvDevmode* out, DrvDevmode* in, Printe
     if (!getNum(kIdColor, in, printerData, &color)) return 0;
     const WORD value = color != 2 ? 1 : mode == 2 ? 0 : 2;
     return setWord(kFidColorMode, out, printerData, value) ? 1 : 0;
+}
+
+int Color_MergePublic(DddHandle* handle, DrvDevmode* out, DrvDevmode* in, PrinterDataBlock* printerData,
+                      WORD request) {
+    if (Devmode_CheckPublicField(handle, in, kDrvPublicSize, printerData, kIdColor, request) != 1) return 1;
+    INT64 asked = 0, mode = 0;
+    if (!getNum(kIdColor, in, printerData, &asked) || !getNum(kFidColorMode, out, printerData, &mode)) return 0;
+    // The driver's own device mode says its colour mode in dmColor as the merge left it; only a
+    // dmColor changed since (by the application) is a request.
+    if (Devmode_IsOwn(handle, in, printerData) == 1) {
+        INT64 inMode = 0, inPair = 0;
+        if (!getNum(kFidColorMode, in, printerData, &inMode) || !getNum(kFidColorPairSecond, in, printerData, &inPair))
+            return 0;
+        if (asked == Color_FromPair(inPair, inMode)) return 1;
+    }
+    constexpr INT64 kAskedMonochrome = 1, kAskedColour = 2;
+    constexpr WORD kModeGrey = 1, kModeColour = 2;
+    // Black and white is the greyscale mode with its pair, so that dmColor reads it back.
+    if (asked == kAskedMonochrome)
+        return setWord(kFidColorMode, out, printerData, kModeGrey) &&
+                       setWord(kFidColorPairSecond, out, printerData, kModeGrey)
+                   ? 1
+                   : 0;
+    // Colour turns greyscale back to colour; an automatic mode already prints colour in colour.
+    if (asked == kAskedColour && mode == kModeGrey) return setWord(kFidColorMode, out, printerData, kModeColour) ? 1 : 0;
+    return 1;
 }
 
 int Media_MergeByRule(DddHandle* handle, DrvDevmode* out, PrinterDataBlock* printerData) {

@@ -21,6 +21,7 @@
 #include "faxlines.h"
 #include "jobitems.h"
 #include "ownerstamp.h"
+#include "paper_checks.h"
 #include "setting_ids.h"
 
 #include <winreg.h>
@@ -145,6 +146,13 @@ int itemCustomPaper(JobCtx& c, LPCWSTR prefix, WORD paper) {
 int itemPaper(JobCtx& c, LPCWSTR prefix, WORD id) {
     INT64 v = 0;
     if (int r = Job_Number(c, id, &v)) return r;
+    // The job's paper is the one it prints on, which is the document's own unless the user
+    // chose another to fit it to.
+    if (id == kFidPaperSize) {
+        INT64 output = 0;
+        if (Job_Number(c, kFidOutputPaper, &output) == 0 && output != 0 && WORD(output) != kPaperSameAsPublic)
+            v = output;
+    }
     const WORD paper = WORD(v);
     if (Setting_IsPaperSizeId(paper)) return itemCustomPaper(c, prefix, paper);
     for (const PaperName& p : kPaperNames)
@@ -472,7 +480,7 @@ int JobItem_Write(JobCtx& c, LPCWSTR prefix, WORD id) {
                 return writeItem(c, prefix, "1");
             return JobItem_FormatValue(c, prefix, id);
         case kFidOneTimeText: return itemOneTimeText(c, prefix);
-        case 410: case 411: return itemPaper(c, prefix, id);
+        case kFidPaperSize: case 410: case 411: return itemPaper(c, prefix, id);
         case 412: case 438: return itemFeedEdge(c, prefix, id);
         case kFidBoxName: {
             WString text = cleanWide(textSetting(c, kFidBoxName).c_str());

@@ -74,9 +74,9 @@ protected:
             std::ifstream in(path, std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), {});
         }
-        // Entry 39 of the model is 0x00000803: of the places those bytes stand, the one that
+        // Entry 39 of the model is 0x00008803: of the places those bytes stand, the one that
         // turns capability 48 on is the entry's.
-        const std::string word("\x03\x08\x00\x00", 4);
+        const std::string word("\x03\x88\x00\x00", 4);
         for (size_t at = bytes.find(word); at != std::string::npos && !description; at = bytes.find(word, at + 1)) {
             std::string patched = bytes;
             patched[at + 2] = 0x01;

@@ -168,10 +168,11 @@ TEST_F(Resolve, TheAccountSettingsFollowTheServersAvailability) {
         bool withValue;
         WORD kind;
     } rows[] = {
-        {false, kCidAccountMode, 1, false, 5},  // no rule: the record stays as it came
+        // No built-in rule: the description's record of the setting, which has none, judges.
+        {false, kCidAccountMode, 1, false, 0},
         {true, kCidAccountMode, 1, false, 1},
-        {true, kCidAccountMode, 0, false, 5},
-        {true, kCidAccountMode, 1, true, 5},
+        {true, kCidAccountMode, 0, false, 0},
+        {true, kCidAccountMode, 1, true, 0},
         {false, kCidAccountOwner, 0, false, 6},
         {true, kCidAccountOwner, 0, false, 5},
         {false, kCidAccountOwner, 0, true, 5},
@@ -208,7 +209,7 @@ TEST_F(Resolve, TheJournalSwitchWithoutAStampNameHasNoRule) {
     EXPECT_EQ(c->kind, 3);
     EXPECT_EQ(ids, (std::vector<WORD>{kCidStampName, kCidJournal, 0}));
     EXPECT_EQ(resolve(0, kCidJournal, 1, &off, c, &ids), 0);
-    EXPECT_EQ(c->kind, 3);  // value 0: no built-in rule, and no description record: kept
+    EXPECT_EQ(c->kind, 0);  // value 0: no built-in rule, and the description's record has none
 }
 
 // A stamp whose closing field is set conflicts with the journal switch.
@@ -397,7 +398,7 @@ TEST_F(Resolve, FixedRanges) {
     EXPECT_EQ(RangeCheck_Evaluate(&ctx, &none, nullptr, &dialog, &range), 3);
 }
 
-// The layout setting's range comes from its two options, 1 and 16, while bit 0x501 is on.
+// The zoom setting's range comes from its first two options, 25 and 400, while bit 0x501 is on.
 TEST_F(Resolve, RangesFromTheDescription) {
     const struct {
         DWORD bit;
@@ -408,8 +409,8 @@ TEST_F(Resolve, RangesFromTheDescription) {
         LONG divisor;
         WORD whole;
     } rows[] = {
-        {1, 20, 0, 0, 11, 1, 1}, {1, 16, 0, 0, 9, 0, 0},  {1, 0, 0, 0, 11, 1, 1}, {0, 20, 0, 0, 9, 0, 0},
-        {1, 20, 1, 1, 11, 10, 0}, {1, 20, 2, 2, 11, 100, 0}, {1, 20, 1, 0, 11, 1, 1},
+        {1, 500, 0, 0, 11, 1, 1}, {1, 100, 0, 0, 9, 0, 0},  {1, 0, 0, 0, 11, 1, 1}, {0, 500, 0, 0, 9, 0, 0},
+        {1, 500, 1, 1, 11, 10, 0}, {1, 500, 2, 2, 11, 100, 0}, {1, 500, 1, 0, 11, 1, 1},
     };
     for (const auto& row : rows) {
         set(kCidTrayBit, row.bit);
@@ -420,8 +421,8 @@ TEST_F(Resolve, RangesFromTheDescription) {
         const SettingChange change{kCidLayout, 3, &row.value};
         EXPECT_EQ(RangeCheck_Evaluate(&ctx, &change, nullptr, &dialog, &range), row.result) << row.value;
         if (row.result != 11) continue;
-        EXPECT_EQ(range.minimum, 1);
-        EXPECT_EQ(range.maximum, 16);
+        EXPECT_EQ(range.minimum, 25);
+        EXPECT_EQ(range.maximum, 400);
         EXPECT_EQ(range.divisor, row.divisor);
         EXPECT_EQ(range.wholeNumbers, row.whole);
         EXPECT_EQ(range.valueType, 4);

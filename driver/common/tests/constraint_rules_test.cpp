@@ -14,7 +14,7 @@ using namespace constraint_fixture;
 
 namespace {
 
-constexpr WORD kPunch = 0x138, kFold = 0x139, kFinisher = 0x1002;  // the model's punch and fold settings
+constexpr WORD kPunch = 0x138, kFold = 0x139, kFinisher = 0x1107;  // the model's punch, fold and finisher
 
 // A hand-made item over value bytes the caller keeps alive.
 struct Item {
@@ -242,6 +242,7 @@ TEST_F(ConstraintRules, APullAlongFiresForAChangeOnly) {
         WORD stored;
         std::vector<WORD> fired;
     } rows[] = {{3, {2}}, {1, {2}}, {5, {}}};
+    set(kFinisher, 2);  // the booklet finisher, which the booklet tray needs
     for (const auto& row : rows) {
         set(kCidOutputBin, row.stored);
         const WORD five = 5;
@@ -289,8 +290,8 @@ TEST_F(ConstraintRules, PriorityDecidesTheKind) {
     }
 }
 
-// Rule 3's trigger holds the finisher's bins 2 and 3 under operator 1: only the value being
-// chosen is tried.
+// Rules 3 and 24 hold the finisher's bins 2 and 3 in their trigger under operator 1: only the
+// value being chosen is tried.
 TEST_F(ConstraintRules, ATriggerArrayIsTriedForTheChosenValueOnly) {
     set(kPunch, 1);
     set(kFinisher, 0);
@@ -302,7 +303,7 @@ TEST_F(ConstraintRules, ATriggerArrayIsTriedForTheChosenValueOnly) {
     const struct {
         WORD value;
         std::vector<WORD> fired;
-    } rows[] = {{2, {3}}, {3, {3}}, {5, {}}};
+    } rows[] = {{2, {3, 24}}, {3, {3, 24}}, {5, {}}};
     for (const auto& row : rows) {
         const SettingChange change{kCidOutputBin, 3, &row.value};
         Conflict c;
@@ -365,8 +366,8 @@ TEST_F(ConstraintRules, TheFilterLimitsTheDescriptionRules) {
 // Rule 20 (flag 0x4000) belongs to the separate pass: modes 0 and 3 fire it, 1 does not.
 TEST_F(ConstraintRules, ModeFilters) {
     set(kCidBannerSource, 4);
-    const BYTE on = 1;
-    const SettingChange change{kCidBanner, 8, &on};
+    const WORD on = 1;
+    const SettingChange change{kCidBanner, 3, &on};
     const struct {
         WORD mode;
         std::vector<WORD> fired;
@@ -405,11 +406,12 @@ TEST_F(ConstraintRules, SpecialValuesWriteTheDescriptionDefaults) {
     EXPECT_TRUE(code == 9 || code == 1) << code;
     EXPECT_EQ(std::vector<WORD>(list, list + count), (std::vector<WORD>{kCidPublicSource, kCidPaper}));
     // A setting the description has no default for cannot take its default.
-    set(kCidSource, 5);
-    sourceRule->actions.items[0].functionId = kCidSource;
+    constexpr WORD kNoRecord = 0x10C;
+    set(kNoRecord, 5);
+    sourceRule->actions.items[0].functionId = kNoRecord;
     sourceRule->actions.items[0].value.kind = 3;
     EXPECT_EQ(Rule_ApplyActions(&ctx, sourceRule, nullptr, nullptr), 1);
-    EXPECT_EQ(get(kCidSource), 5);
+    EXPECT_EQ(get(kNoRecord), 5);
     release(sourceRule);
     release(paperRule);
 }

@@ -113,7 +113,7 @@ TEST_F(ModelDescription, Entries) {
     void* caps = nullptr;
     ASSERT_EQ(Ddd_GetArray(r, 39, 4, &count, &caps), kDddOk);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(*static_cast<DWORD*>(caps), 0x803u);
+    EXPECT_EQ(*static_cast<DWORD*>(caps), 0x8803u);
     Mem_Free(caps);
 }
 

@@ -246,3 +246,42 @@ TEST_F(Merge, NormalizeByKindOfPaper) {
     EXPECT_EQ(Paper_Normalize(description, printer, out.get(), pd.get()), 0);
     DeleteFormW(printer, const_cast<LPWSTR>(u"Slot Paper"));
 }
+
+// An application's black-and-white or colour request (dmColor with DM_COLOR) chooses the
+// colour mode: from another driver's device mode, and from this driver's own when the
+// application changed dmColor after the driver wrote it; dmColor then reads the mode back.
+TEST_F(Merge, AnApplicationsColourRequestChoosesTheColourMode) {
+    constexpr INT64 kMono = 1, kColour = 2;
+    const auto mode = [&] { return get(kFidColorMode, out.get(), pd.get()); };
+
+    DrvPublicMode in = foreign(kDmColor);
+    in.dmColor = SHORT(kMono);
+    set(kFidColorMode, out.get(), pd.get(), 2);
+    EXPECT_EQ(merge(&in, sizeof in, kReqValid), 1);
+    EXPECT_EQ(mode(), 1);
+    EXPECT_EQ(out->pub.dmColor, kMono);
+    // Colour from another driver turns greyscale back to colour.
+    in.dmColor = SHORT(kColour);
+    EXPECT_EQ(merge(&in, sizeof in, kReqValid), 1);
+    EXPECT_EQ(mode(), 2);
+    EXPECT_EQ(out->pub.dmColor, kColour);
+    // Without DM_COLOR the field is not a request.
+    in = foreign(0);
+    in.dmColor = SHORT(kMono);
+    EXPECT_EQ(merge(&in, sizeof in, kReqValid), 1);
+    EXPECT_EQ(mode(), 2);
+
+    // This driver's own: greyscale chosen on its pages with dmColor as the merge left it
+    // (colour, its pair not set) stays greyscale; the application's black and white is taken.
+    set(kFidColorMode, own.get(), pd.get(), 1);
+    set(kFidColorPairSecond, own.get(), pd.get(), 0);
+    own->pub.dmColor = SHORT(Color_FromPair(0, 1));
+    own->pub.dmFields |= kDmColor;
+    EXPECT_EQ(merge(own.get(), kDrvShortSize, kReqValid), 1);
+    EXPECT_EQ(mode(), 1);
+    set(kFidColorMode, own.get(), pd.get(), 2);
+    own->pub.dmColor = SHORT(kMono);
+    EXPECT_EQ(merge(own.get(), kDrvShortSize, kReqValid), 1);
+    EXPECT_EQ(mode(), 1);
+    EXPECT_EQ(out->pub.dmColor, kMono);
+}

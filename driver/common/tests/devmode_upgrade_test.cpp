@@ -87,7 +87,7 @@ TEST_F(Upgrades, HandlerDefaultsAndTheirWrite) {
         int found;
         WORD type;
         LONG number;  // for numbers
-    } cases[] = {{4, 1, 3, 220}, {2, 1, 3, 1025}, {0x200B, 1, 3, 4098}, {0x103, 1, 6, 0}, {0x1407, 2, 0, 0},
+    } cases[] = {{4, 1, 3, 220}, {2, 1, 3, 1025}, {0x200B, 1, 3, 4098}, {0x103, 1, 6, 0}, {0x1406, 2, 0, 0},
                  {0x7FFF, -1, 0, 0}};
     for (const auto& c : cases) {
         WORD type = 0;
@@ -105,9 +105,9 @@ TEST_F(Upgrades, HandlerDefaultsAndTheirWrite) {
         Setting_FreeByHandler(c.id, value, type);
     }
     auto pd = std::make_unique<PrinterDataBlock>();
-    set(0x1407, nullptr, pd.get(), 5);
-    EXPECT_EQ(Setting_ApplyHandler(description, nullptr, 0x1407, pd.get()), 1);
-    EXPECT_EQ(get(0x1407, nullptr, pd.get()), 5u);  // no default: nothing written
+    set(0x1406, nullptr, pd.get(), 5);
+    EXPECT_EQ(Setting_ApplyHandler(description, nullptr, 0x1406, pd.get()), 1);
+    EXPECT_EQ(get(0x1406, nullptr, pd.get()), 5u);  // no default: nothing written
     EXPECT_EQ(Setting_ApplyHandler(description, nullptr, 0x200B, pd.get()), 1);
     EXPECT_EQ(get(0x200B, nullptr, pd.get()), 4098u);
 }

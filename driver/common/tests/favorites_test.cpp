@@ -84,15 +84,18 @@ TEST_F(Favorites, PresetsStoredOnceAndReused) {
     const DWORD userFlag = 2;
     ASSERT_EQ(Favorite_WriteSel(printer, description, 1, current.get(), u"Eco", u"", &userFlag), 1);
     ASSERT_EQ(Favorite_Add(printer, description, kPrinter, index.data(), 20), 1);
-    // Options 1 to count - 1 of the model's three (the last stands for the user's own): the two
+    // Options 1 to count - 1 of the model's four (the last stands for the user's own): the three
     // presets, under the first free numbers.
     EXPECT_EQ(index[1], 2);
     EXPECT_EQ(index[2], 3);
-    EXPECT_EQ(index[3], 0);
+    EXPECT_EQ(index[3], 4);
+    EXPECT_EQ(index[4], 0);
     WCHAR name[kFavoriteNameUnits] = {}, comment[kFavoriteCommentUnits] = {};
     DWORD flag = 9;
     auto dm = std::make_unique<DrvDevmode>();
     ASSERT_EQ(Favorite_ReadSel(printer, description, current.get(), nullptr, 2, dm.get(), name, comment, &flag, 20), 1);
+    EXPECT_EQ(std::u16string(name), u"Standard");
+    ASSERT_EQ(Favorite_ReadSel(printer, description, current.get(), nullptr, 3, dm.get(), name, comment, &flag, 20), 1);
     EXPECT_EQ(std::u16string(name), u"Eco");
     EXPECT_EQ(std::u16string(comment), u"Two-sided, black and white");
     EXPECT_EQ(flag, 0u);
@@ -102,15 +105,16 @@ TEST_F(Favorites, PresetsStoredOnceAndReused) {
     ASSERT_EQ(Favorite_Add(printer, description, kPrinter, index.data(), 20), 1);
     EXPECT_EQ(index[1], 2);
     EXPECT_EQ(index[2], 3);
-    EXPECT_EQ(index[3], 0);
+    EXPECT_EQ(index[3], 4);
+    EXPECT_EQ(index[4], 0);
     std::vector<WORD> stored(20, 7);
     ASSERT_EQ(Favorite_ReadIndex(printer, description, stored.data(), 20), 1);
     EXPECT_EQ(stored, index);
-    EXPECT_EQ(Favorite_FindByName(printer, description, current.get(), index.data(), 20, u"Eco", 0), 2);
+    EXPECT_EQ(Favorite_FindByName(printer, description, current.get(), index.data(), 20, u"Eco", 0), 3);
     EXPECT_EQ(Favorite_FindByName(printer, description, current.get(), index.data(), 20, u"Eco", 2), 1);
     EXPECT_EQ(Favorite_FindByName(printer, description, current.get(), index.data(), 20, u"eco", 0), -1);
     // A full list has no number for the preset.
-    std::vector<WORD> full = {1, 3};
+    std::vector<WORD> full = {1, 3, 4};
     EXPECT_EQ(Favorite_Add(printer, description, kPrinter, full.data(), 2), 0);
 }
 

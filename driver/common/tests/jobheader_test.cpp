@@ -60,7 +60,7 @@ protected:
         set(15, 2);
         set(16, 1);
         set(12, 1);
-        set(410, 9);
+        set(8, 9);
         input.devmode = dm.get();
         input.printerData = pd.get();
         input.documentName = u"Report.pdf";
@@ -122,10 +122,58 @@ TEST_F(JobHeader, PlainJobOfTheModel) {
                                  attr("@DOCN=Report.pdf") + attr("@PAPR=A4"));
 }
 
+// The paper item names the paper the job prints on, the cover's only when a cover is printed;
+// the duplex line follows the layout: a poster prints one-sided, a booklet two-sided.
+TEST_F(JobHeader, PaperAndDuplexFollowTheJob) {
+    set(1333, 1);
+    const std::string head = kUtf8Head + comments("Report.pdf") + "@PJL SET RENDERMODE=COLOR\n";
+    const std::string tail = attr("@CPYS=1") + attr("@DOCN=Report.pdf");
+    struct Case {
+        UINT64 paper, output, cover, duplex, layout;
+        const char *papr, *duplexLine;
+    } const cases[] = {
+        {1, 267, 0, 1, 0, "INCH85_11", ""},        // a Letter job
+        {1, 9, 0, 1, 0, "A4", ""},                 // a Letter document fitted to A4
+        {1, 267, 1, 1, 0, "INCH11_17", ""},        // with a cover of the cover paper
+        {1, 267, 0, 2, 0, "INCH85_11", "@PJL SET DUPLEX=ON\n"},
+        {1, 267, 0, 3, 0, "INCH85_11", "@PJL SET DUPLEX=ON\n"},
+        {1, 267, 0, 2, 1, "INCH85_11", ""},        // a poster asked two-sided
+        {1, 267, 0, 1, 2, "INCH85_11", "@PJL SET DUPLEX=ON\n"},  // a booklet
+    };
+    set(410, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.paper << " " << c.output << " " << c.cover << " " << c.duplex << " " << c.layout);
+        set(8, c.paper);
+        set(262, c.output);
+        set(332, c.cover);
+        set(16, c.duplex);
+        set(321, c.layout);
+        // A booklet is two pages a side to the device's N-up item.
+        const std::string nup = c.layout == 2 ? attr("@NLPP=N2") : "";
+        EXPECT_EQ(header(model), head + c.duplexLine + "@PJL SET RESOLUTION=600\n" + nup + tail +
+                                     attr(std::string("@PAPR=") + c.papr));
+    }
+}
+
+// The render mode is the colour mode's, whatever dmColor says: the stream is grey only in the
+// greyscale mode.
+TEST_F(JobHeader, RenderModeFollowsTheColourMode) {
+    struct Case {
+        UINT64 mode, dmColor;
+        const char* render;
+    } const cases[] = {{1, 2, "GRAYSCALE"}, {2, 1, "COLOR"}, {0, 1, "COLOR"}, {3, 2, "COLOR"}};
+    for (const Case& c : cases) {
+        set(270, c.mode);
+        set(15, c.dmColor);
+        EXPECT_NE(header(model).find(std::string("@PJL SET RENDERMODE=") + c.render + "\n"), std::string::npos)
+            << c.mode << " " << c.dmColor;
+    }
+}
+
 TEST_F(JobHeader, OwnerHostAndNupJob) {
     set(5203, 1);
     set(295, 2);
-    set(15, 1);
+    set(270, 1);  // the greyscale mode
     set(16, 2);
     EXPECT_EQ(header(model), kUtf8Head + comments("Report.pdf") +
                                  "@PJL SET RENDERMODE=GRAYSCALE\n@PJL SET DUPLEX=ON\n@PJL SET RESOLUTION=600\n" +

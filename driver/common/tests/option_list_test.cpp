@@ -68,7 +68,7 @@ TEST_F(OptionLists, ASwitchHasItsTwoValues) {
     EXPECT_EQ(ItemList_GetKind(list), 1);
     EXPECT_EQ(values(list), (std::vector<UINT64>{0, 1}));
     EXPECT_EQ(texts(list), (std::vector<std::u16string>{u"Not Installed", u"Installed"}));
-    EXPECT_EQ(std::u16string(list->name), u"Tray 2");
+    EXPECT_EQ(std::u16string(list->name), u"High-Capacity Tray 2");
     EXPECT_EQ(ItemList_Free(list), 1);
 }
 

@@ -85,9 +85,9 @@ TEST_F(ModelDescription, RangeIdsShareTheirRecordAndTextsFollowValues) {
 }
 
 TEST_F(ModelDescription, OptionsMatchByTheirOwnType) {
-    // Setting 24 holds 32-bit values, 320 bytes, 1281 one-bit values.
+    // Setting 24 holds 32-bit values, 320 16-bit words, 1281 one-bit values.
     DWORD thick = 257;
-    BYTE twoStaples = 2;
+    WORD twoStaples = 2;
     DWORD on = 1;
     EXPECT_EQ(Feature_IsChoice(handle, 24, &thick), 1);
     EXPECT_EQ(Feature_IsChoice(handle, 320, &twoStaples), 1);

@@ -215,6 +215,11 @@ extern "C" __declspec(dllexport) WORD dma_SetValue(WORD functionId, DrvDevmode* 
         bytes = Dma_KindWidth(e.kind);
     }
 
+    // A poster of tiles across but none down, or down but none across, cannot be printed:
+    // refused here, where the application or the sheet sets it, not when the job begins. (0
+    // whole is no poster layout, as the layout escape writes it.)
+    if (functionId == kFidPosterTiles && (source[0] == 0) != (source[1] == 0)) return kDmaBadValue;
+
     BYTE* dmBytes = reinterpret_cast<BYTE*>(devmode);
     if (functionId == kFidResolution) {
         DWORD v = load32(source);

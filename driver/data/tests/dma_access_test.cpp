@@ -9,6 +9,7 @@
 
 #include "dmatable.h"
 #include "modeaccess.h"
+#include "setting_names.h"
 
 namespace {
 
@@ -401,6 +402,21 @@ TEST(DmaAccess, NumbersWidenByZeroExtension) {
     Got g = get(b, 0x112);
     EXPECT_EQ(g.kind, kDmaKindShort);
     EXPECT_EQ(g.value & 0xFFFF, 0xFFFEu);
+}
+
+// A poster factor of 0 beside one that is not (tiles across in the low byte, down in the high
+// byte) is refused with its own code and leaves the stored layout as it was; 0 whole is no
+// poster layout.
+TEST(DmaAccess, APosterWithoutTilesIsRefused) {
+    Blocks b;
+    ASSERT_EQ(setNumber(b, kFidPosterTiles, kDmaKindWord, 2, 0x202), kDmaOk);
+    for (UINT64 v : {0x002ull, 0x200ull}) {
+        EXPECT_EQ(setNumber(b, kFidPosterTiles, kDmaKindWord, 2, v), kDmaBadValue) << v;
+        EXPECT_EQ(get(b, kFidPosterTiles).value & 0xFFFF, 0x202u);
+    }
+    EXPECT_EQ(setNumber(b, kFidPosterTiles, kDmaKindWord, 2, 0x303), kDmaOk);
+    EXPECT_EQ(setNumber(b, kFidPosterTiles, kDmaKindWord, 2, 0), kDmaOk);
+    EXPECT_STREQ(DrvResult_Find(DrvResultKind::Dma, kDmaBadValue)->name, "kDmaBadValue");
 }
 
 }  // namespace

@@ -33,16 +33,22 @@ struct TtfFile {
     DWORD size;
 };
 
-// The last font file a run read, with the face name it was read for and the answer: checking a
-// file walks every glyph, and a page's runs mostly share one font.
+// The font files the runs read, each with the face name it was read for and the answer:
+// checking a file walks every glyph, and a job's runs mostly share a few fonts, made anew by
+// the application as often as it likes. A file is known by the engine's id of it (iTTUniq, one
+// for every font of the file) and its size, not by where the engine's view of it lies.
 inline constexpr DWORD kTtfMemoFaceMax = 64;
-struct TtfParseMemo {
+inline constexpr DWORD kTtfMemoFiles = 8;
+struct TtfParseMemoEntry {
     ULONG_PTR fontId;  // the engine's FONTOBJ iTTUniq; 0: nothing kept
-    const void* data;
     ULONG size;
     WCHAR face[kTtfMemoFaceMax];
     int result;
-    TtfFile file;
+    TtfFile file;  // its data is the view of the call that read it
+};
+struct TtfParseMemo {
+    TtfParseMemoEntry entries[kTtfMemoFiles];
+    DWORD next;  // the entry the next new file takes
 };
 
 enum : BYTE { kTextModeDevice = 0, kTextModeOutline = 1, kTextModeBitmap = 2 };

@@ -12,6 +12,7 @@
 #include "draw_modes.h"
 #include "draw_failures.h"
 #include "drvpdev.h"
+#include "raster_codec.h"
 #include "rd_settings.h"
 #include "xl_ops.h"
 
@@ -78,7 +79,14 @@ bool define(DrvPdev* pdev, BYTE role, const XlPatternDefinition& p) {
 // The job's resolution, read from its settings when the job began.
 DWORD resolution(const DrvPdev* pdev) { return pdev->resolutionX ? pdev->resolutionX : 600; }
 
+// The scale kind of the standard hatches.
+constexpr int kScaleHatch = 0;
+
 WORD destinationSide(DrvPdev* pdev, DWORD pixels, int kind) {
+    // A hatch is the engine's: its lines one dot wide eight dots apart whatever the resolution
+    // and the pattern settings, as the application saw it on the screen and in a memory DC.
+    // Its bitmap has two pixels a line, so two pixels go to a dot.
+    if (kind == kScaleHatch) return WORD(std::clamp<DWORD>(pixels / 2, 1, 0xFFFF));
     const DWORD dpi = resolution(pdev);
     // A device refuses a pattern of no size: a pattern pixel covers at least one dot.
     const UINT64 side = UINT64(dpi) * pixels * Pattern_DotsPerPixel(pdev, kind) / 1200;
@@ -179,18 +187,30 @@ DWORD Pattern_DotsPerPixel(DrvPdev* pdev, int kind) {
     if (kind == 2) return 48;
     auto per = [](DWORD dpi) { return std::max<DWORD>(1200 / dpi, 1); };
     // A pattern resolution of 0 is none of its own: pattern pixels follow the job's resolution,
-    // one device dot each, as the engine draws them.
+    // one device dot each, as the engine draws them. (Hatches keep the engine's scale and do
+    // not ask.)
     const DWORD dpi = Pdev_GetSetting16(pdev, kSetPatternResolution);
     if (Pdev_GetSetting16(pdev, kSetPatternAtResolution) == 1 || dpi == 0) return per(resolution(pdev));
-    return kind == 1 ? per(dpi) : std::max<DWORD>(per(dpi) / 2, 1);
+    return per(dpi);
 }
 
 // --- colours ---
 
-int Image_AnalyseColours(DrvPdev* pdev, const BYTE* pixels, DWORD width, DWORD height, const BYTE*, DWORD, int format,
-                         int) {
+int Image_AnalyseColours(DrvPdev* pdev, const BYTE* pixels, DWORD width, DWORD height, const BYTE* palette,
+                         DWORD paletteLength, int format, int bits) {
     if (!pdev || !pixels) return -1;
-    if (format != 4) return 0;
+    // A page whose colour is decided from its content turns colour at the first colour it is
+    // drawn with: exact grey counts as grey, or near grey when the job prints near grey as grey.
+    if (Page_ColourSettled(pdev) != 1) {
+        const int mode = Page_ColourUndecided(pdev) == 1 ? 1 : 2;
+        constexpr int kColourFound = 1;
+        int answer = 0;
+        if (format == kRasterRgb24) answer = Raster_RgbGrayLevel(pixels, width, height, mode);
+        else if (format == kRasterIndexedB && palette && (bits == 1 || bits == 4 || bits == 8))
+            answer = Raster_IndexedGrayLevel(pixels, width, height, palette, paletteLength / 3, DWORD(bits), mode);
+        if (answer == kColourFound && Page_ForceColour(pdev) != 0) return -1;
+    }
+    if (format != kRasterRgb24) return 0;
     // The census switches itself off past its limit, and the pixels after that tell it nothing;
     // its answer does not decide the drawing. A colour counted once is counted (or passed over)
     // again to no effect: a pixel the same as the one before it is skipped, sixteen at a time
@@ -314,7 +334,7 @@ BOOL Brush_SetHatch(DrvPdev* pdev, BYTE role, int mode, DWORD lineColour, DWORD 
         bits[4 * y] = BYTE(rows[y] >> 8);
         bits[4 * y + 1] = BYTE(rows[y]);
     }
-    return Brush_SetMonoPattern(pdev, role, mode, lineColour, background, origin, 16, 16, bits, 0);
+    return Brush_SetMonoPattern(pdev, role, mode, lineColour, background, origin, 16, 16, bits, kScaleHatch);
 }
 
 BOOL Brush_SetOverlayPattern(DrvPdev* pdev, BYTE role, DWORD colour, int secondPass) {

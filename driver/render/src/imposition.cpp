@@ -161,25 +161,28 @@ void Gutter_Apply(CellGeometry* g, int side) {
 
 DWORD Nup_OrderState(SHORT n, DWORD o, DWORD turned) {
     if (n <= 1) return 4;
+    // An order no dialog offers for the count (0, the order of a device mode that never chose
+    // one; 1 and 2 with more than two pages) is the reading order: left to right, then down.
+    constexpr DWORD kReadingTwo = 1, kReadingMore = 3;
     if (n == 2) {
+        if (o == 0) o = kReadingTwo;
         const bool listed = o == 1 || o == 3 || o == 4;
         return (turned && listed) || (!turned && !listed) ? 1 : 5;
     }
-    // Orders 0 to 2 are not offered with more than two pages a side: they take state 0.
+    if (o < kReadingMore) o = kReadingMore;
     if (turned) {
         switch (o) {
         case 3: return 1;
+        case 4: return 0;
         case 5: return 5;
-        case 6: return 4;
-        default: return 0;
+        default: return 4;
         }
     }
     switch (o) {
     case 3: return 4;
     case 4: return 5;
     case 5: return 6;
-    case 6: return 7;
-    default: return 0;
+    default: return 7;
     }
 }
 

@@ -126,6 +126,10 @@ int writeBegin(DrvPdev* pdev, BYTE colourMode, BYTE mediaSource, BYTE mediaCode,
         chunk.mediaTray = pdev->mediaTray;
         chunk.colourCountMode = pdev->colourCountMode;
         if (PageStore_AddChunk(pdev->spoolWriter, kChunkPageBegin, sizeof chunk, &chunk)) return -1;
+        // The page's bytes follow its BeginPage when it is replayed, which starts the device's
+        // graphics state afresh: they must not lean on what the page before left (a page
+        // flushed as soon as its colour was known went on being drawn straight out).
+        if (pdev->drawState) (void)GState_ForgetAll(pdev->drawState);
         return Xl_PushGS(pdev) ? -1 : 0;
     }
     if (pdev->jobLayout.formCreate) return 0;

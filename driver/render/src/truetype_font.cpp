@@ -39,14 +39,21 @@ void put32(BYTE* p, DWORD v) { put16(p, WORD(v >> 16)), put16(p + 2, WORD(v)); }
 
 // The sum of a table's big-endian words, the last one padded with zeros. The head table's sum
 // leaves out its whole-font adjustment, as every sfnt reader computes it.
+// The big-endian word at `at`, the bytes past the end taken as zeros.
+DWORD paddedWord(const BYTE* data, DWORD length, DWORD at) {
+    DWORD word = 0;
+    for (DWORD i = 0; i < 4; ++i) word = word << 8 | (at + i < length ? data[at + i] : 0);
+    return word;
+}
+
 DWORD checksum(DWORD tag, const BYTE* data, DWORD length) {
-    DWORD sum = 0;
-    for (DWORD at = 0; at < length; at += 4) {
-        DWORD word = 0;
-        for (DWORD i = 0; i < 4; ++i) word = word << 8 | (at + i < length ? data[at + i] : 0);
-        if (tag == kTagHead && at == kAtHeadAdjustment) word = 0;
-        sum += word;
-    }
+    DWORD sum = 0, at = 0;
+    // Whole words first (every page's header sums the font's tables again), then the padded
+    // last one.
+    for (; at + 4 <= length; at += 4)
+        sum += DWORD(data[at]) << 24 | DWORD(data[at + 1]) << 16 | DWORD(data[at + 2]) << 8 | DWORD(data[at + 3]);
+    if (at < length) sum += paddedWord(data, length, at);
+    if (tag == kTagHead && length > kAtHeadAdjustment) sum -= paddedWord(data, length, kAtHeadAdjustment);
     return sum;
 }
 

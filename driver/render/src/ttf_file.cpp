@@ -278,21 +278,27 @@ int Ttf_ParseFile(DrvPdev* pdev, FONTOBJ* fo, const WCHAR* faceName, TtfFile* fi
     if (!pdev || !fo || !file) return -1;
     ULONG size = 0;
     const void* data = FONTOBJ_pvTrueTypeFontFile(fo, &size);
-    // The engine's id names one font file for the engine's life; the memo holds only names that
-    // fit, so a longer one is read every time.
+    // The memo holds only names that fit, so a font of a longer one is read every time.
     DWORD faceLength = 0;
     while (faceName && faceName[faceLength] && faceLength < kTtfMemoFaceMax) ++faceLength;
     const bool memorable = fo->iTTUniq != 0 && data && faceLength < kTtfMemoFaceMax;
+    const WCHAR* face = faceName ? faceName : WTEXT("");
+    const size_t faceBytes = (faceLength + 1) * sizeof(WCHAR);
     TtfParseMemo& memo = pdev->ttfMemo;
-    if (memorable && memo.fontId == fo->iTTUniq && memo.data == data && memo.size == size &&
-        std::memcmp(memo.face, faceName ? faceName : WTEXT(""), (faceLength + 1) * sizeof(WCHAR)) == 0) {
-        *file = memo.file;
-        return memo.result;
-    }
+    if (memorable)
+        for (const TtfParseMemoEntry& e : memo.entries)
+            if (e.fontId == fo->iTTUniq && e.size == size && std::memcmp(e.face, face, faceBytes) == 0) {
+                // The directory holds offsets into the file: it stands for this view of it too.
+                *file = e.file;
+                file->data = static_cast<const BYTE*>(data);
+                return e.result;
+            }
     const int result = Ttf_ParseData(static_cast<const BYTE*>(data), size, faceName, file);
     if (memorable) {
-        memo.fontId = fo->iTTUniq, memo.data = data, memo.size = size, memo.result = result, memo.file = *file;
-        std::memcpy(memo.face, faceName ? faceName : WTEXT(""), (faceLength + 1) * sizeof(WCHAR));
+        TtfParseMemoEntry& e = memo.entries[memo.next % kTtfMemoFiles];
+        memo.next = (memo.next + 1) % kTtfMemoFiles;
+        e.fontId = fo->iTTUniq, e.size = size, e.result = result, e.file = *file;
+        std::memcpy(e.face, face, faceBytes);
     }
     return result;
 }

@@ -225,6 +225,93 @@ TEST_F(HeldJob, FourPagesASideInOrderAcrossThenDown) {
     }
 }
 
+// Pages per sheet lie in the order their setting names, as a person reads the sheet turned so
+// that its pages stand upright: left to right and then down for order 3 (and for a device mode
+// that never chose an order), down and then across for 4, from the right for 5 and 6; with two
+// pages, left to right for 1 (and none chosen), from the right for 2. Portrait and landscape
+// pages alike. Each page's place is where its transform carries one point of the page.
+TEST_F(HeldJob, PagesPerSheetLieInTheOrderTheSettingNames) {
+    struct Place {
+        double across, down;  // in the reading frame: along the pages' width and their height
+    };
+    enum Walk { kRows, kColumns, kRowsFromRight, kColumnsFromRight };
+    struct Case {
+        BYTE pages;
+        WORD order;
+        Walk walk;
+    } const cases[] = {{2, 0, kRows},  {2, 1, kRows},     {2, 2, kRowsFromRight}, {4, 0, kRows},
+                       {4, 3, kRows},  {4, 4, kColumns},  {4, 5, kRowsFromRight}, {4, 6, kColumnsFromRight},
+                       {8, 0, kRows},  {8, 3, kRows},     {8, 4, kColumns},       {8, 5, kRowsFromRight},
+                       {8, 6, kColumnsFromRight},         {16, 0, kRows},         {16, 3, kRows},
+                       {16, 4, kColumns},                 {16, 5, kRowsFromRight}, {16, 6, kColumnsFromRight}};
+    constexpr SHORT kPortrait = 1, kLandscape = 2;  // dmOrientation
+    BYTE* perSheet = settingByte(kSetPagesPerSheet);
+    ASSERT_NE(perSheet, nullptr);
+    for (SHORT orientation : {kPortrait, kLandscape})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << int(c.pages) << " pages, order " << c.order << ", orientation "
+                                            << orientation);
+            spooled.dm.pub.dmOrientation = orientation;
+            *perSheet = c.pages;
+            set(kSetNupOrder, c.order);
+            begin();
+            pages(c.pages);
+            const std::vector<Page> sheets = finish();
+            disablePdev(reinterpret_cast<DHPDEV>(pdev));
+            pdev = nullptr;
+            ASSERT_EQ(sheets.size(), 1u);
+            ASSERT_EQ(order(sheets[0]), [&] {
+                std::vector<int> all(c.pages);
+                for (int i = 0; i < c.pages; ++i) all[size_t(i)] = i;
+                return all;
+            }());
+            // The reading frame: the pages' own across and down directions on the sheet.
+            const double* t = sheets[0].marks[0].ctm;
+            const double ax = t[0], ay = t[1], dx = t[2], dy = t[3];
+            std::vector<Place> places;
+            for (const Mark& m : sheets[0].marks) {
+                const double* k = m.ctm;
+                EXPECT_NEAR(k[0] * ax + k[1] * ay, ax * ax + ay * ay, 1e-3 * (ax * ax + ay * ay)) << "one turn for all";
+                const double x = 1000 * k[0] + 1000 * k[2] + k[4], y = 1000 * k[1] + 1000 * k[3] + k[5];
+                places.push_back({(x * ax + y * ay) / std::hypot(ax, ay), (x * dx + y * dy) / std::hypot(dx, dy)});
+            }
+            // Cells in a line share their coordinate; a cell is far larger than the tolerance.
+            const auto line = [](double a, double b) { return std::fabs(a - b) < 20; };
+            if (c.pages == 2) {
+                // Two cells side by side or one above the other: the first page is read first,
+                // or, from the right, second.
+                const auto before = [&](const Place& a, const Place& b) {
+                    return line(a.down, b.down) ? a.across < b.across : a.down < b.down;
+                };
+                EXPECT_EQ(before(places[0], places[1]), c.walk == kRows)
+                    << places[0].across << "," << places[0].down << " " << places[1].across << "," << places[1].down;
+                continue;
+            }
+            for (size_t i = 1; i < places.size(); ++i) {
+                SCOPED_TRACE(i);
+                const Place& a = places[i - 1];
+                const Place& b = places[i];
+                const bool rows = c.walk == kRows || c.walk == kRowsFromRight;
+                const bool fromRight = c.walk == kRowsFromRight || c.walk == kColumnsFromRight;
+                const double first = rows ? a.down : a.across, firstNext = rows ? b.down : b.across;
+                const double along = rows ? a.across : a.down, alongNext = rows ? b.across : b.down;
+                const bool forward = rows && fromRight ? alongNext < along : alongNext > along;
+                const bool nextLine = !rows && fromRight ? firstNext < first : firstNext > first;
+                // The next page follows in its line, or starts the next line at its beginning.
+                EXPECT_TRUE((line(first, firstNext) && forward) || (nextLine && !forward))
+                    << "page " << i << " at " << b.across << "," << b.down << " after " << a.across << "," << a.down;
+            }
+            const Place& start = places.front();
+            // The first page is at the start of the first line: top left, or top right from the
+            // right.
+            for (const Place& p : places) {
+                const bool fromRight = c.walk == kRowsFromRight || c.walk == kColumnsFromRight;
+                EXPECT_GE(p.down, start.down - 20);
+                EXPECT_TRUE(fromRight ? p.across <= start.across + 20 : p.across >= start.across - 20);
+            }
+        }
+}
+
 TEST_F(HeldJob, FramesGoAroundTheCellsOfTheSide) {
     BYTE* perSheet = settingByte(kSetPagesPerSheet);
     ASSERT_NE(perSheet, nullptr);
@@ -339,6 +426,43 @@ TEST_F(HeldJob, APosterPageComesBackOncePerTile) {
             EXPECT_EQ(sheets[n].strokes.size(), c.marks ? 12u : 0u);
         }
         if (c.marks) expectPosterMarks(sheets);
+        disablePdev(reinterpret_cast<DHPDEV>(pdev));
+        pdev = nullptr;
+    }
+}
+
+// A 2 x 2 poster, asked one- or two-sided, prints its four tiles one-sided, each on a sheet of
+// its own, in reading order: the page's top left quarter first, then top right, bottom left and
+// bottom right. The job header says nothing of two sides, and its information says SIMPLEX.
+TEST_F(HeldJob, APosterPrintsItsQuartersInReadingOrderOneSided) {
+    for (WORD duplex : {1, 2}) {
+        SCOPED_TRACE(duplex);
+        set(kSetPosterBooklet, 1);
+        set(kSetPosterTiles, 0x202);
+        set(kSetDuplex, duplex);
+        begin();
+        page(0);
+        const std::vector<Page> sheets = finish();
+        ASSERT_EQ(sheets.size(), 4u);
+        EXPECT_FALSE(hasLine("@PJL SET DUPLEX=ON"));
+        EXPECT_TRUE(hasLine("@PJL COMMENT TZJOBINFO DUPLEXTYPE=SIMPLEX"));
+        const SheetLayout& doc = pdev->pageState.document;
+        const SheetLayout& out = pdev->pageState.output;
+        const double pw = double(doc.printWidth) * pdev->resolutionX / 254, ph = double(doc.printHeight) * pdev->resolutionY / 254;
+        const double cx = double(out.paperWidth) * pdev->resolutionX / 508, cy = double(out.paperHeight) * pdev->resolutionY / 508;
+        const char* want[4] = {"top left", "top right", "bottom left", "bottom right"};
+        for (size_t n = 0; n < sheets.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_NE(sheets[n].side, "front");
+            EXPECT_NE(sheets[n].side, "back");
+            // The sheet's middle carried back onto the page.
+            const double* t = sheets[n].marks.at(0).ctm;
+            const double det = t[0] * t[3] - t[1] * t[2];
+            const double x = ((cx - t[4]) * t[3] - (cy - t[5]) * t[2]) / det;
+            const double y = ((cy - t[5]) * t[0] - (cx - t[4]) * t[1]) / det;
+            const std::string quarter = std::string(y < ph / 2 ? "top" : "bottom") + (x < pw / 2 ? " left" : " right");
+            EXPECT_EQ(quarter, want[n]) << x << "," << y << " of " << pw << " x " << ph;
+        }
         disablePdev(reinterpret_cast<DHPDEV>(pdev));
         pdev = nullptr;
     }

@@ -207,8 +207,9 @@ TEST(Imposition, CellOrderOfFourPagesASide) {
     EXPECT_EQ(places(nup(4, 2, 2, 3), 4), (Places{{0, 1}, {1, 1}, {0, 0}, {1, 0}}));
     EXPECT_EQ(places(nup(4, 2, 2, 4), 4), (Places{{0, 1}, {0, 0}, {1, 1}, {1, 0}}));
     EXPECT_EQ(places(nup(4, 2, 2, 5), 4), (Places{{1, 1}, {0, 1}, {1, 0}, {0, 0}}));
-    // An order no dialog offers with four pages takes the plain order state.
-    EXPECT_EQ(places(nup(4, 2, 2, 1), 4), (Places{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
+    // An order no dialog offers with four pages is the reading order's.
+    EXPECT_EQ(places(nup(4, 2, 2, 1), 4), places(nup(4, 2, 2, 3), 4));
+    EXPECT_EQ(places(nup(4, 2, 2, 0), 4), places(nup(4, 2, 2, 3), 4));
     // The fifth page of a four-page side starts the grid again.
     EXPECT_EQ(places(nup(4, 2, 2, 3), 5).back(), (std::pair<int, int>{0, 1}));
 
@@ -216,7 +217,8 @@ TEST(Imposition, CellOrderOfFourPagesASide) {
         SHORT pages;
         DWORD order, turned, state;
     } states[] = {{1, 3, 0, 4}, {2, 1, 1, 1}, {2, 2, 1, 5}, {2, 2, 0, 1}, {2, 3, 0, 5}, {4, 3, 1, 1},
-                  {4, 4, 1, 0}, {4, 5, 1, 5}, {4, 6, 1, 4}, {4, 6, 0, 7}, {9, 0, 0, 0}, {9, 2, 1, 0}};
+                  {4, 4, 1, 0}, {4, 5, 1, 5}, {4, 6, 1, 4}, {4, 6, 0, 7}, {16, 0, 0, 4}, {16, 2, 1, 1},
+                  {2, 0, 1, 1}, {2, 0, 0, 5}};
     for (const Case& c : states)
         EXPECT_EQ(Nup_OrderState(c.pages, c.order, c.turned), c.state) << c.pages << " " << c.order << " " << c.turned;
 }

@@ -159,45 +159,100 @@ TEST_F(PageMatch, APatternPixelIsOneDeviceDotAtEveryResolution) {
     DeleteObject(bits);
 }
 
-// A hatch: its lines are whole dots wide and cover as much of the box as the engine's hatch.
-TEST_F(PageMatch, HatchLinesAreWholeDotsAndInkTheBoxAsTheEngineDoes) {
-    for (int style : {HS_HORIZONTAL, HS_CROSS, HS_DIAGCROSS}) {
-        SCOPED_TRACE(style);
-        MemoryPage memory(160, 160);
-        HBRUSH hatch = CreateHatchBrush(style, RGB(0, 0, 0));
-        SelectObject(memory.dc, GetStockObject(NULL_PEN));
-        HGDIOBJ oldBrush = SelectObject(memory.dc, hatch);
-        ASSERT_TRUE(Rectangle(memory.dc, 16, 16, 144, 144));
-        SelectObject(memory.dc, oldBrush);
-        int engineInk = 0;
-        for (LONG y = 16; y < 144; ++y)
-            for (LONG x = 16; x < 144; ++x) engineInk += memory.black(x, y);
-        beginDoc(u"hatch");
+// The device's pixels of a box filled with a one-bit raster pattern, read from the job as the
+// device lays the tile: anchored at the pattern origin, each dot taking the source pixel under
+// its centre. True where the pattern's bit is 0 (the hatch's line).
+struct LaidPattern {
+    long sourceWidth = 0, sourceHeight = 0, destWidth = 0, destHeight = 0, originX = 0, originY = 0;
+    std::vector<std::vector<BYTE>> rows;
+    bool ink(LONG x, LONG y) const {
+        const long dx = ((x - originX) % destWidth + destWidth) % destWidth;
+        const long dy = ((y - originY) % destHeight + destHeight) % destHeight;
+        const long px = (2 * dx + 1) * sourceWidth / (2 * destWidth), py = (2 * dy + 1) * sourceHeight / (2 * destHeight);
+        return !((rows.at(size_t(py)).at(size_t(px / 8)) >> (7 - px % 8)) & 1);
+    }
+};
+
+// Every pattern-filled rectangle of a job in order: its box and the pattern in force.
+std::vector<std::pair<std::vector<long>, LaidPattern>> patternFills(const rendertest::Decoded& d) {
+    std::vector<std::pair<std::vector<long>, LaidPattern>> out;
+    LaidPattern defining, current;
+    for (const auto& l : d.lines) {
+        if (op(l) == "BeginRastPattern") {
+            defining = LaidPattern{};
+            defining.sourceWidth = attr(l, "SourceWidth").at(0);
+            defining.sourceHeight = attr(l, "SourceHeight").at(0);
+            defining.destWidth = attr(l, "DestinationSize").at(0);
+            defining.destHeight = attr(l, "DestinationSize").at(1);
+        } else if (l.rfind("  pattern row ", 0) == 0) {
+            const std::string hex = l.substr(l.find(": ") + 2);
+            std::vector<BYTE> row;
+            for (size_t i = 0; i + 1 < hex.size(); i += 2) row.push_back(BYTE(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+            defining.rows.push_back(row);
+        } else if (op(l) == "SetBrushSource" && l.find("PatternSelectID") != std::string::npos) {
+            current = defining;
+            const std::vector<long> origin = attr(l, "PatternOrigin");
+            if (origin.size() == 2) current.originX = origin[0], current.originY = origin[1];
+        } else if (op(l) == "Rectangle") {
+            out.emplace_back(attr(l, "BoundingBox"), current);
+        }
+    }
+    return out;
+}
+
+// The six hatches at every resolution print the engine's pixels: lines a dot wide, eight dots
+// apart, where the memory DC has them.
+TEST_F(PageMatch, HatchesPrintTheEnginesPixelsAtEveryResolution) {
+    constexpr LONG kSide = 96, kStep = 112, kTop = 16;
+    auto box = [&](int style) { return RECT{16 + style * kStep, kTop, 16 + style * kStep + kSide, kTop + kSide}; };
+    MemoryPage memory(16 + 6 * kStep, kTop + kSide + 16);
+    HBRUSH hatches[6];
+    SelectObject(memory.dc, GetStockObject(NULL_PEN));
+    for (int style = 0; style < 6; ++style) {
+        hatches[style] = CreateHatchBrush(style, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(memory.dc, hatches[style]);
+        const RECT r = box(style);
+        ASSERT_TRUE(Rectangle(memory.dc, r.left, r.top, r.right, r.bottom));
+        SelectObject(memory.dc, old);
+    }
+    // The pattern settings scale the application's pattern brushes, never a hatch.
+    struct {
+        SHORT dpi, atResolution, patternDpi;
+    } const jobs[] = {{300, 0, 0}, {600, 0, 0}, {1200, 0, 0}, {600, 1, 0}, {1200, 0, 300}};
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(testing::Message() << job.dpi << " dpi, " << job.atResolution << "/" << job.patternDpi);
+        at(job.dpi);
+        set(kSetPatternAtResolution, job.atResolution);
+        set(kSetPatternResolution, job.patternDpi);
+        beginDoc(u"hatches");
         SelectObject(dc, GetStockObject(NULL_PEN));
-        SelectObject(dc, hatch);
-        ASSERT_TRUE(Rectangle(dc, 16, 16, 144, 144));
+        for (int style = 0; style < 6; ++style) {
+            SelectObject(dc, hatches[style]);
+            const RECT r = box(style);
+            ASSERT_TRUE(Rectangle(dc, r.left, r.top, r.right, r.bottom));
+        }
         SelectObject(dc, GetStockObject(WHITE_BRUSH));
-        const auto d = printed(finish());
+        const auto d = rendertest::decodeStream(finish(), "", true);
+        ASSERT_EQ(d.status, 0) << d.error;
         DeleteDC(dc);
         dc = nullptr;
-        DeleteObject(hatch);
-        const auto patterns = named(d, "BeginRastPattern");
-        ASSERT_EQ(patterns.size(), 1u);
-        const long source = attr(patterns[0], "SourceWidth").at(0);
-        const std::vector<long> size = attr(patterns[0], "DestinationSize");
-        ASSERT_EQ(size.size(), 2u);
-        EXPECT_EQ(size[0] % source, 0) << "a hatch pixel is " << size[0] << "/" << source << " dots";
-        EXPECT_EQ(size[1] % attr(patterns[0], "SourceHeight").at(0), 0);
-        // The pattern's share of ink (bit 0 is the line) against the engine's in the box.
-        const auto rows = named(d, "ReadRastPattern");
-        ASSERT_EQ(rows.size(), 1u);
-        const std::vector<BYTE> bitsOf = data(rows[0]);
-        ASSERT_EQ(bitsOf.size(), 32u) << "only the first 32 bytes of a 16 x 16 pattern are shown";
-        int lines = 0;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 16; ++x) lines += !((bitsOf[size_t(y) * 4 + size_t(x / 8)] >> (7 - x % 8)) & 1);
-        EXPECT_NEAR(lines / 128.0, engineInk / (128.0 * 128.0), 0.02);
+        const auto fills = patternFills(d);
+        ASSERT_EQ(fills.size(), 6u);
+        for (int style = 0; style < 6; ++style) {
+            SCOPED_TRACE(style);
+            const RECT r = box(style);
+            const LaidPattern& p = fills[size_t(style)].second;
+            ASSERT_EQ(p.rows.size(), size_t(p.sourceHeight));
+            // The box's last column and row are the engine's to leave out, as a rectangle without
+            // a pen does.
+            long differ = 0, pixels = 0;
+            for (LONG y = r.top; y < r.bottom - 1; ++y)
+                for (LONG x = r.left; x < r.right - 1; ++x, ++pixels) differ += p.ink(x, y) != memory.black(x, y);
+            EXPECT_LE(double(differ), 0.005 * double(pixels))
+                << differ << " of " << pixels << " dots differ; the tile is " << p.destWidth << " dots";
+        }
     }
+    for (HBRUSH h : hatches) DeleteObject(h);
 }
 
 // --- dashed cosmetic lines: style units, each side at its own style step ---
@@ -488,6 +543,107 @@ TEST_F(PageMatch, AGreyscaleJobPrintsEveryColourGrey) {
     EXPECT_EQ(images[0].pixels, engine);
     EXPECT_EQ(images[1].components, 1u);  // the logo's two levels
     EXPECT_EQ(images[1].palette, "00ff");
+}
+
+// An application's black and white (dmColor DMCOLOR_MONOCHROME with DM_COLOR, in the device mode
+// it hands CreateDCW) prints as the driver's own greyscale mode does: the header says
+// GRAYSCALE, the pages hold grey colour spaces only, and the job is the same size.
+TEST_F(PageMatch, AnApplicationsBlackAndWhitePrintsAsTheGreyscaleMode) {
+    constexpr LONG w = 64, h = 48;
+    std::vector<BYTE> photo(size_t(w) * h * 3);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            BYTE* p = &photo[(size_t(y) * w + size_t(x)) * 3];
+            p[0] = BYTE(x * 4), p[1] = BYTE(255 - y * 5), p[2] = BYTE((x + y) * 2);
+        }
+    // The application's device mode is the short one DocumentPropertiesW hands out.
+    const auto print = [&](const char16_t* name) {
+        DrvDevmode application = spooled.dm;
+        application.pub.dmDriverExtra = WORD(kDrvShortSize - kDrvPublicSize);
+        EXPECT_EQ(PrivBlocks_Save(printer, description, nullptr, kUserSettingsStore, nullptr, 0, spooled.dm.ndev,
+                                  nullptr, 0),
+                  1);
+        dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&application));
+        EXPECT_NE(dc, nullptr);
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = name;
+        job = StartDocW(dc, &doc);
+        EXPECT_GT(job, 0);
+        EXPECT_GT(StartPage(dc), 0);
+        rendertest::drawPicture(dc, photo, w, h, 100, 100);
+        HBRUSH brush = CreateSolidBrush(RGB(0, 64, 192));
+        HGDIOBJ old = SelectObject(dc, brush);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        EXPECT_TRUE(Rectangle(dc, 300, 100, 400, 200));
+        SelectObject(dc, old);
+        DeleteObject(brush);
+        const auto job = finish();
+        DeleteDC(dc);
+        dc = nullptr;
+        return job;
+    };
+    const DrvDevmode colour = spooled.dm;
+    spooled.dm.pub.dmColor = 1;  // DMCOLOR_MONOCHROME
+    spooled.dm.pub.dmFields |= DM_COLOR;
+    const std::vector<BYTE> asked = print(u"black and white");
+    spooled.dm = colour;
+    set(kSetColourSelect, 1);
+    const std::vector<BYTE> greyscale = print(u"greyscale");
+    for (const auto* job : {&asked, &greyscale}) {
+        const auto d = printed(*job);
+        int render = 0, spaces = 0;
+        for (const auto& l : d.lines) {
+            if (l.rfind("@PJL SET RENDERMODE=", 0) == 0) {
+                EXPECT_EQ(l, "@PJL SET RENDERMODE=GRAYSCALE");
+                ++render;
+            }
+            if (op(l) == "SetColorSpace") {
+                EXPECT_EQ(attr(l, "ColorSpace"), std::vector<long>{1}) << l;
+                ++spaces;
+            }
+            if (op(l) == "BeginPage") EXPECT_EQ(l.find("ColorSpace"), std::string::npos) << l;
+        }
+        EXPECT_EQ(render, 1);
+        EXPECT_GT(spaces, 0);
+    }
+    // The document names differ by a few bytes; the pages must not.
+    EXPECT_NEAR(double(asked.size()), double(greyscale.size()), 0.01 * double(greyscale.size()));
+}
+
+// In the printer's automatic colour mode each page says in the job's information whether it
+// holds colour: a colour photograph's page COLOR, a page of black rules MONOCHROME.
+TEST_F(PageMatch, TheJobInformationSaysWhichPagesHoldColour) {
+    UINT64 mode = 0;
+    WORD kind = 0;
+    INT32 size = 0;
+    ASSERT_EQ(DrvDmaGetValue(kSetColourSelect, &spooled.dm, nullptr, &kind, &size, &mode), 0);
+    ASSERT_EQ(mode & 0xFF, 0u) << "the model's default: automatic";
+    constexpr LONG w = 64, h = 48;
+    std::vector<BYTE> photo(size_t(w) * h * 3);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            BYTE* p = &photo[(size_t(y) * w + size_t(x)) * 3];
+            p[0] = BYTE(x * 4), p[1] = BYTE(255 - y * 5), p[2] = BYTE((x + y) * 2);
+        }
+    beginDoc(u"photo and text");
+    rendertest::drawPicture(dc, photo, w, h, 100, 100);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc, black);
+    ASSERT_TRUE(Rectangle(dc, 100, 100, 1000, 130));
+    ASSERT_TRUE(Rectangle(dc, 100, 200, 1000, 210));
+    SelectObject(dc, old);
+    DeleteObject(black);
+    const auto d = printed(finish());
+    std::vector<std::string> modes;
+    for (const auto& l : d.lines)
+        if (l.rfind("@PJL COMMENT TZJOBINFO PAGEINFO=", 0) == 0) {
+            const size_t at = l.find("MODE[");
+            modes.push_back(at == std::string::npos ? "" : l.substr(at + 5, l.find(']', at) - at - 5));
+        }
+    EXPECT_EQ(modes, (std::vector<std::string>{"COLOR", "MONOCHROME"}));
 }
 
 }  // namespace

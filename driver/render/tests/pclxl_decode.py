@@ -22,7 +22,7 @@ operator,
 
 and each PJL line as it stands. --state adds indented lines: the graphics state at every
 painting operator and BeginImage, the page transform after each transform operator, and the
-decoded rows of every image. --images writes every image's pixels into DIR: image-N.txt (width,
+decoded rows of every image and raster pattern. --images writes every image's pixels into DIR: image-N.txt (width,
 height, components, bits, mapping, the compress modes of its blocks and the palette in hex) and
 image-N.raw (its rows without padding; a JPEG image decoded by PIL, 8-bit samples). --fonts
 writes every font header whole into DIR as header-N.bin (its pieces joined) and every
@@ -1322,6 +1322,8 @@ class Reader:
         else:
             scope = {0: self.gs.patterns, 1: self.page_patterns, 2: self.session_patterns}[im["persistence"]]
             scope[im["id"]] = True
+            for i, row in enumerate(im["rows"]):
+                self.note("pattern row %d: %s" % (i, row[:im["raw"]].hex()))
         self.image = None
 
     op_EndImage = op_EndRastPattern = end_raster

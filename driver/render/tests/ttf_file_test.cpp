@@ -263,6 +263,43 @@ TEST(TtfFile, TheFileReadLastIsKeptPerFontAndFace) {
     EXPECT_EQ(t.glyphCount, 40);
 }
 
+// A font the application makes anew is of the file already read: the engine's id of the file
+// (iTTUniq) and its size find it in the memo whatever view of it the engine hands out, and the
+// file is not read again (a copy of it that says it has a glyph fewer is taken as read); the
+// memo keeps several files, so fonts taken in turn are read once each.
+TEST(TtfFile, AFileIsReadOnceWhateverFontAndViewOfItTheEngineGives) {
+    engtest::EngineObjects eng;
+    DrvPdev pdev{};
+    const auto small = fixture("small.ttf");
+    FONTOBJ* first = eng.fontWithFile(FO_TYPE_TRUETYPE, small);
+    first->iTTUniq = 7;
+    TtfFile t{};
+    ASSERT_EQ(Ttf_ParseFile(&pdev, first, face(u"Dl Small"), &t), 0);
+    ASSERT_EQ(t.glyphCount, 40);
+    DWORD maxp = 0;
+    for (const TtfTableEntry& e : t.tables)
+        if (e.tag == 0x6D617870) maxp = e.offset;  // "maxp": the glyph count at 4, big-endian
+    ASSERT_GT(maxp, 0u);
+    auto fewer = small;
+    fewer[maxp + 5] = 39;
+    FONTOBJ* again = eng.fontWithFile(FO_TYPE_TRUETYPE, fewer);
+    again->iTTUniq = 7;
+    // Another file between the two.
+    FONTOBJ* pair = eng.fontWithFile(FO_TYPE_TRUETYPE, fixture("pair.ttc"));
+    pair->iTTUniq = 8;
+    ASSERT_EQ(Ttf_ParseFile(&pdev, pair, face(u"Dl First"), &t), 0);
+    ULONG size = 0;
+    const void* view = FONTOBJ_pvTrueTypeFontFile(again, &size);
+    TtfFile u{};
+    ASSERT_EQ(Ttf_ParseFile(&pdev, again, face(u"Dl Small"), &u), 0);
+    EXPECT_EQ(u.data, view) << "the directory stands for the view it was asked with";
+    EXPECT_EQ(u.glyphCount, 40);
+    // Without the engine's id the copy is read for itself.
+    again->iTTUniq = 0;
+    ASSERT_EQ(Ttf_ParseFile(&pdev, again, face(u"Dl Small"), &u), 0);
+    EXPECT_EQ(u.glyphCount, 39);
+}
+
 // The vertical forms: each fixture's substitutions as fontTools built them (the manifest says
 // which subtable and coverage format fontTools chose), and glyphs outside them unchanged.
 TEST(TtfVertical, SingleSubstitutionsOfEveryFormat) {

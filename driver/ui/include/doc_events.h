@@ -37,6 +37,11 @@ struct DocEventState {
     void* extra;
     DWORD readBackSize;
     void* readBack;
+    // The page record of the job's paper, worked out once for each paper and margin choice
+    // of a job: the spooler's forms and the description are not read again at every page.
+    DWORD pageRecordKnown;
+    WORD pageRecordPaper, pageRecordStored;
+    WORD pageRecord[kPageRecordSize / sizeof(WORD)];
 };
 
 // The list's lock, made when the module loads and deleted when it unloads.

@@ -4,6 +4,7 @@
 
 #include "ctl_edit.h"
 #include "ctl_list.h"
+#include "ctl_scroll.h"
 #include "ctl_walk.h"
 #include "number_list.h"
 
@@ -11,6 +12,10 @@ extern const ListDescriptor kTrayListDescriptor;
 // A list of its setting's values, as the description names them: also every generated combo
 // row of a setting that names no descriptor of its own.
 extern const ListDescriptor kValueListDescriptor;
+// The step of an up-down by one a click, in its setting's own unit (the copies').
+extern const SpinDesc kPlainSpin;
+// A field of a percentage in whole numbers (the layout page's zoom).
+extern const EditItemExtra kPercentEditExtra;
 extern const EditItemExtra kNumberListExtra;
 extern const EditItemExtra kPairEditExtra;
 // The OK and Cancel of a dialog of its own whose handlers check first (the pair dialog, the

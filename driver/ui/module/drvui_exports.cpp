@@ -20,6 +20,7 @@
 #include "printer_store.h"
 #include "printer_upgrade.h"
 #include "sheet_session.h"
+#include "status_link.h"
 #include "job_check.h"
 #include "wtext.h"
 
@@ -160,10 +161,16 @@ extern "C" __declspec(dllexport) BOOL WINAPI DrvPrinterEvent(LPWSTR printerName,
         } else {
             DddHandle* description = Ddd_Open(printer);
             if (!description) traceFailed(WTEXT("Ddd_Open"));
+            // The status monitor's key is named after the printer ID: it is made first when the
+            // printer has none yet.
+            if (description && !StatusLink_StoreKeyName(printer, description, nullptr))
+                traceFailed(WTEXT("StatusLink_StoreKeyName"));
             if (!Printer_SetUserModeDriver(printer)) traceFailed(WTEXT("Printer_SetUserModeDriver"));
             BYTE id[kPrnIdBytes] = {};
             if (!PrnId_Read(printer, id) && !(PrnId_Create(printer, id) && PrnId_Write(printer, id)))
                 traceFailed(WTEXT("PRNID"));
+            if (description && !JobOwnerTool_UpdateSupport(printer, description, 1))
+                traceFailed(WTEXT("JobOwnerTool_UpdateSupport"));
             if (description && !DrvUi_AddMissingForms(printer, description)) traceFailed(WTEXT("DrvUi_AddMissingForms"));
             if (description) (void)Ddd_Close(description);
         }

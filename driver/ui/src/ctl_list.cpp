@@ -118,8 +118,13 @@ int tryOption(CtlEvent* event, const CtlItem* item, INT32 choice, INT32 option, 
     OptionItemList* list = CtlItem_GetChoiceList(dialog, item, choice);
     if (!value || !list) return -1;
     if (opposite) {
-        if (ItemList_GetCount(list) < 2) return -1;
-        option = isOn(list, option) ? 0 : 1;
+        // The switch's other state, wherever its description lists it: a check box ticks the
+        // first option, so an on/off pair may stand either way round.
+        const bool on = isOn(list, option);
+        option = -1;
+        for (INT32 k = 0; k < ItemList_GetCount(list) && option < 0; ++k)
+            if (isOn(list, k) != on) option = k;
+        if (option < 0) return -1;
     }
     OptionItem* entry = ItemList_GetItem(list, option);
     if (!entry) return -1;

@@ -27,6 +27,17 @@ struct ImageEntry {
 
 bool shownDisabled(WORD state) { return state == kUiStateDisabled || state == kUiStateShownDisabled; }
 
+// A control's label, the static text whose id is kLabelOffset more than the control's (the
+// resource module's pages give one to each list, field and combo box), takes its control's state.
+constexpr INT32 kLabelOffset = 0x4000;
+void labelFollows(HWND window, bool shown, bool enabled) {
+    HWND parent = GetParent(window);
+    HWND label = parent ? GetDlgItem(parent, GetDlgCtrlID(window) + kLabelOffset) : nullptr;
+    if (!label) return;
+    (void)ShowWindow(label, shown ? SW_SHOW : SW_HIDE);
+    (void)EnableWindow(label, enabled ? TRUE : FALSE);
+}
+
 UINT64 keyOf(HWND dialog) { return UINT64(reinterpret_cast<UINT_PTR>(dialog)); }
 
 // Loads the ids of one list into a store: false at a failure that ends the load, *missing set
@@ -80,6 +91,7 @@ int CtlWnd_ApplyState(HWND window, WORD state) {
         (void)ShowWindow(window, SW_SHOW);
         (void)EnableWindow(window, TRUE);
     }
+    labelFollows(window, state != kUiStateHidden, !shownDisabled(state) && state != kUiStateHidden);
     return 1;
 }
 
@@ -105,6 +117,7 @@ int CtlEdit_ApplyState(HWND window, INT32 controlId, WORD state) {
         (void)EnableWindow(window, TRUE);
         readOnly(state == kUiStateReadOnly);
     }
+    labelFollows(window, state != kUiStateHidden, state != kUiStateDisabled && state != kUiStateHidden);
     return 1;
 }
 

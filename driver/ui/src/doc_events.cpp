@@ -139,6 +139,7 @@ void DocEvent_ResetJob(DocEventState* state) {
     std::memset(state->docRecord, 0, sizeof state->docRecord);
     state->extraSize = state->readBackSize = 0;
     state->extra = state->readBack = nullptr;
+    state->pageRecordKnown = 0;
 }
 
 int DocEvent_OnStartDoc(HANDLE printer, HDC dc, const DOCINFOW* info) {
@@ -222,18 +223,25 @@ int DocEvent_OnStartDoc(HANDLE printer, HDC dc, const DOCINFOW* info) {
 int DocEvent_OnStartPage(HANDLE printer, HDC dc) {
     DocEventState* state = DocEvent_FindState(printer);
     if (!dc || !state || !readDevmode(dc, state)) return -1;
-    WORD record[kPageRecordSize / sizeof(WORD)] = {kFormNone, kMarginNone, kMarginNone, kMarginNone, kMarginNone};
     const WORD paper = WORD(JobSetting_Number(&state->devmode, &state->printerSettings, kFidPaperSize, 0));
-    WORD form = 0;
-    if (FormList_FindUsable(printer, paper, &form) == 1) {
-        WORD margins[4] = {};
-        const int stored = JobSetting_Number(&state->devmode, &state->printerSettings, kFidStoredMargins, 0) ? 1 : 0;
-        if (PaperMargin_GetForForm(printer, form, stored, margins) == 0) {
-            record[0] = form;
-            std::memcpy(record + 1, margins, sizeof margins);
+    const WORD stored = JobSetting_Number(&state->devmode, &state->printerSettings, kFidStoredMargins, 0) ? 1 : 0;
+    WORD* record = state->pageRecord;
+    if (!state->pageRecordKnown || state->pageRecordPaper != paper || state->pageRecordStored != stored) {
+        const WORD none[kPageRecordSize / sizeof(WORD)] = {kFormNone, kMarginNone, kMarginNone, kMarginNone, kMarginNone};
+        std::memcpy(record, none, sizeof none);
+        WORD form = 0;
+        if (FormList_FindUsable(printer, paper, &form) == 1) {
+            WORD margins[4] = {};
+            if (PaperMargin_GetForForm(printer, form, stored, margins) == 0) {
+                record[0] = form;
+                std::memcpy(record + 1, margins, sizeof margins);
+            }
         }
+        state->pageRecordKnown = 1;
+        state->pageRecordPaper = paper;
+        state->pageRecordStored = stored;
     }
-    return DocEvent_Escape(dc, kEscPageRecord, sizeof record, record, 0, nullptr) ? 1 : -1;
+    return DocEvent_Escape(dc, kEscPageRecord, kPageRecordSize, record, 0, nullptr) ? 1 : -1;
 }
 
 int DocEvent_OnEndPage(HANDLE printer, HDC dc, DWORD endOfDocument) {

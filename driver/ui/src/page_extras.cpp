@@ -16,6 +16,8 @@ constexpr EditDescriptor kNumberListEdit{0, kNumberListChars, nullptr, nullptr, 
 constexpr INT32 kPairEditChars = 6;
 constexpr EditDescriptor kPairEdit{kEditNumber, kPairEditChars, nullptr, nullptr, kEditCheckOnLeave | kEditCheckOnValidate,
                                    PairDlg_CheckEdit};
+// A percentage typed in whole numbers of up to three digits (the layout page's zoom).
+constexpr EditDescriptor kPercentEdit{kEditNumber, 3, nullptr, nullptr, 0, nullptr};
 
 // The favourites' own dialogs, opened on a copy of the page's settings.
 constexpr INT32 kFavoriteAddDialog = 929, kFavoriteEditDialog = 930;
@@ -39,6 +41,8 @@ ListDescriptor trayLists() {
 
 const ListDescriptor kTrayListDescriptor = trayLists();
 const ListDescriptor kValueListDescriptor{.mode = kListModeValues};
+const SpinDesc kPlainSpin{0};
+const EditItemExtra kPercentEditExtra{&kPercentEdit};
 const EditItemExtra kNumberListExtra{&kNumberListEdit};
 const EditItemExtra kPairEditExtra{&kPairEdit};
 const ButtonAction kOwnDialogOk{kActionOk, nullptr};

@@ -11,19 +11,25 @@
 
 #include <utility>
 
+#include "apply_sync.h"
+#include "ctl_label.h"
 #include "ctl_steps.h"
 #include "devmode_validation.h"
 #include "option_cache.h"
 #include "setting_context.h"
 #include "ctl_walk.h"
+#include "dmatable.h"
 #include "drvdma.h"
 #include "drvmem.h"
+#include "drvtrace.h"
 #include "module_paths.h"
 #include "paper_notices.h"
 #include "printer_store.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "text_pair.h"
 #include "ui_help.h"
+#include "ui_host.h"
 #include "ui_session.h"
 #include "ui_summary.h"
 #include "ui_units.h"
@@ -71,9 +77,12 @@ constexpr Table kOwnTable = {
 };
 
 constexpr INT32 kKillActiveMarker = -201;
-constexpr WORD kFidAuxBlock = 1339;
+// A dialog's title taken from a setting's name, with its terminator.
+constexpr int kTitleChars = 128;
 constexpr int kStrCaption = 265, kStrNoticeHead = 711;
-constexpr WORD kSheetFlagMargins = 0x1;
+constexpr WORD kSheetFlagMargins = 0x1, kSheetFlagDevice = 0x2;
+// The printer-wide copy of the user settings (UserSetting_Save and _ApplyTable's kind).
+constexpr int kUserSettingsPrinterWide = 3;
 constexpr LPARAM kApplyPressed = 0;  // PSHNOTIFY lParam: Apply, the sheet stays open
 
 const Table* tableOf(WORD hostKind) {
@@ -102,6 +111,19 @@ int checkNotices(HWND dialog, UiSession* session) {
     SheetState* state = session ? session->sheetState : nullptr;
     if (!dialog || !state) return 1;
     if (state->noticesDone) return 0;
+    // The printer's own settings stored first as the printer-wide user settings, where the sheet
+    // is not one an application shows for its own document.
+    const bool deviceSheet = (state->sheetFlags & kSheetFlagDevice) != 0;
+    const bool saveFirst =
+        deviceSheet ? BYTE(DrvDmaGetNumber(session->working.devmode, session->working.printerSettings, kFidPerUserMode,
+                                           kDmaKindByte)) == 0
+                    : Ui_GetHostKind(session->parent, state->printerName, state->sheetFlags) == 0;
+    if (saveFirst) {
+        BYTE record[kUserSettingBytes] = {};
+        if (UserSetting_FromPrinterData(state->description, session->working.printerSettings, record) &&
+            UserSetting_Save(state->printer, state->description, record, kUserSettingsPrinterWide))
+            (void)UserSetting_ApplyTable(session->working.printerSettings, record, kUserSettingsPrinterWide);
+    }
     DWORD units[2] = {};
     if (!SheetState_GetUnitPrefs(state, units)) return 0;
     if (!Settings_CollectNotices(ResModule_Get(), state->printer, state->description, session->working.devmode, nullptr,
@@ -121,6 +143,19 @@ int onInitDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UiSess
                  PageInvocation* inv) {
     if (!session) return 0;
     (void)SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+    // A dialog a button opened for a setting carries that setting's name as its title, its lines
+    // joined.
+    WORD title = 0;
+    if (SheetState* state = session->sheetState; SheetState_GetPendingTitle(state, &title) && title) {
+        WCHAR name[kTitleChars] = {}, joined[kTitleChars] = {};
+        if (Setting_CopyName(state->description, title, name, kTitleChars)) {
+            int n = 0;
+            for (const WCHAR* c = name; *c; ++c)
+                if (*c != '\n') joined[n++] = *c;
+            (void)SetWindowTextW(dialog, joined);
+        }
+        (void)SheetState_SetPendingTitle(state, 0);
+    }
     const CtlItem* items = nullptr;
     INT32 count = 0;
     if (PageTable_GetPageItems(dialog, pageIndex, &items, &count)) {
@@ -222,19 +257,23 @@ int onApply(CtlEvent* event, HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             WORD kind = 0;
             INT32 size = 0;
             UINT64 aux = 0;
-            if (DrvDmaGetValue(kFidAuxBlock, session->working.devmode, session->working.printerSettings, &kind, &size,
+            if (DrvDmaGetValue(kFidAuxBlockOn, session->working.devmode, session->working.printerSettings, &kind, &size,
                                &aux) != 0)
                 return 0;
-            if (aux) {
-                const DWORD none = 0;
-                if (DrvDmaSetValue(kFidAuxBlock, session->working.devmode, session->working.printerSettings, 1, 4, &none) != 0)
-                    return 2;
-            }
+            // The auxiliary block goes back to the one applied last (or the sheet's first).
+            const SettingsSet* saved = session->restorePoint.devmode ? &session->restorePoint : &session->initial;
+            if (aux && !Page_ResetAuxBlock(dialog, state, session->working.devmode, session->working.printerSettings,
+                                           &session->working, saved))
+                return 2;
             HKEY favourites = nullptr;
             if (UserReg_OpenKey(state->printer, state->description, WTEXT("Favorite"), &favourites) && favourites) {
                 (void)RegDeleteValueW(favourites, WTEXT("SelPosition"));
                 RegCloseKey(favourites);
             }
+            // What an application reads of the device mode follows what the pages changed; a
+            // step that cannot be done leaves the settings as the pages made them.
+            if (!Devmode_SyncOnApply(dialog, state, session->working.devmode, session->working.printerSettings))
+                DrvTrace_Printf(WTEXT("Devmode_SyncOnApply: a step failed"));
             state->resultFlag = 1;
             reportResult(state);
             const auto* notice = reinterpret_cast<const PSHNOTIFY*>(lParam);

@@ -193,7 +193,9 @@ int SettingsList_ValueHandler(CtlEvent* event, UINT message, WPARAM wParam, LPAR
 int SettingsList_TextHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     HWND dialog = CtlEvent_GetDialog(event);
     HWND edit = dialog && item ? GetDlgItem(dialog, item->controlId) : nullptr;
-    if (notifyIs(message, lParam, PSN_KILLACTIVE) && edit && IsWindowEnabled(edit)) {
+    // The text is asked for while its check box is ticked, as the warning says.
+    if (notifyIs(message, lParam, PSN_KILLACTIVE) && edit && IsWindowEnabled(edit) &&
+        SendDlgItemMessageW(dialog, kSettingsTextCheck, BM_GETCHECK, 0, 0) == BST_CHECKED) {
         SheetState* sheet = Dlg_GetSheetState(dialog);
         DWORD skip = 0;
         if (sheet && SheetState_GetAuxValue(sheet, &skip) && skip) {

@@ -19,6 +19,7 @@
 #include "drvdma.h"
 #include "drvmem.h"
 #include "drvservices.h"
+#include "drvtrace.h"
 #include "fax_info.h"
 #include "favorite_set.h"
 #include "feature_defaults.h"
@@ -33,6 +34,7 @@
 #include "setting_ids.h"
 #include "setting_names.h"
 #include "sheet_state.h"
+#include "status_link.h"
 #include "temp_files.h"
 #include "text_pair.h"
 #include "tool_tips.h"
@@ -340,6 +342,18 @@ bool initSheet(WORD kind, PROPSHEETUI_INFO* info, UiSession* session, DWORD mode
         Mem_Free(list);
         return false;
     }
+    // Printing preferences tell the device's status monitor which device to watch, counting the
+    // sheets that use the link, and start it; a record that cannot be built still starts it.
+    if (kind == kSheetDocument && StatusLink_Applies(state->description, devmode, settings)) {
+        StatusLink* link = nullptr;
+        if (StatusLink_Create(state->printer, state->description, devmode, settings, &link) && link) {
+            ++link->referenceCounter;
+            if (!StatusLink_Write(state->printer, state->description, link))
+                DrvTrace_Printf(WTEXT("StatusLink_Write failed"));
+            StatusLink_Free(link);
+        }
+        (void)StatusMonitor_Launch(state->printer, nullptr, FALSE);
+    }
     state->pageTable = PageTable_CreateFromList(list, count);
     const bool added = state->pageTable && addPages(list, count, session);
     Mem_Free(list);
@@ -387,8 +401,10 @@ LONG PropSheetUi_Dispatch(WORD kind, PROPSHEETUI_INFO* info, LPARAM lParam, cons
                 sheet->IconID = kSheetIconId;
             }
             sheet->hInst = ResModule_Get();
-            const LPCWSTR name = kind == kSheetDevice ? static_cast<const DeviceSheetHeader*>(header)->pszPrinterName
-                                                      : static_cast<const DocumentSheetHeader*>(header)->pszPrinterName;
+            LPCWSTR name = kind == kSheetDevice ? static_cast<const DeviceSheetHeader*>(header)->pszPrinterName
+                                                : static_cast<const DocumentSheetHeader*>(header)->pszPrinterName;
+            // The printers folder's header names no printer: the caption names the session's.
+            if ((!name || !*name) && kind != kSheetJob) name = state->printerName;
             WCHAR prefix[kSheetTitleChars] = {};
             (void)LoadStringW(ResModule_Get(), kStrSheetTitle, prefix, kSheetTitleChars);
             // The caption ends after 127 characters, whatever the name's length.
@@ -402,6 +418,11 @@ LONG PropSheetUi_Dispatch(WORD kind, PROPSHEETUI_INFO* info, LPARAM lParam, cons
         case PROPSHEETUI_REASON_DESTROY: {
             // The settings the sheet reported are kept as favourite 2, then the session ends.
             auto* session = reinterpret_cast<UiSession*>(info->UserData);
+            // The sheet no longer uses the status monitor's link.
+            if (kind == kSheetDocument && session && session->sheetState && session->sheetState->description &&
+                StatusLink_Applies(session->sheetState->description, session->working.devmode,
+                                   session->working.printerSettings))
+                (void)StatusLink_Release(session->sheetState->printer, session->sheetState->description);
             if (session && session->sheetState)
                 (void)UiSession_WriteBack(session->sheetState, session->working.devmode,
                                           session->working.printerSettings, session->sheetState->resultFlag);

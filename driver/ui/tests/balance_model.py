@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The M714e description with the colour balance settings: balance on or off (1315), the colour
+"""The M714e description with the colour balance settings: balance on or off (1315, on first as its
+check box ticks its first option, off by default), the colour
 (391: black, cyan, magenta, yellow, as the 16-bit word the device mode keeps, so that a pick in the
 list compares with the stored colour) and the twelve levels, each a range over its tone's seven bits
 (light bits 0-6, medium 8-14, dark 16-22). Usage: balance_model.py <m714e.toml> <out.toml>"""
@@ -20,10 +21,10 @@ SETTINGS = '''[[setting]]
 id = 1315
 name = "Colour Balance"
 control = 1
-default = 1
+default = 2
 options = [
-  {name = "Off", value = {kind = 1, value = 0}},
   {name = "On", value = {kind = 1, value = 1}},
+  {name = "Off", value = {kind = 1, value = 0}},
 ]
 [[setting]]
 id = 391

@@ -6,7 +6,7 @@ usage: caps_model.py MODEL.toml OUT.toml
 """
 import sys
 
-ENTRY = "\n39 = [0x00000803]"
+ENTRY = "\n39 = [0x00008803]"
 CAPS = "\n39 = [0x00220803]"
 
 source = open(sys.argv[1], encoding="utf-8").read()

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Reads with PIL which pictures of the resource module a window's picture shows: each shows its
-id in digits of one ink (draw-resmodule-pictures, whose reader of the digits is used here).
+"""Reads with PIL which pictures of the resource module a window's picture shows: each claim's
+picture, as draw-resmodule-pictures draws it, must lie there pixel for pixel (its ground, which
+the window shows through, aside).
 
   check_picture_ids.py <png> <x,y=id>...
 
-Each claim names where a picture's first digit starts in the PNG and the id that must be read
-there. Prints "ok" or what was read instead, one line each, and exits 1 on a failure.
+Each claim names the place 2 pixels right of and below a bitmap's top left corner (4 right of and
+12 below an icon's) in the PNG, and the id of the picture that must be drawn there. Prints "ok" or
+what differs, one line each, and exits 1 on a failure.
 """
 import importlib.machinery
 import importlib.util
@@ -13,7 +15,7 @@ import sys
 
 from PIL import Image
 
-INK = (0, 0, 128)
+BITMAP_ANCHOR, ICON_ANCHOR = (2, 2), (4, 12)
 
 
 def drawing_script():
@@ -24,8 +26,23 @@ def drawing_script():
     return module
 
 
+def differences(px, width, height, picture, left, top):
+    """(pixels of the picture's own that differ, pixels of its own)."""
+    differ = own = 0
+    for y, row in enumerate(picture):
+        for x, colour in enumerate(row):
+            if colour is None:
+                continue
+            own += 1
+            at = (left + x, top + y)
+            if not (0 <= at[0] < width and 0 <= at[1] < height) or px[at] != colour:
+                differ += 1
+    return differ, own
+
+
 def main():
     draw = drawing_script()
+    icons = set(draw.ICONS + draw.MARGIN_ARROWS + draw.EDGE_ICONS)
     problems = []
     with Image.open(sys.argv[1]) as im:
         px = im.convert("RGB").load()
@@ -33,9 +50,21 @@ def main():
     for claim in sys.argv[2:]:
         place, wanted = claim.split("=")
         x, y = (int(v) for v in place.split(","))
-        read = draw.read_id(lambda a, b: px[a, b], width, height, INK, origin=(x, y))
-        if read != int(wanted):
-            problems.append(f"{claim}: read {read}")
+        ident = int(wanted)
+        kinds = []
+        try:
+            kinds.append((draw.pixels(ident), BITMAP_ANCHOR))
+        except KeyError:
+            pass
+        if ident in icons:
+            kinds.append((draw.pixels(ident, icon=True), ICON_ANCHOR))
+        if not kinds:
+            problems.append(f"{claim}: the module has no picture {ident}")
+            continue
+        found = [differences(px, width, height, picture, x - ax, y - ay) for picture, (ax, ay) in kinds]
+        if not any(differ == 0 and own > 0 for differ, own in found):
+            differ, own = min(found)
+            problems.append(f"{claim}: {differ} of the picture's {own} pixels differ")
     for p in problems:
         print(p)
     if not problems:

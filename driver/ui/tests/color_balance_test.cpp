@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "check_mark.h"
 #include "color_balance.h"
 #include "ctl_walk.h"
 #include "page_procs.h"
@@ -172,6 +173,9 @@ TEST_F(ColorBalance, TheGridLightsOneCellPerStepOfEachLevel) {
         notify(PSN_SETACTIVE);
         const plat::ui::WindowPicture picture = plat::ui::renderWindow(balance);
         ASSERT_GT(picture.width, 0);
+        // The switch's box is ticked exactly when balance is on, in its state and its picture.
+        EXPECT_EQ(IsDlgButtonChecked(balance, kBalanceOnCheck), c.on ? UINT(BST_CHECKED) : UINT(BST_UNCHECKED));
+        EXPECT_EQ(check_mark::ticked(picture, inPicture(kBalanceOnCheck)), c.on != 0);
         for (int tone = 0; tone < 3; ++tone) {
             bool bordered = true;
             const std::vector<uint32_t> colours = row(picture, tone, &bordered);

@@ -123,10 +123,10 @@ struct ComboCase {
 };
 // The plain combo boxes of the two pages (the favourites' list is drawn by its own handler).
 constexpr ComboCase kCombos[] = {
-    {0, 1699, 334, true},   {0, 1012, 16, true},    {0, 1615, 270, false}, {0, 1006, 8, true},
-    {0, 1016, 265, false},  {0, 3464, 388, false},  {0, 3462, 438, false}, {0, 3492, 453, false},
-    {0, 6012, 1803, false}, {0, 6014, 1860, false}, {1, 1355, 7, true},    {1, 1351, 295, false},
-    {1, 1107, 264, false},  {1, 1008, 262, true},
+    {0, 1699, 334, true},   {0, 1012, 16, true},    {0, 1615, 270, true}, {0, 1006, 8, true},
+    {0, 1016, 265, true},  {0, 3464, 388, true},  {0, 3462, 438, true}, {0, 3492, 453, true},
+    {0, 6012, 1803, true}, {0, 6014, 1860, true}, {1, 1355, 7, true},    {1, 1351, 295, true},
+    {1, 1107, 264, true},  {1, 1008, 262, true},
 };
 
 // Every combo shows its setting's values, in the order of the setting's list, and the entry of

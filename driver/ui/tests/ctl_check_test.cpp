@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(SmallKinds, ACheckBoxShowsItsFirstEntryTickedAndARefusedClickLeavesItAsItWas) {
-    set(kIdZoom, 0);
+    set(kIdZoom, 1);  // on, the model's first entry
     const CtlItem items[] = {{kCheck, 1, kZoom, kKindCheck, nullptr, nullptr, kNoControl, 0, nullptr}};
     ASSERT_NO_FATAL_FAILURE(open(items, 1));
     OptionItemList* list = CtlItem_GetSelectedList(dialog, &items[0]);

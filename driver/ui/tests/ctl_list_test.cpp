@@ -85,8 +85,11 @@ protected:
 
 TEST_F(ListKind, EveryOptionUnavailableLeavesNoEntryOrTheNoticeOfNone) {
     ASSERT_NO_FATAL_FAILURE(openList(kSourceList, kKindList, kSource, 1, ListDescriptor{.mode = kListModeValues}));
-    ASSERT_EQ(entries().size(), 4u);
-    for (INT32 k = 0; k < 4; ++k) ASSERT_EQ(OptionSlot_SetItemValue(dialog, kIdSource, k, kUiStateDisabled), 1);
+    ASSERT_EQ(entries().size(), 4u) << "tray 3 is not installed";
+    OptionItemList* sources = CtlItem_GetSelectedList(dialog, &item);
+    ASSERT_NE(sources, nullptr);
+    for (INT32 k = 0; k < ItemList_GetCount(sources); ++k)
+        ASSERT_EQ(OptionSlot_SetItemValue(dialog, kIdSource, k, kUiStateDisabled), 1);
     EXPECT_EQ(refill(), 1);
     EXPECT_TRUE(entries().empty());
 

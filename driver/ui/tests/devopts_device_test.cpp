@@ -310,7 +310,7 @@ TEST_F(Device, TheQueryOfTheNetworkPrinterHoldsWhatTheDeviceReports) {
     EXPECT_EQ(q->ruleInputs.items[0].value, 1u);
     std::map<WORD, UINT64> others;
     for (WORD i = 0; i < q->others.count; ++i) others[q->others.items[i].functionId] = q->others.items[i].value;
-    EXPECT_EQ(others, (std::map<WORD, UINT64>{{4099, 1}, {4100, 1}, {4354, 1}, {4355, 1}, {4357, 1}, {4360, 3}}));
+    EXPECT_EQ(others, (std::map<WORD, UINT64>{{4103, 1}, {4125, 1}, {4354, 1}, {4355, 1}, {4357, 1}, {4360, 3}}));
     EXPECT_EQ(DevConfigQuery_Destroy(q), 1);
 
     // Tray 2 loaded with A5: the next query gives A5's code.

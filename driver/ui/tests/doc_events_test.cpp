@@ -321,6 +321,35 @@ TEST_F(DocEvents, WithoutADcOrADocumentNothingIsSent) {
     release(printer, mode);
 }
 
+// A page's record is worked out once for the job's paper: the later pages of the job send the
+// same record without reading the printer's description again (here gone after the first
+// page).
+TEST_F(DocEvents, ThePageRecordIsWorkedOutOnceAJob) {
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    engtest::tapEscapes(&tap);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Three pages", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    std::vector<std::vector<BYTE>> records;
+    const std::filesystem::path description =
+        plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\M714E.DDD");
+    const std::filesystem::path aside = description.string() + ".aside";
+    for (int page = 0; page < 3; ++page) {
+        tap.calls.clear();
+        ASSERT_GT(StartPage(dc), 0);
+        records.push_back(find(tap, kEscPageRecord)->in);
+        ASSERT_GT(EndPage(dc), 0);
+        if (page == 0) std::filesystem::rename(description, aside);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    WORD form = 0;
+    std::memcpy(&form, records[0].data(), 2);
+    EXPECT_NE(form, 256) << "a form of the spooler's";
+    EXPECT_EQ(records[1], records[0]);
+    EXPECT_EQ(records[2], records[0]);
+    std::filesystem::rename(aside, description);
+}
+
 TEST_F(DocEvents, AFormlessPaperGetsTheDefaultPageRecord) {
     dc = open();
     ASSERT_NE(dc, nullptr);

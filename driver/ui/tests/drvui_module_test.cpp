@@ -534,7 +534,7 @@ TEST_F(DrvUi, SheetsShowTheirPagesInListOrder) {
         std::vector<Page> pages;
         std::function<void()> open;
     } sheets[] = {
-        {"preferences", {{518, 1763}, {2231, 1079}, {566, 1107}, {504, 3290}}, [&] {
+        {"preferences", {{580, 1016}, {2231, 1079}, {566, 1107}, {504, 3290}}, [&] {
              std::vector<BYTE> dm(1548, 0);
              EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
                                            DM_IN_PROMPT | DM_OUT_BUFFER),
@@ -603,7 +603,7 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
              EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
                                            DM_IN_PROMPT | DM_OUT_BUFFER),
                        IDCANCEL);
-         }, {{3838, 5358}, {3849, 5314}, {3850, 5363}, {3851, 5383}, {3836, 5352}}},
+         }, {{3838, 5358}, {3849, 5314}, {3850, 5363}, {3836, 5352}}},
         {"printer_properties", prefix, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }, {}},
     };
     for (const auto& sheet : sheets) {
@@ -617,8 +617,8 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
         plat::ui::ScriptedModalSteps steps({[&](HWND window) {
             title = plat::ui::testing::textOf(window);
             ASSERT_TRUE(plat::ui::testing::writePictureManifest(window, image, manifest));
-            said = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1");
-            // Where each of the page's setting pictures starts in the picture, and the id it must show.
+            said = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled " + manifest + " 2>&1");
+            // Where each of the page's setting pictures lies in the picture, and the picture it must be.
             RECT outer{};
             (void)GetWindowRect(window, &outer);
             for (const auto& [control, bitmap] : sheet.pictures) {

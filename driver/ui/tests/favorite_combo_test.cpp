@@ -173,14 +173,16 @@ TEST_F(FavoriteList, FirstUseWritesTheBuiltInsAndListsThem) {
     ASSERT_TRUE(stored(WTEXT("DriverVersion"), &version));
     ASSERT_EQ(version.size(), 2u);
     EXPECT_EQ(WORD(version[0] | version[1] << 8), driverVersion());
-    // The description's two built-in favourites in its order, as numbers 1 and 2.
-    EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Eco"), WTEXT("Booklet")}));
+    // The description's three built-in favourites in its order, as numbers 1 to 3: the standard
+    // one first.
+    EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Standard"), WTEXT("Eco"), WTEXT("Booklet")}));
     EXPECT_EQ(selection(), 0);
-    ASSERT_EQ(FavoriteSet_Count(set), 2);
+    ASSERT_EQ(FavoriteSet_Count(set), 3);
     EXPECT_EQ(FavoriteSet_EntryAt(set, 0)->number, 1u);
     EXPECT_EQ(FavoriteSet_EntryAt(set, 1)->number, 2u);
-    EXPECT_EQ(set->maxCount, 3 + 23);
-    EXPECT_EQ(WString(set->comment), WTEXT("Two-sided, black and white"));
+    EXPECT_EQ(FavoriteSet_EntryAt(set, 2)->number, 3u);
+    EXPECT_EQ(set->maxCount, 4 + 23);
+    EXPECT_EQ(WString(set->comment), WTEXT("The printer's own settings"));
     EXPECT_FALSE(stored(WTEXT("SelPosition")));
 }
 
@@ -210,7 +212,8 @@ TEST_F(FavoriteList, NewerDriverDropsStaleBuiltIns) {
         EXPECT_EQ(value(kIdFavoritePosition), c.position);
         EXPECT_EQ(selection(), c.position);
         // The built-ins the description offers are added behind.
-        EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Mine"), WTEXT("Other"), WTEXT("Eco"), WTEXT("Booklet")}));
+        EXPECT_EQ(shown(),
+                  (std::vector<WString>{WTEXT("Mine"), WTEXT("Other"), WTEXT("Standard"), WTEXT("Eco"), WTEXT("Booklet")}));
         std::vector<BYTE> sel;
         EXPECT_TRUE(stored(WTEXT("SelPosition"), &sel));
         EXPECT_EQ(sel, std::vector<BYTE>{BYTE(c.position)});
@@ -267,19 +270,19 @@ TEST_F(FavoriteList, AnotherChangeMarksTheSelectionModified) {
     // The working settings are the built-in's: the list opens unmodified.
     choose(0);
     EXPECT_EQ(set->modified, 0u);
-    const FavoriteEntry* eco = FavoriteSet_EntryAt(set, 0);
+    const FavoriteEntry* standard = FavoriteSet_EntryAt(set, 0);
     WCHAR text[80] = {};
-    ASSERT_EQ(FavoriteCombo_EntryText(set, eco, 1, text, 80), 1);
-    EXPECT_EQ(WString(text), WTEXT("Eco"));
+    ASSERT_EQ(FavoriteCombo_EntryText(set, standard, 1, text, 80), 1);
+    EXPECT_EQ(WString(text), WTEXT("Standard"));
 
     CtlItem other{1012, 0, nullptr, kKindCombo, nullptr, nullptr, kNoControl, 0, nullptr};
     event.changedItem = &other;
     (void)FavoriteCombo_Handler(&event, kMsgRefresh, 0, 0, &items[0], nullptr);
     EXPECT_EQ(set->modified, 1u);
-    ASSERT_EQ(FavoriteCombo_EntryText(set, eco, 1, text, 80), 1);
-    EXPECT_EQ(WString(text), WTEXT("(Modified) Eco"));
-    ASSERT_EQ(FavoriteCombo_EntryText(set, eco, 0, text, 80), 1);
-    EXPECT_EQ(WString(text), WTEXT("Eco")) << "the drop-down's entries carry no prefix";
+    ASSERT_EQ(FavoriteCombo_EntryText(set, standard, 1, text, 80), 1);
+    EXPECT_EQ(WString(text), WTEXT("(Modified) Standard"));
+    ASSERT_EQ(FavoriteCombo_EntryText(set, standard, 0, text, 80), 1);
+    EXPECT_EQ(WString(text), WTEXT("Standard")) << "the drop-down's entries carry no prefix";
 
     // The sub-dialogs' Defaults reselects number 1 from another selection and clears the mark;
     // its refresh without status 1 leaves both.
@@ -397,21 +400,21 @@ TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
     }
 }
 
-// A stored index longer than the list's room (N + 23 numbers, N the description's 3) is cut
-// there: its 26th number is the last one listed, and what follows is never read.
+// A stored index longer than the list's room (N + 23 numbers, N the description's 4) is cut
+// there: its 27th number is the last one listed, and what follows is never read.
 TEST_F(FavoriteList, ALongerStoredIndexIsCutAtTheListsRoom) {
     ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn));
     ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Last"), kUser));
     ASSERT_NO_FATAL_FAILURE(storeFavorite(3, WTEXT("Past"), kUser));
     std::vector<WORD> index(30, 3);
     index[0] = 1;
-    for (WORD i = 1; i < 25; ++i) index[i] = WORD(100 + i);  // numbers no favourite has
-    index[25] = 2;
+    for (WORD i = 1; i < 26; ++i) index[i] = WORD(100 + i);  // numbers no favourite has
+    index[26] = 2;
     ASSERT_EQ(Favorite_WriteIndex(printer, description, index.data(), WORD(index.size())), 1);
     ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
     setValue(kIdFavoritePosition, 1);
     ASSERT_NO_FATAL_FAILURE(open());
-    EXPECT_EQ(set->maxCount, 3 + 23);
+    EXPECT_EQ(set->maxCount, 4 + 23);
     EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Eco"), WTEXT("Last")}));
     EXPECT_EQ(selection(), 1);
 }

@@ -42,7 +42,7 @@ using namespace devopts_fixture;
 namespace {
 
 constexpr DWORD kUser = 1, kBuiltIn = 0;
-constexpr INT32 kMost = 26;  // the description's three choices and 23
+constexpr INT32 kMost = 27;  // the description's four choices and 23
 constexpr INT32 kRoom = kMost + 1;  // and the index's end
 
 struct Stored {
@@ -235,7 +235,7 @@ TEST_F(FavoriteDialogs, AtTheMaximumCountTheAddIsRefusedWithItsNumber) {
     command(kFavOk, BN_CLICKED);
     const auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, WTEXT("Favorites: at most 26 favorites can be kept. Delete one in Edit Favorites first."));
+    EXPECT_EQ(calls[0].text, WTEXT("Favorites: at most 27 favorites can be kept. Delete one in Edit Favorites first."));
     EXPECT_EQ(FavoriteSet_Count(set), kMost);
     EXPECT_EQ(index().size(), size_t(kMost));
     EXPECT_TRUE(IsWindowVisible(box)) << "the dialog stays";

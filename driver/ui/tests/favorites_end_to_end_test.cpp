@@ -235,6 +235,46 @@ TEST_F(FavoritesEndToEnd, AFavouriteSetInThePrintersPreferencesIsPrintedByTheMai
             << document.out;
 }
 
+// A fresh sheet over the printer's own settings shows the favourite they match, the standard
+// one, with no prefix: the field's ink is as wide as the name alone.
+TEST_F(FavoritesEndToEnd, AFreshSheetShowsTheFavouriteItsSettingsMatch) {
+    (void)picture_check::installScreenFont(M714E_FONT_DIR);
+    LONG inked = 0, nameWidth = 0;
+    WString selected;
+    std::vector<BYTE> chosen, application(1548, 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(application.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              IDOK);
+    ASSERT_EQ(prompt(application, &chosen,
+                     [&](HWND page) {
+                         (void)ui::pump(page);
+                         ASSERT_EQ(picture_check::pictureVerdict(page, "favourites_modified", M714E_PNG_CHECK), "ok\n");
+                         HWND list = GetDlgItem(page, kFavoriteList);
+                         WCHAR text[64] = {};
+                         const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+                         if (at >= 0 && SendMessageW(list, CB_GETLBTEXTLEN, WPARAM(at), 0) < 64)
+                             (void)SendMessageW(list, CB_GETLBTEXT, WPARAM(at), LPARAM(text));
+                         selected = text;
+                         RECT field{};
+                         ASSERT_TRUE(GetClientRect(list, &field));
+                         (void)MapWindowPoints(list, page, reinterpret_cast<POINT*>(&field), 2);
+                         field.bottom = std::min(field.bottom, LONG(field.top + 22));
+                         field.right -= field.bottom - field.top;
+                         inked = inkWidth(field);
+                         HDC dc = GetDC(list);
+                         HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(list, WM_GETFONT, 0, 0)));
+                         SIZE name{};
+                         (void)GetTextExtentPoint32W(dc, WTEXT("Standard"), 8, &name);
+                         (void)SelectObject(dc, old);
+                         (void)ReleaseDC(list, dc);
+                         nameWidth = name.cx;
+                     }),
+              IDOK);
+    EXPECT_EQ(selected, WTEXT("Standard"));
+    EXPECT_GT(inked, nameWidth / 2) << "the name is drawn";
+    EXPECT_LE(inked, nameWidth + 1) << "and nothing before it";
+}
+
 TEST_F(FavoritesEndToEnd, AnotherChangeShowsTheModifiedPrefixInTheListsPicture) {
     (void)picture_check::installScreenFont(M714E_FONT_DIR);
     std::string verdict;

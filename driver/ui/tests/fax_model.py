@@ -6,7 +6,7 @@ usage: fax_model.py MODEL.toml OUT.toml
 """
 import sys
 
-REPLACE = [("\n25 = 40 ", "\n25 = 5 "), ("\n39 = [0x00000803]", "\n39 = [0x00000A03]")]
+REPLACE = [("\n25 = 40 ", "\n25 = 5 "), ("\n39 = [0x00008803]", "\n39 = [0x00000A03]")]
 
 source = open(sys.argv[1], encoding="utf-8").read()
 for old, new in REPLACE:

@@ -15,7 +15,7 @@ namespace {
 
 // Function IDs of the model's option query records.
 constexpr WORD kIdGeneration = 4353, kIdTrayConfig = 4354, kIdMemoryClass = 4355, kIdInTray = 4357,
-               kIdUnits = 4360, kIdDuplex = 4099, kIdFaxUnit = 4100, kIdLargeTray2 = 4097;
+               kIdUnits = 4360, kIdDuplex = 4103, kIdFaxUnit = 4125, kIdLargeTray2 = 4097;
 
 class Mapping : public LocalPrinter {
 protected:
@@ -437,8 +437,11 @@ TEST_F(Trays, EachDeviceTrayGivesItsSixSettings) {
     EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(UINT_PTR(out.items[11].value))), u"My card");
     EXPECT_EQ(out.items[11].size, 16u);
     for (int i = 12; i < 18; ++i) EXPECT_EQ(out.items[i].functionId, 0) << i;
-    for (int i = 0; i < 11; ++i)
-        if (out.items[i].functionId) EXPECT_EQ(out.items[i].valueType, 3) << i;
+    for (int i = 0; i < 11; ++i) {
+        if (out.items[i].functionId) {
+            EXPECT_EQ(out.items[i].valueType, 3) << i;
+        }
+    }
     DevConfigQuery* holder = static_cast<DevConfigQuery*>(Mem_Alloc(sizeof(DevConfigQuery)));
     holder->traySettings = out;
     EXPECT_EQ(DevConfigQuery_Destroy(holder), 1);
@@ -464,7 +467,9 @@ TEST(InstallOptionsIds, MediaNameIdsAndTraySettingIds) {
         WORD id = 0;
         const bool user = code >= 13 && code <= 17;
         EXPECT_EQ(TrayIndex_GetStringId(code, &id), user ? 1 : 0) << code;
-        if (user) EXPECT_EQ(id, 6401 + code - 13);
+        if (user) {
+            EXPECT_EQ(id, 6401 + code - 13);
+        }
     }
     WORD paper = 0, orientation = 0, media = 0;
     ASSERT_EQ(TrayCode_GetSettingIds(1, &paper, &orientation, &media), 1);

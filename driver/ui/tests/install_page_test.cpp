@@ -257,12 +257,12 @@ TEST_F(InstallPage, TheValuesFollowTheChosenOption) {
     setNumber(kFidMemory, 2);
     ASSERT_NO_FATAL_FAILURE(open());
     HWND options = GetDlgItem(page, kOptionList), values = GetDlgItem(page, kOptionCombo);
-    EXPECT_EQ(ui::textOf(values), WTEXT("256 MB"));
+    EXPECT_EQ(ui::textOf(values), WTEXT("256 MB or More"));
     EXPECT_EQ(SendMessageW(values, CB_GETCOUNT, 0, 0), 3);
-    ASSERT_EQ(SendMessageW(options, LB_GETCOUNT, 0, 0), 2);
+    ASSERT_EQ(SendMessageW(options, LB_GETCOUNT, 0, 0), 44) << "every installable option of the model";
     (void)SendMessageW(options, LB_SETCURSEL, 1, 0);
     (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOptionList, LBN_SELCHANGE), LPARAM(options));
-    EXPECT_EQ(SendMessageW(values, CB_GETCOUNT, 0, 0), 2) << "the hard disk's two values";
+    EXPECT_EQ(SendMessageW(values, CB_GETCOUNT, 0, 0), 2) << "the high-capacity tray's two values";
     EXPECT_EQ(ui::textOf(values), WTEXT("Not Installed"));
     EXPECT_EQ(number(kFidMemory), 2) << "choosing an option changes no value";
 }

@@ -4,7 +4,11 @@ return, and the settings of the job-settings dialogs: the user ID, the job text 
 box number (its entry naming the highest box 300) with its passcode in both forms, the hour and
 minute, and the scrambled password, which a secure sheet requires (its first number 1). All else
 as it is. Usage: job_dialogs_model.py <m714e.toml> <out.toml>"""
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model_kinds import keep_own  # noqa: E402
 
 JOB_TYPES = [
     ("Normal Print", 0),
@@ -24,8 +28,8 @@ def text_setting(sid, name, option=None):
 
 def range_setting(sid, name, low, high):
     return ('[[setting]]\nid = %d\nname = "%s"\ncontrol = 4\ndefault = 1\noptions = [\n'
-            '  {name = "Lowest", value = {kind = 2, value = %d}},\n'
-            '  {name = "Highest", value = {kind = 2, value = %d}},\n]\n' % (sid, name, low, high))
+            '  {name = "Lowest", value = {kind = 8, value = %d}},\n'
+            '  {name = "Highest", value = {kind = 8, value = %d}},\n]\n' % (sid, name, low, high))
 
 
 def main(source, target):
@@ -34,7 +38,7 @@ def main(source, target):
     end = text.find("\n[[setting]]", start)
     if start < 0 or end < 0:
         sys.exit("job_dialogs_model.py: no job type in " + source)
-    options = "".join('  {name = "%s", value = {kind = 8, value = %d}},\n' % (n.replace("\r", "\\r"), v)
+    options = "".join('  {name = "%s", value = {kind = 3, value = %d}},\n' % (n.replace("\r", "\\r"), v)
                       for n, v in JOB_TYPES)
     job = '\nid = 334\nname = "Job Type"\ncontrol = 2\ndefault = 1\noptions = [\n%s]\n' % options
     # The text after the job types' list (a comment of the next setting) stays.
@@ -45,17 +49,19 @@ def main(source, target):
         text_setting(5129, "User ID"),
         text_setting(1831, "Job Text"),
         ('[[setting]]\nid = 335\nname = "Text Kind"\ncontrol = 2\ndefault = 1\noptions = [\n'
-         '  {name = "Comment", value = {kind = 8, value = 0}},\n'
-         '  {name = "Document Name", value = {kind = 8, value = 1}},\n]\n'),
+         '  {name = "Comment", value = {kind = 3, value = 0}},\n'
+         '  {name = "Document Name", value = {kind = 3, value = 1}},\n]\n'),
         text_setting(435, "Box Number", "Box Number\\r300"),
         text_setting(436, "Passcode"),
         text_setting(1858, "Passcode"),
         range_setting(451, "Hour", 0, 23),
         range_setting(452, "Minute", 0, 59),
+        # A number where the text is: the option record's first number says the text is required.
         ('[[setting]]\nid = 5159\nname = "Password"\ncontrol = 6\ndefault = 1\n'
+         'fault = "its option\'s first number marks the password required"\n'
          'options = [{name = "Password", value = {kind = 1, value = 1}}]\n'),
     ]
-    open(target, "w", encoding="utf-8").write(before_job_owner(text, added, source))
+    open(target, "w", encoding="utf-8").write(keep_own(before_job_owner(text, added, source), open(source, encoding="utf-8").read()))
 
 
 def before_job_owner(text, added, source):

@@ -7,7 +7,7 @@ usage: link_caps_model.py MODEL.toml OUT.toml
 """
 import sys
 
-ENTRY = "\n39 = [0x00000803]"
+ENTRY = "\n39 = [0x00008803]"
 CAPS = "\n39 = [0x00141803]"
 
 source = open(sys.argv[1], encoding="utf-8").read()

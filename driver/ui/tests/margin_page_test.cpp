@@ -351,8 +351,8 @@ TEST_F(MarginPage, ThePicturesPassTheCheck) {
         set(kFidOrientation, landscape ? 2 : 1);
         open();
         EXPECT_EQ(pictureVerdict(page, name), "ok\n");
-        // Each arrow's id, which its picture shows in digits 4 pixels in and 12 down, read by PIL
-        // inside its control in the page's picture.
+        // Each arrow's picture, found by PIL inside its control in the page's picture (the place
+        // named is 4 pixels in and 12 down of the icon's corner).
         RECT outer{};
         (void)GetWindowRect(page, &outer);
         std::string claims;

@@ -4,7 +4,11 @@ by default), zero margins (383), where the margins are stored (463), the paper e
 A4, Letter, Legal and A5, and the four margins (1825-1828) each a range of 0 to 999 tenths of a
 millimetre, which the edits' four characters hold; A4's own margins are 30, 40, 50 and 60 so that their order shows.
 Usage: margins_model.py <m714e.toml> <out.toml>"""
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model_kinds import kind_of  # noqa: E402
 
 MARKER = "# ---- size ranges (kind 17)"
 EDITED = '''[[setting]]
@@ -23,7 +27,8 @@ A4_OFFSETS = 'name = "A4"\nsize = [2100, 2970]\nprintable = [2016, 2886]\noffset
 def switch(id, name, default):
     """A switch whose first entry is on, as a check box ticks for its first entry."""
     return (f'[[setting]]\nid = {id}\nname = "{name}"\ncontrol = 1\ndefault = {default}\noptions = [\n'
-            f'  {{name = "On", value = {{kind = 8, value = 1}}}},\n  {{name = "Off", value = {{kind = 8, value = 0}}}},\n]\n')
+            f'  {{name = "On", value = {{kind = {kind_of(id)}, value = 1}}}},\n'
+            f'  {{name = "Off", value = {{kind = {kind_of(id)}, value = 0}}}},\n]\n')
 
 
 def margin(id, name):

@@ -3,7 +3,7 @@
 Usage: no_owner_tool_model.py <m714e.toml> <out.toml>"""
 import sys
 
-ENTRY = "\n39 = [0x00000803]"
+ENTRY = "\n39 = [0x00008803]"
 WITHOUT = "\n39 = [0x00000003]"
 
 source = open(sys.argv[1], encoding="utf-8").read()

@@ -12,6 +12,9 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from job_dialogs_model import before_job_owner  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model_kinds import keep_own  # noqa: E402
+
 
 def choice(sid, name, options, kind=8):
     """A list of values of the kind the device mode keeps the setting in (the owner name's source
@@ -21,8 +24,9 @@ def choice(sid, name, options, kind=8):
 
 
 def switch(sid, name):
-    return ('[[setting]]\nid = %d\nname = "%s"\ncontrol = 1\ndefault = 1\noptions = [\n'
-            '  {name = "Off", value = {kind = 1, value = 0}},\n  {name = "On", value = {kind = 1, value = 1}},\n]\n'
+    # A check box ticks the first option: on first, off by default.
+    return ('[[setting]]\nid = %d\nname = "%s"\ncontrol = 1\ndefault = 2\noptions = [\n'
+            '  {name = "On", value = {kind = 1, value = 1}},\n  {name = "Off", value = {kind = 1, value = 0}},\n]\n'
             % (sid, name))
 
 
@@ -47,7 +51,7 @@ def main(source, target):
         added.append(text(sid, name))
     for sid in (5168, 5169, 5170, 5171, 5172, 5173, 5203, 5186, 5201):
         added.append(switch(sid, "Switch %d" % sid))
-    open(target, "w", encoding="utf-8").write(before_job_owner(text_in, added, source))
+    open(target, "w", encoding="utf-8").write(keep_own(before_job_owner(text_in, added, source), text_in))
 
 
 if __name__ == "__main__":

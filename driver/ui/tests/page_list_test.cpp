@@ -40,6 +40,8 @@ Pages concat(std::initializer_list<Pages> parts) {
 }
 
 const Pages kLayoutSubs = {20, 35, 36, 53, 40, 21, 37, 48, 10, 41, 22, 42, 44, 43, 55};
+// The layout page's sub pages in settings class three, which the M714e's description is of.
+const Pages kLayoutSubsClassThree = {35, 36, 21, 37, 48, 10, 41, 22, 42, 44, 43, 55};
 
 class PageLists : public SheetOverPrinter {
 protected:
@@ -99,7 +101,7 @@ TEST_F(PageLists, PagesInListOrderBySheetAndDescriptionKind) {
     const Pages faxGroup = {0, 56, 34, 57};
     const Pages preferences =
         concat({{1}, kLayoutSubs, {3, 11, 26, 27, 17, 18, 19, 25, 50, 51, 13, 4, 8}});
-    const Pages preferences34 = concat({{1}, kLayoutSubs, {3, 11, 26, 27, 2, 16, 14, 29, 28, 39, 13, 4, 8}});
+    const Pages preferences34 = concat({{1}, kLayoutSubsClassThree, {3, 11, 26, 27, 2, 16, 14, 29, 28, 39, 13, 4, 8}});
     const struct Case {
         DddHandle* over;
         WORD sheetKind;
@@ -129,7 +131,10 @@ TEST_F(PageLists, PagesInListOrderBySheetAndDescriptionKind) {
 
 TEST_F(PageLists, VariantsBySettingsClassEntryFiveKindAndCapability) {
     std::vector<INT32> dialogs;
-    // The M714e's sheets pass their kind-3/4 flag to the settings class.
+    // Without the description's class-three capability, the M714e's sheets pass their kind-3/4
+    // flag to the settings class.
+    const DWORD classThree = DWORD(1) << (kCapSettingsClassThree - 32);
+    state.capabilities[1] &= ~classThree;
     setFinisher(3);
     EXPECT_EQ(list(2, FALSE, &dialogs),
               concat({{1, 20, 35, 36, 53, 40, 21, 37, 48, 10, 41, 22, 42, 44, 43, 54, 55},
@@ -140,7 +145,7 @@ TEST_F(PageLists, VariantsBySettingsClassEntryFiveKindAndCapability) {
     EXPECT_EQ(list(2, FALSE, &dialogs).size(), 1u + kLayoutSubs.size() + 13u);
     EXPECT_EQ(dialogs.front(), 518);
 
-    state.capabilities[1] |= DWORD(1) << (kCapSettingsClassThree - 32);
+    state.capabilities[1] |= classThree;
     dialogs.clear();
     EXPECT_EQ(list(2, FALSE, &dialogs), concat({{1, 35, 36, 21, 37, 48, 10, 41, 22, 42, 44, 43, 55},
                                                 {3, 11, 26, 27, 2, 16, 14, 29, 28, 39, 13, 4, 8}}));
@@ -201,7 +206,7 @@ TEST_F(PageLists, PageRecordsCarryHelpAndTheirTitles) {
         {kind2, 1, {501, 503}, 503},
         {description, 1, {501, 503}, 0},
         {kind2, 2, {4000, 518, 2231, 538, 504}, 0},
-        {description, 2, {518, 2231, 566, 504}, 0},
+        {description, 2, {580, 2231, 566, 504}, 0},
     };
     for (const Case& c : cases) {
         state.description = c.over;
@@ -258,8 +263,9 @@ TEST_F(PageLists, EachSheetPageRunsItsOwnProcedureAndTheTableHoldsTheDialogsItOp
     const struct {
         INT32 templateId;
         DLGPROC procedure;
-    } procedures[] = {{518, Page1Dlg_Proc},          {2231, QualityPageDlg_Proc}, {566, Page2Dlg_Proc},
-                      {504, SettingsListDlg_Proc},   {4000, FaxPageDlg_Proc},     {538, StampPage_DlgProc}};
+    } procedures[] = {{518, Page1Dlg_Proc},        {580, Page1Dlg_Proc},    {2231, QualityPageDlg_Proc},
+                      {566, Page2Dlg_Proc},        {504, SettingsListDlg_Proc}, {4000, FaxPageDlg_Proc},
+                      {538, StampPage_DlgProc}};
     const struct Case {
         DddHandle* over;
         WORD sheetKind;
@@ -307,7 +313,7 @@ TEST_F(PageLists, EachSheetPageRunsItsOwnProcedureAndTheTableHoldsTheDialogsItOp
 TEST_F(PageLists, EveryTableRowHasItsControlInThePageTemplate) {
     const struct Count {
         INT32 page, dialog, items;
-    } counts[] = {{0, 4000, 28}, {1, 518, 32}, {1, 580, 36}, {16, -1, 39}, {6, 503, 15}, {37, -1, 18}, {48, -1, 9}};
+    } counts[] = {{0, 4000, 28}, {1, 518, 32}, {1, 580, 38}, {16, -1, 39}, {6, 503, 15}, {37, -1, 18}, {48, -1, 9}};
     for (const Count& c : counts) {
         const PageItemInfo* info = PageItems_Find(c.page, c.dialog);
         ASSERT_NE(info, nullptr) << c.page;

@@ -21,7 +21,10 @@
 #include "sheet_state.h"
 #include "test_python.h"
 #include "text_pair.h"
+#include "dmatable.h"
+#include "drvdma.h"
 #include "drvmem.h"
+#include "setting_names.h"
 #include "ui_session.h"
 #include "winreg.h"
 #include "winuser.h"
@@ -189,6 +192,27 @@ TEST_F(PageProcs, ApplyRunsTheSheetsPartOnceAndEveryPagesHandlers) {
               LONG(ERROR_FILE_NOT_FOUND));
     RegCloseKey(favourites);
     EXPECT_EQ(UiList_Count(session->optionStores->itemStates), 0) << "both pages released their items";
+}
+
+// The pages' auxiliary block switched on: the apply switches it off and puts back the block the
+// sheet opened with in place of the one the pages made.
+TEST_F(PageProcs, ApplyResetsTheAuxiliaryBlockToTheOneTheSheetOpenedWith) {
+    const BYTE opened[3] = {1, 2, 3};
+    session->initial.extra = Mem_Alloc(sizeof opened);
+    ASSERT_NE(session->initial.extra, nullptr);
+    std::memcpy(session->initial.extra, opened, sizeof opened);
+    session->initial.extraSize = sizeof opened;
+    session->working.extra = Mem_Alloc(5);
+    session->working.extraSize = 5;
+    const UINT64 on = 1;
+    ASSERT_EQ(DrvDmaSetValue(kFidAuxBlockOn, session->working.devmode, session->working.printerSettings, kDmaKindBit, 4, &on),
+              kDmaOk);
+    const INT_PTR result = runSheet({[&](HWND sheet) { EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_OK))); }});
+    EXPECT_GT(result, 0);
+    EXPECT_EQ(DrvDmaGetNumber(session->working.devmode, session->working.printerSettings, kFidAuxBlockOn, 0), 0u);
+    ASSERT_EQ(session->working.extraSize, sizeof opened);
+    ASSERT_NE(session->working.extra, nullptr);
+    EXPECT_EQ(std::memcmp(session->working.extra, opened, sizeof opened), 0);
 }
 
 TEST_F(PageProcs, ARefusedKillActiveKeepsThePageAndShowsItAgain) {

@@ -13,8 +13,8 @@ name = "{name}"
 control = 4
 default = 1
 options = [
-  {{name = "Least", value = {{kind = 3, value = 100}}}},
-  {{name = "Most", value = {{kind = 3, value = 3000}}}},
+  {{name = "Least", value = {{kind = 2, value = 100}}}},
+  {{name = "Most", value = {{kind = 2, value = 3000}}}},
 ]
 '''
 

@@ -147,9 +147,10 @@ TEST_F(PictureControls, APicturePaintsOverTheButtonFaceWithItsMagentaLeftOut) {
     auto at = [](int l, int t, int r, int b) {
         return "@" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," + std::to_string(b);
     };
-    // The 5 of 5410's top row in ink; the picture's ground and the control's rest the face.
+    // The top edge of 5410's sheet in ink; the picture's ground beside the sheet and the control's
+    // rest the face.
     EXPECT_EQ(pilSays("kind14.png", {ink + at(x + 2, y + 2, x + 5, y + 3) + "=all",
-                                     face + at(x + 20, y + 20, x + 64, y + 48) + "=all",
+                                     face + at(x + 30, y, x + 64, y + 48) + "=all",
                                      "255,0,255" + at(x, y, x + 64, y + 48) + "=none"}),
               "ok\n");
 }

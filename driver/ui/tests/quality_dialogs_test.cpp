@@ -159,7 +159,8 @@ TEST_F(QualityDialogs, TheNoteDialogShowsTheLayoutPictureItsSettingsPick) {
     ASSERT_EQ(Preview_ReadSettings(session->working.devmode, dialog, &settings), 0);
     const UINT layout = Preview_LayoutId(&settings);
     ASSERT_NE(layout, 0u);
-    // The picture's id, which it shows in digits 2 pixels in and down, read inside control 1556.
+    // The picture the settings pick, found by PIL inside control 1556 (the place named is 2
+    // pixels in and down of its corner).
     const std::string image =
         (std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / "note-layout.png").string();
     ASSERT_TRUE(plat::ui::renderWindowPng(dialog, image));

@@ -136,11 +136,12 @@ protected:
 
 }  // namespace
 
-// The first sheet stores the key name (registry path 1 and the PRNID's hexadecimal digits) and
-// writes the values in their order, an empty one left out; each sheet counts once, each close
-// takes one away, never below 0.
+// The printer's initialisation stored the key name (registry path 1 and the PRNID's hexadecimal
+// digits); the first sheet writes the values in their order, an empty one left out; each sheet
+// counts once, each close takes one away, never below 0.
 TEST_F(StatusLinkTest, TheFirstSheetWritesTheLinkAndTheSheetsAreCounted) {
-    EXPECT_TRUE(keyName(printer).empty());
+    EXPECT_FALSE(keyName(printer).empty()) << "named when the printer was added";
+    EXPECT_TRUE(valuesOf(linkKey(printer)).empty());
     ASSERT_TRUE(openSheet(printer));
     BYTE id[kPrnIdBytes] = {};
     ASSERT_EQ(PrnId_Read(printer, id), 1);
@@ -194,7 +195,7 @@ TEST_F(StatusLinkTest, TheLinkAppliesOnlyWithItsSettingAndWithoutTheCapability) 
     ASSERT_TRUE(setNumber(kFidLinkOn, 0));
     EXPECT_EQ(StatusLink_Applies(description, devmode.get(), settings.get()), 0);
     EXPECT_FALSE(openSheet(printer));
-    EXPECT_TRUE(keyName(printer).empty());
+    EXPECT_TRUE(valuesOf(linkKey(printer)).empty());
     EXPECT_TRUE(valuesOf(WTEXT("SOFTWARE\\Corvane\\M714e\\Printers")).empty());
 
     // The description of a model whose status monitor is not linked.
@@ -203,7 +204,7 @@ TEST_F(StatusLinkTest, TheLinkAppliesOnlyWithItsSettingAndWithoutTheCapability) 
     ASSERT_NO_FATAL_FAILURE(useModel(M714E_LINK_CAPS_MODEL));
     EXPECT_EQ(StatusLink_Applies(description, devmode.get(), settings.get()), 0);
     EXPECT_FALSE(openSheet(printer));
-    EXPECT_TRUE(keyName(printer).empty());
+    EXPECT_TRUE(valuesOf(linkKey(printer)).empty());
 }
 
 // The monitor in the driver's folder gets the printer's name as one argument, and "-u" after it
@@ -252,6 +253,9 @@ TEST_F(StatusLinkTest, AMissingMonitorWarnsNamingItsProgram) {
 // "BidiLink" reads 2 before the printer has its key name, 3 while the key lacks it, and 1 once
 // the started monitor has linked.
 TEST_F(StatusLinkTest, TheLinkStateReadsAsTheMonitorLeftIt) {
+    // A printer its driver has not initialised holds no key name yet.
+    const WString name = loaded(5323);
+    ASSERT_EQ(DeletePrinterDataW(printer, const_cast<LPWSTR>(name.c_str())), DWORD(ERROR_SUCCESS));
     BYTE* data = nullptr;
     EXPECT_EQ(StatusLink_ReadValue(printer, &data, WTEXT("BidiLink")), kLinkNoKeyName);
     EXPECT_EQ(data, nullptr);

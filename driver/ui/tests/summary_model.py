@@ -5,11 +5,15 @@ manual media (388, 453), the envelope media (447), the first tray's paper and or
 (6145, 6160), and the fold (448) with its single-sheet detail (449), whose names are long enough
 that a summary of both passes its room.
 Usage: summary_model.py <m714e.toml> <out.toml>"""
+import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model_kinds import keep_own  # noqa: E402
 
-def setting(sid, name, options, default=1):
-    rows = ",\n".join(f'  {{name = "{n}", value = {{kind = 3, value = {v}}}}}' for n, v in options)
+
+def setting(sid, name, options, default=1, kind=3):
+    rows = ",\n".join(f'  {{name = "{n}", value = {{kind = {kind}, value = {v}}}}}' for n, v in options)
     return f'''
 [[setting]]
 id = {sid}
@@ -28,19 +32,20 @@ LONG_DETAIL = ("Each sheet folded on its own with the printed side outside and t
                "whatever its paper's weight and size")
 SETTINGS = [
     (265, "Media Source", [("Tray 1", 1), ("Bypass", 4), ("Manual Feed", 7), ("Envelope Feeder", 264)]),
-    (404, "Front Cover", [("Off", 0), ("On", 1)]),
-    (405, "Back Cover", [("Off", 0), ("On", 1)]),
-    (406, "Insert Sheets", [("Off", 0), ("On", 1)]),
+    # Switches the pages show in check boxes: the ticked choice first, off by default.
+    (404, "Front Cover", [("On", 1), ("Off", 0)], 2),
+    (405, "Back Cover", [("On", 1), ("Off", 0)], 2),
+    (406, "Insert Sheets", [("On", 1), ("Off", 0)], 2),
     (408, "Back Cover Source", [("Tray 1", 1), ("Bypass", 4)]),
     (409, "Insert Source", [("Tray 1", 1), ("Bypass", 4)]),
-    (1340, "Printed Cover", [("Off", 0), ("On", 1)]),
+    (1340, "Printed Cover", [("On", 1), ("Off", 0)], 2, 1),
     (388, "Bypass Media", [("Plain", 1), ("Thick (Heavy)", 2)]),
     (453, "Manual Media", [("None", 48), ("Labels", 3)]),
-    (447, "Envelope Media", [("None", 0), ("Envelope C5", 5)]),
+    (447, "Envelope Media", [("None", 0), ("Envelope C5", 5)], 1, 8),
     (6145, "Tray 1 Paper", [("A4", 9), ("No Paper", 273)]),
     (6160, "Tray 1 Orientation", [("Portrait", 1), ("Unknown", 28)]),
-    (448, "Fold", [("Off", 0), (LONG_FOLD, 1)]),
-    (449, "Fold Detail", [("Plain", 0), (LONG_DETAIL, 1)]),
+    (448, "Fold", [("Off", 0), (LONG_FOLD, 1)], 1, 8),
+    (449, "Fold Detail", [("Plain", 0), (LONG_DETAIL, 1)], 1, 8),
 ]
 
 
@@ -52,7 +57,7 @@ def main(source, target):
         sys.exit("summary_model.py: no setting in " + source)
     added = "".join(setting(*s) for s in SETTINGS)
     text = text[:at] + added.rstrip("\n") + text[at:]
-    open(target, "w", encoding="utf-8").write(text)
+    open(target, "w", encoding="utf-8").write(keep_own(text, open(source, encoding="utf-8").read()))
 
 
 if __name__ == "__main__":

@@ -153,7 +153,7 @@ TEST_F(TrayEntries, UserMediaShowTheirNameOrTheListName) {
     setText(kCustomTwoName, u"");
     ASSERT_EQ(TrayList_EntryTexts(&event, 1739, 1, &texts), 1);
     const std::u16string listName = texts.media;
-    EXPECT_EQ(listName, u"Custom2") << "the name of media code 14";
+    EXPECT_EQ(listName, u"User Media 2") << "the name the media list gives code 14";
     // Another tray's entry of a value with no settings shows nothing more.
     EXPECT_EQ(TrayList_EntryTexts(&event, 1739, 99, &texts), 0);
     EXPECT_EQ(TrayList_EntryTexts(&event, 1210, 7, &texts), 0) << "the source list's automatic entry";

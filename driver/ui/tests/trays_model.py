@@ -2,7 +2,11 @@
 """The M714e description with the installable-options page's list of the device's trays (setting
 8208) beside the settings of its trays, for the page's pictures; all else as it is.
 Usage: trays_model.py <m714e.toml> <out.toml>"""
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model_kinds import keep_own  # noqa: E402
 
 TRAYS = '''
 [[setting]]
@@ -25,7 +29,7 @@ def main(source, target):
     if at < 0:
         sys.exit("trays_model.py: no setting in " + source)
     text = text[:at] + TRAYS.rstrip("\n") + text[at:]
-    open(target, "w", encoding="utf-8").write(text)
+    open(target, "w", encoding="utf-8").write(keep_own(text, open(source, encoding="utf-8").read()))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
-// The pages' bitmap primitives over the resource module's pictures (each shows its id in dark
-// blue on magenta): which loads go through a palette, transparent and plain drawing read back
+// The pages' bitmap primitives over the resource module's pictures (sheets and previews outlined
+// in dark blue on magenta): which loads go through a palette, transparent and plain drawing read back
 // by GetDIBits and by PIL from the window's picture, the background fills and the snapshots'
 // invalidation on systems before and from 5.1.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr COLORREF kInk = RGB(0, 0, 128);
+constexpr COLORREF kInk = RGB(0, 0, 128), kDark = RGB(64, 64, 64);
 constexpr COLORREF kGround = RGB(0, 160, 0);
 constexpr int kControl = 1212;
 constexpr UINT kLayout = 5410, kPrintMode = 900, kLayer = 7603;
@@ -145,16 +145,19 @@ TEST_F(Pictures, OnlyTwoHundredFiftySixColourAndEightBitPicturesGoThroughAPalett
     static constexpr struct {
         UINT id;
         bool palette;  // 4-bit through LoadBitmapW; 8-bit with count 0, and count 256, through one
-    } kCases[] = {{kLayout, false}, {kPrintMode, true}, {kLayer, true}};
+        POINT drawn;   // a pixel of the picture's drawing, and its colour
+        COLORREF colour;
+    } kCases[] = {{kLayout, false, {2, 2}, kInk}, {kPrintMode, true, {2, 2}, kInk}, {kLayer, true, {16, 2}, kDark}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.id);
         HPALETTE palette = nullptr;
         HBITMAP bitmap = nullptr;
         ASSERT_EQ(Bitmap_LoadResource(module, control, c.id, &palette, &bitmap), kPicOk);
         EXPECT_EQ(palette != nullptr, c.palette);
-        // The colours are the picture's: magenta ground, the id's first digit in ink at 2, 2.
+        // The colours are the picture's: magenta ground, its drawing's own (the sheet's and the
+        // print mode's ink frame at 2, 2, the layer's staple).
         EXPECT_EQ(pixelOf(screen, bitmap, 0, 0), kPicTransparent);
-        EXPECT_EQ(pixelOf(screen, bitmap, 2, 2), kInk);
+        EXPECT_EQ(pixelOf(screen, bitmap, c.drawn.x, c.drawn.y), c.colour);
         EXPECT_TRUE(DeleteObject(bitmap));
         if (palette) {
             EXPECT_TRUE(DeleteObject(palette));
@@ -167,7 +170,7 @@ TEST_F(Pictures, OnlyTwoHundredFiftySixColourAndEightBitPicturesGoThroughAPalett
     const HPALETTE made = palette;
     ASSERT_EQ(Bitmap_LoadResource(module, control, kLayer, &palette, &second), kPicOk);
     EXPECT_EQ(palette, made);
-    EXPECT_EQ(pixelOf(screen, second, 2, 2), kInk);
+    EXPECT_EQ(pixelOf(screen, second, 16, 2), kDark);
     for (HGDIOBJ o : {HGDIOBJ(first), HGDIOBJ(second), HGDIOBJ(palette)}) EXPECT_TRUE(DeleteObject(o));
 }
 
@@ -222,7 +225,7 @@ TEST_F(Pictures, TransparentDrawingKeepsTheGroundAndThePicturesOtherPixels) {
             ASSERT_TRUE(Bitmap_DrawEntry(canvas.dc, &entry, transparent));
             EXPECT_EQ(canvas.at(2, 2), kGround);  // outside the picture
             EXPECT_EQ(canvas.at(4 + 2, 6 + 2), kInk);
-            EXPECT_EQ(canvas.at(4 + 40, 6 + 20), transparent ? kGround : kPicTransparent);
+            EXPECT_EQ(canvas.at(4 + 47, 6 + 20), transparent ? kGround : kPicTransparent);  // the ground
             EXPECT_TRUE(DeleteObject(entry.bitmap));
             if (palette) {
             EXPECT_TRUE(DeleteObject(palette));
@@ -241,7 +244,7 @@ TEST_F(Pictures, TheMaskIsBlackAndWhiteOnEveryDisplayDepth) {
         ASSERT_TRUE(Bitmap_MakeMask(mask.dc, picture, SIZE{48, 40}));
         EXPECT_EQ(mask.at(0, 0), RGB(255, 255, 255));
         EXPECT_EQ(mask.at(2, 2), RGB(0, 0, 0));
-        EXPECT_EQ(mask.at(3, 3), RGB(255, 255, 255));  // inside the 5, not ink
+        EXPECT_EQ(mask.at(40, 20), RGB(255, 255, 255));  // beside the sheet, the ground
         EXPECT_TRUE(DeleteObject(picture));
     }
 }
@@ -263,10 +266,10 @@ TEST_F(Pictures, AWindowsPictureShowsTheGroundThroughMagentaOnlyWhenTransparent)
         g_paintSet = set;
         const std::string path = (out / (transparent ? "transparent.png" : "plain.png")).string();
         ASSERT_TRUE(plat::ui::renderWindowPng(window, path));
-        // The 5 of 5410 at 2, 2: its top row ink; the ground of the picture and the control's
-        // rest beyond the picture's 48 x 40.
+        // The sheet of 5410 at 2, 2: its top edge ink; the ground of the picture beside the sheet
+        // and the control's rest beyond the picture's 48 x 40.
         std::vector<std::string> claims = {ink + "@2,2,5,3=all", face + "@48,0,64,48=all",
-                                           (transparent ? face : magenta) + "@20,20,48,40=all"};
+                                           (transparent ? face : magenta) + "@30,0,48,40=all"};
         if (transparent) claims.push_back(magenta + "@0,0,64,48=none");
         std::string command = std::string("/usr/bin/python3 ") + M714E_PAINT_CHECK + " " + path + " 64 48";
         for (const auto& c : claims) command += " " + c;

@@ -212,12 +212,16 @@ namespace {
 // A font file's bytes, read once a process while the file stays as it was (same size, same
 // time of writing): an application selects its fonts afresh for every line it prints, and each
 // selection realises a font. The fonts realised from one file share its bytes.
-std::shared_ptr<const std::vector<BYTE>> fontFileBytes(const std::string& path) {
+// The bytes of a font file, read once while the file stays as it was, and the file's id: the
+// same for every font made from these bytes, as Windows' iTTUniq is for one TrueType file.
+std::shared_ptr<const std::vector<BYTE>> fontFileBytes(const std::string& path, ULONG_PTR* id) {
     struct Cached {
         std::uintmax_t size = 0;
         std::filesystem::file_time_type written;
         std::shared_ptr<const std::vector<BYTE>> bytes;
+        ULONG_PTR id = 0;
     };
+    static ULONG_PTR nextId = 1;
     static std::mutex lock;
     static std::map<std::string, Cached> files;
     std::error_code ec;
@@ -234,18 +238,16 @@ std::shared_ptr<const std::vector<BYTE>> fontFileBytes(const std::string& path) 
             files.erase(path);
             return nullptr;
         }
-        c = Cached{size, written, std::move(bytes)};
+        c = Cached{size, written, std::move(bytes), nextId++};
     }
+    *id = c.id;
     return c.bytes;
 }
 
-}  // namespace
-
-std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
+// The machine's font file nearest the logical font, or "" when there is none.
+std::string fileForLogFont(const LOGFONTW& lf) {
     std::u16string family(lf.lfFaceName, plat::wlen(lf.lfFaceName));
-    // "@Family" is the family's vertical form: the same file, its names marked with the '@'.
-    const bool vertical = !family.empty() && family[0] == u'@';
-    if (vertical) family.erase(0, 1);
+    if (!family.empty() && family[0] == u'@') family.erase(0, 1);
     std::string path = fontFileFor(family, lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
     // A face the machine lacks: a Japanese font for the Japanese character set (of the pitch
     // asked), as Windows' font mapper weighs the character set first; else DejaVu Sans.
@@ -253,10 +255,60 @@ std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
         path = fontFileFor((lf.lfPitchAndFamily & 3) == FIXED_PITCH ? u"VL Gothic" : u"VL PGothic",
                            lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
     if (path.empty()) path = fontFileFor(u"DejaVu Sans", lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
+    return path;
+}
+
+std::unique_ptr<Font> createFontFrom(const LOGFONTW& lf, LONG logPixels,
+                                     std::shared_ptr<const std::vector<BYTE>> bytes, ULONG_PTR fileId);
+
+}  // namespace
+
+std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
+    const std::string path = fileForLogFont(lf);
     if (path.empty()) return nullptr;
+    ULONG_PTR fileId = 0;
+    auto bytes = fontFileBytes(path, &fileId);
+    if (!bytes) return nullptr;
+    return createFontFrom(lf, logPixels, std::move(bytes), fileId);
+}
+
+std::shared_ptr<Font> realiseFont(const LOGFONTW& lf, LONG logPixels) {
+    // As Windows' engine keeps its realisations: an application that makes the same font anew
+    // for every page gets the one realised before, its glyphs already made. The fonts of a
+    // thread stay on it, as a DC's drawing does.
+    struct Kept {
+        LOGFONTW lf;
+        LONG logPixels;
+        ULONG_PTR fileId;
+        std::shared_ptr<Font> font;
+    };
+    constexpr size_t kKept = 16;
+    thread_local std::vector<Kept> kept;
+    const std::string path = fileForLogFont(lf);
+    if (path.empty()) return nullptr;
+    ULONG_PTR fileId = 0;
+    auto bytes = fontFileBytes(path, &fileId);
+    if (!bytes) return nullptr;
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->fileId == fileId && it->logPixels == logPixels && std::memcmp(&it->lf, &lf, sizeof lf) == 0) {
+            std::shared_ptr<Font> font = it->font;
+            std::rotate(kept.begin(), it, it + 1);  // the latest first
+            return font;
+        }
+    std::shared_ptr<Font> font = createFontFrom(lf, logPixels, std::move(bytes), fileId);
+    if (!font) return nullptr;
+    kept.insert(kept.begin(), Kept{lf, logPixels, fileId, font});
+    if (kept.size() > kKept) kept.pop_back();
+    return font;
+}
+
+namespace {
+
+std::unique_ptr<Font> createFontFrom(const LOGFONTW& lf, LONG logPixels,
+                                     std::shared_ptr<const std::vector<BYTE>> bytes, ULONG_PTR fileId) {
+    const bool vertical = lf.lfFaceName[0] == u'@';
     auto f = std::make_unique<Font>();
-    f->file = fontFileBytes(path);
-    if (!f->file) return nullptr;
+    f->file = std::move(bytes);
     {
         std::lock_guard<std::mutex> g(libraryLock());
         FT_Library lib = library();
@@ -271,7 +323,7 @@ std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
     fo.iUniq = nextUniq++;
     fo.iFace = 1;
     fo.flFontType = FO_TYPE_TRUETYPE;
-    fo.iTTUniq = fo.iUniq;
+    fo.iTTUniq = fileId;
     fo.iFile = reinterpret_cast<ULONG_PTR>(f.get());
     fo.sizLogResPpi = SIZE{logPixels, logPixels};
     // A negative height is the em height, a positive one the cell (ascent plus descent).
@@ -299,6 +351,8 @@ std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
     fillGlyphset(*f);
     return f;
 }
+
+}  // namespace
 
 std::unique_ptr<Font> createDeviceFont(const LOGFONTW& lf, LONG logPixels, Device& device) {
     auto query = driverFn<PFN_DrvQueryFont>(&device, INDEX_DrvQueryFont);

@@ -42,6 +42,9 @@ struct Font : FONTOBJ {
 // device's resolution; null when no font file is there. A face name with a leading '@' is the
 // family's vertical form, whose names keep the '@'.
 std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels);
+// The same, a realisation the thread made before of the same logical font, resolution and font
+// file when there is one.
+std::shared_ptr<Font> realiseFont(const LOGFONTW& lf, LONG logPixels);
 struct Device;
 // The driver's device font named by the logical font (its face name equal to the font's, case
 // aside), sized for the device's resolution; null when the driver offers none of that name.

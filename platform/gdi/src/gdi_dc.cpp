@@ -555,6 +555,8 @@ WINBASEAPI int WINAPI StartPage(HDC hdc) {
     if (!dc || !dc->docOpen || dc->pageOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
     if (documentEvent(hdc, *dc, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE)
         return SP_ERROR;
+    // The spooler counts the job's pages as the engine starts and ends them.
+    (void)StartPagePrinter(dc->printer);
     auto start = driverFn<PFN_DrvStartPage>(dc->device.get(), INDEX_DrvStartPage);
     if (start && !start(dc->surface)) return SP_ERROR;
     dc->pageOpen = true;
@@ -569,6 +571,7 @@ WINBASEAPI int WINAPI EndPage(HDC hdc) {
     dc->pageOpen = false;
     auto send = driverFn<PFN_DrvSendPage>(dc->device.get(), INDEX_DrvSendPage);
     const bool sent = !send || send(dc->surface);
+    (void)EndPagePrinter(dc->printer);
     return drawn && sent ? 1 : SP_ERROR;
 }
 

@@ -72,10 +72,10 @@ struct DeviceContext : plat::KernelObject, GdiCounted {
     std::shared_ptr<BrushObject> brush;
     std::shared_ptr<FontObject> font;
     std::shared_ptr<BitmapObject> bitmap;
-    std::unique_ptr<Font> realized;  // the selected font at the device's resolution
+    std::shared_ptr<Font> realized;  // the selected font at the device's resolution
     // A memory DC keeps the fonts it realised for a while: controls select their font and give
     // the previous one back for every drawing, and realising reads the font file.
-    std::vector<std::pair<std::shared_ptr<FontObject>, std::unique_ptr<Font>>> fontCache;
+    std::vector<std::pair<std::shared_ptr<FontObject>, std::shared_ptr<Font>>> fontCache;
     std::optional<Region> clip;
     POINT current{0, 0};
     POINT origin{0, 0};  // the viewport origin: where the window origin lies on the surface

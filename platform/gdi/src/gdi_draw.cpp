@@ -238,7 +238,7 @@ Font* dcFont(DeviceContext& dc) {
             if (dc.font->lf.lfHeight && !lf.lfHeight) lf.lfHeight = dc.font->lf.lfHeight < 0 ? -1 : 1;
         }
         if (dc.device) dc.realized = createDeviceFont(lf, dpi, *dc.device);
-        if (!dc.realized) dc.realized = createFont(lf, dpi);
+        if (!dc.realized) dc.realized = realiseFont(lf, dpi);
     }
     return dc.realized.get();
 }

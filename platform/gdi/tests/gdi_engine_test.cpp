@@ -186,6 +186,30 @@ TEST_F(Engine, TextAsFreeTypeLaysOutAndRendersIt) {
     DeleteObject(font);
 }
 
+// Every font made from one TrueType file carries that file's id (iTTUniq), each its own
+// realisation (iUniq).
+TEST_F(Engine, FontsOfOneFileShareItsId) {
+    open();
+    std::vector<std::pair<ULONG, ULONG_PTR>> seen;
+    rec->onText = [&](SURFOBJ*, STROBJ*, FONTOBJ* pfo, CLIPOBJ*, RECTL*, BRUSHOBJ*, BRUSHOBJ*) {
+        seen.emplace_back(pfo->iUniq, pfo->iTTUniq);
+    };
+    for (LONG height : {-32, -20}) {
+        LOGFONTW lf{};
+        lf.lfHeight = height;
+        std::memcpy(lf.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        EXPECT_TRUE(TextOutW(dc, 10, 10, u"a", 1));
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].first, seen[1].first);
+    EXPECT_NE(seen[0].second, 0u);
+    EXPECT_EQ(seen[0].second, seen[1].second);
+}
+
 TEST_F(Engine, TransformsOfARotatedFontBothWays) {
     open();
     LOGFONTW lf{};

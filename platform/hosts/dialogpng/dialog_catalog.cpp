@@ -156,8 +156,20 @@ HMODULE findInDriverFiles(const std::u16string& moduleName, LPCWSTR resource, bo
     return nullptr;
 }
 
+HMODULE dialogsInDriverFiles(const std::u16string& moduleName) {
+    const std::u16string configName = fileNameOf(moduleName);
+    for (const std::u16string& printer : printerNames())
+        for (const std::u16string& file : dependentFiles(printer, configName)) {
+            HMODULE data = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+            if (!data) continue;
+            if (!listDialogs(data).empty()) return data;
+            FreeLibrary(data);
+        }
+    return nullptr;
+}
+
 DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD language, const std::string& out,
-                SIZE& size, std::string& what) {
+                const std::string& manifest, SIZE& size, std::string& what) {
     std::vector<PROPSHEETPAGEW> records;
     for (const std::string& page : pages) {
         bool byNumber = false;
@@ -190,7 +202,8 @@ DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD lang
     bool written = false;
     DWORD error = ERROR_CANCELLED;
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
-        written = plat::ui::renderWindowPng(sheet, out);
+        written = manifest.empty() ? plat::ui::renderWindowPng(sheet, out)
+                                   : plat::ui::testing::writePictureManifest(sheet, out, manifest);
         error = written ? 0 : GetLastError();
         RECT r{};
         (void)GetWindowRect(sheet, &r);  // a live sheet: it has its place

@@ -26,11 +26,15 @@ std::u16string resourceName(const std::string& text, bool& byNumber, WORD& id);
 // `moduleName`, its dependent files in order, each loaded as data; the first that holds the
 // dialog (`resource`, in `language` when `byLanguage`), which the caller frees. Null when none.
 HMODULE findInDriverFiles(const std::u16string& moduleName, LPCWSTR resource, bool byLanguage, WORD language);
+// The same for a module that holds no dialog at all: the first of those files that holds any,
+// which the caller frees. Null when none.
+HMODULE dialogsInDriverFiles(const std::u16string& moduleName);
 
 // A property sheet of the templates named (in that order) as its pages, in `language` (0: as
-// FindResource finds each), drawn into the PNG at `out` while it runs and then cancelled. 0 when
-// written; otherwise the Windows error, with `what` saying which step failed.
+// FindResource finds each), drawn into the PNG at `out` while it runs and then cancelled, with the
+// picture check's manifest written to `manifest` where one is named. 0 when written; otherwise
+// the Windows error, with `what` saying which step failed.
 DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD language, const std::string& out,
-                SIZE& size, std::string& what);
+                const std::string& manifest, SIZE& size, std::string& what);
 
 }  // namespace m714e::dialogpng

@@ -3,6 +3,7 @@
 //                    [--manifest <file.json>]
 //   m714e-dialog-png <module> --list         the module's dialogs: id or name, language, caption
 //   m714e-dialog-png <module> --sheet <dialog>,<dialog>,... <out.png> [language]
+//                    [--manifest <file.json>]
 //                                            a property sheet of those dialogs as its pages
 //     <module>    a module name found beside the program (drvui.dll), or a path on the machine
 //                 (C:\...) or on the host (/...); a printer driver's configuration module
@@ -45,6 +46,7 @@ constexpr const char kUsage[] =
     "                        [--manifest <file.json>]\n"
     "       m714e-dialog-png <module> --list\n"
     "       m714e-dialog-png <module> --sheet <dialog>,<dialog>,... <out.png> [language]\n"
+    "                        [--manifest <file.json>]\n"
     "       m714e-dialog-png --help\n";
 
 int usage(bool asked) {
@@ -107,7 +109,13 @@ HMODULE openModule(const char* name) {
 int listModule(const char* name) {
     HMODULE module = openModule(name);
     if (!module) return failed("the module " + std::string(name) + " could not be loaded", GetLastError());
-    const auto dialogs = m714e::dialogpng::listDialogs(module);
+    auto dialogs = m714e::dialogpng::listDialogs(module);
+    // A printer driver's configuration module lists the templates of its driver's files.
+    if (dialogs.empty())
+        if (HMODULE templates = m714e::dialogpng::dialogsInDriverFiles(plat::fromUtf8(name))) {
+            dialogs = m714e::dialogpng::listDialogs(templates);
+            FreeLibrary(templates);
+        }
     for (const auto& d : dialogs) std::printf("%s\t0x%04X\t%s\n", d.name.c_str(), unsigned(d.language), d.caption.c_str());
     FreeLibrary(module);
     if (dialogs.empty()) std::fprintf(stderr, "m714e-dialog-png: the module %s has no dialogs\n", name);
@@ -116,6 +124,9 @@ int listModule(const char* name) {
 
 // --sheet: the pages named, comma-separated, in a property sheet.
 int drawSheet(int argc, char** argv) {
+    std::string manifest;
+    if (argc >= 7 && std::string(argv[argc - 2]) == "--manifest") manifest = argv[argc - 1], argc -= 2;
+    if (argc != 5 && argc != 6) return usage(false);
     unsigned long language = 0;
     if (argc == 6 && !number(argv[5], 0xFFFF, language)) {
         std::fprintf(stderr, "m714e-dialog-png: %s is not a language number\n", argv[5]);
@@ -132,9 +143,15 @@ int drawSheet(int argc, char** argv) {
     HMODULE module = openModule(argv[1]);
     if (!module) return failed("the module " + std::string(argv[1]) + " could not be loaded", GetLastError());
     installFonts();
+    // A printer driver's configuration module draws the templates of its driver's files.
+    HMODULE templates = m714e::dialogpng::listDialogs(module).empty()
+                            ? m714e::dialogpng::dialogsInDriverFiles(plat::fromUtf8(argv[1]))
+                            : nullptr;
     SIZE size{};
     std::string what;
-    const DWORD e = m714e::dialogpng::drawSheet(module, pages, WORD(language), argv[4], size, what);
+    const DWORD e = m714e::dialogpng::drawSheet(templates ? templates : module, pages, WORD(language), argv[4], manifest,
+                                                size, what);
+    if (templates) FreeLibrary(templates);
     FreeLibrary(module);
     if (e) return failed(what, e);
     std::printf("%s: %ld x %ld pixels\n", argv[4], long(size.cx), long(size.cy));
@@ -146,7 +163,7 @@ int drawSheet(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return usage(true);
     if (argc == 3 && std::string(argv[2]) == "--list") return listModule(argv[1]);
-    if (argc >= 3 && std::string(argv[2]) == "--sheet") return argc == 5 || argc == 6 ? drawSheet(argc, argv) : usage(false);
+    if (argc >= 3 && std::string(argv[2]) == "--sheet") return drawSheet(argc, argv);
     std::string manifest, procedureName;
     // The options after the positional arguments, in either order.
     for (bool more = true; more && argc >= 6;) {

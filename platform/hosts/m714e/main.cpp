@@ -565,14 +565,22 @@ constexpr const char kUsage[] =
 // print information at the top left, both in the machine's TrueType font. The stamp only
 // withStamp: a stamp the person chose in their preferences is printed as they chose it.
 bool overlaySettings(const Libraries& libs, DrvDevmode* dm, bool withStamp, Why& why) {
-    constexpr WORD kStampName = 297, kStampText = 299, kStampRepeat = 1288, kStampFont = 304, kInfoFont = 357,
-                   kInfoUser = 1296, kInfoUserPlace = 351;
-    constexpr WORD kKindBit = 1, kKindFont = 9;
+    constexpr WORD kStampName = 297, kStampText = 299, kStampColour = 301, kStampRepeat = 1288, kStampFont = 304,
+                   kInfoFont = 357, kInfoUser = 1296, kInfoUserPlace = 351;
+    constexpr WORD kKindBit = 1, kKindFont = 9, kKindDword = 5;
     constexpr UINT64 kTopLeft = 0x0101;
+    // A stamp a person reads as one and reads the page through: letters of 36 points (the
+    // stamp's font is in points) in a light grey, 0xRRGGBB.
+    constexpr DWORD kStampGrey = 0xD0D0D0;
     const char16_t* name = u"Draft";
     const char16_t* text = u"DRAFT";
+    LOGFONTW stamp{};
+    stamp.lfHeight = 36;
+    std::memcpy(stamp.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+    const LOGFONTW* stampFace = &stamp;
+    // The print information's line at a reading size.
     LOGFONTW font{};
-    font.lfHeight = 120;
+    font.lfHeight = 12;
     std::memcpy(font.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
     const LOGFONTW* face = &font;
     const DWORD on = 1;
@@ -586,7 +594,8 @@ bool overlaySettings(const Libraries& libs, DrvDevmode* dm, bool withStamp, Why&
     UINT64 unused = 0;
     return (!withStamp ||
             (set(kStampName, kKindText, sizeof(u"Draft"), &name) && set(kStampText, kKindText, sizeof(u"DRAFT"), &text) &&
-             set(kStampRepeat, kKindBit, sizeof on, &on) && set(kStampFont, kKindFont, sizeof font, &face))) &&
+             set(kStampRepeat, kKindBit, sizeof on, &on) && set(kStampFont, kKindFont, sizeof stamp, &stampFace) &&
+             set(kStampColour, kKindDword, sizeof kStampGrey, &kStampGrey))) &&
            set(kInfoFont, kKindFont, sizeof font, &face) && set(kInfoUser, kKindBit, sizeof on, &on) &&
            (libs.getValue(kInfoUserPlace, dm, nullptr, &placeKind, &placeSize, &unused, &area) == kDmaDone ||
             why.fail("reading setting 351")) &&

@@ -54,7 +54,10 @@ int failed(const char* what, DWORD error) {
 }
 
 int add(const std::u16string& name) {
-    if (!m714e::hosts::stageDescription()) return failed("the driver's files could not be staged", GetLastError());
+    // The description and the driver's modules staged as the main job stages them, so that the
+    // printer added here prints and shows its sheets.
+    if (!m714e::hosts::stageDescription() || !m714e::hosts::stageDriverModules())
+        return failed("the driver's files could not be staged", GetLastError());
     if (!m714e::hosts::addDriver()) return failed("the driver could not be added", GetLastError());
     if (!m714e::hosts::registerAddressBook())
         return failed("the driver's address book library could not be registered", GetLastError());

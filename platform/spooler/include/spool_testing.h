@@ -4,6 +4,7 @@
 
 #include "win/types.h"
 
+#include <string>
 #include <vector>
 
 namespace plat::spooler {
@@ -21,5 +22,16 @@ WINBASEAPI void clearWriteSizes();
 // Makes this process's GetPrinterW answer a level as a spooler that lacks it does
 // (ERROR_INVALID_LEVEL, no size); 0 answers every level again.
 WINBASEAPI void refuseInfoLevel(DWORD level);
+
+// One DrvPrinterEvent call this process's spooler made on a printer's configuration module.
+struct PrinterEventCall {
+    std::u16string printer;
+    int event;   // PRINTER_EVENT_*
+    DWORD flags;
+    BOOL answer;  // FALSE too when the module or its export is missing
+};
+// The calls since the start or the last clear, oldest first.
+WINBASEAPI std::vector<PrinterEventCall> printerEventCalls();
+WINBASEAPI void clearPrinterEventCalls();
 
 }  // namespace plat::spooler

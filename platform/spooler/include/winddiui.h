@@ -38,6 +38,13 @@ static_assert(sizeof(DEVICEPROPERTYHEADER) == 24 && offsetof(DEVICEPROPERTYHEADE
 // The device sheet's user may not change the printer's settings.
 #define DPS_NOPERMISSION 0x0001
 
+// What the spooler tells a configuration module about one of its printers (DrvPrinterEvent).
+#define PRINTER_EVENT_ADD_CONNECTION 1
+#define PRINTER_EVENT_DELETE_CONNECTION 2
+#define PRINTER_EVENT_INITIALIZE 3
+#define PRINTER_EVENT_DELETE 4
+#define PRINTER_EVENT_FLAG_NO_UI 0x00000001
+
 // What the graphics engine tells a configuration module at each step of a document on one of
 // its printer DCs (DrvDocumentEvent), and the module's answers.
 typedef struct _DOCEVENT_CREATEDCPRE {

@@ -6,11 +6,13 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "spool_handles.h"
 #include "spool_store.h"
+#include "spool_testing.h"
 
 // The common property sheet's record of a sheet function (compstui.h), which the spooler only
 // passes on.
@@ -159,6 +161,34 @@ void plat::spool::upgradeDriverPrinters(LPCWSTR driverName) {
         // The upgrade opens the printer itself.
         (void)upgrade(1, reinterpret_cast<LPBYTE>(&info));
     }
+}
+
+namespace {
+
+std::mutex g_eventLock;
+std::vector<plat::spooler::PrinterEventCall> g_events;
+
+}  // namespace
+
+BOOL plat::spool::sendPrinterEvent(HANDLE printer, int event, DWORD flags) {
+    using EventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    std::u16string name = printerName(printer);
+    ConfigModule module(printer);
+    auto notify = module.find<EventFn>("DrvPrinterEvent");
+    const BOOL answer = !name.empty() && notify ? notify(name.data(), event, flags, 0) : FALSE;
+    const std::lock_guard<std::mutex> hold(g_eventLock);
+    g_events.push_back({name, event, flags, answer});
+    return answer;
+}
+
+WINBASEAPI std::vector<plat::spooler::PrinterEventCall> plat::spooler::printerEventCalls() {
+    const std::lock_guard<std::mutex> hold(g_eventLock);
+    return g_events;
+}
+
+WINBASEAPI void plat::spooler::clearPrinterEventCalls() {
+    const std::lock_guard<std::mutex> hold(g_eventLock);
+    g_events.clear();
 }
 
 extern "C" {

@@ -67,6 +67,10 @@ void storeDriverDefault(HANDLE printer);
 // Runs DrvUpgradePrinter (level 1) of the configuration module of every printer of the driver, as
 // the spooler does when a driver is added again.
 void upgradeDriverPrinters(LPCWSTR driverName);
+// Tells the printer's configuration module of an event (DrvPrinterEvent), as the spooler does
+// once a printer is added (PRINTER_EVENT_INITIALIZE) and before it is deleted
+// (PRINTER_EVENT_DELETE); the module's answer, FALSE when it or its export is missing.
+BOOL sendPrinterEvent(HANDLE printer, int event, DWORD flags);
 
 // The printer's key (below HKLM); null with ERROR_INVALID_PRINTER_NAME set once it is deleted.
 HKEY openPrinterKey(const PrinterObject& printer);

@@ -1,6 +1,7 @@
 // Printers: adding, opening, closing, deleting, and what a printer is (levels 1 and 2).
 #include <windows.h>
 #include <winspool.h>
+#include <winddiui.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -318,8 +319,11 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     // Without a device mode of the installer's, the printer's default is its driver's, asked
     // once the printer exists: the module opens the printer to make it.
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter);
-    if (h && !info->pDevMode) {
-        storeDriverDefault(h);
+    if (h && !info->pDevMode) storeDriverDefault(h);
+    // The driver's printer set up as the spooler sets up a new printer: its answer changes
+    // nothing, a printer once added stays.
+    if (h) {
+        (void)sendPrinterEvent(h, PRINTER_EVENT_INITIALIZE, 0);
         SetLastError(ERROR_SUCCESS);
     }
     return h;
@@ -412,6 +416,8 @@ WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
     HKEY key = openPrinterKey(*printer);
     if (!key) return FALSE;
     RegCloseKey(key);
+    // The driver is told while the printer still has its data.
+    (void)sendPrinterEvent(hPrinter, PRINTER_EVENT_DELETE, PRINTER_EVENT_FLAG_NO_UI);
     deleteJobFiles(printer->name);
     LSTATUS rc = deleteTree(path);
     if (rc != ERROR_SUCCESS) {

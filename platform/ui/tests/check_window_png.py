@@ -13,8 +13,9 @@ The manifest of a live window ("controls") holds each visible control's place, c
 kind, the parts of its bars (menu bar items, toolbar buttons with their tooltips, status panes)
 and, for a caption, a picture without it. With --labelled the window is also checked to be
 labelled: a button, check box, radio button, group box, menu bar item or status pane shows a text,
-a toolbar button has a tooltip, and an edit, combo box, list box, list view, tree, trackbar or
-date field has a label, unless it is a pane of a frame.
+a toolbar button has a tooltip, an edit, combo box, list box, list view, tree, trackbar or
+date field has a label, unless it is a pane of a frame, and no pixel is magenta, the ground of a
+picture drawn as a stub.
 
 Usage: check_window_png.py [--labelled] MANIFEST...
 """
@@ -87,9 +88,15 @@ def article(kind):
     return "an" if kind[0] in "aeiou" else "a"
 
 
-def check_labelled(m, problems, name):
+MAGENTA = (255, 0, 255)
+
+
+def check_labelled(m, problems, name, px, size):
     # A pane of a frame fills its place and needs no label; a picture (an image, an owner's
-    # drawing) needs neither a text nor a label.
+    # drawing) needs neither a text nor a label, but one drawn as a stub shows its magenta ground.
+    magenta = sum(1 for y in range(size[1]) for x in range(size[0]) if px[x, y] == MAGENTA)
+    if magenta:
+        problems.append(f"{magenta} magenta pixels: a picture drawn as a stub")
     controls = m["controls"]
     statics = [c for c in controls if c.get("kind") == "static" and c["text"].strip()]
     groups = [c for c in controls if c.get("kind") == "group box" and c["text"].strip()]
@@ -144,7 +151,7 @@ def check_controls(m, problems, labelled_rule):
             if not holds and overlaps(tb, o["rect"]):
                 problems.append(f"{name(c)}: its text is under {name(o)}")
     if labelled_rule:
-        check_labelled(m, problems, name)
+        check_labelled(m, problems, name, px, size)
     if "title" in m:
         # The caption of a top-level window: its colour above the client, with the title's ink.
         caption = tuple(m["caption"])

@@ -190,9 +190,12 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
         // the clip of two squares, once for both ellipses
         "NewPath", "SetCursor", "LineRelPath", "CloseSubPath", "SetCursor", "LineRelPath", "CloseSubPath",
         "SetClipMode", "SetClipReplace", "SetColorSpace", "SetBrushSource", "SetPenSource", "Ellipse", "Ellipse",
-        // the photograph scaled into its box, then the logo drawn with a ROP through a brush
-        "SetROP", "SetClipToPage", "SetCursor", "BeginImage", "ReadImage", "EndImage", "SetROP", "SetBrushSource",
-        "SetColorSpace", "SetCursor", "BeginImage", "ReadImage", "EndImage",
+        // the photograph scaled into its box, then the logo drawn with a ROP through a brush: the
+        // photograph makes the page a colour page, which goes out at once, and the rest of the
+        // page is drawn straight out with the state sent afresh
+        "SetROP", "SetClipToPage", "SetCursor", "BeginImage", "ReadImage", "EndImage", "SetROP", "SetPaintTxMode",
+        "SetSourceTxMode", "SetColorSpace", "SetBrushSource", "SetColorSpace", "SetCursor", "BeginImage", "ReadImage",
+        "EndImage",
         // the page's fonts leave the device at its end
         "RemoveFont", "RemoveFont", "Comment", "EndPage"};
     expected.insert(expected.end(), rest.begin(), rest.end());
@@ -208,10 +211,20 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
     const std::vector<std::string> overlayOps = {"SetROP", "SetColorSpace", "SetBrushSource", "BeginChar", "ReadChar",
                                                  "EndChar", "SetCharSubMode", "SetCharAttributes", "SetFont", "SetCursor",
                                                  "Text", "SetPageDefaultCTM", "SetPageOrigin", "SetPageRotation",
-                                                 "SetPageScale"};
+                                                 "SetPageScale", "SetClipToPage", "SetFillMode", "SetCharBoldValue",
+                                                 "SetCharShear", "SetCharScale", "SetCharAngle"};
     for (const std::string& op : overlays)
         EXPECT_NE(std::find(overlayOps.begin(), overlayOps.end(), op), overlayOps.end()) << op;
     EXPECT_GT(std::count(overlays.begin(), overlays.end(), "Text"), 2) << "the stamp's tiles and the information";
+    // The stamp is light: the page reads through its letters' light grey.
+    const size_t stampFont = document.out.find("CharSize=real32:300");
+    ASSERT_NE(stampFont, std::string::npos) << document.out;
+    const std::string colour = "SetBrushSource RGBColor=ubyte_array:#";
+    const size_t brush = document.out.rfind(colour, stampFont);
+    ASSERT_NE(brush, std::string::npos) << document.out;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GE(std::stoi(document.out.substr(brush + colour.size() + size_t(2 * c), 2), nullptr, 16), 0xC0)
+            << document.out.substr(brush, 60);
     const std::string outline = "FontName=ubyte_array:\"DejaVu Sans:OL\"";
     const std::string bitmap = "FontName=ubyte_array:\"@DejaVu Sans:42A00000:0000:3F800000:BM\"";
     EXPECT_EQ(fonts, (std::vector<std::string>{
@@ -220,8 +233,10 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
                          "SetFont " + outline + " CharSize=real32:80 SymbolSet=uint16:590",
                          "BeginFontHeader " + bitmap + " FontFormat=ubyte:0",
                          "SetFont " + bitmap + " CharSize=real32:80 SymbolSet=uint16:309",
-                         // the overlays' lines in the outlines again, at their own size
-                         "SetFont " + outline + " CharSize=real32:1000 SymbolSet=uint16:590", "RemoveFont " + bitmap,
+                         // the overlays' lines in the outlines again, at their own sizes: the
+                         // stamp's 36 points and the information's 12 at 600 dots an inch
+                         "SetFont " + outline + " CharSize=real32:300 SymbolSet=uint16:590",
+                         "SetFont " + outline + " CharSize=real32:100 SymbolSet=uint16:590", "RemoveFont " + bitmap,
                          "RemoveFont " + outline}));
     EXPECT_EQ(shapes, (std::vector<std::string>{"Rectangle BoundingBox=sint16_box:600,600,4060,900",
                                                 "Rectangle BoundingBox=sint16_box:700,2100,1500,2700",

@@ -69,7 +69,10 @@ TEST(PrintersCommand, AddsThePrinterAndListsItsDataAndJobs) {
     EXPECT_EQ(listed.out, "Front Desk\tdriver Corvane M714e PCL XL\tport FILE:\tjobs 1\n");
     Outcome data = run("data 'Front Desk'");
     ASSERT_EQ(data.status, 0);
-    EXPECT_EQ(data.out, "Copies\tREG_DWORD\t4\t0x00000007\nModel\tREG_SZ\t12\t\"M714e\"\n");
+    // The values set here, among those the driver wrote as the printer was added.
+    for (const char* line : {"Copies\tREG_DWORD\t4\t0x00000007\n", "Model\tREG_SZ\t12\t\"M714e\"\n",
+                             "SupportJobOwnerTool\tREG_DWORD\t4\t0x00000001\n"})
+        EXPECT_NE(data.out.find(line), std::string::npos) << line << data.out;
     Outcome jobs = run("jobs 'Front Desk'");
     ASSERT_EQ(jobs.status, 0);
     const std::string prefix = std::to_string(id) + "\tLetter.txt\t1 pages\t5 bytes\tcomplete\t";
@@ -172,4 +175,41 @@ TEST(PrintersCommand, RegistersTheAddressBookLibraryUnderTheDriversKey) {
     ASSERT_NE(book, nullptr) << "the library is where the value says";
     EXPECT_NE(GetProcAddress(book, "ABIFData_Create"), nullptr);
     FreeLibrary(book);
+}
+
+// The printer the command adds has its driver's modules staged as the main job stages them: its
+// configuration module lists and draws the templates of its driver's resource module. Every page
+// of both sheets, in English and German, at 96 and at 120 dots per inch, passes the picture check
+// and its check of a person's reading: each input control labelled, no picture drawn as a stub.
+TEST(PrintersCommand, TheAddedPrintersDriverShowsItsPages) {
+    ASSERT_EQ(run("add").status, 0);
+    const Outcome listed =
+        m714e::test::runCommand(std::string(M714E_DIALOG_PNG_EXE) + " drvui.dll --list");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\n580\t0x0409\t"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\n580\t0x0407\t"), std::string::npos) << listed.out;
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    std::string manifests;
+    for (const char* page : {"580", "2231", "566", "504", "501", "503"})
+        for (const char* language : {"0x0409", "0x0407"})
+            for (const char* dpi : {"96", "120"}) {
+                const std::string name = root + "/page_" + page + "_" + language + "_" + dpi;
+                const Outcome drawn = m714e::test::runCommand(std::string("M714E_SCREEN_DPI=") + dpi + " " +
+                                                              M714E_DIALOG_PNG_EXE + " drvui.dll --sheet " + page + " " +
+                                                              name + ".png " + language + " --manifest " + name + ".json");
+                EXPECT_EQ(drawn.status, 0) << page << " " << language << " " << dpi << ": " << drawn.err;
+                manifests += " " + name + ".json";
+            }
+    const Outcome checked = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled" +
+                                                    manifests);
+    EXPECT_EQ(checked.out, "ok\n");
+}
+
+// The main job's document of two pages is listed with its two pages.
+TEST(PrintersCommand, TheMainJobsJobShowsItsPages) {
+    const Outcome job = m714e::test::runCommand(std::string(M714E_MAIN_JOB_EXE) + " 'Two pages'");
+    ASSERT_EQ(job.status, 0) << job.out;
+    const Outcome jobs = run("jobs 'Corvane M714e'");
+    ASSERT_EQ(jobs.status, 0) << jobs.err;
+    EXPECT_NE(jobs.out.find("\tTwo pages\t2 pages\t"), std::string::npos) << jobs.out.substr(0, 300);
 }

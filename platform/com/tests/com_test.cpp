@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "win/plat.h"
+
 namespace {
 
 TEST(ComApartments, InitialisationCountsAndModels) {
@@ -237,6 +239,35 @@ TEST(ComAutomation, StringsAndValues) {
     VariantInit(&out);
     EXPECT_EQ(VariantChangeType(&out, &unknown, 0, VT_I4), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(VariantClear(&str), S_OK);  // frees b
+    // Texts and numbers to numbers: a whole decimal text converts, a number too big is refused.
+    struct Numeric {
+        const char16_t* text;
+        VARTYPE to;
+        HRESULT expected;
+        long long value;
+    };
+    const Numeric numbers[] = {
+        {u" 42 ", VT_I4, S_OK, 42},         {u"-7", VT_I2, S_OK, -7},
+        {u"40000", VT_I2, DISP_E_OVERFLOW, 0}, {u"4294967296", VT_I4, DISP_E_OVERFLOW, 0},
+        {u"two", VT_I4, DISP_E_TYPEMISMATCH, 0}, {u"", VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {u"12x", VT_I4, DISP_E_TYPEMISMATCH, 0}, {u"256", VT_UI1, DISP_E_OVERFLOW, 0},
+        {u"3", VT_R8, S_OK, 3},
+    };
+    for (const Numeric& c : numbers) {
+        VARIANT from, to;
+        VariantInit(&from);
+        VariantInit(&to);
+        from.vt = VT_BSTR;
+        from.bstrVal = SysAllocString(c.text);
+        EXPECT_EQ(VariantChangeType(&to, &from, 0, c.to), c.expected) << plat::toUtf8(c.text);
+        if (c.expected == S_OK) {
+            EXPECT_EQ(to.vt, c.to);
+            const long long got = c.to == VT_I4 ? to.lVal : c.to == VT_I2 ? to.iVal : (long long)to.dblVal;
+            EXPECT_EQ(got, c.value) << plat::toUtf8(c.text);
+        }
+        VariantClear(&from);
+        VariantClear(&to);
+    }
 }
 
 TEST(ComStreams, GlobalMemoryStreamsGrowAndHandTheirBlockOver) {

@@ -27,6 +27,8 @@ const std::vector<StageableProgram>& stageablePrograms() {
         // The window layer's frame fixture: a main window with a menu bar, a rebar of a toolbar
         // and a dialog bar, a status bar and accelerators, for the layer's own tests.
         {u"ui_frame_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Frame", {u"ui_frame_fixture"}, nullptr},
+        // The machine's registration program, where installers find it.
+        {u"regsvr32", u"C:\\Windows\\System32", {u"regsvr32"}, nullptr},
     };
     return programs;
 }

@@ -1,7 +1,9 @@
-// The COM tests' calculator module: an object of a dual interface whose late-bound calls go
-// through the type library of the module's own TYPELIB resource, and the module's registry
-// scripts run through the registrar.
+// The COM tests' calculator module, written on the class library as the suite's servers are: a
+// creatable, aggregatable class of a dual interface whose late-bound calls go through the
+// module's type library, its object map entry, and the module's registration through the
+// registrar (an AppID script, the class's script, the type library).
 #include <atlbase.h>
+#include <atlcom.h>
 #include <oaidl.h>
 #include <winreg.h>
 
@@ -11,37 +13,6 @@
 #include "com_test_calc.h"
 
 namespace {
-
-#ifndef COM_TEST_CALC_SCRIPT
-#define COM_TEST_CALC_SCRIPT 101  // the broken build of the module registers with 102
-#endif
-
-HMODULE self() {
-    HMODULE m = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&self), &m);
-    return m;
-}
-
-std::u16string selfPath() {
-    WCHAR path[MAX_PATH] = {};
-    GetModuleFileNameW(self(), path, MAX_PATH);
-    return path;
-}
-
-// The description of ICalc, loaded once from the module itself.
-ITypeInfo* calcType() {
-    static ITypeInfo* type = [] {
-        ITypeLib* lib = nullptr;
-        ITypeInfo* info = nullptr;
-        if (SUCCEEDED(LoadTypeLibEx(selfPath().c_str(), REGKIND_NONE, &lib))) {
-            lib->GetTypeInfoOfGuid(IID_ICalc, &info);
-            lib->Release();
-        }
-        return info;
-    }();
-    return type;
-}
 
 // An error information object whose description is the text it was made with.
 struct Error final : IErrorInfo {
@@ -82,42 +53,17 @@ struct Error final : IErrorInfo {
     }
 };
 
-struct Calc final : ICalc {
-    std::atomic<ULONG> refs{1};
-    LONG count = 0;
+class ATL_NO_VTABLE CCalc : public CComObjectRootEx<CComSingleThreadModel>,
+                            public CComCoClass<CCalc, &CLSID_Calc>,
+                            public IDispatchImpl<ICalc, &IID_ICalc, &LIBID_CalcLib, 1, 2> {
+public:
+    DECLARE_REGISTRY_RESOURCEID(102)
+    BEGIN_COM_MAP(CCalc)
+    COM_INTERFACE_ENTRY(ICalc)
+    COM_INTERFACE_ENTRY(IDispatch)
+    END_COM_MAP()
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_ICalc ? this : nullptr;
-        if (!*ppv) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --refs;
-        if (!left) delete this;
-        return left;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        *n = 1;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT i, LCID, ITypeInfo** pp) override {
-        if (i != 0) return DISP_E_BADINDEX;
-        *pp = calcType();
-        if (!*pp) return TYPE_E_CANTLOADLIBRARY;
-        (*pp)->AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT n, LCID, DISPID* ids) override {
-        return calcType() ? DispGetIDsOfNames(calcType(), names, n, ids) : TYPE_E_CANTLOADLIBRARY;
-    }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
-                        UINT* argErr) override {
-        if (!calcType()) return TYPE_E_CANTLOADLIBRARY;
-        return DispInvoke(static_cast<ICalc*>(this), calcType(), id, flags, params, result, info, argErr);
-    }
+    LONG count = 0;
 
     STDMETHODIMP Join(BSTR first, BSTR second, BSTR* joined) override {
         std::u16string text(first ? first : u"");
@@ -158,32 +104,39 @@ struct Calc final : ICalc {
     }
 };
 
+OBJECT_ENTRY_AUTO(CLSID_Calc, CCalc)
+
+class CCalcModule : public CAtlDllModuleT<CCalcModule> {
+public:
+    DECLARE_LIBID(LIBID_CalcLib)
+    DECLARE_REGISTRY_APPID_RESOURCEID(101, "{9A2B6C11-3D4E-4F50-8A61-7B8C9DAEBFC0}")
+};
+CCalcModule _AtlModule;
+
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT ComTestCalc_Create(ICalc** out) {
-    *out = new Calc;
-    return S_OK;
+    CComObject<CCalc>* calc = nullptr;
+    const HRESULT hr = CComObject<CCalc>::CreateInstance(&calc);
+    if (FAILED(hr)) return hr;
+    return calc->QueryInterface(IID_ICalc, reinterpret_cast<void**>(out));
 }
 
-// Runs one of the module's registry scripts with the module's replacements.
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+    return _AtlModule.DllGetClassObject(rclsid, riid, ppv);
+}
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllCanUnloadNow() { return _AtlModule.DllCanUnloadNow(); }
+
+// Runs one of the module's registry scripts with the module's replacements (%APPID% among them).
 extern "C" __declspec(dllexport) HRESULT ComTestCalc_Registry(UINT resource, BOOL doRegister) {
-    _ATL_REGMAP_ENTRY map[] = {{u"APPID", u"{9A2B6C11-3D4E-4F50-8A61-7B8C9DAEBFC0}"}, {nullptr, nullptr}};
-    return AtlUpdateRegistryFromResourceD(self(), MAKEINTRESOURCEW(resource), doRegister, map, nullptr);
+    return _AtlModule.UpdateRegistryFromResource(resource, doRegister);
 }
 
-// The module's own registration, as regsvr32 runs it: the script and the type library.
-extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllRegisterServer() {
-    HRESULT hr = ComTestCalc_Registry(COM_TEST_CALC_SCRIPT, TRUE);
-    ITypeLib* lib = nullptr;
-    if (SUCCEEDED(hr)) hr = LoadTypeLibEx(selfPath().c_str(), REGKIND_REGISTER, &lib);
-    if (lib) lib->Release();
-    return hr;
-}
-
+// The module's own registration, as regsvr32 runs it: the AppID's and the class's scripts and
+// the type library.
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllRegisterServer() { return _AtlModule.DllRegisterServer(); }
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllUnregisterServer() {
-    const GUID libid = {0xBF6B509B, 0xA932, 0x492F, {0xA3, 0x72, 0x8A, 0xDA, 0xFE, 0x87, 0xB8, 0x73}};
-    UnRegisterTypeLib(libid, 1, 2, 0, SYS_WIN64);
-    return ComTestCalc_Registry(COM_TEST_CALC_SCRIPT, FALSE);
+    return _AtlModule.DllUnregisterServer();
 }
 
 // What regsvr32 /i passed, kept where the tests read it.

@@ -363,6 +363,7 @@ constexpr const char16_t* kClass = u"CLSID\\{A201536A-716C-40B1-AC51-9D6E4795E02
 
 TEST_F(Registrar, ScriptWritesTheReplacedKeysAndRebuildsForcedOnes) {
     ASSERT_EQ(run_(101, TRUE), S_OK);
+    ASSERT_EQ(run_(102, TRUE), S_OK);
     EXPECT_EQ(text(kClass, nullptr), u"Calc");
     EXPECT_EQ(text((std::u16string(kClass) + u"\\InprocServer32").c_str(), nullptr), modulePath(module_));
     EXPECT_EQ(text((std::u16string(kClass) + u"\\InprocServer32").c_str(), u"ThreadingModel"), u"Apartment");
@@ -386,10 +387,11 @@ TEST_F(Registrar, ScriptWritesTheReplacedKeysAndRebuildsForcedOnes) {
                               KEY_WRITE, nullptr, &stray, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(stray);
-    ASSERT_EQ(run_(101, TRUE), S_OK);
+    ASSERT_EQ(run_(102, TRUE), S_OK);
     EXPECT_FALSE(exists((std::u16string(kClass) + u"\\Stray").c_str()));
     EXPECT_EQ(text((std::u16string(kClass) + u"\\InprocServer32").c_str(), nullptr), modulePath(module_));
     // Backwards: the class goes, the NoRemove roots stay.
+    ASSERT_EQ(run_(102, FALSE), S_OK);
     ASSERT_EQ(run_(101, FALSE), S_OK);
     EXPECT_FALSE(exists(kClass));
     EXPECT_FALSE(exists(u"AppID\\{9A2B6C11-3D4E-4F50-8A61-7B8C9DAEBFC0}"));
@@ -400,14 +402,104 @@ TEST_F(Registrar, ScriptWritesTheReplacedKeysAndRebuildsForcedOnes) {
 TEST_F(Registrar, FaultyScriptWritesNothingAndNamesItsLine) {
     std::vector<std::string> said;
     plat::setDebugSink([&](std::u16string_view t) { said.push_back(plat::toUtf8(std::u16string(t))); });
-    EXPECT_EQ(run_(102, TRUE), DISP_E_EXCEPTION);
+    EXPECT_EQ(run_(103, TRUE), DISP_E_EXCEPTION);
     EXPECT_FALSE(exists(u"CLSID\\{9D397169-51B0-45BE-B536-E28979D7FE62}"));
     ASSERT_FALSE(said.empty());
     EXPECT_NE(said.back().find("line 8"), std::string::npos) << said.back();
-    EXPECT_EQ(run_(103, TRUE), DISP_E_EXCEPTION);
+    EXPECT_EQ(run_(104, TRUE), DISP_E_EXCEPTION);
     EXPECT_NE(said.back().find("%NOSUCH%"), std::string::npos) << said.back();
     EXPECT_FALSE(exists(u"CLSID\\{9D397169-51B0-45BE-B536-E28979D7FE62}"));
-    EXPECT_EQ(run_(104, TRUE), HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(run_(105, TRUE), HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND));
+}
+
+}  // namespace
+
+namespace {
+
+// The calculator's class made by its id, whole and inside an outer object, through the module's
+// class factory; the module may go once nothing of it is held.
+TEST(ClassLibrary, FactoryMakesWholeAndAggregatedObjectsAndHoldsTheModule) {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    HMODULE module = LoadLibraryW(u"com_test_calc.dll");
+    ASSERT_NE(module, nullptr);
+    auto entry = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };
+    auto registerServer = reinterpret_cast<HRESULT (*)()>(entry("DllRegisterServer"));
+    auto canUnload = reinterpret_cast<HRESULT (*)()>(entry("DllCanUnloadNow"));
+    auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(entry("DllGetClassObject"));
+    ASSERT_TRUE(registerServer && canUnload && getClassObject);
+    ASSERT_EQ(registerServer(), S_OK);
+    EXPECT_EQ(canUnload(), S_OK);
+
+    ICalc* calc = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_Calc, nullptr, CLSCTX_INPROC_SERVER, IID_ICalc, reinterpret_cast<void**>(&calc)),
+              S_OK);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    // Dual: the late-bound face is the same object's, by the registered library.
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(calc->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(u"Add")};
+    DISPID id = 0;
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 2);
+    dispatch->Release();
+    IUnknown* none = nullptr;
+    EXPECT_EQ(calc->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&none)), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    calc->Release();
+    EXPECT_EQ(canUnload(), S_OK);
+
+    // A locked factory holds the module; another class id has no factory here.
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(getClassObject(CLSID_Calc, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(canUnload(), S_OK);
+    void* other = nullptr;
+    EXPECT_EQ(getClassObject(IID_ICalc, IID_IClassFactory, &other), CLASS_E_CLASSNOTAVAILABLE);
+
+    // Aggregated: the outer object is asked for everything, and counts the references.
+    struct Outer : IUnknown {
+        IUnknown* inner = nullptr;
+        ULONG refs = 1;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+            if (riid == IID_IUnknown) {
+                *ppv = this;
+                AddRef();
+                return S_OK;
+            }
+            return inner->QueryInterface(riid, ppv);
+        }
+        STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+        STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    } outer;
+    void* refused = nullptr;
+    EXPECT_EQ(factory->CreateInstance(&outer, IID_ICalc, &refused), CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
+    ICalc* face = nullptr;
+    ASSERT_EQ(outer.inner->QueryInterface(IID_ICalc, reinterpret_cast<void**>(&face)), S_OK);
+    EXPECT_EQ(outer.refs, 2u);  // the face's reference is the outer object's
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(face->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
+    identity->Release();
+    LONG sum = 0;
+    EXPECT_EQ(face->Add(2, 3, &sum), S_OK);
+    EXPECT_EQ(sum, 5);
+    face->Release();
+    EXPECT_EQ(outer.refs, 1u);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    outer.inner->Release();
+    EXPECT_EQ(canUnload(), S_OK);
+    factory->Release();
+
+    auto unregisterServer = reinterpret_cast<HRESULT (*)()>(entry("DllUnregisterServer"));
+    EXPECT_EQ(unregisterServer(), S_OK);
+    ICalc* gone = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_Calc, nullptr, CLSCTX_INPROC_SERVER, IID_ICalc, reinterpret_cast<void**>(&gone)),
+              REGDB_E_CLASSNOTREG);
+    FreeLibrary(module);
+    CoUninitialize();
 }
 
 }  // namespace

@@ -301,3 +301,71 @@ TEST(ComStreams, GlobalMemoryStreamsGrowAndHandTheirBlockOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A class object of the test's own, counting its references and the objects it made.
+struct CountingFactory : IClassFactory {
+    ULONG refs = 1;
+    int made = 0;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = riid == IID_IUnknown || riid == IID_IClassFactory ? this : nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    STDMETHODIMP CreateInstance(IUnknown*, REFIID riid, void** ppv) override {
+        ++made;
+        return QueryInterface(riid, ppv);  // the factory stands in for its object
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+TEST(ComClassObjects, RegisteredClassObjectsServeUntilRevoked) {
+    const CLSID clsid = {0x3C0D2E51, 0x7A1B, 0x4C6D, {0x8E, 0x9F, 0x10, 0x21, 0x32, 0x43, 0x54, 0x65}};
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    CountingFactory multi, single;
+    DWORD cookie = 0, singleCookie = 0;
+    EXPECT_EQ(CoRegisterClassObject(clsid, nullptr, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie), E_INVALIDARG);
+    EXPECT_EQ(CoRegisterClassObject(clsid, &multi, CLSCTX_LOCAL_SERVER, 0x80, &cookie), E_INVALIDARG);
+    // Suspended: not served until resumed.
+    ASSERT_EQ(CoRegisterClassObject(clsid, &multi, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE | REGCLS_SUSPENDED, &cookie),
+              S_OK);
+    EXPECT_EQ(multi.refs, 2u);
+    IUnknown* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
+    ASSERT_EQ(CoResumeClassObjects(), S_OK);
+    // A multiple-use local server's class: local and in-process callers of the process alike.
+    for (DWORD context : {DWORD(CLSCTX_LOCAL_SERVER), DWORD(CLSCTX_INPROC_SERVER), DWORD(CLSCTX_ALL)}) {
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, context, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
+        object->Release();
+    }
+    EXPECT_EQ(multi.made, 3);
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(CoGetClassObject(clsid, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+              S_OK);
+    EXPECT_EQ(factory, static_cast<IClassFactory*>(&multi));
+    factory->Release();
+    ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
+    EXPECT_EQ(multi.refs, 1u);
+    EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
+    // A single-use one is handed out once, and only for the context it names.
+    ASSERT_EQ(CoRegisterClassObject(clsid, &single, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &singleCookie), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              S_OK);
+    object->Release();
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoRevokeClassObject(singleCookie), S_OK);
+    EXPECT_EQ(single.refs, 1u);
+    CoUninitialize();
+}
+
+}  // namespace

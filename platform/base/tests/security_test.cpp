@@ -274,8 +274,9 @@ TEST(AccessChecks, GrantsWhatTheListGivesTheToken) {
         LocalFree(sd);
     }
     unsetenv("M714E_ADMIN");
-    // An invalid descriptor is no answer.
-    BYTE broken[20] = {1, 0, 0x04, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0, 0, 0};
+    // An invalid descriptor is no answer: its list's revision is none (the list's header is
+    // whole in the buffer, which a call without a length cannot check).
+    BYTE broken[28] = {1, 0, 0x04, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0};
     HANDLE token = nullptr;
     ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
     DWORD granted = 0;

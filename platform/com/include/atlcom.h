@@ -286,6 +286,11 @@ public:
     WORD m_wMinor;
     ITypeInfo* m_pInfo = nullptr;
 
+    // The holder goes with its module, and the description it held with it.
+    ~CComTypeInfoHolder() {
+        if (m_pInfo) m_pInfo->Release();
+    }
+
     HRESULT GetTI(LCID lcid, ITypeInfo** ppInfo) {
         if (!ppInfo) return E_POINTER;
         *ppInfo = nullptr;

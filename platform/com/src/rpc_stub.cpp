@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
+#include "rpc_channel.h"
 #include "typelib_internal.h"
 
 namespace m714e::rpc {
@@ -93,6 +96,8 @@ HRESULT serveCall(const tl::Library& lib, void* object, const Header& h, const u
 HRESULT readAnswer(const tl::Method& m, const uint8_t* body, size_t size, Answer& out) {
     Reader r(body, size);
     out.result = HRESULT(r.i32());
+    // The server refused the call itself: its result alone.
+    if (size == 4 && out.result == RPC_E_INVALID_DATA) return RPC_E_INVALID_DATA;
     for (const tl::Param& p : m.params) {
         if (!(p.flags & PARAMFLAG_FOUT)) continue;
         VARIANT v;
@@ -105,6 +110,52 @@ HRESULT readAnswer(const tl::Method& m, const uint8_t* body, size_t size, Answer
         out.description = r.bstr();
     }
     return r.done() ? S_OK : RPC_E_INVALID_DATA;
+}
+
+void serveConnection(int fd, const tl::Library& lib, const std::vector<ServedObject>& objects, int idleMs) {
+    for (;;) {
+        Bytes frame;
+        if (FAILED(receiveFrame(fd, frame, idleMs))) break;
+        Header h;
+        const uint8_t* body = nullptr;
+        size_t size = 0;
+        HRESULT hr = readHeader(frame.data.data(), frame.data.size(), h, &body, &size);
+        const ServedObject* target = nullptr;
+        if (SUCCEEDED(hr))
+            for (const ServedObject& o : objects)
+                if (o.id == h.object && o.iid == h.iid) target = &o;
+        Writer answer;
+        hr = target ? serveCall(lib, target->face, h, body, size, answer) : RPC_E_INVALID_DATA;
+        if (FAILED(hr)) {
+            Writer refusal;
+            refusal.i32(RPC_E_INVALID_DATA);
+            Header back = h;
+            back.kind = Kind::Answer;
+            (void)sendFrame(fd, refusal.frame(back));
+            break;
+        }
+        Header back = h;
+        back.kind = Kind::Answer;
+        if (FAILED(sendFrame(fd, answer.frame(back)))) break;
+    }
+    ::close(fd);
+}
+
+HRESULT callRemote(int fd, uint64_t object, REFIID iid, const tl::Method& m, const Writer& args, Answer& out,
+                   int timeoutMs) {
+    const Header call{object, iid, m.slot, Kind::Call};
+    HRESULT hr = sendFrame(fd, args.frame(call));
+    if (FAILED(hr)) return hr;
+    Bytes frame;
+    hr = receiveFrame(fd, frame, timeoutMs);
+    if (FAILED(hr)) return hr;
+    Header h;
+    const uint8_t* body = nullptr;
+    size_t size = 0;
+    hr = readHeader(frame.data.data(), frame.data.size(), h, &body, &size);
+    if (FAILED(hr)) return hr;
+    if (h.kind != Kind::Answer || h.object != object || h.iid != iid || h.method != m.slot) return RPC_E_INVALID_DATA;
+    return readAnswer(m, body, size, out);
 }
 
 }  // namespace m714e::rpc

@@ -28,4 +28,24 @@ struct Answer {
 };
 HRESULT readAnswer(const m714e::typelib::Method& m, const uint8_t* body, size_t size, Answer& out);
 
+// An object the server's end of a connection serves: its number there, the interface and the
+// object's face of it.
+struct ServedObject {
+    uint64_t id;
+    GUID iid;
+    void* face;
+};
+
+// Answers the connection's calls one after another until the peer goes, says nothing for
+// idleMs, or sends a frame that is no call of a served object; that one is answered
+// RPC_E_INVALID_DATA and the connection closed. The objects are not touched by a refused
+// frame. The socket is closed on return.
+void serveConnection(int fd, const m714e::typelib::Library& lib, const std::vector<ServedObject>& objects, int idleMs);
+
+// The client's half: the call sent, its answer awaited at most timeoutMs and read.
+// RPC_E_DISCONNECTED when the server has gone (at once), RPC_E_TIMEOUT when it said nothing,
+// RPC_E_INVALID_DATA when its answer is no answer of the call (or it refused the call).
+HRESULT callRemote(int fd, uint64_t object, REFIID iid, const m714e::typelib::Method& m, const Writer& args,
+                   Answer& out, int timeoutMs);
+
 }  // namespace m714e::rpc

@@ -4,9 +4,14 @@
 // object serves the next one.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "com_test_calc.h"
 #include "rpc_stub.h"
@@ -140,6 +145,53 @@ TEST_F(Stub, FailureComesBackWithItsErrorAndBadFramesCallNothing) {
     Answer sum;
     ASSERT_EQ(serve(method("Add"), good, sum), S_OK);
     EXPECT_EQ(sum.outs[0].lVal, 42);
+}
+
+}  // namespace
+
+namespace {
+
+// Across a socket: a server thread serves the calculator, the client calls through the
+// channel; a frame of nonsense closes its connection alone, and a gone server answers at once.
+TEST_F(Stub, CallsCrossTheSocketAndAGoneServerAnswersAtOnce) {
+    auto connection = [&](int& client) {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        client = fds[0];
+        std::vector<ServedObject> objects{{1, IID_ICalc, static_cast<ICalc*>(calc_)}};
+        return std::thread(serveConnection, fds[1], std::cref(lib_), objects, 5000);
+    };
+    int client = -1;
+    std::thread server = connection(client);
+    Writer args;
+    args.i32(40);
+    args.i32(2);
+    {
+        Answer a;
+        ASSERT_EQ(callRemote(client, 1, IID_ICalc, method("Add"), args, a, 5000), S_OK);
+        EXPECT_EQ(a.outs[0].lVal, 42);
+    }
+    {
+        Answer a;  // an object the server does not serve: refused, and the connection ends
+        EXPECT_EQ(callRemote(client, 2, IID_ICalc, method("Add"), args, a, 5000), RPC_E_INVALID_DATA);
+    }
+    server.join();
+    {
+        Answer a;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(callRemote(client, 1, IID_ICalc, method("Add"), args, a, 60000), RPC_E_DISCONNECTED);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    ::close(client);
+    // The object stands: a new connection is served.
+    server = connection(client);
+    {
+        Answer a;
+        ASSERT_EQ(callRemote(client, 1, IID_ICalc, method("Add"), args, a, 5000), S_OK);
+        EXPECT_EQ(a.outs[0].lVal, 42);
+    }
+    ::close(client);
+    server.join();
 }
 
 }  // namespace

@@ -102,6 +102,11 @@ public:
         *scaled = factor * 2.0 + offset;
         return S_OK;
     }
+    STDMETHODIMP Compare(BSTR first, BSTR second, LONG* order) override {
+        const std::u16string a(first ? first : u""), b(second ? second : u"");
+        *order = a < b ? -1 : a == b ? 0 : 1;
+        return S_OK;
+    }
 };
 
 OBJECT_ENTRY_AUTO(CLSID_Calc, CCalc)

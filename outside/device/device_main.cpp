@@ -398,7 +398,9 @@ int runControl(int argc, char** argv) {
     std::string line;
     for (int i = first; i < argc; ++i) line += (i > first ? " " : "") + std::string(argv[i]);
     if (line.empty()) {
-        std::fprintf(stderr, "usage: m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode [reset] | status | beacon PC | bootp PC | address\n");
+        std::fprintf(stderr, "usage: m714e-device ctl [--folder F] glass|feeder PAPER | press N"
+                             " | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode [reset] | status"
+                             " | beacon PC | bootp PC | address\n");
         return 2;
     }
     sockaddr_un addr{};

@@ -42,12 +42,18 @@ void kernel(Codec* c, const unsigned char* in, unsigned char* out) {
 // lies at least 1/2d (2^-25) from every integer, in double precision, whose error here is
 // below 2^-44: it truncates to k exactly. Nothing branches on the pixel: the order of the
 // three fractions, which varies at random over a photo, is a sorting network of selects.
+// A pixel equal to the one before it takes that one's result: runs of one colour (flat paper,
+// a layer's block colours) cost a compare a pixel.
 template <int M>
 void kernel_8bit_3(Codec* c, const unsigned char* in, unsigned char* out) {
     const unsigned char* table = c->table;
     const uint32_t q = c->shift, mask = c->mask, full = 1u << q, last_cell = c->grid_points - 2;
     const uint64_t stride[3] = {uint64_t{M} * c->grid_points * c->grid_points, uint64_t{M} * c->grid_points, M};
     for (uint32_t x = 0; x < c->width; ++x, in += 3, out += M) {
+        if (x > 0 && in[0] == in[-3] && in[1] == in[-2] && in[2] == in[-1]) {
+            std::memcpy(out, out - M, M);
+            continue;
+        }
         // Each axis packed as key | 3 - axis | f | s | stride, sorted as whole words: f / s is
         // compared as f (2 full - 1 - s), the fraction over the common denominator
         // full (full - 1); the lower axis first on ties.

@@ -12,8 +12,12 @@
 namespace {
 int clamp_int(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
-// File names are ANSI strings; the platform's wide calls map them onto the machine.
+// File names are ANSI strings; the platform's wide calls map them onto the machine. Every ANSI
+// code page keeps ASCII as it is, so a plain name is widened as it stands: the conversion would
+// first build the code page's whole table, a millisecond of a short-lived reader's process.
 WString widen(const std::string& name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return WString(name.begin(), name.end());
     int n = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
     if (n <= 0) return {};
     WString wide(static_cast<size_t>(n), WTEXT('\0'));
@@ -146,14 +150,14 @@ void PosixLowLevelFile::close() {
 
 bool PosixLowLevelFile::create(const std::string& name) {
     close();
-    handle_ = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    handle_ = CreateFileW(widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return is_open();
 }
 
 bool PosixLowLevelFile::open_read(const std::string& name) {
     close();
-    handle_ = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    handle_ = CreateFileW(widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!is_open()) return false;
     LARGE_INTEGER size;

@@ -20,9 +20,10 @@ RstDivideNBuffer* RstDivideNBuffer::create(RstRead* source, uint32_t n) {
 int RstDivideNBuffer::read(unsigned char* line, RstDivideReader* branch) {
     uint32_t& p = position_of(branch);
     BlockBuffer* found = nullptr;
-    for (auto& b : buffers_) {
-        if (b->line >= 0 && static_cast<uint32_t>(b->line) == p) {
-            found = b.get();
+    // A line is held at most once, and the branches read near the newest: looked for from there.
+    for (auto b = buffers_.rbegin(); b != buffers_.rend(); ++b) {
+        if ((*b)->line >= 0 && static_cast<uint32_t>((*b)->line) == p) {
+            found = b->get();
             break;
         }
     }

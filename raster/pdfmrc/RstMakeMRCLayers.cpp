@@ -17,12 +17,6 @@
 
 namespace {
 
-// Lines kept beyond one stripe: what the layer stages read ahead (a foreground block, the
-// background's block row and its mask's widening) and what the text detection reads past the
-// stripe it analyses (half its 121-line window, its line scales), so that the mask's passes
-// over a stripe find it here instead of converting the page again.
-constexpr uint32_t kStripeMargin = 128;
-
 // Releases the list's stages unless the make finished.
 class LayerList {
 public:
@@ -70,14 +64,10 @@ std::vector<RstRead*>& RstMakeMRC3Layers::create(std::vector<RstRead*>& out, Rst
     static const char kText[] = "RstMakeMRC3Layers::create()";
     RstCreateGuard guard(source);
     if (!source_fits(source, kText)) return out;
-    // The mask is the only page-sized buffer (1 bit a pixel): the background and foreground
-    // take their stripes one after the other, so one stripe and a margin serve both without the
-    // page, and a reader further behind has the source read again.
-    const RstHeader h(source);
-    // The stripe the segmentation works in: the page when none is asked or it is higher.
-    const uint32_t asked = uint32_t(param.stripe_height);
-    const uint32_t stripe = asked == 0 || asked > h.height ? h.height : asked;
-    RstDivide* page = divide(source, RstDivide::kNBuffer, stripe + kStripeMargin, kText);
+    // The source is read once, into a page buffer: the mask reads the whole page (its text
+    // detection and two-tone page twice over) before the background and foreground start, so any
+    // smaller buffer has the source's colour conversion run again for every later pass.
+    RstDivide* page = divide(source, RstDivide::kPageBuffer, 0, kText);
     if (!page) return out;
     RstRead* hold = page->new_reader();
     RstRead* for_mask = page->new_reader();

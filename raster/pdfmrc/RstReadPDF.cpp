@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "Bufferable.h"
 #include "RstContext.h"
@@ -13,6 +15,7 @@
 #include "RstOwnerPtr.h"
 #include "RstPdfReader.h"
 #include "RstReadIMT.h"
+#include "RstReadPDFDocument.h"
 #include "RstReadPDFToMRCCanvasImpl.h"
 #include "RstStatus.h"
 
@@ -47,6 +50,12 @@ std::string rst_pdf_info_text(const char* bytes, int length) {
             units = 2;
         }
         i += 2 * units;
+        // Code page 932 keeps the ASCII units as they are; the rest takes the code page's table.
+        if (unit[0] < 0x80) {
+            if (out.size() + 1 > kTextLimit) break;
+            out += char(unit[0]);
+            continue;
+        }
         char mb[8];
         int n = WideCharToMultiByte(kJapaneseCodePage, 0, unit, units, mb, sizeof mb, nullptr, nullptr);
         if (n <= 0) continue;
@@ -57,17 +66,20 @@ std::string rst_pdf_info_text(const char* bytes, int length) {
 }
 
 RstReadPDFHeader::~RstReadPDFHeader() {
-    if (next_) next_->dispose();
+    // A long chain is let go from its head without a call for each header in the stack.
+    RstReadPDFHeader* h = std::exchange(next_, nullptr);
+    while (h) {
+        RstReadPDFHeader* after = std::exchange(h->next_, nullptr);
+        h->dispose();
+        h = after;
+    }
+    if (document_) {
+        RstLock lock(rst_pdf_reader_lock());
+        document_.reset();
+    }
 }
 
-void RstReadPDFHeader::dispose() {
-    if (parser_open_) {
-        RstLock lock(rst_pdf_reader_lock());
-        (void)rst_pdf_reader_close();
-        parser_open_ = false;
-    }
-    delete this;
-}
+void RstReadPDFHeader::dispose() { delete this; }
 
 bool RstReadPDFHeader::read_document() {
     unsigned char magic[5];
@@ -78,19 +90,16 @@ bool RstReadPDFHeader::read_document() {
     if (!input_->rewind()) return false;
     Namable* named = dynamic_cast<Namable*>(input_);
     if (!named) return false;
-    std::string name = named->name();
-    int code = rst_pdf_reader_open(name.c_str());
-    rst_pdf_doc_info doc{};
-    if (code == 0) {
-        parser_open_ = true;
-        code = rst_pdf_reader_info(&doc);
+    try {
+        document_ = RstPDFDocument::of(input_, named->name());
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, kInitialize, this);
+        return false;
     }
+    const int code = document_->open();
     if (code != 0) {
         reason_ = rst_pdf_reader_reason();
-        if (parser_open_) {
-            (void)rst_pdf_reader_close();
-            parser_open_ = false;
-        }
+        document_.reset();
         // Encrypted and the like: a PDF whose pages this reader does not take, said by the state.
         if (code == 20) {
             state_ = kUnsupported;
@@ -102,9 +111,8 @@ bool RstReadPDFHeader::read_document() {
         rst_refuse(RST_ERROR_NOT_FORMAT, (std::string(kInitialize) + " - not a PDF this reader takes: " + reason_).c_str(), this);
         return false;
     }
+    const rst_pdf_doc_info& doc = document_->info();
     if (page > uint32_t(doc.page_count)) {
-        (void)rst_pdf_reader_close();
-        parser_open_ = false;
         rst_report(RST_PDF_PAGE_BEYOND_COUNT,
                    (std::string(kInitialize) + " - page " + std::to_string(page) + " is beyond the document's " +
                     std::to_string(doc.page_count) + " pages")
@@ -128,8 +136,6 @@ bool RstReadPDFHeader::read_document() {
     info_->producer = text(RST_PDF_PRODUCER);
     info_->mod_date = text(RST_PDF_MOD_DATE);
     info_->creation_date = text(RST_PDF_CREATION_DATE);
-    parser_open_ = false;
-    (void)rst_pdf_reader_close();  // it closes whatever it holds and always gives 0
     return true;
 }
 
@@ -213,9 +219,15 @@ bool RstReadPDFHeader::read_page() {
 
 bool RstReadPDFHeader::initialize() {
     RstLock lock(rst_pdf_reader_lock());
+    // The whole probe is one use of the document: its file stays open until the chain is built.
+    std::optional<RstPDFDocument::Use> use;
     if (!info_) {
-        if (!read_document()) return false;
+        const bool read = read_document();
+        if (document_) use.emplace(*document_);
+        if (!read) return false;
         if (state_ == kUnsupported) return true;
+    } else if (document_) {
+        use.emplace(*document_);
     }
     // A probe of the whole document (page 0) is its first page with every later page chained
     // behind it, whether the first page can be read or not.
@@ -225,10 +237,6 @@ bool RstReadPDFHeader::initialize() {
     try {
         read = read_page();
     } catch (const RstStatus& s) {
-        if (parser_open_) {
-            (void)rst_pdf_reader_close();
-            parser_open_ = false;
-        }
         state_ = s.status();
         // The page reader's text, without its class and method: the cause for this header.
         const std::string text = rst_context() ? rst_context()->last_text() : std::string();
@@ -257,6 +265,7 @@ RstReadPDFHeader* RstReadPDFHeader::next() {
     }
     next_ = h;
     h->info_ = info_;
+    h->document_ = document_;
     if (!h->initialize()) {
         next_ = nullptr;
         h->dispose();

@@ -12,6 +12,7 @@
 #include "RstPrivateHeader.h"
 
 class RstMRCCanvas;
+class RstPDFDocument;
 class RstRead;
 
 // The document's information as the probe stores it: texts converted to the multibyte code page
@@ -62,13 +63,14 @@ private:
     bool read_document();
     bool read_page();
 
-    bool parser_open_ = false;
     InputStorage* input_;
     RstReadPDFHeader* next_ = nullptr;
     int state_ = kRead;
     std::string reason_;
     RstHeader raster_;
     std::shared_ptr<RstPDFDocumentInfo> info_;
+    // The document as the parser read it, shared by the chain and the page readers it makes.
+    std::shared_ptr<RstPDFDocument> document_;
     std::unique_ptr<RstHeader> thumbnail_;
 };
 

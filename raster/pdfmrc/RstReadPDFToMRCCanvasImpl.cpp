@@ -17,6 +17,7 @@
 #include "RstPdfReader.h"
 #include "RstMRCCanvas.h"
 #include "RstReadIMT.h"
+#include "RstReadPDFDocument.h"
 #include "RstStatus.h"
 
 template <class T>
@@ -99,15 +100,10 @@ RstReadPDFToMRCCanvasImpl* RstReadPDFToMRCCanvasImpl::create(InputStorage* input
 }
 
 RstReadPDFToMRCCanvasImpl::~RstReadPDFToMRCCanvasImpl() {
-    if (parser_open_) {
+    if (document_) {
         RstLock lock(rst_pdf_reader_lock());
-        close_parser();
+        document_.reset();
     }
-}
-
-void RstReadPDFToMRCCanvasImpl::close_parser() {
-    (void)rst_pdf_reader_close();
-    parser_open_ = false;
 }
 
 int rst_pdf_parser_status(int code) {
@@ -133,17 +129,21 @@ bool RstReadPDFToMRCCanvasImpl::initiate() {
     std::string name = named ? named->name() : std::string();
     if (name.empty()) return false;
     RstLock lock(rst_pdf_reader_lock());
-    int code = rst_pdf_reader_open(name.c_str());
-    if (code == 0) parser_open_ = true;
-    if (!parser_status(code)) return false;
-    rst_pdf_doc_info info{};
-    if (!parser_status(rst_pdf_reader_info(&info))) return false;
-    if (page_ > uint32_t(info.page_count)) {
-        report(RST_PDF_PAGE_BEYOND_COUNT, kInitiate, "the document has %d pages", info.page_count);
+    try {
+        document_ = RstPDFDocument::of(input_, name);
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, kInitiate, this);
+        return false;
+    }
+    const RstPDFDocument::Use use(*document_);
+    if (!parser_status(document_->open())) return false;
+    const int page_count = document_->info().page_count;
+    if (page_ > uint32_t(page_count)) {
+        report(RST_PDF_PAGE_BEYOND_COUNT, kInitiate, "the document has %d pages", page_count);
         return false;
     }
     rst_pdf_record* chain = nullptr;
-    if (!parser_status(rst_pdf_reader_page(int(page_), &chain))) return false;
+    if (!parser_status(document_->page(int(page_), &chain))) return false;
     mod_imt(chain);
     // The stream: the header's seven words, each object record, the terminator.
     size_t size = size_t(RstIMS::kHeaderBytes);
@@ -166,7 +166,6 @@ bool RstReadPDFToMRCCanvasImpl::initiate() {
         rst_report(RST_ERROR_MEMORY, kInitiate, this);
         return false;
     }
-    close_parser();
     return true;
 }
 

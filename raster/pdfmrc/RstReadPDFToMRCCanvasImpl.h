@@ -13,6 +13,7 @@
 #include "RstRoot.h"
 
 class RstMRCCanvas;
+class RstPDFDocument;
 class RstRead;
 struct rst_pdf_record;
 
@@ -73,13 +74,13 @@ private:
     bool parser_status(int code);
     // Reports status with "<where> - page <n>: <why>".
     void report(int status, const char* where, const char* why, ...) __attribute__((format(printf, 4, 5)));
-    void close_parser();
 
     uint32_t page_;
     int32_t rotation_ = 0;
     uint32_t made_ = 0;
     std::vector<unsigned char> buffer_;
-    bool parser_open_ = false;
+    // The document as the parser read it, shared with the input's other readers.
+    std::shared_ptr<RstPDFDocument> document_;
     int32_t page_width_ = 0, page_height_ = 0, box_left_ = 0, box_top_ = 0;
     InputStorage* input_;
     std::unique_ptr<InputStorage> imt_;

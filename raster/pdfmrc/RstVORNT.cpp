@@ -42,6 +42,9 @@ constexpr uint32_t kBackThreshold = 128;
 constexpr double kSolidLimits[3] = {80.0, 100.0, 100.0};
 // The share of a text component's pixels that one ink holds.
 constexpr double kInkShare = 0.6;
+// Lines kept beyond one stripe of the inverted page: what a stripe's analysis reads again of it
+// (its picture regions' smoothing and their text's colours), so that it is not converted again.
+constexpr uint32_t kStripeMargin = 128;
 
 bool plain(const RstHeader& h, int bits, int samples) {
     return h.bits_per_sample == bits && h.samples_per_pixel == samples && h.component_kind == RST_COMPONENT_UINT &&
@@ -348,13 +351,17 @@ RstRead* RstVORNT::create(RstRead* image, const RstMRCParam* param, uint32_t mod
         page = d[0];
         nimbra_source = d[1];
     }
-    std::vector<RstRead*> lab = rst_divide_branches(RstConvertLabToiLab::create(page), RstDivide::kNoBuffer, 8, 2);
+    // The inverted L*a*b* page is converted once for the lightness page and once more as the
+    // stripes read it in order, which this stripe and its margin serve; the lightness, which the
+    // text detection and the two-tone page each read whole before the stripes, is kept whole.
+    std::vector<RstRead*> lab =
+        rst_divide_branches(RstConvertLabToiLab::create(page), RstDivide::kNBuffer, e + kStripeMargin, 2);
     if (lab.empty()) {
         rst_report(RST_ERROR_MEMORY, kText);
         return nullptr;
     }
     std::vector<RstRead*> light =
-        rst_divide_branches(RstSelectChannel::create(lab[0], 0, RstColorType::lstar()), RstDivide::kNoBuffer, 8, 3);
+        rst_divide_branches(RstSelectChannel::create(lab[0], 0, RstColorType::lstar()), RstDivide::kPageBuffer, 8, 3);
     if (light.empty()) {
         rst_report(RST_ERROR_MEMORY, kText);
         return nullptr;

@@ -1,6 +1,8 @@
 // In-memory stages for the raster tests and benchmarks: a source that hands on the rows of an
 // image held in memory, one row a read, one that hands on lines each as long as it is given
-// (short ones too) or a pattern, counting its reads, skips and resets, and one that hands on coded bytes in chunks, as a storage reader would. Given a pointer, a stage does not own the bytes (the caller keeps them
+// (short ones too) or a pattern, counting its reads, skips and resets, and one that hands on coded
+// bytes in chunks, as a storage reader would. Given a pointer, a stage does not own the bytes (the
+// caller keeps them
 // while the stage lives); given a vector, it keeps it.
 #pragma once
 

@@ -144,8 +144,8 @@ protected:
     HABIFDATA holding(const std::vector<CAbifMyFaxData>& entries, const std::vector<CAbifMyFaxGroupData>& groups = {}) {
         HABIFDATA h = create();
         made.push_back(h);
-        if (!entries.empty()) EXPECT_EQ(addMyFax(h, LONG(entries.size()), entries.data()), ABIF_OK);
-        if (!groups.empty()) EXPECT_EQ(addGroups(h, LONG(groups.size()), groups.data()), ABIF_OK);
+        if (!entries.empty()) { EXPECT_EQ(addMyFax(h, LONG(entries.size()), entries.data()), ABIF_OK); }
+        if (!groups.empty()) { EXPECT_EQ(addGroups(h, LONG(groups.size()), groups.data()), ABIF_OK); }
         return h;
     }
     HABIFDATA holdingBook(const abif::CAbifData& d) { return holding(d.myFax.all(), d.myFaxGroup.all()); }
@@ -274,7 +274,7 @@ TEST_F(GADFile, UpdateWritesUnlessTheFileChangedUnderIt) {
         if (c.variant) pythonWrites(c.variant);
         const std::vector<BYTE> before = c.variant ? bytesOf(file()) : std::vector<BYTE>{};
         HABIFDATA base = holding(std::vector<CAbifMyFaxData>{});
-        if (c.baseIsFile) ASSERT_EQ(read(path(), base, 0), ABIF_OK);
+        if (c.baseIsFile) { ASSERT_EQ(read(path(), base, 0), ABIF_OK); }
         HABIFDATA edited = holding({entry(4, "Edited", "44")});
         HABIFDATA result = holding({entry(9, "Stale", "9")});
         plat::ui::ScriptedMessageBoxes boxes(c.answers);

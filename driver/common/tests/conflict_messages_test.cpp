@@ -249,7 +249,7 @@ TEST_F(ThroughAPresenter, BoxesShowOnlyThroughThePresenterAndItsSheet) {
             EXPECT_EQ(script.shown[1].second, UINT(MB_OKCANCEL | MB_ICONINFORMATION));
             EXPECT_NE(script.shown[1].first.find(u"Copies"), std::u16string::npos);
         }
-        if (c.presenter) EXPECT_EQ(script.unitsAsked, std::vector<HWND>{window});
+        if (c.presenter) { EXPECT_EQ(script.unitsAsked, std::vector<HWND>{window}); }
     }
 }
 

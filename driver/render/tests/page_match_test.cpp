@@ -547,7 +547,8 @@ TEST_F(PageMatch, AGreyscaleJobPrintsEveryColourGrey) {
 
 // An application's black and white (dmColor DMCOLOR_MONOCHROME with DM_COLOR, in the device mode
 // it hands CreateDCW) prints as the driver's own greyscale mode does: the header says
-// GRAYSCALE, the pages hold grey colour spaces only, and the job is the same size.
+// GRAYSCALE, the pages hold grey colour spaces only, and the job is the same size; its colour
+// (DMCOLOR_COLOR) on the greyscale mode prints colour.
 TEST_F(PageMatch, AnApplicationsBlackAndWhitePrintsAsTheGreyscaleMode) {
     constexpr LONG w = 64, h = 48;
     std::vector<BYTE> photo(size_t(w) * h * 3);
@@ -588,7 +589,14 @@ TEST_F(PageMatch, AnApplicationsBlackAndWhitePrintsAsTheGreyscaleMode) {
     spooled.dm.pub.dmFields |= DM_COLOR;
     const std::vector<BYTE> asked = print(u"black and white");
     spooled.dm = colour;
+    // The greyscale mode as the driver's pages leave it: dmColor follows the colour mode and its
+    // pair (setting 345, black only by the model's default), so it is no request of its own.
     set(kSetColourSelect, 1);
+    UINT64 pair = 0;
+    WORD kind = 0;
+    INT32 size = 0;
+    ASSERT_EQ(DrvDmaGetValue(345, &spooled.dm, nullptr, &kind, &size, &pair), 0);
+    spooled.dm.pub.dmColor = (pair & 0xFF) == 1 ? 1 : 2;
     const std::vector<BYTE> greyscale = print(u"greyscale");
     for (const auto* job : {&asked, &greyscale}) {
         const auto d = printed(*job);
@@ -602,13 +610,28 @@ TEST_F(PageMatch, AnApplicationsBlackAndWhitePrintsAsTheGreyscaleMode) {
                 EXPECT_EQ(attr(l, "ColorSpace"), std::vector<long>{1}) << l;
                 ++spaces;
             }
-            if (op(l) == "BeginPage") EXPECT_EQ(l.find("ColorSpace"), std::string::npos) << l;
+            if (op(l) == "BeginPage") {
+                EXPECT_EQ(l.find("ColorSpace"), std::string::npos) << l;
+            }
         }
         EXPECT_EQ(render, 1);
         EXPECT_GT(spaces, 0);
     }
     // The document names differ by a few bytes; the pages must not.
     EXPECT_NEAR(double(asked.size()), double(greyscale.size()), 0.01 * double(greyscale.size()));
+
+    // The application's colour (DMCOLOR_COLOR) on the greyscale mode prints colour.
+    spooled.dm.pub.dmColor = 2;
+    spooled.dm.pub.dmFields |= DM_COLOR;
+    const auto d = printed(print(u"colour"));
+    int colourSpaces = 0;
+    for (const auto& l : d.lines) {
+        if (l.rfind("@PJL SET RENDERMODE=", 0) == 0) {
+            EXPECT_EQ(l, "@PJL SET RENDERMODE=COLOR");
+        }
+        if (op(l) == "SetColorSpace" && attr(l, "ColorSpace") == std::vector<long>{2}) ++colourSpaces;
+    }
+    EXPECT_GT(colourSpaces, 0);
 }
 
 // In the printer's automatic colour mode each page says in the job's information whether it

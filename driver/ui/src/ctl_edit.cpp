@@ -520,9 +520,19 @@ void CtlEdit_OnChange(CtlEvent* event, const CtlItem* item, EditDescriptor* d) {
     }
     Mem_Free(text);
     if (has(d, kEditDisplayUnit) && IsWindowEnabled(control) && GetFocus() == control && !g_committingAtOnce) {
+        // The commit shows the value again; while the person types, the caret stays where it
+        // was when the text shown is the one typed, so the next key lands after the last one.
+        DWORD start = 0, end = 0;
+        (void)SendMessageW(control, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        WCHAR* before = controlText(dialog, item->controlId, -1);
         g_committingAtOnce = true;
         (void)CtlEdit_Commit(event, WM_COMMAND, item, d, 1);
         g_committingAtOnce = false;
+        WCHAR* after = controlText(dialog, item->controlId, -1);
+        if (before && after && !lstrcmpW(before, after))
+            (void)SendMessageW(control, EM_SETSEL, WPARAM(start), LPARAM(end));
+        Mem_Free(before);
+        Mem_Free(after);
     }
 }
 

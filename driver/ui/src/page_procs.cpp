@@ -14,6 +14,7 @@
 #include "apply_sync.h"
 #include "ctl_label.h"
 #include "ctl_steps.h"
+#include "devmode_merge.h"
 #include "devmode_validation.h"
 #include "option_cache.h"
 #include "setting_context.h"
@@ -52,6 +53,19 @@ constexpr MessageRow kMessages[kMessageRows] = {
 };
 
 using Table = PageProcedure[kMessageRows + 1];
+
+// The tray setting (0x109) the pages changed since the settings were last applied (or shown).
+bool trayChosen(const SettingsSet& now, const SettingsSet& before) {
+    constexpr WORD kFidTray = 0x109;
+    UINT64 a = 0, b = 0;
+    WORD kind = 0;
+    INT32 size = 0;
+    if (!now.devmode || !before.devmode ||
+        DrvDmaGetValue(kFidTray, now.devmode, now.printerSettings, &kind, &size, &a) != 0 ||
+        DrvDmaGetValue(kFidTray, before.devmode, before.printerSettings, &kind, &size, &b) != 0)
+        return false;
+    return a != b;
+}
 
 // Row by row as the message table: the sheet's pages, child dialogs, own dialogs.
 constexpr Table kPageTable = {
@@ -274,6 +288,11 @@ int onApply(CtlEvent* event, HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             // step that cannot be done leaves the settings as the pages made them.
             if (!Devmode_SyncOnApply(dialog, state, session->working.devmode, session->working.printerSettings))
                 DrvTrace_Printf(WTEXT("Devmode_SyncOnApply: a step failed"));
+            // A tray chosen on the pages becomes the public source too: the merge of every later
+            // use takes the public source back into the tray, which would undo the choice.
+            if (trayChosen(session->working, *saved) &&
+                !Source_SyncToPublic(session->working.devmode, session->working.printerSettings))
+                DrvTrace_Printf(WTEXT("Source_SyncToPublic: the public source is left as it was"));
             state->resultFlag = 1;
             reportResult(state);
             const auto* notice = reinterpret_cast<const PSHNOTIFY*>(lParam);

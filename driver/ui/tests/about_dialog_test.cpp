@@ -47,8 +47,8 @@ LONG fontHeight(HWND dialog, int control) {
 class AboutDialog : public SheetOverPrinter {
 protected:
     void TearDown() override {
-        if (about) EXPECT_TRUE(DestroyWindow(about));
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (about) { EXPECT_TRUE(DestroyWindow(about)); }
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         state.pageTable = nullptr;
         SheetOverPrinter::TearDown();
     }

@@ -66,10 +66,10 @@ protected:
     WORD check(WORD id, WORD value, std::vector<WORD>* changed, bool judged = true, WORD kind = 0) {
         Conflict c;
         const WORD type = typeOf(id);
-        if (judged)
+        if (judged) {
             EXPECT_EQ(Constraint_Resolve(0, printer, description, dm.get(), pd.get(), nullptr, id, type, &value,
                                          c.record, nullptr, 0),
-                      0);
+                      0); }
         if (kind) c->kind = kind;
         WORD* list = reinterpret_cast<WORD*>(this);  // overwritten whatever the answer
         const WORD r = Setting_CheckChoice(page, printer, 0, description, dm.get(), pd.get(), id, type, &value,

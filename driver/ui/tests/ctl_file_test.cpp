@@ -59,7 +59,7 @@ TEST(FolderMacros, AMacroExpandsToItsFolderAndKeepsWhatFollows) {
         WCHAR out[kFileNameChars] = {};
         EXPECT_EQ(Path_ExpandMacro(c.text, out, kFileNameChars), c.result)
             << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
-        if (c.result) EXPECT_EQ(std::u16string(out), c.expanded);
+        if (c.result) { EXPECT_EQ(std::u16string(out), c.expanded); }
     }
     WCHAR small[8] = {};
     EXPECT_EQ(Path_ExpandMacro(u"%SYSTEM%", small, 8), 0) << "no room: no path cut short";

@@ -72,8 +72,8 @@ protected:
         event.description = description;
     }
     void TearDown() override {
-        if (dialog) EXPECT_TRUE(DestroyWindow(dialog));
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (dialog) { EXPECT_TRUE(DestroyWindow(dialog)); }
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         EXPECT_EQ(UiSession_Free(&session), 1);
         (void)SettingsSet_Free(&source);
         ModelSettings::TearDown();

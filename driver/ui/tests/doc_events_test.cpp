@@ -512,7 +512,7 @@ protected:
             INT32 size = 0;
             UINT64 v = 0;
             ASSERT_EQ(DrvDmaGetValue(id, nullptr, back.get(), &kind, &size, &v), kDmaOk);
-            if (!userHeld) ASSERT_EQ(v, value) << id << ": a setting of the printer's";
+            if (!userHeld) { ASSERT_EQ(v, value) << id << ": a setting of the printer's"; }
         }
     }
     void TearDown() override {
@@ -582,7 +582,7 @@ TEST_F(JobTime, DatesInTheLocalesOrder) {
         ASSERT_EQ(record.size(), kPrintInfoSize);
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        char y[8], m[4], d[4], expected[16];
+        char y[8], m[8], d[8], expected[32];
         std::snprintf(y, sizeof y, "%d", now.wYear);
         std::snprintf(m, sizeof m, "%02d", now.wMonth);
         std::snprintf(d, sizeof d, "%02d", now.wDay);
@@ -715,7 +715,7 @@ TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
             EXPECT_NE(text(kOwnerPinSetting), WTEXT("2468"));
             Mem_Free(pin);
         }
-        if (!c.userHeld || c.protectedBrowser) EXPECT_EQ(UserSetting_Exists(printer, description), c.stored ? 1 : 0);
+        if (!c.userHeld || c.protectedBrowser) { EXPECT_EQ(UserSetting_Exists(printer, description), c.stored ? 1 : 0); }
         unsetenv("M714E_IE_PROTECTED");
         if (started > 0) (void)AbortDoc(dc);
         engtest::tapEscapes(nullptr);
@@ -762,7 +762,7 @@ TEST_F(JobTime, ASharedPrintersWarningIsToldToTheRendererOnlyWhenConfirmed) {
         EXPECT_EQ(started > 0, c.printed);
         const auto shown = plat::ui::messageBoxCalls();
         ASSERT_EQ(shown.size(), c.answer ? 1u : 0u);
-        if (c.answer) EXPECT_EQ(shown[0].type, UINT(MB_OKCANCEL | MB_ICONWARNING));
+        if (c.answer) { EXPECT_EQ(shown[0].type, UINT(MB_OKCANCEL | MB_ICONWARNING)); }
         const auto* told = find(tap, kEscSharedWarning);
         ASSERT_EQ(told != nullptr, c.told);
         if (told) {

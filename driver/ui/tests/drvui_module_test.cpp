@@ -639,11 +639,11 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
         EXPECT_EQ(title.rfind(sheet.title, 0), 0u) << plat::toUtf8(title);
         EXPECT_EQ(said.out, "ok\n");
         EXPECT_EQ(said.status, 0);
-        if (!sheet.pictures.empty())
+        if (!sheet.pictures.empty()) {
             EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + claims +
                                            " 2>&1")
                           .out,
-                      "ok\n");
+                      "ok\n"); }
     }
 }
 

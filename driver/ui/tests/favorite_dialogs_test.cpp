@@ -478,7 +478,7 @@ TEST_F(FavoriteFile, AFavouriteEqualToNumberOneHasOnlyItsHeaderAndComment) {
         EXPECT_NE(dumped.find("FavoriteFileVersion=100\n"), std::string::npos);
         EXPECT_NE(dumped.find("Sel Name=Mine\n"), std::string::npos);
         // A left margin of -5 (the fourth member) leads its line.
-        if (own) EXPECT_NE(dumped.find("9=L-5,R50,T30,B40\n"), std::string::npos) << dumped;
+        if (own) { EXPECT_NE(dumped.find("9=L-5,R50,T30,B40\n"), std::string::npos) << dumped; }
         EXPECT_FALSE(std::filesystem::exists(folder / "same.ini.new"));
         EXPECT_TRUE(DestroyWindow(box));
         box = nullptr;
@@ -663,7 +663,7 @@ TEST(FavoriteFileText, MarginSidesAndNumbers) {
     for (const Case& c : cases) {
         LONG v = 0;
         EXPECT_EQ(FavFile_ParseMarginSide(c.text, c.letter, &v), c.ok) << narrow(c.text);
-        if (c.ok) EXPECT_EQ(v, c.value);
+        if (c.ok) { EXPECT_EQ(v, c.value); }
     }
 }
 

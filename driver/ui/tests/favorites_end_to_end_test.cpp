@@ -113,7 +113,7 @@ protected:
                     (void)SendMessageW(tip, TTM_GETTEXTW, 64, LPARAM(&tool));
                 }
             EXPECT_EQ(found, k < count) << k;
-            if (found) EXPECT_EQ(WString(text), WString(title)) << k;
+            if (found) { EXPECT_EQ(WString(text), WString(title)) << k; }
         }
     }
     // One page printed with the device mode as an application prints it; the spool file.

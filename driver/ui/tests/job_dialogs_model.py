@@ -12,8 +12,8 @@ from model_kinds import keep_own  # noqa: E402
 
 JOB_TYPES = [
     ("Normal Print", 0),
-    ("Proof and Hold\rThe job waits on the device for its user.", 1),
-    ("Secure Print\rThe job prints once its user is given.", 2),
+    ("Secure Print\rThe job prints once its user and password are given.", 1),
+    ("Proof and Hold\rThe job waits on the device for its user.", 2),
     ("Store in Box\rThe job goes into a box of the device.", 3),
     ("Print Later\rThe job prints at the time given.", 4),
     ("Fax", 5),

@@ -4,6 +4,7 @@
 // numbers, the stored job's text, the hour and minute wrapping with two digits, and the pictures
 // with their secrets masked.
 #include "own_model_fixture.h"
+#include "test_files.h"
 
 #include <commctrl.h>
 #include <winspool.h>
@@ -121,8 +122,8 @@ TEST_F(JobDialogs, EachDialogShowsItsJobTypeAndMasksItsSecrets) {
         const WCHAR* description;
         INT32 secret;  // 0 none
     } cases[] = {
-        {"user", kUser, WTEXT("The job waits on the device for its user."), kJobPassword},
-        {"secure", kSecure, WTEXT("The job prints once its user is given."), 0},
+        {"user", kUser, WTEXT("The job prints once its user and password are given."), kJobPassword},
+        {"secure", kSecure, WTEXT("The job waits on the device for its user."), 0},
         {"box", kBox, WTEXT("The job goes into a box of the device."), kJobPasscode},
         {"time", kTime, WTEXT("The job prints at the time given."), 0},
     };
@@ -174,8 +175,8 @@ TEST_F(JobDialogs, TheTextLengthsFollowTheSheetsCapabilities) {
 // this description), the password: a missing one is named with the job type and the dialog
 // stays; otherwise OK stores the texts. The skipped leave check skips these too.
 TEST_F(JobDialogs, OkChecksTheUserIdAndTheRequiredPassword) {
-    const WString noPassword = WTEXT("Job Type: Proof and Hold cannot be combined with:\nPassword: (not set)");
-    const WString noUser = WTEXT("Job Type: Proof and Hold cannot be combined with:\nUser ID: (not set)");
+    const WString noPassword = WTEXT("Job Type: Secure Print cannot be combined with:\nPassword: (not set)");
+    const WString noUser = WTEXT("Job Type: Secure Print cannot be combined with:\nUser ID: (not set)");
     const struct {
         const char* what;
         DWORD capabilities[2];
@@ -453,6 +454,13 @@ TEST_F(JobDialogs, TheCommandDrawsEachDialogOfTheDriverModule) {
     };
     ASSERT_TRUE(addDriver(WTEXT("M714ERES.DDD\0pelmorir.dll\0")));
     for (INT32 id : dialogs) EXPECT_EQ(commandVerdict(root, "drvui.dll", id), "ok\n") << id;
+    // The job-settings dialogs in German, their caption and labels its own.
+    for (INT32 id : {kJobUserDialog, kJobSecureDialog, kJobBoxDialog, kJobTimeDialog}) {
+        EXPECT_EQ(commandVerdict(root, "drvui.dll", id, "0x0407"), "ok\n") << id;
+        const std::string manifest = m714e::test::slurp(root / ("command_" + std::to_string(id) + "0x0407.json"));
+        EXPECT_NE(manifest.find("Auftragseinstellungen"), std::string::npos) << id << manifest.substr(0, 400);
+        EXPECT_EQ(manifest.find("Cancel"), std::string::npos) << id;
+    }
     EXPECT_TRUE(addDriver(WTEXT("M714ERES.DDD\0")));
     EXPECT_TRUE(std::filesystem::remove(staged));
 }

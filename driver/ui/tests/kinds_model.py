@@ -5,7 +5,9 @@ as the paper printed on with Tray 1 as the source, taking the multipurpose tray;
 range of 1 to 999; ranges of a margin length (1825) of 0 to 2000 tenths of a millimetre, a shift
 (1826) of -50 to 50, the custom width and length (1863, 1864), a binding margin (268) and a custom
 paper width (5889); an owner code (0x1428) given as a number, which its text field cannot take; the names of the
-paper and layout detail buttons (36891, 36868) that title their dialogs; a second device-font record of Courier right after its first; an owner PIN (0x1427) kept as text, and a text colour (300) by colour codes, 8
+paper and layout detail buttons (36891, 36868) that title their dialogs; a second device-font
+record of Courier right after its first; an owner PIN (0x1427) kept as text, and a text colour
+(300) by colour codes, 8
 the custom colour.
 Usage: kinds_model.py <m714e.toml> <out.toml>"""
 import os

@@ -36,7 +36,7 @@ protected:
         plat::ui::clearMessageBoxCalls();
     }
     void TearDown() override {
-        if (own) EXPECT_TRUE(DestroyWindow(own));
+        if (own) { EXPECT_TRUE(DestroyWindow(own)); }
         own = nullptr;
         dropTable();
         plat::ui::clearMessageBoxCalls();
@@ -47,12 +47,12 @@ protected:
         }
     }
     void dropTable() {
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         state.pageTable = nullptr;
     }
     // The dialog of its own over the session, shown and painted.
     void openOwn(INT32 dialogId, INT32 page, DLGPROC procedure) {
-        if (own) EXPECT_TRUE(DestroyWindow(own));
+        if (own) { EXPECT_TRUE(DestroyWindow(own)); }
         own = nullptr;
         dropTable();
         own = openOwnDialog(dialogId, page, procedure);
@@ -128,11 +128,13 @@ protected:
 #if defined(M714E_DIALOG_PNG_EXE) && defined(M714E_PNG_CHECK)
 // The template drawn from the module by the command a person runs, into the folder: the picture
 // check's verdict ("ok\n" when it passes), or what the command said when it failed.
-inline std::string commandVerdict(const std::filesystem::path& folder, const std::string& module, INT32 dialogId) {
-    const std::string name = (folder / ("command_" + std::to_string(dialogId))).string();
+// A language ("0x0407") draws the template of that language.
+inline std::string commandVerdict(const std::filesystem::path& folder, const std::string& module, INT32 dialogId,
+                                  const std::string& language = "") {
+    const std::string name = (folder / ("command_" + std::to_string(dialogId) + language)).string();
     const m714e::test::Captured drawn =
         m714e::test::capture(std::string(M714E_DIALOG_PNG_EXE) + " " + module + " " + std::to_string(dialogId) + " " +
-                             name + ".png --manifest " + name + ".json 2>&1");
+                             name + ".png " + language + " --manifest " + name + ".json 2>&1");
     if (drawn.status != 0) return drawn.out;
     return m714e::test::capture("/usr/bin/python3 " M714E_PNG_CHECK " " + name + ".json 2>&1").out;
 }

@@ -58,11 +58,11 @@ protected:
     }
     // The page's items, controls and table gone again.
     void detach() {
-        if (attached) EXPECT_EQ(PageItems_Release(&event, attached->items, attached->count), 1);
+        if (attached) { EXPECT_EQ(PageItems_Release(&event, attached->items, attached->count), 1); }
         attached = nullptr;
         for (HWND c : children) DestroyWindow(c);
         children.clear();
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         state.pageTable = nullptr;
         (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
     }
@@ -604,10 +604,10 @@ TEST_F(OverlayFiles, TheFileButtonsPickTheirListsFile) {
         const bool taken = !c.picked.empty();
         EXPECT_TRUE(getText(c.pathId) == (taken ? WString(kForm) : WString())) << c.button;
         EXPECT_EQ(get(c.button == 1000 ? 1303 : 1304), c.on) << c.button;
-        if (c.button == 1001) EXPECT_EQ(get(1305), c.any);
+        if (c.button == 1001) { EXPECT_EQ(get(1305), c.any); }
         const auto calls = plat::ui::messageBoxCalls();
         ASSERT_EQ(calls.size(), c.missingFirst ? 1u : 0u) << c.button;
-        if (c.missingFirst) EXPECT_TRUE(calls[0].text == loaded(381) + WTEXT("\ngone.ovl"));
+        if (c.missingFirst) { EXPECT_TRUE(calls[0].text == loaded(381) + WTEXT("\ngone.ovl")); }
         (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
     }
 }
@@ -634,7 +634,7 @@ TEST_F(OverlayFiles, APickedFileIsTakenOnlyWhenItCanBeReadWhole) {
         EXPECT_TRUE(getText(1833) == (c.result ? WString(c.path) : WString()));
         const auto calls = plat::ui::messageBoxCalls();
         ASSERT_EQ(calls.size(), c.textId ? 1u : 0u);
-        if (c.textId) EXPECT_EQ(calls[0].text.rfind(loaded(c.textId), 0), 0u) << c.textId;
+        if (c.textId) { EXPECT_EQ(calls[0].text.rfind(loaded(c.textId), 0), 0u) << c.textId; }
     }
 }
 

@@ -68,8 +68,8 @@ protected:
         items[0] = CtlItem{kCoverTrayList, 1, coverChoice, 1, nullptr, &trays, kNoControl, 0, nullptr};
     }
     void TearDown() override {
-        if (page) EXPECT_TRUE(DestroyWindow(page));
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (page) { EXPECT_TRUE(DestroyWindow(page)); }
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         state.pageTable = nullptr;
         SheetOverPrinter::TearDown();
     }

@@ -146,11 +146,11 @@ TEST_F(PageHandlers, TheResetButtonPutsItsSettingsBackOrIsTheDefaultsAction) {
         CtlItem button{kLabel, 0, nullptr, 6, nullptr, const_cast<ButtonAction*>(&defaults), kNoControl, kNoControl,
                        nullptr};
         const int answer = CtlButton_ResetSettings(&event, WM_COMMAND, kLabel, 0, &button, button.extra, c.ids);
-        if (c.answer >= 0) EXPECT_EQ(answer, c.answer);
+        if (c.answer >= 0) { EXPECT_EQ(answer, c.answer); }
         EXPECT_EQ(event.changeCode, c.change);
         EXPECT_EQ(working(kIdCopies), c.copies);
         EXPECT_EQ(working(kIdPaper), c.paper);
-        if (!c.permission) EXPECT_EQ(GetFocus(), control(kLabel)) << "the focus goes to the button";
+        if (!c.permission) { EXPECT_EQ(GetFocus(), control(kLabel)) << "the focus goes to the button"; }
     }
     state.permission = 1;
     CtlItem button{kLabel, 0, nullptr, 6, nullptr, nullptr, kNoControl, kNoControl, nullptr};

@@ -153,7 +153,7 @@ protected:
             ran = true;
             (void)ui::pump(shown);
             step(shown);
-            if (IsWindow(shown)) EXPECT_TRUE(ui::click(ui::sheetButton(shown, PSBTN_CANCEL)));
+            if (IsWindow(shown)) { EXPECT_TRUE(ui::click(ui::sheetButton(shown, PSBTN_CANCEL))); }
         }};
         steps.insert(opensFirst ? steps.begin() : steps.end(), more.begin(), more.end());
         plat::ui::ScriptedModalSteps scripted(std::move(steps));
@@ -453,7 +453,7 @@ TEST_F(PageOne, EachProcedureRecordRunsWithItsPageIndexAndTitle) {
         EXPECT_EQ(host, records[k].hostKind);
         WCHAR title[128] = {};
         EXPECT_EQ(PageProcRecord_GetTitle(&records[k], description, title, 128), expected[k].titled ? 1 : 0);
-        if (expected[k].titled) EXPECT_NE(title[0], 0);
+        if (expected[k].titled) { EXPECT_NE(title[0], 0); }
     }
     // The titles word for word: the string, and the labels the description gives 36891 and 36868.
     const struct {

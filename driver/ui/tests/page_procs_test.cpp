@@ -76,7 +76,7 @@ TEST(PageTable, MessagesReachTheProceduresOfTheirRows) {
         INT32 row = 99;
         EXPECT_EQ(PageHandler_Lookup(c.message, 0, c.lParam, c.host, &procedure, &row), c.found);
         EXPECT_EQ(row, c.row);
-        if (c.found) EXPECT_EQ(procedure == nullptr, c.empty);
+        if (c.found) { EXPECT_EQ(procedure == nullptr, c.empty); }
     }
     // Only a dialog's own procedure fills an empty slot, for its row.
     PageProcedure slot = nullptr;
@@ -113,7 +113,7 @@ protected:
         ASSERT_NE(session, nullptr);
     }
     void TearDown() override {
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         EXPECT_EQ(UiSession_Free(&session), 1);
         (void)SettingsSet_Free(&source);
         g_calls.clear();

@@ -68,9 +68,9 @@ protected:
         state.sheetFlags = kDeviceSheet;
     }
     void TearDown() override {
-        if (box) EXPECT_TRUE(DestroyWindow(box));
+        if (box) { EXPECT_TRUE(DestroyWindow(box)); }
         box = nullptr;
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         state.pageTable = nullptr;
         if (model) model->cfgProfile = nullptr;
         SheetOverPrinter::TearDown();

@@ -68,7 +68,7 @@ protected:
     }
     // The items' values as the page reads them when it becomes active.
     void load() {
-        if (!attached) ASSERT_EQ(PageItems_Attach(page, &event, session, items, 4), 1);
+        if (!attached) { ASSERT_EQ(PageItems_Attach(page, &event, session, items, 4), 1); }
         attached = true;
         ASSERT_EQ(CtlItems_LoadValues(&event, items, 4), 1);
     }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "printer_store.h"
 #include "spool_testing.h"
 #include "status_monitor_record.h"
+#include "test_files.h"
 
 namespace {
 
@@ -327,7 +329,8 @@ const SettingRow kRows[] = {
     // The first page: favourites, the job, the paper, the printing and the fax.
     {"favourite", kPrefs, kBasic, {{S::kChoose, 1013, u"Eco"}}, 16, 2, nullptr, "@PJL SET DUPLEX=ON", nullptr, nullptr},
     {"job type", kPrefs, kBasic, {}, 334, 0, nullptr, nullptr, nullptr,
-     "a job type but Normal Print needs the entries of its job-settings dialog: the Secure Print test chooses one"},
+     "a job type but Normal Print needs the entries of its job-settings dialog: "
+     "ASecurePrintJobCarriesTheUserAndPinTypedInItsDialog"},
     {"copies typed", kPrefs, kBasic, {{S::kType, 1011, u"3"}}, 12, 3, nullptr, "@PJL SET JOBATTR=\"@CPYS=3\"", nullptr,
      nullptr},
     {"copies spun", kPrefs, kBasic, {{S::kSpinUp, 1029}}, 12, 2, nullptr, "@PJL SET JOBATTR=\"@CPYS=2\"", nullptr,
@@ -336,7 +339,8 @@ const SettingRow kRows[] = {
     {"skip blank pages", kPrefs, kBasic, {{S::kTick, 1032}}, 1349, 1, nullptr, nullptr, nullptr, nullptr},
     {"paper size", kPrefs, kBasic, {{S::kChoose, 1006, u"A4"}}, 8, 9, nullptr,
      "BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:2", nullptr, nullptr},
-    {"paper source", kPrefs, kBasic, {{S::kChoose, 1016, u"Tray 1"}}, 265, 1, nullptr, nullptr, nullptr, nullptr},
+    {"paper source", kPrefs, kBasic, {{S::kChoose, 1016, u"Multipurpose Tray"}}, 265, 4, nullptr,
+     "BeginPage Orientation=ubyte:0 MediaSource=ubyte:4 ", nullptr, nullptr},
     {"media type", kPrefs, kBasic, {{S::kChoose, 3464, u"Thick Paper"}}, 388, 257, nullptr, nullptr, nullptr, nullptr},
     {"manual feed edge", kPrefs, kBasic, {{S::kChoose, 3462, u"Short Edge"}}, 438, 2, nullptr, nullptr, nullptr,
      nullptr},
@@ -346,7 +350,7 @@ const SettingRow kRows[] = {
     {"colour mode", kPrefs, kBasic, {{S::kChoose, 1615, u"Black and White"}}, 270, 1, nullptr,
      "@PJL SET RENDERMODE=GRAYSCALE", nullptr, nullptr},
     {"staple", kPrefs, kBasic, {}, 320, 0, nullptr, nullptr, nullptr,
-     "offered with a finisher installed: the installable-options test staples"},
+     "offered with a finisher installed: InstalledOptionsOfferTheirTraysAndStapling staples"},
     {"fax header", kPrefs, kBasic, {{S::kChoose, 1699, u"Fax"}, {S::kChoose, 6014, u"Off"}}, 1860, 0, nullptr, nullptr,
      nullptr, nullptr},
     {"fax resolution, cover sheet", kPrefs, kBasic, {}, 1803, 0, nullptr, nullptr, nullptr,
@@ -611,9 +615,37 @@ TEST_F(ShippedSettings, EveryInstallableOption) {
     }
 }
 
+// A conflict as a person meets it: Tray 1 chosen, then the custom size as the output size, which
+// the tray does not feed. The prompt names the paper and the tray with its sizes; the output size
+// stays the one the pages had, and the job is printed with it from Tray 1.
+TEST_F(ShippedSettings, AConflictShowsItsPromptAndTheJobKeepsWhatTheTrayFeeds) {
+    const std::vector<BYTE> plain = defaults();
+    std::vector<BYTE> tray1;
+    change(kPrefs, kBasic, {{S::kChoose, 1016, u"Tray 1"}}, plain, &tray1);
+    INT64 before = -1;
+    WString unusedText;
+    ASSERT_TRUE(stored(&tray1, 262, &before, &unusedText));
+    const WString prompt = WTEXT("Paper: Custom Paper Size cannot be combined with:\nPaper Source: Tray 1 [148-215 x 210-355]");
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    std::vector<BYTE> out;
+    change(kPrefs, kLayout, {{S::kChoose, 1008, u"Custom Paper Size"}}, tray1, &out);
+    const auto calls = plat::ui::messageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text.rfind(prompt, 0), 0u) << plat::toUtf8(calls[0].text);
+    INT64 output = -1, source = -1;
+    ASSERT_TRUE(stored(&out, 262, &output, &unusedText));
+    ASSERT_TRUE(stored(&out, 265, &source, &unusedText));
+    EXPECT_EQ(output, before);
+    EXPECT_EQ(source, 1);
+    const std::string job = read(print(out));
+    EXPECT_NE(job.find("BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:0"), std::string::npos)
+        << job.substr(0, 1500);
+    EXPECT_NE(job.find("PAGEINFO=SIZE[215.9X279.4]"), std::string::npos) << "the document's Letter";
+}
+
 // Tray 3 and the stapling finisher set on the device settings: the preferences then offer Tray 3
-// as a source and the staples, and the device mode printed with keeps both (the job's page takes
-// the public source and carries no staple item of its own).
+// as a source and the staples, and the job printed with both feeds its page from Tray 3 and
+// carries the staple item.
 TEST_F(ShippedSettings, InstalledOptionsOfferTheirTraysAndStapling) {
     const std::vector<BYTE> plain = defaults();
     auto offered = [&](INT32 control, const char16_t* entry) {
@@ -647,7 +679,83 @@ TEST_F(ShippedSettings, InstalledOptionsOfferTheirTraysAndStapling) {
     EXPECT_EQ(source, 3);
     EXPECT_EQ(staple, 1);
     const std::string job = read(print(out));
-    EXPECT_NE(job.find("BeginPage"), std::string::npos);
+    EXPECT_NE(job.find("BeginPage Orientation=ubyte:0 MediaSource=ubyte:3 "), std::string::npos) << job.substr(0, 1500);
+    EXPECT_NE(job.find(":INTRAY[2]:"), std::string::npos) << "the job's information names Tray 3 too";
+    EXPECT_NE(job.find("@PJL SET JOBATTR=\"@STPL=1\""), std::string::npos) << job.substr(0, 1500);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Secure Print chosen on the first page: its job-settings button opens the dialog of the user ID
+// and PIN, and what is typed there reaches the job's header, with which the device holds the job
+// until both are entered on its panel.
+TEST_F(ShippedSheets, ASecurePrintJobCarriesTheUserAndPinTypedInItsDialog) {
+    const std::vector<BYTE> plain = defaults();
+    // The driver's trace on, its settings dump naming the PIN's setting (read as the driver's
+    // modules load).
+    const std::u16string folder = kVersionFolder;
+    const fs::path config = plat::hostPath(folder + u"pelmor.cfg"),
+                   log = plat::hostPath(u"C:\\DEBUG_LOG\\WIN2000\\DDI_FAXUI_TRACE_LOG.txt");
+    m714e::test::put(config, "[LOG]\nLog=0x7\nLOGOUT.DDMID=5130\nLOGOUT.DDMID=5129\n");
+    fs::remove(log);
+    std::vector<BYTE> out;
+    bool opened = false;
+    WString label;
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    EXPECT_EQ(preferences(plain,
+                          {[&](HWND sheet) {
+                               HWND p = page(sheet), type = GetDlgItem(p, 1699);
+                               const LRESULT at =
+                                   SendMessageW(type, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"Secure Print"));
+                               ASSERT_GE(at, 0);
+                               ASSERT_TRUE(ui::choose(type, int(at)));
+                               (void)ui::pump(sheet);
+                               HWND button = GetDlgItem(p, 3833);
+                               ASSERT_TRUE(button && IsWindowVisible(button) && IsWindowEnabled(button));
+                               EXPECT_TRUE(ui::click(button));
+                               (void)ui::pump(sheet);
+                               EXPECT_TRUE(ok(sheet));
+                           },
+                           [&](HWND dialog) {
+                               HWND user = GetDlgItem(dialog, 1549), pin = GetDlgItem(dialog, 1550);
+                               opened = user && pin && IsWindowEnabled(user) && IsWindowEnabled(pin);
+                               WCHAR t[128] = {};
+                               (void)GetWindowTextW(GetDlgItem(dialog, 1555), t, 128);
+                               label = t;
+                               if (user) retype(user, u"alice");
+                               // The PIN typed key by key, as a person types it.
+                               if (pin) retype(pin, u"4711");
+                               (void)ui::pump(dialog);
+                               EXPECT_TRUE(ui::click(GetDlgItem(dialog, 1092)));
+                           }},
+                          &out),
+              IDOK);
+    EXPECT_TRUE(opened) << "the user ID and PIN dialog";
+    EXPECT_EQ(label, WString(WTEXT("The device holds the job until its user ID and PIN are entered on its panel.")));
+    WString prompts;
+    for (const auto& call : plat::ui::messageBoxCalls()) prompts += call.text + WTEXT("\n");
+    EXPECT_EQ(prompts, WString()) << plat::toUtf8(prompts);
+    INT64 number = -1;
+    WString text;
+    ASSERT_TRUE(stored(&out, 334, &number, &text));
+    EXPECT_EQ(number, 1);
+    ASSERT_TRUE(stored(&out, 5129, &number, &text));
+    EXPECT_EQ(text, WString(WTEXT("alice")));
+    const std::string job = read(print(out));
+    EXPECT_EQ(count(job, "@PJL SET JOBATTR=\"@USER=alice\""), 1) << job.substr(0, 1500);
+    EXPECT_EQ(count(job, "@PJL SET JOBATTR=\"@SPIN=4711\""), 1) << job.substr(0, 1500);
+    EXPECT_NE(job.find("STOREDJOBTYPE=SECURITY"), std::string::npos);
+    // The trace names the PIN's setting as set, never its digits.
+    const std::string trace = m714e::test::slurp(log);
+    fs::remove(config);
+    fs::remove(log);
+    EXPECT_NE(trace.find("[0x140a] = [set]"), std::string::npos) << trace.substr(0, 2000);
+    EXPECT_NE(trace.find("alice"), std::string::npos) << "the user ID is no secret";
+    EXPECT_EQ(trace.find("4711"), std::string::npos);
 }
 
 }  // namespace

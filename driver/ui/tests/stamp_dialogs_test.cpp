@@ -97,8 +97,8 @@ protected:
         (void)Font_FreeBoldPair(&state);
         // The stamps the case stored go again.
         for (const WString& name : storedNames())
-            if (std::find(before.begin(), before.end(), name) == before.end())
-                EXPECT_EQ(Stamp_Delete(printer, name.c_str(), model), kStampOk);
+            if (std::find(before.begin(), before.end(), name) == before.end()) {
+                EXPECT_EQ(Stamp_Delete(printer, name.c_str(), model), kStampOk); }
         SheetOverPrinter::TearDown();
         if (model) (void)Ddd_Close(model);
     }
@@ -150,9 +150,9 @@ protected:
     // The dialog and its table gone, and the name the sheet kept for it, as the stamp list page's
     // button frees it when the dialog returns.
     void close() {
-        if (own) EXPECT_TRUE(DestroyWindow(own));
+        if (own) { EXPECT_TRUE(DestroyWindow(own)); }
         own = nullptr;
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         state.pageTable = nullptr;
         StampDlg_FreeKeptName(&state);
     }
@@ -276,7 +276,7 @@ TEST(StampNameFromText, CutAtThirtyTwoAnsiBytes) {
         CodePage page(c.codePage);
         WCHAR name[kStampNameChars] = {};
         EXPECT_EQ(StampName_FromText(c.text.c_str(), name), c.result) << c.text.size();
-        if (c.result) EXPECT_EQ(WString(name), c.name);
+        if (c.result) { EXPECT_EQ(WString(name), c.name); }
     }
 }
 
@@ -321,7 +321,7 @@ TEST_F(StampDialogs, OkChecksTheNameAgainstTheList) {
             EXPECT_TRUE(calls.empty());
         }
         EXPECT_EQ(IsWindowVisible(own) == FALSE, c.closes);
-        if (!c.closes) EXPECT_EQ(GetFocus(), control(kStampTextName));
+        if (!c.closes) { EXPECT_EQ(GetFocus(), control(kStampTextName)); }
         const StampRecord after = stored(WTEXT("Taken"));
         EXPECT_EQ(WString(after.text), c.textAfter);
         close();
@@ -367,7 +367,7 @@ TEST_F(StampDialogs, TheImageDialogNeedsAPathAndAnImageName) {
         EXPECT_TRUE(IsWindowVisible(own)) << "the dialog stays";
         EXPECT_EQ(GetFocus(), control(c.focus));
         close();
-        if (c.textStampTaken) EXPECT_EQ(Stamp_Delete(printer, c.name.c_str(), model), kStampOk);
+        if (c.textStampTaken) { EXPECT_EQ(Stamp_Delete(printer, c.name.c_str(), model), kStampOk); }
     }
 }
 
@@ -509,7 +509,7 @@ TEST_F(StampDialogs, TheFontSizeIsChosenOrTyped) {
             EXPECT_NE(told.find(WTEXT("7")), WString::npos) << "the lowest size named";
             EXPECT_NE(told.find(WTEXT("600")), WString::npos) << "the highest size named";
         }
-        if (c.refused) EXPECT_TRUE(GetFocus() == sizes || GetParent(GetFocus()) == sizes) << "back in the field";
+        if (c.refused) { EXPECT_TRUE(GetFocus() == sizes || GetParent(GetFocus()) == sizes) << "back in the field"; }
         EXPECT_EQ(shown(kStampSizeCombo), plat::fromUtf8(std::to_string(c.size)));
     }
 }
@@ -596,7 +596,7 @@ TEST_F(StampDialogs, TheColourCodeSetsTheStampColour) {
         const UINT64 code = number(kIdColourCode);
         ASSERT_EQ(code, UINT64(index + 1));
         DWORD fixed = 0;
-        if (code != 8) ASSERT_EQ(ColorCode_ToRgb(int(code), &fixed, -1), 1);
+        if (code != 8) { ASSERT_EQ(ColorCode_ToRgb(int(code), &fixed, -1), 1); }
         EXPECT_EQ(number(stamp_id::kColour), UINT64(code == 8 ? kOwn : fixed)) << code;
     }
 }
@@ -658,7 +658,7 @@ TEST_F(StampDialogs, ResetKeepsTheNameAndThePath) {
         EXPECT_EQ(text(stamp_id::kImagePath), image ? path : WString());
         EXPECT_EQ(GetFocus(), control(image ? kStampImageReset : kStampTextReset));
         close();
-        if (stored) EXPECT_EQ(Stamp_Delete(printer, WTEXT("Kept"), model), kStampOk);
+        if (stored) { EXPECT_EQ(Stamp_Delete(printer, WTEXT("Kept"), model), kStampOk); }
     }
 }
 
@@ -729,7 +729,7 @@ TEST_F(StampDialogs, ThePicturesPassTheCheck) {
         setNumber(stamp_id::kAngle, 300);
         setNumber(stamp_id::kScale, 1000);
         open(page);
-        if (!image) EXPECT_EQ(ui::textOf(own), resourceString(424)) << "the edited text stamp's title";
+        if (!image) { EXPECT_EQ(ui::textOf(own), resourceString(424)) << "the edited text stamp's title"; }
         // The stamp's ink lies on the preview's miniature page alone.
         HWND preview = control(image ? kPreviewImage : kPreviewText);
         const plat::ui::WindowPicture stamped = plat::ui::renderWindow(own);

@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override {
         gEvent = nullptr;
-        if (owner) EXPECT_TRUE(DestroyWindow(owner));
+        if (owner) { EXPECT_TRUE(DestroyWindow(owner)); }
         SheetOverPrinter::TearDown();
     }
     WString shown() {

@@ -117,7 +117,7 @@ inline bool runPageSheet(SheetState* state, UiSession* session, const std::funct
         ran = true;
         (void)plat::ui::testing::pump(sheet);
         step(sheet);
-        if (IsWindow(sheet)) EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+        if (IsWindow(sheet)) { EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL))); }
     }});
     (void)PropertySheetW(&h);
     EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);

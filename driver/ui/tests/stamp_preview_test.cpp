@@ -271,7 +271,7 @@ TEST_F(StampPreview, AnEmptyTextShowsThePageAloneOrOnlyItsFrames) {
         const Picture framed = paint(control);
         RECT box{};
         const int n = framed.ink(inside, &box);
-        if (shape == kFrameRound) EXPECT_GT(n, 0) << "the frame";
+        if (shape == kFrameRound) { EXPECT_GT(n, 0) << "the frame"; }
         if (n) {
             EXPECT_LE(box.right - box.left, 12);
             EXPECT_LE(box.bottom - box.top, 12);
@@ -391,8 +391,8 @@ TEST_F(StampPreview, ImagesAreSizedPlacedAndTiled) {
         const Picture& none = blank[c.orientation == 1 ? 0 : 1];
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x)
-                if (x < inside.left || x >= inside.right || y < inside.top || y >= inside.bottom)
-                    ASSERT_EQ(p.at(x, y), none.at(x, y)) << "outside the page at " << x << ", " << y;
+                if (x < inside.left || x >= inside.right || y < inside.top || y >= inside.bottom) {
+                    ASSERT_EQ(p.at(x, y), none.at(x, y)) << "outside the page at " << x << ", " << y; }
         if (c.tiled) {
             // Copies of V x Q truncated at multiples of V and Q: the page covered but for the
             // one-pixel seams the truncation leaves.

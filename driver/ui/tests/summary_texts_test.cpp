@@ -145,7 +145,7 @@ TEST_F(SummaryTexts, TheDetailsLineAndItsSecondLines) {
         ASSERT_TRUE(SetDlgItemTextW(dialog, kDetailSummaryControl, u"before"));
         const int built = DetailSummary_Fill(&event);
         EXPECT_EQ(built, 1) << c.coverLines << c.front << c.secondSide;
-        if (built) EXPECT_EQ(textOf(kDetailSummaryControl), c.expected);
+        if (built) { EXPECT_EQ(textOf(kDetailSummaryControl), c.expected); }
     }
 }
 

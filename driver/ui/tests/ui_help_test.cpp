@@ -32,12 +32,12 @@ protected:
         (void)SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&session));
     }
     void TearDown() override {
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        if (dialog) EXPECT_TRUE(DestroyWindow(dialog));
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
+        if (dialog) { EXPECT_TRUE(DestroyWindow(dialog)); }
         plat::shell::clearHelpCalls();
     }
     void page(DWORD context, const char16_t* file) {
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         const PageDesc pages[] = {{100, nullptr, kPage, {nullptr, 0, context, nullptr, nullptr, 0}}};
         state.pageTable = PageTable_Create(pages, 1);
         ASSERT_NE(state.pageTable, nullptr);

@@ -56,10 +56,10 @@ protected:
         ASSERT_EQ(DrvUi_AddMissingForms(printer, model), 1);
     }
     void TearDown() override {
-        if (paper) EXPECT_TRUE(DestroyWindow(paper));
+        if (paper) { EXPECT_TRUE(DestroyWindow(paper)); }
         paper = nullptr;
         EXPECT_EQ(state.userPapers, nullptr) << "the list goes with its dialog";
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         state.pageTable = nullptr;
         SheetOverPrinter::TearDown();
         if (model) (void)Ddd_Close(model);
@@ -236,7 +236,7 @@ TEST_F(UserPapers, ARefusedSizeIsToldAndTheStoredSizeShownAgain) {
         (void)plat::ui::testing::pump(paper);
         const auto calls = plat::ui::messageBoxCalls();
         ASSERT_EQ(calls.size(), c.text ? 1u : 0u) << k;
-        if (c.text) EXPECT_EQ(WString(calls[0].text), resourceText(c.text)) << k;
+        if (c.text) { EXPECT_EQ(WString(calls[0].text), resourceText(c.text)) << k; }
         EXPECT_EQ(first->width, c.width) << k;
         EXPECT_EQ(first->height, c.height) << k;
         WCHAR shown[16] = {};
@@ -376,9 +376,9 @@ TEST_F(UserPapers, WhatCannotBeStoredIsToldAndTheDialogStays) {
         unsetenv("M714E_ADMIN");
         const auto calls = plat::ui::messageBoxCalls();
         EXPECT_EQ(calls.size(), 1u);
-        if (!calls.empty()) EXPECT_EQ(WString(calls[0].text), resourceText(c.text));
+        if (!calls.empty()) { EXPECT_EQ(WString(calls[0].text), resourceText(c.text)); }
         EXPECT_NE(state.userPapers, nullptr) << "the dialog stays";
-        if (state.userPapers) EXPECT_EQ(state.userPapers->width, 1480);
+        if (state.userPapers) { EXPECT_EQ(state.userPapers->width, 1480); }
         std::vector<BYTE> storage;
         EXPECT_EQ(form(WTEXT("Custom1"), storage).Size.cx, 210000);
         PrinterDataBlock stored{};
@@ -390,7 +390,7 @@ TEST_F(UserPapers, WhatCannotBeStoredIsToldAndTheDialogStays) {
         click(kPaperClose);
         (void)DestroyWindow(paper);
         paper = nullptr;
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) { EXPECT_EQ(PageTable_Destroy(state.pageTable), 1); }
         state.pageTable = nullptr;
         if (!c.formMissing) (void)ClosePrinter(opened);
         state.printer = own;

@@ -65,7 +65,7 @@ protected:
         ECode code = NSondResult::eFailed;
         ISondGetData* g = sond_create_get_data(&code);
         EXPECT_EQ(code, NSondResult::eOk);
-        if (community) EXPECT_EQ(g->set_community(community), NSondResult::eOk);
+        if (community) { EXPECT_EQ(g->set_community(community), NSondResult::eOk); }
         EXPECT_EQ(g->init(address, ISondNetworkAddress::eTcpIp, 161, kTimeoutMs, 0, 0), NSondResult::eOk);
         for (auto& [oid, scalar] : oids) EXPECT_EQ(g->add_oid_string(oid, scalar), NSondResult::eOk);
         return g;

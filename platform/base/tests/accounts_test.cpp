@@ -56,7 +56,7 @@ TEST(Accounts, SidsAndNamesOfTheMachinesAccounts) {
         ASSERT_TRUE(LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use));
         EXPECT_EQ(std::u16string(name), c.account);
         EXPECT_EQ(nameSize, std::u16string(c.account).size());
-        if (c.use == SidTypeUser) EXPECT_TRUE(EqualSid(sid, user)) << "the token's user";
+        if (c.use == SidTypeUser) { EXPECT_TRUE(EqualSid(sid, user)) << "the token's user"; }
     }
     BYTE sid[kSidRoom] = {};
     DWORD sidSize = kSidRoom, domainSize = 64;

@@ -74,6 +74,8 @@ WINBASEAPI HRESULT WINAPI GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal)
 // The class a program id names: HKEY_CLASSES_ROOT\<program id>\CLSID's default value, a class
 // in braces; CO_E_CLASSSTRING when the id is not registered or its class is no class text.
 WINBASEAPI HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
+// A new GUID from the same random source as UuidCreate.
+WINBASEAPI HRESULT WINAPI CoCreateGuid(GUID* pguid);
 WINBASEAPI LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb);
 WINBASEAPI void WINAPI CoTaskMemFree(LPVOID pv);
 }

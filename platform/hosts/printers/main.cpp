@@ -1,5 +1,9 @@
 // m714e-printers: the simulated machine's printers from the command line.
 //   m714e-printers add [printer name]   installs the M714e driver and adds a printer of it
+//   m714e-printers add --postscript [printer name]
+//                                       installs the M714e's PostScript driver (the system
+//                                       driver's user-interface half with the M714e's PPD and
+//                                       plug-ins) and adds a printer of it
 //   m714e-printers list                 the printers with their driver, port and job count
 //   m714e-printers data <printer>       the printer's data values
 //   m714e-printers jobs <printer>       the printer's jobs, their spool files and what each holds:
@@ -33,6 +37,7 @@ std::string utf8(const std::u16string& s) { return plat::toUtf8(s); }
 
 constexpr const char kUsage[] =
     "usage: m714e-printers add [printer name]\n"
+    "       m714e-printers add --postscript [printer name]\n"
     "       m714e-printers list\n"
     "       m714e-printers data <printer>\n"
     "       m714e-printers jobs <printer>\n"
@@ -65,6 +70,66 @@ int add(const std::u16string& name) {
     if (!printer) return failed("the printer could not be added", GetLastError());
     ClosePrinter(printer);
     std::printf("added %s (%s)\n", utf8(name).c_str(), utf8(kDriverName).c_str());
+    return 0;
+}
+
+constexpr const char16_t* kPsDriverName = u"Corvane M714e PS";
+
+// The PostScript driver's files, named as the loader finds them, into the driver's version
+// folder where the spooler would have copied them: the core's user-interface half, the PPD and
+// its plug-in list, psdialogs, psextras and devconfig under the name the plug-ins load it by.
+bool stagePostscriptDriver() {
+    WCHAR folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed))
+        return false;
+    const std::u16string version = std::u16string(folder) + u"\\3";
+    CreateDirectoryW(version.c_str(), nullptr);
+    WCHAR self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::u16string from(self, n);
+    from = from.substr(0, from.find_last_of(u'\\') + 1);
+    struct File {
+        const char16_t* built;
+        const char16_t* staged;
+    };
+    for (const File& f : {File{u"pscoreui.so", u"pscoreui.so"}, File{u"psdialogs.so", u"psdialogs.so"},
+                          File{u"psextras.fpl", u"psextras.fpl"}, File{u"devconfig.so", u"psautoconf.so"},
+                          File{u"CVM714E.PPD", u"CVM714E.PPD"}, File{u"CVM714E.plugins", u"CVM714E.plugins"},
+                          File{u"bidiwatch", u"bidiwatch"}})
+        if (!CopyFileW((from + f.built).c_str(), (version + u"\\" + f.staged).c_str(), FALSE) &&
+            GetLastError() != ERROR_SHARING_VIOLATION)
+            return false;
+    return true;
+}
+
+int addPostscript(const std::u16string& name) {
+    if (!stagePostscriptDriver()) return failed("the PostScript driver's files could not be staged", GetLastError());
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = const_cast<LPWSTR>(kPsDriverName);
+    info.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
+    // The rendering half comes with the driver's rendering plug-in; the user-interface half is
+    // the configuration module.
+    info.pDriverPath = const_cast<LPWSTR>(u"pscript5.dll");
+    info.pDataFile = const_cast<LPWSTR>(u"CVM714E.PPD");
+    info.pConfigFile = const_cast<LPWSTR>(u"pscoreui.dll");
+    info.pHelpFile = const_cast<LPWSTR>(u"");
+    info.pDependentFiles = const_cast<LPWSTR>(u"CVM714E.plugins\0psdialogs.dll\0psextras.fpl\0psautoconf.dll\0");
+    info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
+        return failed("the PostScript driver could not be added", GetLastError());
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = const_cast<LPWSTR>(name.c_str());
+    printer.pPortName = const_cast<LPWSTR>(u"USB001");
+    printer.pDriverName = const_cast<LPWSTR>(kPsDriverName);
+    printer.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+    printer.pDatatype = const_cast<LPWSTR>(u"RAW");
+    printer.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    if (!added) return failed("the printer could not be added", GetLastError());
+    ClosePrinter(added);
+    std::printf("added %s (%s)\n", utf8(name).c_str(), utf8(kPsDriverName).c_str());
     return 0;
 }
 
@@ -255,6 +320,8 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "--help" || command == "-h") return usage(argc == 2);
     const std::u16string name = argc > 2 ? plat::fromUtf8(argv[2]) : std::u16string();
+    if (command == "add" && argc >= 3 && std::string(argv[2]) == "--postscript" && argc <= 4)
+        return addPostscript(argc == 4 ? plat::fromUtf8(argv[3]) : std::u16string(kPsDriverName));
     if (command == "add" && argc <= 3) return add(name.empty() ? std::u16string(m714e::hosts::kPrinterName) : name);
     if (command == "list" && argc == 2) return list();
     if (command == "data" && argc == 3) return data(name);

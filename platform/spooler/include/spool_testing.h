@@ -34,4 +34,14 @@ struct PrinterEventCall {
 WINBASEAPI std::vector<PrinterEventCall> printerEventCalls();
 WINBASEAPI void clearPrinterEventCalls();
 
+// One DrvDriverEvent call this process's spooler made on a driver's configuration module.
+struct DriverEventCall {
+    std::u16string driver;
+    DWORD event;   // DRIVER_EVENT_*
+    DWORD level;   // of the driver information handed over
+    BOOL answer;   // FALSE too when the module or its export is missing
+};
+WINBASEAPI std::vector<DriverEventCall> driverEventCalls();
+WINBASEAPI void clearDriverEventCalls();
+
 }  // namespace plat::spooler

@@ -45,6 +45,15 @@ static_assert(sizeof(DEVICEPROPERTYHEADER) == 24 && offsetof(DEVICEPROPERTYHEADE
 #define PRINTER_EVENT_DELETE 4
 #define PRINTER_EVENT_FLAG_NO_UI 0x00000001
 
+// What the spooler tells a configuration module about its driver (DrvDriverEvent).
+#define DRIVER_EVENT_INITIALIZE 0x00000001
+#define DRIVER_EVENT_DELETE 0x00000002
+
+// The conversions DrvConvertDevMode is asked for.
+#define CDM_CONVERT 0x01
+#define CDM_CONVERT351 0x02
+#define CDM_DRIVER_DEFAULT 0x04
+
 // What the graphics engine tells a configuration module at each step of a document on one of
 // its printer DCs (DrvDocumentEvent), and the module's answers.
 typedef struct _DOCEVENT_CREATEDCPRE {

@@ -3,6 +3,8 @@
 // printers.
 #pragma once
 
+#include <cstddef>
+
 #include "win/errors.h"
 #include "win/types.h"
 
@@ -268,6 +270,34 @@ typedef struct _JOB_INFO_1W {
     DWORD PagesPrinted;
     SYSTEMTIME Submitted;
 } JOB_INFO_1W, *PJOB_INFO_1W, *LPJOB_INFO_1W;
+
+typedef struct _JOB_INFO_2W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pNotifyName;
+    LPWSTR pDatatype;
+    LPWSTR pPrintProcessor;
+    LPWSTR pParameters;
+    LPWSTR pDriverName;
+    LPDEVMODEW pDevMode;
+    LPWSTR pStatus;
+    PVOID pSecurityDescriptor;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD TotalPages;
+    DWORD Size;
+    SYSTEMTIME Submitted;
+    DWORD Time;
+    DWORD PagesPrinted;
+} JOB_INFO_2W, *PJOB_INFO_2W, *LPJOB_INFO_2W;
+static_assert(offsetof(JOB_INFO_2W, pDevMode) == 80 && offsetof(JOB_INFO_2W, Status) == 104 &&
+              offsetof(JOB_INFO_2W, Submitted) == 132 && sizeof(JOB_INFO_2W) == 160);
 
 // Forms (level 1): sizes and imageable areas in thousandths of a millimetre.
 #define FORM_USER 0x00000000

@@ -181,6 +181,35 @@ BOOL plat::spool::sendPrinterEvent(HANDLE printer, int event, DWORD flags) {
     return answer;
 }
 
+namespace {
+
+std::vector<plat::spooler::DriverEventCall> g_driverEvents;  // under g_eventLock
+
+}  // namespace
+
+BOOL plat::spool::sendDriverEvent(const std::u16string& configFile, DWORD event, DWORD level, LPBYTE driverInfo) {
+    using EventFn = BOOL(WINAPI*)(DWORD, DWORD, LPBYTE, LPARAM);
+    HMODULE module = configFile.empty() ? nullptr : LoadLibraryW(configFile.c_str());
+    auto notify = module ? reinterpret_cast<EventFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDriverEvent")))
+                         : nullptr;
+    const BOOL answer = notify ? notify(event, level, driverInfo, 0) : FALSE;
+    if (module) FreeLibrary(module);
+    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(driverInfo);
+    const std::lock_guard<std::mutex> hold(g_eventLock);
+    g_driverEvents.push_back({info && info->pName ? std::u16string(info->pName) : std::u16string(), event, level, answer});
+    return answer;
+}
+
+WINBASEAPI std::vector<plat::spooler::DriverEventCall> plat::spooler::driverEventCalls() {
+    const std::lock_guard<std::mutex> hold(g_eventLock);
+    return g_driverEvents;
+}
+
+WINBASEAPI void plat::spooler::clearDriverEventCalls() {
+    const std::lock_guard<std::mutex> hold(g_eventLock);
+    g_driverEvents.clear();
+}
+
 WINBASEAPI std::vector<plat::spooler::PrinterEventCall> plat::spooler::printerEventCalls() {
     const std::lock_guard<std::mutex> hold(g_eventLock);
     return g_events;

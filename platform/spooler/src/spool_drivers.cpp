@@ -1,6 +1,7 @@
 // Printer drivers: installing a driver (its files copied from where the caller staged them into
 // the driver's version folder) and answering what a printer's driver is.
 #include <windows.h>
+#include <winddiui.h>
 #include <winspool.h>
 
 #include <cstring>
@@ -181,6 +182,21 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
     if (!storedOrFail(ok)) return FALSE;
     // A driver added again upgrades the printers that use it.
     if (addedAgain) upgradeDriverPrinters(info->pName);
+    // Its configuration module learns of its driver, with the paths the spooler keeps; its answer
+    // changes nothing, a driver once added stays.
+    if (std::optional<DriverFacts> added = readDriver(info->pName)) {
+        const std::u16string driver = inDriverDirectory(added->driver), data = inDriverDirectory(added->data),
+                             config = inDriverDirectory(added->config), help = inDriverDirectory(added->help);
+        std::u16string dependents;
+        for (const auto& d : added->dependents) dependents += inDriverDirectory(d) + u'\0';
+        dependents.push_back(u'\0');
+        DRIVER_INFO_3W three{added->version, added->name.data(), const_cast<LPWSTR>(kEnvironment),
+                             const_cast<LPWSTR>(driver.c_str()), const_cast<LPWSTR>(data.c_str()),
+                             const_cast<LPWSTR>(config.c_str()), const_cast<LPWSTR>(help.c_str()), dependents.data(),
+                             added->monitor.data(), added->datatype.data()};
+        (void)sendDriverEvent(config, DRIVER_EVENT_INITIALIZE, 3, reinterpret_cast<LPBYTE>(&three));
+    }
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 

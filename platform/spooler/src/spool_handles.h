@@ -71,6 +71,10 @@ void upgradeDriverPrinters(LPCWSTR driverName);
 // once a printer is added (PRINTER_EVENT_INITIALIZE) and before it is deleted
 // (PRINTER_EVENT_DELETE); the module's answer, FALSE when it or its export is missing.
 BOOL sendPrinterEvent(HANDLE printer, int event, DWORD flags);
+// Tells a driver's configuration module (a path in the driver's folder) of an event of its
+// driver (DrvDriverEvent), as the spooler does once a driver is added (DRIVER_EVENT_INITIALIZE);
+// the module's answer, FALSE when it or its export is missing.
+BOOL sendDriverEvent(const std::u16string& configFile, DWORD event, DWORD level, LPBYTE driverInfo);
 
 // The printer's key (below HKLM); null with ERROR_INVALID_PRINTER_NAME set once it is deleted.
 HKEY openPrinterKey(const PrinterObject& printer);

@@ -217,9 +217,19 @@ std::optional<OpenJob> openJob(HANDLE handle) {
 
 struct JobRecord {
     DWORD id = 0, status = 0, priority = 0, pages = 0;
-    std::u16string printer, machine, user, document, datatype;
+    std::u16string printer, machine, user, document, datatype, driver;
     SYSTEMTIME submitted{};
+    std::vector<BYTE> devmode;  // as the job started, checked whole; empty when none
 };
+
+std::vector<BYTE> readBinaryValue(HKEY key, LPCWSTR value) {
+    DWORD type = 0, bytes = 0;
+    if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_BINARY) return {};
+    std::vector<BYTE> out(bytes);
+    if (RegQueryValueExW(key, value, nullptr, &type, out.data(), &bytes) != ERROR_SUCCESS) return {};
+    out.resize(bytes);
+    return out;
+}
 
 std::vector<JobRecord> readJobs(const std::u16string& printer) {
     std::vector<JobRecord> out;
@@ -241,6 +251,9 @@ std::vector<JobRecord> readJobs(const std::u16string& printer) {
         r.user = readString(key, u"User").value_or(u"");
         r.document = readString(key, u"Document").value_or(u"");
         r.datatype = readString(key, u"Datatype").value_or(u"");
+        r.driver = readString(key, u"Driver").value_or(u"");
+        r.devmode = readBinaryValue(key, u"DevMode");
+        if (!r.devmode.empty() && !devmodeFits(r.devmode.data(), r.devmode.size())) r.devmode.clear();
         DWORD type = 0, bytes = sizeof(r.submitted);
         RegQueryValueExW(key, u"Submitted", nullptr, &type, reinterpret_cast<BYTE*>(&r.submitted), &bytes);
         RegCloseKey(key);
@@ -319,6 +332,21 @@ WINBASEAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pD
     HKEY printerKey = openPrinterKey(*printer);
     if (!printerKey) return 0;
     std::u16string datatype = readString(printerKey, u"Datatype").value_or(u"RAW");
+    const std::u16string driver = readString(printerKey, u"Printer Driver").value_or(u"");
+    // The job keeps the device mode it starts with: the printer's, as level 2 answers it.
+    std::vector<BYTE> devmode;
+    {
+        DWORD needed = 0;
+        (void)GetPrinterW(hPrinter, 2, nullptr, 0, &needed);
+        std::vector<BYTE> answer(needed);
+        if (needed && GetPrinterW(hPrinter, 2, answer.data(), needed, &needed)) {
+            const auto* two = reinterpret_cast<const PRINTER_INFO_2W*>(answer.data());
+            if (two->pDevMode) {
+                const BYTE* bytes = reinterpret_cast<const BYTE*>(two->pDevMode);
+                devmode.assign(bytes, bytes + devmodeBytes(bytes));
+            }
+        }
+    }
     if (info->pDatatype && info->pDatatype[0]) datatype = info->pDatatype;
     if (lstrcmpiW(datatype.c_str(), u"RAW") != 0) {
         RegCloseKey(printerKey);
@@ -349,7 +377,9 @@ WINBASEAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pD
               writeString(key, u"Datatype", u"RAW") && writeString(key, u"User", plat::hostUserName().c_str()) &&
               writeString(key, u"Machine", plat::hostComputerName().c_str()) &&
               writeString(key, u"Spool File", jobFilePath(job.id).c_str()) && writeDword(key, u"Priority", 1) &&
-              writeBinary(key, u"Submitted", &submitted, sizeof(submitted)) && recordProgress(*printer, job, JOB_STATUS_SPOOLING);
+              writeBinary(key, u"Submitted", &submitted, sizeof(submitted)) && writeString(key, u"Driver", driver.c_str()) &&
+              (devmode.empty() || writeBinary(key, u"DevMode", devmode.data(), DWORD(devmode.size()))) &&
+              recordProgress(*printer, job, JOB_STATUS_SPOOLING);
     if (key) RegCloseKey(key);
     if (!ok) {
         dropJob(*printer, job);
@@ -455,6 +485,46 @@ bool packJobs(const std::vector<const JobRecord*>& jobs, DWORD position, LPBYTE 
     return true;
 }
 
+// The level-2 record of one job, its strings and device mode after it.
+bool packJobTwo(const JobRecord& r, DWORD position, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
+    const std::u16string* none = nullptr;
+    static const std::u16string processor = u"WinPrint";
+    Packer packer(sizeof(JOB_INFO_2W));
+    for (const std::u16string* s : std::initializer_list<const std::u16string*>{
+             &r.printer, &r.machine, &r.user, &r.document, &r.user, &r.datatype, &processor, none, &r.driver, none})
+        packer.add(s);
+    const DWORD devmodeAt = (packer.needed() + 7) & ~DWORD(7);
+    const DWORD needed = r.devmode.empty() ? packer.needed() : devmodeAt + DWORD(r.devmode.size());
+    if (!fitsOrFail(needed, pJob, cbBuf, pcbNeeded)) return false;
+    std::vector<LPWSTR> at = packer.write(pJob);
+    JOB_INFO_2W info{};
+    info.JobId = r.id;
+    info.pPrinterName = at[0];
+    info.pMachineName = at[1];
+    info.pUserName = at[2];
+    info.pDocument = at[3];
+    info.pNotifyName = at[4];
+    info.pDatatype = at[5];
+    info.pPrintProcessor = at[6];
+    info.pParameters = at[7];
+    info.pDriverName = at[8];
+    info.pStatus = at[9];
+    if (!r.devmode.empty()) {
+        std::memcpy(pJob + devmodeAt, r.devmode.data(), r.devmode.size());
+        info.pDevMode = reinterpret_cast<LPDEVMODEW>(pJob + devmodeAt);
+    }
+    info.Status = r.status;
+    info.Priority = r.priority;
+    info.Position = position;
+    info.TotalPages = r.pages;
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    if (GetFileAttributesExW(jobFilePath(r.id).c_str(), GetFileExInfoStandard, &file)) info.Size = file.nFileSizeLow;
+    info.Submitted = r.submitted;
+    info.PagesPrinted = r.status & JOB_STATUS_COMPLETE ? r.pages : 0;
+    std::memcpy(pJob, &info, sizeof(info));
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -466,14 +536,16 @@ WINBASEAPI BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (Level != 1) {
+    if (Level != 1 && Level != 2) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
     const std::vector<JobRecord> all = readJobs(printer->name);
     for (size_t i = 0; i < all.size(); ++i) {
         if (all[i].id != JobId) continue;
-        if (!packJobs({&all[i]}, DWORD(i + 1), pJob, cbBuf, pcbNeeded)) return FALSE;
+        if (Level == 1 ? !packJobs({&all[i]}, DWORD(i + 1), pJob, cbBuf, pcbNeeded)
+                       : !packJobTwo(all[i], DWORD(i + 1), pJob, cbBuf, pcbNeeded))
+            return FALSE;
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }

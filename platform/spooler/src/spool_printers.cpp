@@ -386,7 +386,20 @@ WINBASEAPI BOOL WINAPI DeletePrinterConnectionW(LPWSTR pName) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
-    const LSTATUS rc = RegDeleteTreeW(HKEY_CURRENT_USER, connectionKeyPath(*asked).c_str());
+    const std::u16string path = connectionKeyPath(*asked);
+    HKEY connection = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &connection) != ERROR_SUCCESS) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    RegCloseKey(connection);
+    // The driver is told while the connection still stands, on a handle reached by its name.
+    HANDLE printer = nullptr;
+    if (OpenPrinterW(pName, &printer, nullptr)) {
+        (void)sendPrinterEvent(printer, PRINTER_EVENT_DELETE_CONNECTION, PRINTER_EVENT_FLAG_NO_UI);
+        ClosePrinter(printer);
+    }
+    const LSTATUS rc = RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
     if (rc != ERROR_SUCCESS) {
         SetLastError(rc == ERROR_FILE_NOT_FOUND ? DWORD(ERROR_INVALID_PRINTER_NAME) : DWORD(rc));
         return FALSE;

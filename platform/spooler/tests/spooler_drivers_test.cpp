@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include <winddiui.h>
+
 #include "spool_test_util.h"
+#include "spool_testing.h"
 
 using namespace spooltest;
 
@@ -191,4 +194,22 @@ TEST(PrinterDrivers, AddingCopiesStagedFilesIntoTheVersionFolder) {
         ASSERT_TRUE(GetFileAttributesExW(inDir(file).c_str(), GetFileExInfoStandard, &data));
         EXPECT_EQ(data.nFileSizeLow, size);
     }
+}
+
+// Adding a driver tells its configuration module, with the driver's files where the spooler
+// keeps them; a driver added again is told again.
+TEST(PrinterDrivers, AddingADriverTellsItsConfigurationModule) {
+    stageConfigModule();
+    plat::spooler::clearDriverEventCalls();
+    ASSERT_TRUE(addDriver());
+    ASSERT_TRUE(addDriver());
+    const auto calls = plat::spooler::driverEventCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.driver, kDriver);
+        EXPECT_EQ(call.event, DWORD(DRIVER_EVENT_INITIALIZE));
+        EXPECT_EQ(call.level, 3u);
+        EXPECT_EQ(call.answer, TRUE) << "the module saw the driver's files in its folder";
+    }
+    plat::spooler::clearDriverEventCalls();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -104,6 +105,48 @@ TEST_F(InstalledPrinter, JobBytesLandWholeInTheJobFile) {
     std::vector<BYTE> info(needed);
     ASSERT_TRUE(GetPrinterW(h, 2, info.data(), needed, &needed));
     EXPECT_EQ(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->cJobs, 2u);
+    ClosePrinter(h);
+}
+
+// Level 2 of a spooled job: who printed it from where, the printer's driver and the device mode
+// the job started with, in one block with the size protocol; the levels beyond are refused.
+TEST_F(InstalledPrinter, JobLevelTwoTellsWhoPrintedWhatWithWhichSettings) {
+    // The printer's device mode as an installer left it.
+    std::vector<BYTE> devmode(220 + 8, 0);
+    const WORD version = 0x0401, size = 220, extra = 8;
+    std::memcpy(devmode.data() + 64, &version, 2);
+    std::memcpy(devmode.data() + 68, &size, 2);
+    std::memcpy(devmode.data() + 70, &extra, 2);
+    std::memcpy(devmode.data() + 220, "EXTRA..!", 8);
+    PRINTER_INFO_9W nine{reinterpret_cast<LPDEVMODEW>(devmode.data())};
+    ASSERT_TRUE(SetPrinterW(added, 8, reinterpret_cast<LPBYTE>(&nine), 0)) << GetLastError();
+    HANDLE h = open();
+    const DWORD id = startDoc(h, u"Minutes of the board.docx");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(write(h, "%!PS\n"));
+    ASSERT_TRUE(EndDocPrinter(h));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(h, id, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    std::vector<BYTE> block(needed);
+    ASSERT_TRUE(GetJobW(h, id, 2, block.data(), needed, &needed)) << GetLastError();
+    const auto* job = reinterpret_cast<const JOB_INFO_2W*>(block.data());
+    EXPECT_EQ(job->JobId, id);
+    EXPECT_EQ(std::u16string(job->pDocument), u"Minutes of the board.docx");
+    EXPECT_EQ(std::u16string(job->pUserName), plat::hostUserName());
+    EXPECT_EQ(std::u16string(job->pMachineName), plat::hostComputerName());
+    EXPECT_EQ(std::u16string(job->pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(job->pDriverName), kDriver);
+    EXPECT_EQ(std::u16string(job->pDatatype), u"RAW");
+    EXPECT_EQ(job->Size, 5u);
+    EXPECT_EQ(job->Status, DWORD(JOB_STATUS_COMPLETE));
+    ASSERT_NE(job->pDevMode, nullptr);
+    const BYTE* kept = reinterpret_cast<const BYTE*>(job->pDevMode);
+    EXPECT_GE(kept, block.data() + sizeof(JOB_INFO_2W));
+    EXPECT_LE(kept + devmode.size(), block.data() + block.size());
+    EXPECT_EQ(std::vector<BYTE>(kept, kept + devmode.size()), devmode);
+    EXPECT_FALSE(GetJobW(h, id, 3, block.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
     ClosePrinter(h);
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "spool_test_util.h"
+#include <winddiui.h>
+
 #include "spool_testing.h"
 #include "test_child.h"
 
@@ -338,10 +340,18 @@ TEST_F(InstalledPrinter, ConnectionsAreTheUsersOwn) {
               ERROR_SUCCESS);
     EXPECT_EQ(std::u16string(server), u"\\\\" + computer);
     RegCloseKey(connection);
+    plat::spooler::clearPrinterEventCalls();
     EXPECT_TRUE(DeletePrinterConnectionW(const_cast<LPWSTR>(name.c_str())));
+    // The driver was told while the connection still stood, by the connection's name.
+    const auto told = plat::spooler::printerEventCalls();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].printer, name);
+    EXPECT_EQ(told[0].event, PRINTER_EVENT_DELETE_CONNECTION);
     EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &connection), ERROR_SUCCESS);
     EXPECT_FALSE(DeletePrinterConnectionW(const_cast<LPWSTR>(name.c_str())));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    EXPECT_EQ(plat::spooler::printerEventCalls().size(), 1u) << "no connection, nothing told";
+    plat::spooler::clearPrinterEventCalls();
     for (const std::u16string& asked : {std::u16string(kPrinter), std::u16string(u"\\\\ELSEWHERE\\") + kPrinter,
                                         u"\\\\" + computer + u"\\Nobody's Printer"}) {
         EXPECT_FALSE(AddPrinterConnectionW(const_cast<LPWSTR>(asked.c_str())));

@@ -118,6 +118,21 @@ extern "C" __attribute__((visibility("default"))) BOOL WINAPI DrvConvertDevMode(
     return FALSE;
 }
 
+// A driver's initialise event answered TRUE when it names the driver's files by their paths in
+// the driver's folder, as the spooler keeps them.
+extern "C" __attribute__((visibility("default"))) BOOL WINAPI DrvDriverEvent(DWORD event, DWORD level, LPBYTE info,
+                                                                            LPARAM) {
+    const auto* three = reinterpret_cast<const DRIVER_INFO_3W*>(info);
+    if (event != DRIVER_EVENT_INITIALIZE || level != 3 || !three || !three->pConfigFile || !three->pDataFile ||
+        !three->pDependentFiles)
+        return FALSE;
+    static const WCHAR kFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+    for (const WCHAR* path : {static_cast<const WCHAR*>(three->pConfigFile), static_cast<const WCHAR*>(three->pDataFile),
+                              static_cast<const WCHAR*>(three->pDependentFiles)})
+        if (std::memcmp(path, kFolder, sizeof kFolder - sizeof(WCHAR)) != 0) return FALSE;
+    return TRUE;
+}
+
 extern "C" __attribute__((visibility("default"))) TestConfigRecord* TestConfig_Record(BOOL reset) {
     if (reset) g_record = TestConfigRecord{};
     return &g_record;

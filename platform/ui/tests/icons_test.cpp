@@ -300,7 +300,7 @@ TEST_F(IconPicture, AnIconStaticDrawsTheIconItIsGivenAtItsSize) {
             if (c.message == STM_SETICON) (void)SendMessageW(control, STM_SETICON, WPARAM(icon), 0);
             if (c.message == STM_SETIMAGE)
                 (void)SendMessageW(control, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
-            if (c.takenBack) EXPECT_EQ(SendMessageW(control, STM_SETICON, 0, 0), reinterpret_cast<LRESULT>(icon));
+            if (c.takenBack) { EXPECT_EQ(SendMessageW(control, STM_SETICON, 0, 0), reinterpret_cast<LRESULT>(icon)); }
         };
         EXPECT_EQ(pilSays("static_" + std::to_string(&c - cases) + ".png", {}, *c.claims, withStatic), "ok\n");
     }

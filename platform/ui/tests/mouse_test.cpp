@@ -69,8 +69,8 @@ struct Mouse : ::testing::Test {
     }
     void TearDown() override {
         (void)ReleaseCapture();
-        if (IsWindow(a)) EXPECT_TRUE(DestroyWindow(a));
-        if (IsWindow(b)) EXPECT_TRUE(DestroyWindow(b));
+        if (IsWindow(a)) { EXPECT_TRUE(DestroyWindow(a)); }
+        if (IsWindow(b)) { EXPECT_TRUE(DestroyWindow(b)); }
         (void)uitest::pump();
         (void)SetCursor(nullptr);
         g_seen.clear();

@@ -66,7 +66,7 @@ TEST(PictureManifest, TheCheckPassesSoundDialogsAndNamesAStaticTooSmallForItsWor
             EXPECT_NE(said.status, 0);
         }
         ASSERT_TRUE(DestroyWindow(dlg));
-        if (holder) ASSERT_TRUE(DestroyWindow(holder));
+        if (holder) { ASSERT_TRUE(DestroyWindow(holder)); }
     }
     EXPECT_FALSE(plat::ui::testing::writePictureManifest(nullptr, (out / "x.png").string(), (out / "x.json").string()));
 }
@@ -104,7 +104,7 @@ TEST(PictureManifest, AMessageBoxIsAsLargeAsItsText) {
         EXPECT_EQ(MessageBoxW(nullptr, c.text.c_str(), u"Box", MB_OK), IDOK);
         ++n;
         if (n == 1) shortest = seen;
-        if (c.wider) EXPECT_GT(seen.right - seen.left, shortest.right - shortest.left);
+        if (c.wider) { EXPECT_GT(seen.right - seen.left, shortest.right - shortest.left); }
         EXPECT_LE(seen.right - seen.left, GetSystemMetrics(SM_CXSCREEN)) << "never wider than the screen";
     }
     const auto calls = plat::ui::messageBoxCalls();

@@ -237,6 +237,13 @@ TEST(MDLUTLinearCreate, EightBitKernelMatchesTheInterpolation) {
             const unsigned char edges[] = {0, 1, 127, 128, 254, 255};
             for (size_t i = 0; i < 216; ++i)
                 for (size_t a = 0, k = i; a < 3; ++a, k /= 6) pixels[3 * i + a] = edges[k % 6];
+            // Runs of one colour, as flat paper and block colours give, each ended by a pixel
+            // that differs from the run in one channel only.
+            for (size_t i = 300; i < 1300; ++i) {
+                const size_t first = i - (i - 300) % 10;
+                for (size_t a = 0; a < 3; ++a) pixels[3 * i + a] = pixels[3 * first + a];
+                if ((i - 300) % 10 == 9) pixels[3 * i + (i / 10) % 3] ^= 1;
+            }
             auto* src = new LineSource(make_header(4000, 8, 3, RstColorType::rgb()), {pixels});
             RstRead* s = RstTransformColorMDLUTLinear::create(src, m, g, table.data(),
                                                              m == 3 ? RstColorType::rgb() : RstColorType::cmyk(), true);

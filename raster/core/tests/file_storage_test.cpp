@@ -136,6 +136,34 @@ TEST(FileInputStorageTest, SeeksFromTheEnd) {
     EXPECT_EQ(in.get(), -1);
 }
 
+// Names are in the ANSI code page: a plain one and one with a character past ASCII reach the
+// machine's file of that name, written and read back through both directions.
+TEST(FileStorageTest, NamesInTheAnsiCodePageReachTheirFiles) {
+    const WCHAR accented[] = {WCHAR('c'), WCHAR('a'), WCHAR('f'), WCHAR(0xE9), WCHAR('.'), WCHAR('b'), WCHAR(0)};
+    char ansi[16] = {};
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, accented, -1, ansi, int(sizeof ansi), nullptr, nullptr), 0);
+    const struct {
+        std::string ansi, machine;
+    } cases[] = {{"plain.b", "plain.b"}, {ansi, "caf\xC3\xA9.b"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machine);
+        const std::string path = scratch_path(c.ansi), machine = scratch_path(c.machine);
+        std::remove(machine.c_str());
+        {
+            FileOutputStorage out(path);
+            out.write("0123456789", 10);
+        }
+        EXPECT_TRUE(python_check(machine, "d == b'0123456789'"));
+        FileInputStorage in;
+        ASSERT_TRUE(in.open(path));
+        char got[16] = {};
+        EXPECT_EQ(in.read(got, 16), 10);
+        EXPECT_STREQ(got, "0123456789");
+        in.close();
+        std::remove(machine.c_str());
+    }
+}
+
 TEST(BufferedFileStorageTest, OpenReportsMissingFilesAndKeepsTheName) {
     BufferedFileInputStorage in;
     EXPECT_FALSE(in.open(scratch_path("missing.bin")));

@@ -37,13 +37,20 @@ const std::string& password() {
     return pass;
 }
 
+// The tests run from the source root; a program built with the maker's full path, from anywhere.
+#ifdef PKI_FIXTURES_SCRIPT
+constexpr const char* kMaker = PKI_FIXTURES_SCRIPT;
+#else
+constexpr const char* kMaker = "raster/pdfmaker/tests/make_pki_fixtures.sh";
+#endif
+
 struct Folder {
     std::filesystem::path path;
     bool made = false;
     Folder() : path(std::filesystem::temp_directory_path() / ("pki-fixtures." + std::to_string(getpid()))) {
         std::filesystem::remove_all(path);
         setenv("PKI_FIXTURE_PASS", password().c_str(), 1);
-        const std::string command = "raster/pdfmaker/tests/make_pki_fixtures.sh '" + path.string() + "' >/dev/null 2>&1";
+        const std::string command = std::string(kMaker) + " '" + path.string() + "' >/dev/null 2>&1";
         made = std::system(command.c_str()) == 0 && std::filesystem::exists(path / "complete");
         unsetenv("PKI_FIXTURE_PASS");
     }

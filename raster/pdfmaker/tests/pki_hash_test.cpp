@@ -201,9 +201,9 @@ class PkiKeyProvider : public ::testing::TestWithParam<ProviderCase> {};
 TEST_P(PkiKeyProvider, ChosenForTheRegisteredOne) {
     const ProviderCase& c = GetParam();
     pki_test::importWithKey("signer", c.registered);
-    if (!c.installed.empty())
+    if (!c.installed.empty()) {
         ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider"),
-                  ERROR_SUCCESS);
+                  ERROR_SUCCESS); }
     for (const char* name : c.installed) installProvider(name);
     try {
         PrivateKey key;

@@ -36,8 +36,7 @@ struct BlockStack {
 };
 
 bool arena_create() {
-    if (g_memory) return true;
-    g_memory = static_cast<unsigned char*>(std::malloc(kArenaBytes));
+    if (!g_memory) g_memory = static_cast<unsigned char*>(std::malloc(kArenaBytes));
     if (!g_memory) return false;
     g_blocks = reinterpret_cast<BlockDescriptor*>(g_memory);
     unsigned char* data = g_memory + round8(sizeof(BlockDescriptor) * kArenaBlocks);
@@ -57,7 +56,14 @@ void arena_free() {
     g_regions = nullptr;
 }
 
-bool arena_exists() { return g_memory != nullptr; }
+void arena_close() {
+    g_blocks = nullptr;
+    g_base = Region();
+    g_current = &g_base;
+    g_regions = nullptr;
+}
+
+bool arena_exists() { return g_blocks != nullptr; }
 const BlockDescriptor& arena_block(int i) { return g_blocks[i]; }
 
 int run_allocate(int after, size_t n, unsigned char** start, size_t* total) {

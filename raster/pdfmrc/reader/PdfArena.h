@@ -29,9 +29,12 @@ struct Region {
     unsigned char* position = nullptr;
 };
 
-// False (and nothing kept) when the arena cannot be allocated.
+// False (and nothing kept) when the arena cannot be allocated; every block free.
 bool arena_create();
 void arena_free();
+// Ends the arena's use and keeps its memory for the next arena_create: the pages a document
+// touched are not faulted in again for the next, nor its memory mapped and unmapped anew.
+void arena_close();
 bool arena_exists();
 const BlockDescriptor& arena_block(int i);
 

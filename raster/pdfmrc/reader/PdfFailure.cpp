@@ -14,7 +14,13 @@ constexpr int kPlaces = 6;
 constexpr size_t kPlaceBytes = 64;
 constexpr size_t kReasonBytes = 400;
 
-char g_places[kPlaces][kPlaceBytes];
+struct Place {
+    char text[kPlaceBytes];
+    bool object;  // text not yet written: "object <number> at <offset>"
+    int number;
+    long offset;
+};
+Place g_places[kPlaces];
 int g_depth = 0;  // places entered, also those beyond kPlaces
 char g_reason[kReasonBytes];
 
@@ -40,7 +46,10 @@ const char* meaning(int code) {
     size_t n = 0;
     g_reason[0] = 0;
     for (int i = 0; i < g_depth && i < kPlaces; ++i) {
-        const int made = std::snprintf(g_reason + n, kReasonBytes - n, "%s: ", g_places[i]);
+        Place& place = g_places[i];
+        if (place.object) std::snprintf(place.text, kPlaceBytes, "object %d at %ld", place.number, place.offset);
+        place.object = false;
+        const int made = std::snprintf(g_reason + n, kReasonBytes - n, "%s: ", place.text);
         if (made < 0 || size_t(made) >= kReasonBytes - n) break;
         n += size_t(made);
     }
@@ -65,9 +74,15 @@ Where::Where(const char* format, ...) {
     if (g_depth < kPlaces) {
         va_list args;
         va_start(args, format);
-        std::vsnprintf(g_places[g_depth], kPlaceBytes, format, args);
+        std::vsnprintf(g_places[g_depth].text, kPlaceBytes, format, args);
         va_end(args);
+        g_places[g_depth].object = false;
     }
+    ++g_depth;
+}
+
+Where::Where(int number, long offset) {
+    if (g_depth < kPlaces) g_places[g_depth] = Place{{0}, true, number, offset};
     ++g_depth;
 }
 

@@ -36,6 +36,9 @@ struct Failure {
 class Where {
 public:
     Where(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // "object <number> at <offset>", written out only when a failure names it: the place every
+    // reference resolved takes.
+    Where(int number, long offset);
     ~Where();
     Where(const Where&) = delete;
     Where& operator=(const Where&) = delete;

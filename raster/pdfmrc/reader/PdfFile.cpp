@@ -3,11 +3,14 @@
 // information and the four entry operations.
 #include <windows.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "PdfParser.h"
 #include "wtext.h"
@@ -27,23 +30,26 @@ constexpr int kMaxResolveDepth = 32;
 constexpr int kMaxNesting = 256;
 
 bool is_white(int c) { return c >= 0 && c <= 32; }
-bool is_delimiter(int c) {
+constexpr bool delimiter(int c) {
     return c == '%' || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' || c == ']' ||
            c == '{' || c == '}';
 }
-bool is_regular(int c) { return c > 32 && c != 127 && !is_delimiter(c); }
+// Whether each byte is regular (neither white space, 127 nor a delimiter), looked up a byte at a
+// time by the lexer.
+struct RegularBytes {
+    bool of[256];
+    constexpr RegularBytes() : of() {
+        for (int c = 0; c < 256; ++c) of[c] = c > 32 && c != 127 && !delimiter(c);
+    }
+};
+constexpr RegularBytes kRegular;
+bool is_regular(int c) { return c >= 0 && kRegular.of[c]; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 int hex_value(int c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
-}
-
-void store(int c) {
-    TokenBuffer& t = g_parser.token;
-    if (t.length >= kTokenBytes - 1) fail(kSyntax);
-    t.bytes[t.length++] = char(c);
 }
 
 }  // namespace
@@ -70,11 +76,93 @@ float to_float(double v) {
 
 // --- File access and the window reader ---
 
+namespace {
+
+// n bytes at offset into the buffer; false when the file does not give them.
+bool read_at(int64_t offset, void* buffer, int64_t n) {
+    Parser& p = g_parser;
+    FileCache& c = p.cache;
+    if (c.position != offset && std::fseek(p.file, long(offset), SEEK_SET) != 0) {
+        c.position = -1;
+        return false;
+    }
+    const bool whole = n <= 0 || std::fread(buffer, 1, size_t(n), p.file) == size_t(n);
+    c.position = whole ? offset + n : -1;
+    return whole;
+}
+
+void read_direct(int64_t offset, void* buffer, int64_t length) {
+    if (!read_at(offset, buffer, length)) fail(kIO);
+}
+
+unsigned char* cache_block(int slot) {
+    FileCache& c = g_parser.cache;
+    return c.data + c.place[slot] * FileCache::kBlockBytes;
+}
+
+// The cache's slot holding the block at `block`, read into its set's oldest slot when none does;
+// -1 when the block cannot be read whole (the caller then reads what it asked for directly).
+int cached_block(int64_t block) {
+    Parser& p = g_parser;
+    FileCache& c = p.cache;
+    const int first = int((block / FileCache::kBlockBytes) % FileCache::kSets) * FileCache::kWays;
+    int slot = first;
+    for (int i = first; i < first + FileCache::kWays; ++i) {
+        if (c.offset[i] == block) {
+            c.used[i] = ++c.clock;
+            return i;
+        }
+        if (c.used[i] < c.used[slot]) slot = i;
+    }
+    const int64_t n = std::min(FileCache::kBlockBytes, p.file_size - block);
+    c.offset[slot] = -1;
+    if (c.place[slot] < 0) c.place[slot] = int16_t(c.places++);
+    if (!read_at(block, cache_block(slot), n)) return -1;
+    c.offset[slot] = block;
+    c.length[slot] = n;
+    c.used[slot] = ++c.clock;
+    return slot;
+}
+
+// The cache's blocks forgotten; its memory is kept for the next document, as the arena's is.
+void cache_forget() {
+    FileCache& c = g_parser.cache;
+    for (int i = 0; i < FileCache::kBlocks; ++i) c.offset[i] = -1, c.used[i] = 0, c.place[i] = -1;
+    c.places = 0;
+    c.clock = 0;
+}
+
+// The cache's memory is made with the first open and kept; its blocks last while the document
+// does, also while a suspended document's file is closed: the file's stamp tells that they hold.
+void cache_open() {
+    FileCache& c = g_parser.cache;
+    c.position = -1;
+    if (!c.data) {
+        c.data = static_cast<unsigned char*>(std::malloc(size_t(FileCache::kBlocks * FileCache::kBlockBytes)));
+        cache_forget();
+    }
+    c.active = c.data != nullptr;
+}
+
+
+}  // namespace
+
 void file_read(int64_t offset, void* buffer, int64_t length) {
     Parser& p = g_parser;
-    if (offset < 0 || offset > p.file_size || std::fseek(p.file, long(offset), SEEK_SET) != 0) fail(kIO);
+    if (offset < 0 || offset > p.file_size) fail(kIO);
     if (length > p.file_size - offset) length = p.file_size - offset;
-    if (length > 0 && std::fread(buffer, 1, size_t(length), p.file) != size_t(length)) fail(kIO);
+    if (length <= 0) return;
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    // Without the cache's memory the file is read as asked.
+    if (!p.cache.active) return read_direct(offset, out, length);
+    while (length > 0) {
+        const int64_t block = offset / FileCache::kBlockBytes * FileCache::kBlockBytes;
+        const int slot = cached_block(block);
+        if (slot < 0) return read_direct(offset, out, length);
+        const int64_t n = std::min(length, block + p.cache.length[slot] - offset);
+        std::memcpy(out, cache_block(slot) + (offset - block), size_t(n));
+        out += n, offset += n, length -= n;
+    }
 }
 
 void Window::open(int64_t start, int64_t length) {
@@ -87,9 +175,12 @@ void Window::open(int64_t start, int64_t length) {
     seek(start_);
 }
 
-void Window::fill(int64_t at, int64_t limit) {
+void Window::fill(int64_t at, int64_t limit, bool whole) {
     int64_t n = limit - at;
     if (n > kTokenBytes) n = kTokenBytes;
+    // Reading on, a window takes what the cache's block at `at` holds, and the next block when
+    // it gets there, rather than reading ahead into a block it may never need.
+    if (!whole && g_parser.cache.active) n = std::min(n, FileCache::kBlockBytes - at % FileCache::kBlockBytes);
     if (n < 0) n = 0;
     try {
         file_read(at, buffer_, n);
@@ -107,16 +198,25 @@ void Window::seek(int64_t offset) {
     if (offset < start_) offset = start_;
     if (offset > end_) offset = end_;
     current_ = offset;
+    // A place the window holds already is read from it.
+    if (current_ >= buffered_start_ && current_ < buffered_end_) return;
     fill(current_, end_);
 }
 
-int Window::next() {
-    if (current_ >= end_) return -1;
-    if (current_ < buffered_start_ || current_ >= buffered_end_) {
-        fill(current_, end_);
-        if (buffered_end_ <= buffered_start_) return -1;
-    }
+int Window::refill() {
+    fill(current_, end_);
+    if (buffered_end_ <= buffered_start_) return -1;
     return buffer_[current_++ - buffered_start_];
+}
+
+int StreamContext::next() {
+    if (pushed) {
+        pushed = false;
+        return pushed_byte;
+    }
+    int c = stage ? stage->next() : window->next();
+    if (c >= 0 && g_parser.counting) ++g_parser.counted;
+    return c;
 }
 
 int Window::previous() {
@@ -124,7 +224,7 @@ int Window::previous() {
     if (current_ <= buffered_start_ || current_ > buffered_end_) {
         int64_t from = current_ - 1024;
         if (from < start_) from = start_;
-        fill(from, current_);
+        fill(from, current_, true);
     }
     return buffer_[--current_ - buffered_start_];
 }
@@ -133,15 +233,133 @@ int Window::previous() {
 
 namespace {
 
-void skip_white(Source& s, int& c) {
+// The token being read: its bytes go to the parser's token buffer through a local count, which
+// the buffer's own writes cannot disturb, and the count is the buffer's once the token is whole.
+struct TokenWriter {
+    char* bytes = g_parser.token.bytes;
+    int length = 0;
+    void put(int c) {
+        if (length >= kTokenBytes - 1) fail(kSyntax);
+        bytes[length++] = char(c);
+    }
+    void drop() {
+        if (length > 0) --length;
+    }
+};
+
+}  // namespace
+
+// The lexer's view of its source. A window is read straight from its buffer through a cursor,
+// given back to the window whenever the window itself must act (a refill, a step back before
+// the buffer) and when the token ends, also by a failure; runs of bytes of one class are taken
+// in a loop of its own over the buffer.
+class WindowSource {
+public:
+    explicit WindowSource(Window& w) : w_(w) { take(); }
+    ~WindowSource() { give(); }
+    WindowSource(const WindowSource&) = delete;
+    WindowSource& operator=(const WindowSource&) = delete;
+    int next() {
+        if (p_ < e_) return *p_++;
+        give();
+        const int c = w_.next();
+        take();
+        return c;
+    }
+    void pushback(int c) {
+        if (c < 0) return;
+        if (p_ > w_.buffer_) {
+            --p_;
+            return;
+        }
+        give();
+        w_.pushback(c);
+        take();
+    }
+    // From c on, the bytes `in` takes, stored into t when given; the first byte it does not take.
+    template <class In>
+    int take_while(int c, In in, TokenWriter* t) {
+        const unsigned char* p = p_;
+        const unsigned char* e = e_;
+        char* out = t ? t->bytes : nullptr;
+        int n = t ? t->length : 0;
+        while (in(c)) {
+            if (out) {
+                if (n >= kTokenBytes - 1) {
+                    p_ = p, t->length = n;
+                    fail(kSyntax);
+                }
+                out[n++] = char(c);
+            }
+            if (p < e) {
+                c = *p++;
+                continue;
+            }
+            p_ = p;
+            if (t) t->length = n;
+            c = next();
+            p = p_, e = e_;
+        }
+        p_ = p;
+        if (t) t->length = n;
+        return c;
+    }
+
+private:
+    void take() {
+        if (w_.current_ >= w_.buffered_start_ && w_.current_ < w_.buffered_end_ && w_.current_ < w_.end_) {
+            p_ = w_.buffer_ + (w_.current_ - w_.buffered_start_);
+            e_ = w_.buffer_ + (std::min(w_.buffered_end_, w_.end_) - w_.buffered_start_);
+        } else {
+            p_ = e_ = nullptr;
+        }
+    }
+    void give() {
+        if (p_) w_.current_ = w_.buffered_start_ + (p_ - w_.buffer_);
+        p_ = e_ = nullptr;
+    }
+    Window& w_;
+    const unsigned char* p_ = nullptr;
+    const unsigned char* e_ = nullptr;
+};
+
+namespace {
+
+// Any other source, a byte at a time through its own calls.
+template <class Src>
+struct ByteSource {
+    Src& s;
+    int next() { return s.next(); }
+    void pushback(int c) { s.pushback(c); }
+    template <class In>
+    int take_while(int c, In in, TokenWriter* t) {
+        while (in(c)) {
+            if (t) t->put(c);
+            c = s.next();
+        }
+        return c;
+    }
+};
+
+constexpr auto kIsWhite = [](int c) { return is_white(c); };
+constexpr auto kInComment = [](int c) { return c >= 0 && c != '\n' && c != '\r'; };
+constexpr auto kIsRegular = [](int c) { return is_regular(c); };
+constexpr auto kInName = [](int c) { return c != '#' && is_regular(c); };
+constexpr auto kIsDigit = [](int c) { return is_digit(c); };
+
+// The helpers below are inlined into each source's lexer, so that a source's cursor and the
+// token's count stay in registers.
+template <class S>
+[[gnu::always_inline]] inline void skip_white(S& s, int& c) {
     for (;;) {
-        while (is_white(c)) c = s.next();
+        c = s.take_while(c, kIsWhite, nullptr);
         if (c != '%') return;
-        while (c >= 0 && c != '\n' && c != '\r') c = s.next();
+        c = s.take_while(c, kInComment, nullptr);
     }
 }
 
-int literal_string(Source& s) {
+template <class S>
+[[gnu::always_inline]] inline int literal_string(S& s, TokenWriter& t) {
     int depth = 0;
     for (;;) {
         int c = s.next();
@@ -149,30 +367,28 @@ int literal_string(Source& s) {
         if (c == ')') {
             if (depth == 0) return kTokenString;
             --depth;
-            store(c);
+            t.put(c);
             continue;
         }
         if (c == '(') {
             ++depth;
-            store(c);
+            t.put(c);
             continue;
         }
         if (c != '\\') {
-            store(c);
+            t.put(c);
             continue;
         }
         c = s.next();
         switch (c) {
         case -1: fail(kSyntax);
-        case 'n': store('\n'); break;
-        case 'r': store('\r'); break;
-        case 't': store('\t'); break;
-        case 'b': store(8); break;
-        case 'f': store(12); break;
+        case 'n': t.put('\n'); break;
+        case 'r': t.put('\r'); break;
+        case 't': t.put('\t'); break;
+        case 'b': t.put(8); break;
+        case 'f': t.put(12); break;
         case '\r': break;  // a line continuation; a following LF stays
-        case 8:
-            if (g_parser.token.length > 0) --g_parser.token.length;
-            break;
+        case 8: t.drop(); break;
         default:
             if (c >= '0' && c <= '7') {
                 int more = c <= '3' ? 2 : 1;
@@ -182,76 +398,71 @@ int literal_string(Source& s) {
                     if (d < '0' || d > '7') fail(kSyntax);
                     v = v * 8 + (d - '0');
                 }
-                store(v & 0xFF);
+                t.put(v & 0xFF);
             } else {
-                store(c);
+                t.put(c);
             }
         }
     }
 }
 
-int name_token(Source& s) {
+template <class S>
+[[gnu::always_inline]] inline int name_token(S& s, TokenWriter& t) {
+    int c = s.next();
     for (;;) {
-        int c = s.next();
-        if (!is_regular(c)) {
+        c = s.take_while(c, kInName, &t);
+        if (c != '#') {
             s.pushback(c);
             return kTokenName;
         }
-        if (c == '#') {
-            int h = hex_value(s.next());
-            int l = h < 0 ? -1 : hex_value(s.next());
-            if (h < 0 || l < 0) fail(kSyntax);
-            c = h * 16 + l;
-        }
-        store(c);
+        int h = hex_value(s.next());
+        int l = h < 0 ? -1 : hex_value(s.next());
+        if (h < 0 || l < 0) fail(kSyntax);
+        t.put(h * 16 + l);
+        c = s.next();
     }
 }
 
-int hex_string(Source& s, int c) {
+template <class S>
+[[gnu::always_inline]] inline int hex_string(S& s, int c, TokenWriter& t) {
     for (;;) {
         skip_white(s, c);
         if (c == '>') return kTokenHexString;
         int v = hex_value(c);
         if (v < 0) fail(kSyntax);
-        store(c >= 'a' ? c - 32 : c);
+        t.put(c >= 'a' ? c - 32 : c);
         c = s.next();
     }
 }
 
-}  // namespace
-
-int next_token(Source& s) {
-    TokenBuffer& t = g_parser.token;
-    t.length = 0;
+template <class S>
+[[gnu::always_inline]] inline int lex(S& s) {
+    TokenWriter t;
+    g_parser.token.length = 0;
     int c = s.next();
     skip_white(s, c);
     int kind;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-        while (is_regular(c)) {
-            store(c);
-            c = s.next();
-        }
+        c = s.take_while(c, kIsRegular, &t);
         s.pushback(c);
         kind = kTokenKeyword;
     } else if (c == '\'' || c == '"') {
-        store(c);
+        t.put(c);
         kind = kTokenKeyword;
     } else if (c == '+' || c == '-' || is_digit(c) || c == '.') {
         kind = kTokenInteger;
         if (c != '.') {
-            store(c);
-            c = s.next();
-            while (is_digit(c)) {
-                store(c);
-                c = s.next();
-            }
+            t.put(c);
+            c = s.take_while(s.next(), kIsDigit, &t);
         }
         if (c == '.') {
             kind = kTokenReal;
-            store(c);
+            t.put(c);
             c = s.next();
-            while (is_digit(c) || c == '-') {
-                if (c != '-') store(c);
+            // In the fraction a minus sign is skipped.
+            for (;;) {
+                c = s.take_while(c, kIsDigit, &t);
+                if (c != '-') break;
                 c = s.next();
             }
         }
@@ -259,12 +470,12 @@ int next_token(Source& s) {
     } else {
         switch (c) {
         case -1: kind = kTokenEnd; break;
-        case '(': kind = literal_string(s); break;
-        case '/': kind = name_token(s); break;
+        case '(': kind = literal_string(s, t); break;
+        case '/': kind = name_token(s, t); break;
         case '<':
             c = s.next();
             skip_white(s, c);
-            kind = c == '<' ? kTokenDictOpen : hex_string(s, c);
+            kind = c == '<' ? kTokenDictOpen : hex_string(s, c, t);
             break;
         case '>':
             if (s.next() != '>') fail(kSyntax);
@@ -277,8 +488,28 @@ int next_token(Source& s) {
         default: fail(kSyntax);
         }
     }
+    g_parser.token.length = t.length;
     t.bytes[t.length] = 0;
     return kind;
+}
+
+}  // namespace
+
+int next_token(Source& s) {
+    switch (s.kind()) {
+    case Source::kWindow: {
+        WindowSource w(static_cast<Window&>(s));
+        return lex(w);
+    }
+    case Source::kStream: {
+        ByteSource<StreamContext> stream{static_cast<StreamContext&>(s)};
+        return lex(stream);
+    }
+    default: {
+        ByteSource<Source> any{s};
+        return lex(any);
+    }
+    }
 }
 
 // --- Objects ---
@@ -318,7 +549,34 @@ int32_t integer_of_token() {
     return v > INT32_MAX ? INT32_MAX : int32_t(v);
 }
 
-float real_of_token() { return to_float(std::strtod(g_parser.token.bytes, nullptr)); }
+float real_of_token() {
+    // A real of at most 15 significant digits is its digits as a whole number, exact in a
+    // double, over a power of ten that is exact too: the one division rounds it as strtod does.
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* b = g_parser.token.bytes;
+    const bool negative = *b == '-';
+    if (*b == '+' || *b == '-') ++b;
+    int64_t whole = 0;
+    int significant = 0, fraction = 0;
+    bool any = false, point = false;
+    for (const char* c = b; *c; ++c) {
+        if (*c == '.') {
+            point = true;
+            continue;
+        }
+        any = true;
+        if (significant || *c != '0') ++significant;
+        // Past 15 digits the whole number would no longer be exact (and would overflow).
+        if (significant > 15) return to_float(std::strtod(g_parser.token.bytes, nullptr));
+        whole = whole * 10 + (*c - '0');
+        if (point) ++fraction;
+    }
+    if (fraction > 22) return to_float(std::strtod(g_parser.token.bytes, nullptr));
+    if (!any) return 0;  // "." or "-.": nothing strtod converts
+    const double v = double(whole) / kTens[fraction];
+    return to_float(negative ? -v : v);
+}
 
 Object* make_string_from_token(bool hex) {
     TokenBuffer& t = g_parser.token;
@@ -398,25 +656,40 @@ bool keyword_is(const char* k) { return std::strcmp(g_parser.token.bytes, k) == 
 
 Object* parse_at_depth(Source& s, int depth);
 
+// The objects of the containers being collected, nested ones after their parent's, each
+// container's taken off when it closes: scratch that is not kept in the arena. The objects
+// themselves, and the lists made of them, are the arena's and bound what a container can hold.
+std::vector<Object*>& collected() {
+    static std::vector<Object*> items;
+    return items;
+}
+
+// Takes a container's objects off the scratch however its collection ends.
+struct CollectedFrom {
+    size_t base = collected().size();
+    ~CollectedFrom() { collected().resize(base); }
+};
+
+// The closing tokens of containers (length 1 ']' or 2 '>>'), which collect only compares.
+Object g_close_array{kMark, 1, {0}, nullptr};
+Object g_close_dict{kMark, 2, {0}, nullptr};
+
 Object* collect(Source& s, int depth, bool dictionary) {
     if (depth >= kMaxNesting) fail(kSyntax);
-    int capacity = 16, count = 0;
-    Object** items = static_cast<Object**>(alloc(sizeof(Object*) * size_t(capacity)));
+    const CollectedFrom from;
+    std::vector<Object*>& items = collected();
     for (;;) {
         Object* o = parse_at_depth(s, depth + 1);
         if (o->type == kMark) {
-            // The closing token of this container (length 1 ']' or 2 '>>').
             if ((o->length == 2) != dictionary) fail(kSyntax);
-            return make_container(items, count, dictionary);
+            return make_container(items.data() + from.base, int(items.size() - from.base), dictionary);
         }
         if (o->type == kEnd) fail(kSyntax);
-        if (count == capacity) {
-            Object** more = static_cast<Object**>(alloc(sizeof(Object*) * size_t(capacity) * 2));
-            std::memcpy(more, items, sizeof(Object*) * size_t(capacity));
-            items = more;
-            capacity *= 2;
+        try {
+            items.push_back(o);
+        } catch (const std::bad_alloc&) {
+            fail(kMemory);
         }
-        items[count++] = o;
     }
 }
 
@@ -446,12 +719,9 @@ Object* parse_at_depth(Source& s, int depth) {
     case kTokenArrayOpen: return collect(s, depth, false);
     case kTokenDictOpen: return collect(s, depth, true);
     case kTokenArrayClose:
-    case kTokenDictClose: {
+    case kTokenDictClose:
         if (depth == 0) fail(kSyntax);
-        Object* o = new_object(kMark);
-        o->length = kind == kTokenArrayClose ? 1 : 2;
-        return o;
-    }
+        return kind == kTokenArrayClose ? &g_close_array : &g_close_dict;
     case kTokenEnd: return new_object(kEnd);
     default: fail(kSyntax);  // { and } have no object in the file form
     }
@@ -489,16 +759,6 @@ Object* parse_file_object(Window& w) {
     stream->stream = sc;
     install_filter(sc, stream);
     return stream;
-}
-
-int StreamContext::next() {
-    if (pushed) {
-        pushed = false;
-        return pushed_byte;
-    }
-    int c = stage ? stage->next() : window->next();
-    if (c >= 0 && g_parser.counting) ++g_parser.counted;
-    return c;
 }
 
 void StreamContext::close() {
@@ -626,7 +886,7 @@ Object* resolve(const Object* ref) {
     if (at >= p.file_size)
         fail_because(kSyntax, "object %d is at %ld by the cross-reference table, past the file's end (%ld bytes)", r->number,
                      (long)at, (long)p.file_size);
-    const Where place("object %d at %ld", r->number, (long)at);
+    const Where place(r->number, long(at));
     p.main->seek(at);
     expect_object_header(*p.main);
     Object* o = entry.type == 'i' ? from_object_stream(entry) : parse_file_object(*p.main);
@@ -776,6 +1036,37 @@ bool read_trailer(Object* t, bool from_xrefstm, int64_t* prev) {
     return has_prev;
 }
 
+// A classic table's entry in its usual form (white space, then ten digits, a space, five
+// digits, a space, f or n, and white space), read straight from the window's buffer: the three
+// tokens the lexer would read there, their values as it gives them. False, the window where it
+// was, for anything else, which the lexer then reads.
+bool table_entry(Window& w, uint32_t* w1, uint32_t* w2, uint32_t* type) {
+    constexpr int kEntry = 19, kLead = 8;
+    const unsigned char* b = w.view(kEntry + kLead);
+    if (!b) return false;
+    int lead = 0;
+    while (lead < kLead && b[lead] <= 32) ++lead;
+    const unsigned char* e = b + lead;
+    auto digits = [&](int from, int n, int64_t* v) {
+        *v = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (e[i] < '0' || e[i] > '9') return false;
+            *v = *v * 10 + (e[i] - '0');
+        }
+        return true;
+    };
+    int64_t offset, generation;
+    if (lead == kLead || !digits(0, 10, &offset) || e[10] != ' ' || !digits(11, 5, &generation) || e[16] != ' ' ||
+        (e[17] != 'f' && e[17] != 'n') || e[18] > 32)
+        return false;
+    // As integer_of_token reads them: held at the 32-bit maximum.
+    *w1 = uint32_t(int32_t(std::min<int64_t>(offset, INT32_MAX)));
+    *w2 = uint32_t(int32_t(generation));
+    *type = e[17];
+    w.skip(lead + 18);
+    return true;
+}
+
 // One section at offset; true with *prev set when it names an older one.
 bool read_section(int64_t offset, int64_t* prev) {
     Parser& p = g_parser;
@@ -795,6 +1086,11 @@ bool read_section(int64_t offset, int64_t* prev) {
                 fail_because(kSyntax, "a subsection of %d entries cannot be in a file of %ld bytes", count, (long)p.file_size);
             add_subsection(first, count);
             for (int32_t i = 0; i < count; ++i) {
+                uint32_t fast_w1, fast_w2, fast_type;
+                if (table_entry(*p.main, &fast_w1, &fast_w2, &fast_type)) {
+                    enter(int64_t(first) + i, fast_w1, fast_w2, fast_type);
+                    continue;
+                }
                 const auto bad_entry = [&] {
                     fail_because(kSyntax, "the entry of object %ld is not an offset, a generation and f or n",
                                  (long)first + i);
@@ -899,22 +1195,37 @@ void read_attributes(Object* node, Attributes& a) {
     }
 }
 
+// The object numbers of the tree's nodes, in an open-addressed table at most half full, so that
+// a tree of many pages is walked in time linear in its nodes.
 struct Visited {
     int32_t* numbers = nullptr;
-    int count = 0, capacity = 0;
+    bool* used = nullptr;
+    uint32_t count = 0, capacity = 0;
     // False when the number was seen before.
     bool add(int32_t n) {
-        for (int i = 0; i < count; ++i)
+        if (2 * (count + 1) > capacity) grow();
+        for (uint32_t i = slot(n);; i = (i + 1) & (capacity - 1)) {
+            if (!used[i]) {
+                used[i] = true;
+                numbers[i] = n;
+                ++count;
+                return true;
+            }
             if (numbers[i] == n) return false;
-        if (count == capacity) {
-            int more = capacity ? capacity * 2 : 64;
-            int32_t* bigger = static_cast<int32_t*>(alloc(sizeof(int32_t) * size_t(more)));
-            if (count) std::memcpy(bigger, numbers, sizeof(int32_t) * size_t(count));
-            numbers = bigger;
-            capacity = more;
         }
-        numbers[count++] = n;
-        return true;
+    }
+    uint32_t slot(int32_t n) const { return (uint32_t(n) * 2654435761u) & (capacity - 1); }
+    void grow() {
+        const uint32_t old_capacity = capacity;
+        int32_t* old_numbers = numbers;
+        bool* old_used = used;
+        capacity = capacity ? capacity * 2 : 128;
+        numbers = static_cast<int32_t*>(alloc(sizeof(int32_t) * capacity));
+        used = static_cast<bool*>(alloc(capacity));
+        std::memset(used, 0, capacity);
+        count = 0;
+        for (uint32_t i = 0; i < old_capacity; ++i)
+            if (old_used[i]) (void)add(old_numbers[i]);
     }
 };
 
@@ -1068,14 +1379,52 @@ using namespace rst_pdf;
 
 namespace {
 
+// The file the parser opened: its name, and its size and last write as they were then, which a
+// suspended document's file must still show to be read on.
+struct OpenedFile {
+    std::basic_string<WCHAR> name;
+    int64_t size = -1;
+    FILETIME written{};
+};
+OpenedFile g_opened;
+
 // Names are in the ANSI code page, as the raster storages name their files; the file is opened
 // through the runtime's wide-name call, so that any name the platform knows is found.
-FILE* open_named(const char* path) {
+std::basic_string<WCHAR> wide_name(const char* path) {
+    // Every ANSI code page keeps ASCII as it is: a plain name needs no conversion, which would
+    // build the code page's whole table first (a tenth of a 200-page probe's instructions).
+    std::basic_string<WCHAR> plain;
+    for (const char* c = path; *c; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) {
+            plain.clear();
+            break;
+        }
+        plain.push_back(WCHAR(*c));
+    }
+    if (!plain.empty()) return plain;
     const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (n <= 0) return nullptr;
+    if (n <= 0) return {};
     std::basic_string<WCHAR> wide(size_t(n), WCHAR(0));
     MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), n);
-    return _wfopen(wide.c_str(), WTEXT("rb"));
+    wide.resize(size_t(n) - 1);
+    return wide;
+}
+
+// The file's size and last write, from its name; false when they cannot be had.
+bool file_stamp(const std::basic_string<WCHAR>& name, int64_t* size, FILETIME* written) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return false;
+    *size = (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    *written = data.ftLastWriteTime;
+    return true;
+}
+
+void close_file() {
+    Parser& p = g_parser;
+    if (p.file) std::fclose(p.file);
+    p.file = nullptr;
+    p.cache.position = -1;
+    p.cache.active = false;
 }
 
 }  // namespace
@@ -1087,7 +1436,9 @@ int rst_pdf_reader_open(const char* path) {
         note_reason("the reader has a file open already");
         return kSyntax;
     }
-    FILE* f = path ? open_named(path) : nullptr;
+    g_opened = OpenedFile();
+    if (path) g_opened.name = wide_name(path);
+    FILE* f = g_opened.name.empty() ? nullptr : _wfopen(g_opened.name.c_str(), WTEXT("rb"));
     if (!f) {
         note_reason("the file cannot be opened");
         return -1;
@@ -1114,13 +1465,16 @@ int rst_pdf_reader_open(const char* path) {
     p.file = f;
     p.file_size = size;
     p.chain = nullptr;
+    // Without its stamp a suspended document is never taken up again: its file is read anew.
+    if (!file_stamp(g_opened.name, &g_opened.size, &g_opened.written)) g_opened.size = -1;
+    cache_open();
     try {
         start_parser();
     } catch (const Failure& e) {
         release_all();
-        arena_free();
-        std::fclose(f);
-        p.file = nullptr;
+        arena_close();
+        close_file();
+        cache_forget();
         return e.code;
     }
     p.state = State::kOpen;
@@ -1184,9 +1538,43 @@ int rst_pdf_reader_close() {
     free_chain(p.chain);
     p.chain = nullptr;
     if (p.state != State::kFailed) release_all();
-    if (p.file) std::fclose(p.file);
-    p.file = nullptr;
-    arena_free();
+    close_file();
+    cache_forget();
+    arena_close();
     p.state = State::kClosed;
+    return 0;
+}
+
+int rst_pdf_reader_suspend() {
+    Parser& p = g_parser;
+    if (p.state != State::kRead) return rst_pdf_reader_close();
+    free_chain(p.chain);
+    p.chain = nullptr;
+    close_file();  // the cache stays with the document
+    p.state = State::kSuspended;
+    return 0;
+}
+
+int rst_pdf_reader_resume() {
+    Parser& p = g_parser;
+    forget_failure();
+    if (p.state != State::kSuspended) {
+        note_reason("no document is suspended");
+        return kSyntax;
+    }
+    int64_t size = -1;
+    FILETIME written{};
+    const bool same = g_opened.size >= 0 && file_stamp(g_opened.name, &size, &written) && size == g_opened.size &&
+                      written.dwLowDateTime == g_opened.written.dwLowDateTime &&
+                      written.dwHighDateTime == g_opened.written.dwHighDateTime;
+    FILE* f = same ? _wfopen(g_opened.name.c_str(), WTEXT("rb")) : nullptr;
+    if (!f) {
+        (void)rst_pdf_reader_close();
+        note_reason(same ? "the file cannot be opened" : "the file changed since it was read");
+        return same ? -1 : kIO;
+    }
+    p.file = f;
+    cache_open();
+    p.state = State::kRead;
     return 0;
 }

@@ -395,6 +395,9 @@ public:
         if (bpp_ < 1) bpp_ = 1;
         current_ = static_cast<unsigned char*>(alloc(size_t(row_)));
         previous_ = static_cast<unsigned char*>(alloc(size_t(row_)));
+        // The rows trade places before each row is read, so the first row's prior row is the
+        // one made as current here: both start as zeros, whatever the arena held before.
+        std::memset(current_, 0, size_t(row_));
         std::memset(previous_, 0, size_t(row_));
     }
     int next() override {

@@ -60,31 +60,59 @@ struct Reference {
     int32_t generation;
 };
 
-// A forward byte source with one byte of pushback, read by the lexer.
+// A forward byte source with one byte of pushback, read by the lexer. The lexer reads the two
+// sources of the file (windows and stream contexts) through their own inline calls, told by
+// their kind, and any other through the virtual ones.
 class Source {
 public:
+    enum Kind { kOther, kWindow, kStream };
     // 0..255, or -1 at the end.
     virtual int next() = 0;
     virtual void pushback(int c) = 0;
+    Kind kind() const { return kind_; }
+
+protected:
+    explicit Source(Kind kind = kOther) : kind_(kind) {}
+    ~Source() = default;
+
+private:
+    Kind kind_;
 };
 
 // A 4096-byte window over a byte range of the file.
 class Window final : public Source {
 public:
+    Window() : Source(kWindow) {}
     // length -1: to the end of the file.
     void open(int64_t start, int64_t length);
-    int next() override;
+    int next() override {
+        if (current_ >= end_) return -1;
+        if (current_ < buffered_start_ || current_ >= buffered_end_) return refill();
+        return buffer_[current_++ - buffered_start_];
+    }
     void pushback(int c) override {
         if (c >= 0 && current_ > start_) --current_;
     }
     int previous();
     int64_t tell() const { return current_; }
+    // The n bytes at the current offset when the buffer holds them all, else none; moving on
+    // past bytes looked at this way is `skip`.
+    const unsigned char* view(int64_t n) const {
+        return current_ >= buffered_start_ && current_ + n <= buffered_end_ && current_ + n <= end_
+                   ? buffer_ + (current_ - buffered_start_)
+                   : nullptr;
+    }
+    void skip(int64_t n) { current_ += n; }
     void seek(int64_t offset);
     int64_t start() const { return start_; }
     int64_t end() const { return end_; }
 
 private:
-    void fill(int64_t at, int64_t limit);
+    friend class WindowSource;  // the lexer's cursor over the buffer
+    int refill();
+    // Up to 4096 bytes from `at`, not past `limit`; `whole` for all of them (a backward step's),
+    // else up to the end of the cache's block at `at`.
+    void fill(int64_t at, int64_t limit, bool whole = false);
 
     unsigned char* buffer_ = nullptr;
     int64_t start_ = 0, end_ = 0, buffered_start_ = 0, buffered_end_ = 0, current_ = 0;
@@ -98,6 +126,7 @@ public:
 };
 
 struct StreamContext final : Source {
+    StreamContext() : Source(kStream) {}
     Window* window = nullptr;
     Stage* stage = nullptr;  // none while unfiltered: the window is read directly
     bool pushed = false;
@@ -162,12 +191,34 @@ struct Page {
     int32_t rotation;  // -1 when absent
 };
 
-enum class State { kClosed, kOpen, kRead, kFailed };
+enum class State { kClosed, kOpen, kRead, kSuspended, kFailed };
+
+// Aligned blocks of the file as read, so that what lies near each other (a page's objects, a
+// stream's dictionary and its data) and what the page tree's walk read of a page before its page
+// is read reaches the file once: 4-way sets of blocks, the least used of a set replaced.
+struct FileCache {
+    static constexpr int kSets = 128;
+    static constexpr int kWays = 4;
+    static constexpr int kBlocks = kSets * kWays;
+    static constexpr int64_t kBlockBytes = 1024;
+    unsigned char* data = nullptr;  // kBlocks blocks, kept from one document to the next
+    bool active = false;            // serving the open file's reads; when not, each reads the file
+    int64_t offset[kBlocks];        // the block's file offset, -1 when empty
+    int64_t length[kBlocks];        // bytes of the block within the file
+    uint32_t used[kBlocks];         // when the block last served, for replacing a set's oldest
+    // Each entry's place in the memory, handed out in order as entries are first filled, so
+    // that a document that reads few blocks touches few pages of it.
+    int16_t place[kBlocks];
+    int places = 0;
+    uint32_t clock = 0;
+    int64_t position = -1;          // where the file stands, -1 when not known
+};
 
 struct Parser {
     State state = State::kClosed;
     FILE* file = nullptr;
     int64_t file_size = 0;
+    FileCache cache;
     Window* main = nullptr;
     XrefSection* xref_first = nullptr;
     XrefSection* xref_last = nullptr;

@@ -42,6 +42,15 @@ struct rst_pdf_record {
 // Page n from 1; the chain stays valid until the next page call or close.
 [[nodiscard]] int rst_pdf_reader_page(int n, rst_pdf_record** chain);
 [[nodiscard]] int rst_pdf_reader_close();
+// Between two uses of a document that was read: suspend closes the file and keeps what was read
+// of it (the cross-reference, the index of its pages, the information), so that resume opens the
+// same file again and its pages can be read at once, without the document read anew. Suspend
+// outside the read state closes as close does. Resume gives 0 in the read state again, or, when
+// nothing is suspended, the file cannot be opened again (-1) or it changed since it was read
+// (its size or its last write), a code after which the parser is closed and the document is
+// read anew from open.
+[[nodiscard]] int rst_pdf_reader_suspend();
+[[nodiscard]] int rst_pdf_reader_resume();
 // Why the last entry returned a code other than 0, as a person reads it: where the parser was
 // and what it found ("page 12: image /Im3: /DeviceCMYK images are not read"); empty after an
 // entry that returned 0. Valid until the next entry.

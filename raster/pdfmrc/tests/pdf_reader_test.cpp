@@ -2,6 +2,7 @@
 // on the project's own writer's files and on files other programs write, against poppler's
 // pdfinfo and pdfimages.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -427,6 +428,54 @@ TEST(PdfReader, AProbeChainsEveryPageOnceWhateverItsFirstPage) {
     }
 }
 
+// A document of pages each placing one JPEG image of its own width (2550 pixels when 0), or
+// drawing a path, which the reader refuses, when the width is negative.
+std::string pages_file(const std::string& name, const std::vector<int>& widths) {
+    PdfBuild b;
+    b.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    std::string kids;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        const int page = 10 + 3 * int(i);
+        kids += std::to_string(page) + " 0 R ";
+        const std::string w = std::to_string(widths[i] > 0 ? widths[i] : 2550);
+        b.objects[page] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 " +
+                          std::to_string(page + 2) + " 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>";
+        b.objects[page + 1] = PdfBuild::stream("", widths[i] < 0 ? "0 0 m 10 10 l S" : "q 612 0 0 792 0 0 cm /Im0 Do Q");
+        b.objects[page + 2] = PdfBuild::image("/Type /XObject /Subtype /Image /Width " + w +
+                                              " /Height 3300 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode");
+    }
+    b.objects[2] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(widths.size()) + " >>";
+    return b.write(name);
+}
+
+TEST(PdfReader, PagesReadWhileTheDocumentIsHeldAreItsPagesAsItIsNow) {
+    // The probe's chain holds the document read once; the page readers of its input take it up,
+    // also after a page that fails, beside another document's, and anew once the file changed.
+    const std::string a_path = pages_file("held-a.pdf", {1200, -1, 1300});
+    File a(a_path);
+    File b(pages_file("held-b.pdf", {1400}));
+    Chain held_a = probe(a, 0);
+    ASSERT_TRUE(held_a);
+    EXPECT_EQ(held_a->next()->state(), -50);
+    EXPECT_EQ(held_a->next()->next()->header().width, 1300u);
+    Chain held_b = probe(b, 0);
+    ASSERT_TRUE(held_b);
+    const auto width_of = [](File& f, uint32_t page) {
+        std::vector<RstIMSObject> r = records_of(f, page);
+        return r.size() == 1 ? int(r[0].w) : -1;
+    };
+    EXPECT_EQ(width_of(a, 1), 1200);
+    EXPECT_EQ(width_of(b, 1), 1400);
+    EXPECT_EQ(thrown_status([&] { (void)records_of(a, 2); }), -50);
+    EXPECT_EQ(rst_context()->last_text(), "RstReadPDFToMRCCanvasImpl::initiate() - page 2: the operator m draws what the reader does not take (it reads pages of placed images)");
+    EXPECT_EQ(width_of(b, 1), 1400);
+    EXPECT_EQ(width_of(a, 3), 1300);
+    // The same name, other bytes: read as they are now, not as the held document knew them.
+    (void)pages_file("held-a.pdf", {1500, 1600});
+    EXPECT_EQ(width_of(a, 2), 1600);
+    EXPECT_EQ(thrown_status([&] { (void)records_of(a, 3); }), -206);
+}
+
 TEST(PdfReader, ProbeChainInformationAndSwitch) {
     PdfBuild b;
     b.header = "%PDF-1.4\n";
@@ -483,6 +532,14 @@ TEST(PdfReader, InformationTextsAreCutOnACharacterBoundary) {
     EXPECT_EQ(rst_pdf_info_text(plain.data(), int(plain.size())).size(), 1023u);
     std::string little = std::string("\xFF\xFE\x41\x00\x42\x00", 6);
     EXPECT_EQ(rst_pdf_info_text(little.data(), 6), "AB");
+    // Every unit below 0x80, the yen and overline places of other Shift-JIS tables among them,
+    // as code page 932's own conversion gives it.
+    std::string ascii = "\xFE\xFF";
+    std::basic_string<WCHAR> units;
+    for (int c = 1; c < 0x80; ++c) ascii += char(0), ascii += char(c), units += WCHAR(c);
+    char expected[256];
+    const int n = WideCharToMultiByte(932, 0, units.data(), int(units.size()), expected, sizeof expected, nullptr, nullptr);
+    EXPECT_EQ(rst_pdf_info_text(ascii.data(), int(ascii.size())), std::string(expected, size_t(n > 0 ? n : 0)));
 }
 
 // --- Files from the project's writer and from other programs, against poppler ---

@@ -426,60 +426,74 @@ std::string modelDifference(const Delivered& d, const std::string& chart, const 
 // each proven by the outside readers against the pages the source delivered; every colour and
 // gray page delivered is the model of the chart exactly, so those files are proven against the
 // model (the bilevel pages, the device's error diffusion, against the delivered pages alone).
-TEST_F(RealSourceSession, EachKindHoldsTheDeliveredPagesForTheOutsideReaders) {
+// The three sheets are the same chart: the first page of a mode is held to the model and the
+// others to that page, byte for byte. A kind a case, so that the kinds run side by side.
+struct DeliveredKind {
+    const char* kind;
+    bool single;
+};
+class RealSourceKinds : public RealSourceSession, public ::testing::WithParamInterface<DeliveredKind> {};
+
+TEST_P(RealSourceKinds, HoldTheDeliveredPagesForTheOutsideReaders) {
     const fs::path root = plat::hostRoot();
     const FeederCharts charts = feederCharts(root);
-    const struct {
-        const char* kind;
-        bool single;
-    } kKinds[] = {{"jpg", true}, {"bmp", true}, {"tif", false}, {"pdf", false}, {"pfl", false}};
+    const DeliveredKind k = GetParam();
     int models = 0;
-    for (const auto& k : kKinds)
-        for (int mode : {0, 1, 2}) {
-            const std::string kind = k.kind;
-            if (mode == 2 && kind == "jpg") continue;
-            SCOPED_TRACE(kind + " in colour mode " + std::to_string(mode));
-            std::unique_ptr<ScanOutputFile> file;
-            if (kind == "jpg") file = std::make_unique<scandock::JpegOutputFile>(program);
-            if (kind == "bmp") file = std::make_unique<scandock::BmpOutputFile>(program);
-            if (kind == "tif") file = std::make_unique<scandock::TiffOutputFile>(program);
-            if (kind == "pdf") file = std::make_unique<scandock::PdfOutputFile>(program);
-            if (kind == "pfl") file = std::make_unique<scandock::PflOutputFile>(program);
-            auto output = scan(std::move(file), mode);
-            ASSERT_EQ(output->pages.size(), 3u);
-            std::vector<std::string> pageArgs;
-            for (const Delivered& d : output->pages) {
-                EXPECT_EQ(d.channels, mode == 0 ? 3 : 1);
-                EXPECT_EQ(d.bilevel, mode == 2);
-                EXPECT_EQ(d.width, kFeederA4Width);
-                EXPECT_EQ(d.height, kFeederA4Height);
-                if (mode != 2) {
-                    EXPECT_EQ(modelDifference(d, mode == 0 ? charts.colour : charts.gray, root / "delivered.pnm"),
-                              "0\n");
-                }
-                const fs::path raw = plat::hostRoot() / ("delivered" + std::to_string(models++) + ".raw");
-                std::ofstream(raw, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(d.pixels.data()), std::streamsize(d.pixels.size()));
-                pageArgs.push_back(raw.string() + ":" + std::to_string(d.width) + ":" + std::to_string(d.height) + ":" +
-                                std::to_string(d.channels) + (d.bilevel ? ":bw" : ""));
+    for (int mode : {0, 1, 2}) {
+        const std::string kind = k.kind;
+        if (mode == 2 && kind == "jpg") continue;
+        SCOPED_TRACE(kind + " in colour mode " + std::to_string(mode));
+        std::unique_ptr<ScanOutputFile> file;
+        if (kind == "jpg") file = std::make_unique<scandock::JpegOutputFile>(program);
+        if (kind == "bmp") file = std::make_unique<scandock::BmpOutputFile>(program);
+        if (kind == "tif") file = std::make_unique<scandock::TiffOutputFile>(program);
+        if (kind == "pdf") file = std::make_unique<scandock::PdfOutputFile>(program);
+        if (kind == "pfl") file = std::make_unique<scandock::PflOutputFile>(program);
+        auto output = scan(std::move(file), mode);
+        ASSERT_EQ(output->pages.size(), 3u);
+        std::vector<std::string> pageArgs;
+        for (const Delivered& d : output->pages) {
+            EXPECT_EQ(d.channels, mode == 0 ? 3 : 1);
+            EXPECT_EQ(d.bilevel, mode == 2);
+            EXPECT_EQ(d.width, kFeederA4Width);
+            EXPECT_EQ(d.height, kFeederA4Height);
+            if (mode != 2 && &d == &output->pages.front()) {
+                EXPECT_EQ(modelDifference(d, mode == 0 ? charts.colour : charts.gray, root / "delivered.pnm"),
+                          "0\n");
+            } else if (mode != 2) {
+                EXPECT_TRUE(d.pixels == output->pages.front().pixels) << "a page unlike the first of the same chart";
             }
-            const auto& saved = output->inner->SavedFiles();
-            ASSERT_EQ(saved.size(), k.single ? 3u : 1u);
-            for (size_t n = 0; n < saved.size(); ++n) {
-                std::string command = "/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " 300 " +
-                                      hostOf(saved[n]).string();
-                if (k.single) command += " " + pageArgs[n];
-                else
-                    for (const auto& s : pageArgs) command += " " + s;
-                EXPECT_EQ(capture(command + " 2>&1").out, "ok\n") << saved[n];
-            }
-            for (const auto& s : saved) fs::remove(hostOf(s));
-            for (const auto& e : fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"))
-                ADD_FAILURE() << "left in the folder: " << e.path();
+            const fs::path raw = plat::hostRoot() / ("delivered" + std::to_string(models++) + ".raw");
+            std::ofstream(raw, std::ios::binary)
+                .write(reinterpret_cast<const char*>(d.pixels.data()), std::streamsize(d.pixels.size()));
+            pageArgs.push_back(raw.string() + ":" + std::to_string(d.width) + ":" + std::to_string(d.height) + ":" +
+                               std::to_string(d.channels) + (d.bilevel ? ":bw" : ""));
         }
+        const auto& saved = output->inner->SavedFiles();
+        ASSERT_EQ(saved.size(), k.single ? 3u : 1u);
+        for (size_t n = 0; n < saved.size(); ++n) {
+            std::string command = "/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " 300 " +
+                                  hostOf(saved[n]).string();
+            if (k.single) {
+                command += " " + pageArgs[n];
+            } else {
+                for (const auto& s : pageArgs) command += " " + s;
+            }
+            EXPECT_EQ(capture(command + " 2>&1").out, "ok\n") << saved[n];
+        }
+        for (const auto& s : saved) fs::remove(hostOf(s));
+        for (const auto& e : fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"))
+            ADD_FAILURE() << "left in the folder: " << e.path();
+    }
     fs::remove(root / "feeder-chart.rgb");
     fs::remove(root / "feeder-gray.rgb");
 }
+
+INSTANTIATE_TEST_SUITE_P(EachKind, RealSourceKinds,
+                         ::testing::Values(DeliveredKind{"jpg", true}, DeliveredKind{"bmp", true},
+                                           DeliveredKind{"tif", false}, DeliveredKind{"pdf", false},
+                                           DeliveredKind{"pfl", false}),
+                         [](const ::testing::TestParamInfo<DeliveredKind>& info) { return std::string(info.param.kind); });
 
 }  // namespace
 }  // namespace m714e::test

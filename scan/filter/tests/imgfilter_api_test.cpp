@@ -72,7 +72,7 @@ TEST_F(Filter, ZoomCopiesOrScalesIntoTheBandsSize) {
         while (last > 0 && out[last - 1] == 0xA5) --last;
         EXPECT_LE(last, c.written) << c.mode << " " << c.destWidth;
         for (size_t i = c.written; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << c.mode << " " << i;
-        if (c.width == c.destWidth) EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.written, band.begin()));
+        if (c.width == c.destWidth) { EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.written, band.begin())); }
     }
 }
 

@@ -359,10 +359,10 @@ TEST(LogicScaleRuns, RunListsAgreeWithPackedLines) {
             EXPECT_EQ(via_runs(h, lines, [&](RstRead* s) { return RstScaleRLEOR::create(s, int32_t(W), height); }),
                       through(h, lines, [&](RstRead* s) { return RstScaleOR::create(s, int32_t(W), height); }))
                 << W << " x " << H << " to " << height;
-            if (height < H)
+            if (height < H) {
                 EXPECT_EQ(via_runs(h, lines, [&](RstRead* s) { return RstScaleRLEAND::create(s, int32_t(W), height); }),
                           through(h, lines, [&](RstRead* s) { return RstScaleAND::create(s, int32_t(W), height); }))
-                    << W << " x " << H << " to " << height;
+                    << W << " x " << H << " to " << height; }
         }
         for (uint32_t factor : {2u, 4u, 8u}) {
             const uint32_t Wf = W - W % factor;

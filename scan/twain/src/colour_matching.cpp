@@ -24,6 +24,9 @@ std::vector<BYTE> matchingBuffer;
 std::vector<WORD> wideBuffer;
 
 constexpr DWORD kLogColorSpaceVersion = 0x400;
+// LCS_SIGNATURE's value, 'PSOC': Windows' own header spells it as a multi-character literal,
+// which its compilers warn of where it is used.
+constexpr DWORD kLogColorSpaceSignature = 0x50534F43;
 constexpr double kGamma = 0.45;
 
 FXPT2DOT30 fixed230(double v) { return FXPT2DOT30(v * double(1 << 30) + 0.5); }
@@ -54,7 +57,7 @@ bool PrepareColorTransform() {
         return false;
     }
     LOGCOLORSPACEA space{};
-    space.lcsSignature = LCS_SIGNATURE;
+    space.lcsSignature = kLogColorSpaceSignature;
     space.lcsVersion = kLogColorSpaceVersion;
     space.lcsSize = sizeof space;
     space.lcsCSType = LCS_CALIBRATED_RGB;

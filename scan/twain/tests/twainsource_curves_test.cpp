@@ -51,7 +51,7 @@ TEST(Histograms, CountEachChannelAndCapTheBins) {
     for (int c = 1; c < 4; ++c) EXPECT_EQ(s.histograms[c].bins[128], LONG(50 * 101 * 0.02)) << c;
     for (int c = 0; c < 4; ++c)
         for (int v = 0; v < 256; ++v)
-            if (v != 128) EXPECT_EQ(s.histograms[c].bins[v], 0) << c << " " << v;
+            if (v != 128) { EXPECT_EQ(s.histograms[c].bins[v], 0) << c << " " << v; }
     GlobalFree(gray);
     // A line of 2000 pixels of red 30, green 20, blue 10: each channel at its own level, the
     // master at all three, capped at 120 and 40.
@@ -97,7 +97,7 @@ TEST(Midtone, TheTableHoldsItsRowsAndTheMarkerFindsTheFirstGamma) {
         const int g = MidtoneGamma(x);
         ASSERT_LE(g, 1001) << x;
         EXPECT_GE(255 - MidtonePosition(g), 255 - x) << x;
-        if (g > 0) EXPECT_LT(255 - MidtonePosition(g - 1), 255 - x) << x;
+        if (g > 0) { EXPECT_LT(255 - MidtonePosition(g - 1), 255 - x) << x; }
     }
     EXPECT_EQ(MidtoneGamma(128), 100) << "the middle is gamma 1.00";
 }

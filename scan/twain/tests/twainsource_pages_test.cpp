@@ -154,7 +154,7 @@ TEST_F(BasicPageTest, ATypedResolutionIsTakenRefusedOrClampedForItsImageType) {
         EXPECT_EQ(warnings(), c.warning ? std::vector<WString>{c.warning} : std::vector<WString>{});
         EXPECT_EQ(s().resolutionX, c.resolution);
         EXPECT_EQ(ui::textOf(item(IDC_BASIC_RESOLUTION)), plat::fromUtf8(std::to_string(c.resolution)));
-        if (c.warning) EXPECT_EQ(GetFocus(), item(IDC_BASIC_RESOLUTION)) << "a corrected field keeps the focus";
+        if (c.warning) { EXPECT_EQ(GetFocus(), item(IDC_BASIC_RESOLUTION)) << "a corrected field keeps the focus"; }
     }
 }
 

@@ -149,7 +149,7 @@ TEST_F(ProgressWindow, WithoutIndicatorsTheWindowExistsButIsNeverShown) {
         EXPECT_EQ(bool(IsWindowVisible(window)), shown);
         WCHAR title[64] = {};
         GetWindowTextW(window, title, 64);
-        if (shown) EXPECT_EQ(std::u16string(title), u"Corvane M714e Scan Driver");
+        if (shown) { EXPECT_EQ(std::u16string(title), u"Corvane M714e Scan Driver"); }
         CloseProgress(true);
     }
 }

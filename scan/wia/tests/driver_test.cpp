@@ -176,7 +176,7 @@ TEST_F(Driver, ButtonPacketsNameTheirEvents) {
         GUID g{};
         const bool found = wiascan::EventFromPacket(c.packet, c.count, g);
         EXPECT_EQ(found, c.event != nullptr) << int(c.packet[3]);
-        if (c.event) EXPECT_EQ(guidText(g), c.event);
+        if (c.event) { EXPECT_EQ(guidText(g), c.event); }
     }
 }
 
@@ -260,7 +260,7 @@ TEST_F(Driver, StatusFollowsTheDevicesReply) {
     } cases[] = {{nullptr, STI_ONLINESTATE_OPERATIONAL}, {"sense-none", STI_ONLINESTATE_OFFLINE},
                  {"sense", STI_ONLINESTATE_OFFLINE}, {"short-sense", 0}, {"reserved", 0}};
     for (const auto& c : cases) {
-        if (c.fault) ASSERT_EQ(m714e::test::deviceCtl(std::string("fault ") + c.fault).substr(0, 2), "ok");
+        if (c.fault) { ASSERT_EQ(m714e::test::deviceCtl(std::string("fault ") + c.fault).substr(0, 2), "ok"); }
         STI_DEVICE_STATUS status{};
         status.dwSize = sizeof status;
         status.StatusMask = STI_DEVSTATUS_ONLINE_STATE;

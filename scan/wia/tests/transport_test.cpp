@@ -205,7 +205,7 @@ TEST_F(RecordedPort, AFirstBandSetsThePageUpAndTheEndReleasesTheUnit) {
         BYTE start;
     } ends[] = {{0, 0x00}, {1000, 0x80}};
     for (const auto& e : ends) {
-        if (!transport.reserved()) ASSERT_EQ(transport.ReserveUnit(), S_OK);
+        if (!transport.reserved()) { ASSERT_EQ(transport.ReserveUnit(), S_OK); }
         port->sent.clear();
         EXPECT_EQ(transport.ScanTransfer(wiascan::kScanEndPage, nullptr, e.count, nullptr, false), S_OK);
         ASSERT_EQ(port->letters(), (std::vector<BYTE>{'L', 'J'})) << e.count;

@@ -107,6 +107,22 @@ TEST(PdfObjectsTest, TokensAndObjects) {
     }
 }
 
+TEST(PdfObjectsTest, RealsAreTheRuntimesConversion) {
+    // Bit for bit what atof's conversion to a 32-bit float gives, short and long, at the edges
+    // of what a double holds exactly, and with no digits at all.
+    for (const char* text : {"595.20", "841.92", "0.00", "-.5", "+.5", ".", "-.", "-0.0", "3.14159265358979",
+                             "123456789012345.", "1234567890123456.7", "0.0000000000000000000001",
+                             "0.00000000000000000000001", "340282356779733661637539395458142568447.", "16777217.",
+                             "0.1", "0.30000000000000004", "9007199254740993."}) {
+        SCOPED_TRACE(text);
+        const Parsed p = parse_text(text);
+        ASSERT_EQ(p.code, 0);
+        ASSERT_EQ(p.type, kReal);
+        const float expected = to_float(std::strtod(text, nullptr));
+        EXPECT_EQ(std::memcmp(&p.real, &expected, sizeof expected), 0) << p.real << " " << expected;
+    }
+}
+
 TEST(PdfObjectsTest, LongStringsAndDuplicateKeys) {
     EXPECT_EQ(parse_text("(" + std::string(4095, 'a') + ")").code, 0);
     EXPECT_EQ(parse_text("(" + std::string(4096, 'a') + ")").code, kSyntax);
@@ -179,6 +195,45 @@ TEST(PdfFileTest, HeaderAndTrailerCases) {
     std::string no_startxref = good;
     no_startxref.replace(no_startxref.rfind("startxref"), 9, "startxrex");
     EXPECT_EQ(ParserRun(PdfBuild::save("no_startxref", no_startxref)).code(), kSyntax);
+}
+
+TEST(PdfFileTest, TableEntriesInAnyLayoutOfTokens) {
+    // The page's entry (object 3) written in other ways than the usual 20 bytes: read alike as
+    // tokens, and refused alike when its keyword is not f or n.
+    PdfBuild b = PdfBuild::page("");
+    std::vector<long> at;
+    const std::string usual = b.bytes(&at);
+    char line[32];
+    std::snprintf(line, sizeof line, "%010ld 00000 n\r\n", at[3]);
+    const size_t entry = usual.find(line);
+    ASSERT_NE(entry, std::string::npos);
+    const std::string offset = std::to_string(at[3]), padded = std::string(line).substr(0, 10);
+    const struct {
+        const char* name;
+        std::string entry;
+        int code;
+    } cases[] = {
+        {"usual", line, 0},
+        {"lf_only", padded + " 00000 n\n", 0},
+        {"free_form", "  " + offset + " 0 n\n", 0},
+        {"comment", padded + " 00000 n % the page\r\n", 0},
+        {"keyword_run_on", padded + " 00000 nx\r\n", kSyntax},
+        {"no_white_after", padded + " 00000 n", kSyntax},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = usual;
+        bytes.replace(entry, std::strlen(line), c.entry);
+        // The table moved by the difference: startxref names it where it is.
+        const size_t table = bytes.rfind("xref\n0 ");
+        const size_t start = bytes.rfind("startxref\n") + 10;
+        bytes.replace(start, bytes.find('\n', start) - start, std::to_string(table));
+        ParserRun r(PdfBuild::save("entry", bytes), 1);
+        EXPECT_EQ(r.code(), c.code);
+        if (!c.code) {
+            EXPECT_EQ(r.doc.page_count, 1);
+        }
+    }
 }
 
 TEST(PdfFileTest, InformationTextsAndAbsentInfo) {
@@ -389,6 +444,8 @@ Decoded decode(const std::string& dict, const std::string& data) {
     std::fseek(p.file, 0, SEEK_END);
     p.file_size = std::ftell(p.file);
     EXPECT_TRUE(arena_create());
+    // The blocks as a document read before may leave them: a filter takes nothing from them.
+    for (int i = 0; i < 16; ++i) std::memset(arena_block(i).data, 0xA5, arena_block(i).size);
     regions_open();
     try {
         p.main = new (alloc(sizeof(Window))) Window();
@@ -881,6 +938,37 @@ TEST(PdfPageTest, BoxRotationAndThumbnail) {
     PdfBuild no_res = PdfBuild::page("");
     no_res.objects[3] = "<< /Type /Page /MediaBox [0 0 10 20] >>";
     EXPECT_EQ(ParserRun(no_res.write("no_resources"), 1).code(), kMissing);
+}
+
+TEST(PdfFileTest, ASuspendedDocumentIsTakenUpUntilItsFileChanges) {
+    // Contents longer than the blocks the file is read in, so that the page's objects lie across them.
+    PdfBuild b = PdfBuild::page(std::string(20000, ' ') + "q 612 0 0 792 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>");
+    b.objects[5] = PdfBuild::image(kJpegImage);
+    const std::string path = b.write("suspended");
+    const ParserRun fresh(path, 1);
+    ASSERT_EQ(fresh.code(), 0);
+    ASSERT_EQ(fresh.records.size(), 3u);
+    ASSERT_EQ(rst_pdf_reader_open(path.c_str()), 0);
+    rst_pdf_doc_info doc{};
+    ASSERT_EQ(rst_pdf_reader_info(&doc), 0);
+    EXPECT_EQ(rst_pdf_reader_suspend(), 0);
+    EXPECT_EQ(rst_pdf_reader_resume(), 0);
+    rst_pdf_record* chain = nullptr;
+    ASSERT_EQ(rst_pdf_reader_page(1, &chain), 0);
+    std::vector<std::vector<uint32_t>> records;
+    for (rst_pdf_record* r = chain; r; r = r->next) records.emplace_back(r->words, r->words + r->count);
+    EXPECT_EQ(records, fresh.records);
+    EXPECT_EQ(rst_pdf_reader_suspend(), 0);
+    // Other bytes under the name: the parser closes, and the document is read anew from open.
+    (void)PdfBuild::save("suspended", b.bytes() + "\n");
+    EXPECT_EQ(rst_pdf_reader_resume(), kIO);
+    EXPECT_STREQ(rst_pdf_reader_reason(), "the file changed since it was read");
+    EXPECT_EQ(rst_pdf_reader_resume(), kSyntax) << "nothing is suspended";
+    // A document not read is not kept: suspending it closes the parser.
+    ASSERT_EQ(rst_pdf_reader_open(path.c_str()), 0);
+    EXPECT_EQ(rst_pdf_reader_suspend(), 0);
+    EXPECT_EQ(rst_pdf_reader_resume(), kSyntax);
+    EXPECT_EQ(ParserRun(path, 1).records, fresh.records);
 }
 
 TEST(PdfFileTest, EveryCutOfASmallFileEndsWithACode) {

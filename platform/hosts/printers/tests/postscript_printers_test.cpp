@@ -1,0 +1,175 @@
+// The M714e's PostScript queue as a person adds it with m714e-printers, then as an application
+// reaches it: its printer data after the plug-in's set-up, the device mode DocumentPropertiesW
+// gives, and a changed device mode stored with the printer and read back by a second process.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wingdi.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "test_child.h"
+#include "test_command.h"
+
+namespace {
+
+using m714e::test::Outcome;
+
+const char16_t kQueue[] = u"Corvane M714e PS";
+
+Outcome run(const std::string& args) { return m714e::test::runCommand(std::string(M714E_PRINTERS_EXE) + " " + args); }
+
+HANDLE openQueue(DWORD access) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE h = nullptr;
+    return OpenPrinterW(const_cast<LPWSTR>(kQueue), &h, &defaults) ? h : nullptr;
+}
+
+// The device mode an application gets: the size, then the filled buffer.
+std::vector<BYTE> applicationDevmode(HANDLE printer) {
+    const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), nullptr, nullptr, 0);
+    if (size <= 0) return {};
+    std::vector<BYTE> devmode(static_cast<size_t>(size));
+    if (DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(devmode.data()),
+                            nullptr, DM_OUT_BUFFER) != IDOK)
+        return {};
+    return devmode;
+}
+
+// The 16 bytes of a GUID as its standard lower-case text.
+std::string guidText(const BYTE* b) {
+    unsigned long d1;
+    unsigned short d2, d3;
+    std::memcpy(&d1, b, 4);
+    std::memcpy(&d2, b + 4, 2);
+    std::memcpy(&d3, b + 6, 2);
+    char text[40];
+    std::snprintf(text, sizeof text, "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", d1 & 0xFFFFFFFFul, d2, d3, b[8],
+                  b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return text;
+}
+
+TEST(PostscriptQueue, AddedWithItsModelValues) {
+    Outcome added = run("add --postscript");
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "added Corvane M714e PS (Corvane M714e PS)\n");
+    Outcome data = run("data 'Corvane M714e PS'");
+    ASSERT_EQ(data.status, 0) << data.err;
+    for (const char* line : {"SPLUserModePrinterDriver\tREG_SZ\t24\t\"psquill.dll\"\n",
+                             "OEMSupportCapability\tREG_BINARY\t16\t7C3E2902000000000000000000000000\n",
+                             "SupportJobOwnerTool\tREG_DWORD\t4\t0x00000000\n", "OEMSupportJCL\tREG_DWORD\t4\t0x00000003\n",
+                             "OEMSupportArchivon\tREG_DWORD\t4\t0x00000000\n",
+                             "OEMSupportSecurePrint\tREG_DWORD\t4\t0x00000004\n",
+                             "UserEntrySubPath\tREG_SZ\t212\t\"Software\\Corvane\\Corvane PostScript Printer Driver\\PrinterDriverData\\",
+                             "FeatureKeyword\tREG_BINARY\t", "FeatureKeywordSize\tREG_DWORD\t4\t"})
+        EXPECT_NE(data.out.find(line), std::string::npos) << line << "\n" << data.out;
+    // The PCL XL queue stands beside it.
+    Outcome pcl = run("add");
+    ASSERT_EQ(pcl.status, 0) << pcl.err;
+    Outcome list = run("list");
+    EXPECT_NE(list.out.find("Corvane M714e PS\tdriver Corvane M714e PS\tport USB001"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("Corvane M714e\tdriver Corvane M714e PCL XL"), std::string::npos) << list.out;
+    Outcome again = run("add --postscript");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("ERROR_PRINTER_ALREADY_EXISTS"), std::string::npos) << again.err;
+}
+
+TEST(PostscriptQueue, ApplicationsDevmodeEndsWithThePluginsPart) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    std::vector<BYTE> devmode = applicationDevmode(printer);
+    ASSERT_FALSE(devmode.empty()) << GetLastError();
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
+    ASSERT_GE(dm->dmDriverExtra, 328);
+    ASSERT_EQ(devmode.size(), size_t(dm->dmSize) + dm->dmDriverExtra);
+    const BYTE* part = devmode.data() + devmode.size() - 328;
+    DWORD size = 0;
+    WORD type = 0;
+    std::memcpy(&size, part, 4);
+    std::memcpy(&type, part + 12, 2);
+    EXPECT_EQ(size, 328u);
+    EXPECT_EQ(std::memcmp(part + 4, "DFBF0140", 8), 0);
+    EXPECT_EQ(type, 9020);
+    WCHAR id[64] = {};
+    DWORD valueType = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"OEMPrinterID"), &valueType, reinterpret_cast<BYTE*>(id),
+                              sizeof id, &needed),
+              DWORD(ERROR_SUCCESS));
+    std::string idText;
+    for (const WCHAR* c = id; *c; ++c) idText += char(*c);
+    EXPECT_EQ(guidText(part + 16), idText);
+    ClosePrinter(printer);
+}
+
+// Run by the test below in a second process on the same machine: the stored device mode as the
+// first process left it.
+TEST(PostscriptChild, ReadsTheStoredDevmode) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by AChangedJobTypeIsReadBackByASecondProcess";
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    DWORD needed = 0;
+    (void)GetPrinterW(printer, 8, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(needed && GetPrinterW(printer, 8, info.data(), needed, &needed));
+    const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_8W*>(info.data())->pDevMode;
+    ASSERT_NE(dm, nullptr);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
+    std::string hex;
+    for (size_t i = 0; i < size_t(dm->dmSize) + dm->dmDriverExtra; ++i) {
+        char b[3];
+        std::snprintf(b, sizeof b, "%02x", bytes[i]);
+        hex += b;
+    }
+    HANDLE out = CreateFileW(u"C:\\devmode.hex", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(out, hex.data(), DWORD(hex.size()), &written, nullptr));
+    CloseHandle(out);
+    ClosePrinter(printer);
+}
+
+TEST(PostscriptQueue, AChangedJobTypeIsReadBackByASecondProcess) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer, nullptr);
+    std::vector<BYTE> devmode = applicationDevmode(printer);
+    ASSERT_FALSE(devmode.empty());
+    // "$JobType" Secure: flag 0x4 of the plug-in's part, offset 32.
+    BYTE* part = devmode.data() + devmode.size() - 328;
+    DWORD flags = 0;
+    std::memcpy(&flags, part + 32, 4);
+    flags = (flags & ~DWORD(0x4 | 0x8 | 0x40)) | 0x4;
+    std::memcpy(part + 32, &flags, 4);
+    // What an application gets back for its changed device mode keeps the change.
+    std::vector<BYTE> merged(devmode.size());
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(merged.data()),
+                                  reinterpret_cast<DEVMODEW*>(devmode.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
+              IDOK);
+    EXPECT_EQ(merged, devmode);
+    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(merged.data())};
+    ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+    ClosePrinter(printer);
+    pid_t child = m714e::test::spawnChild("PostscriptChild.ReadsTheStoredDevmode");
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(m714e::test::waitChild(child), 0);
+    HANDLE in = CreateFileW(u"C:\\devmode.hex", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(in, INVALID_HANDLE_VALUE);
+    std::string hex(merged.size() * 2 + 16, '\0');
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(in, hex.data(), DWORD(hex.size()), &got, nullptr));
+    CloseHandle(in);
+    hex.resize(got);
+    std::string expected;
+    for (BYTE b : merged) {
+        char t[3];
+        std::snprintf(t, sizeof t, "%02x", b);
+        expected += t;
+    }
+    EXPECT_EQ(hex, expected);
+}
+
+}  // namespace

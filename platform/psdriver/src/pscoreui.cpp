@@ -1,0 +1,439 @@
+// pscoreui: the user-interface half of the system PostScript driver as this machine has it. It
+// reads the driver's PPD (DRIVER_INFO_2.pDataFile) and the plug-in list beside it (the PPD's name
+// with ".plugins": one module file name a line), loads each plug-in through DllGetClassObject,
+// asks its signature and private device mode size, hands it the core's interface, keeps each
+// plug-in's private part at the end of the device mode's driver extra and forwards the spooler's
+// events to them. It has no sheets of its own.
+#include <windows.h>
+#include <objbase.h>
+#include <wingdi.h>
+#include <winddiui.h>
+#include <winspool.h>
+
+#include <prcomoem.h>
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "psdriver/ppd_reader.h"
+
+namespace {
+
+// The device-mode and capability numbers the stand-in uses that the headers here do not name.
+constexpr short kPaperLegal = 5, kPaperA3 = 8, kPaperB4 = 12, kPaperTabloid = 3, kPaperUser = 256;
+constexpr WORD kSpecVersion = 0x0401;
+constexpr short kColorColor = 2, kColorMono = 1, kPortrait = 1;
+constexpr WORD kCapColorDevice = 32;
+
+typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
+
+// The core's interface for its plug-ins: the sheets that would use it are not part of this
+// stand-in, so every question is answered as not served.
+class CoreUi final : public IPrintCoreUI2 {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPrintCoreUI2)) {
+            *out = static_cast<IPrintCoreUI2*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG left = InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return ULONG(left);
+    }
+    STDMETHODIMP DrvGetDriverSetting(PVOID, PCSTR, PVOID, DWORD, PDWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP DrvUpgradeRegistrySetting(HANDLE, PCSTR, PCSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP DrvUpdateUISetting(PVOID, PVOID, DWORD, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetOptions(POEMUIOBJ, DWORD, PCSTR, DWORD, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetOptions(POEMUIOBJ, DWORD, PCSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumConstrainedOptions(POEMUIOBJ, DWORD, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP WhyConstrained(POEMUIOBJ, DWORD, PCSTR, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetGlobalAttribute(POEMUIOBJ, DWORD, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetFeatureAttribute(POEMUIOBJ, DWORD, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override {
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetOptionAttribute(POEMUIOBJ, DWORD, PCSTR, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override {
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP EnumFeatures(POEMUIOBJ, DWORD, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumOptions(POEMUIOBJ, DWORD, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP QuerySimulationSupport(HANDLE, DWORD, PBYTE, DWORD, PDWORD) override { return E_NOTIMPL; }
+
+private:
+    LONG refs_ = 1;
+};
+
+struct Plugin {
+    HMODULE module = nullptr;
+    IPrintOemUI* ui = nullptr;  // IPrintOemUI2 when the plug-in has it
+    bool ui2 = false;
+    DWORD privateSize = 0;
+};
+
+// A driver's files and plug-ins for one call; the plug-ins go when it does.
+class Driver {
+public:
+    explicit Driver(HANDLE printer) { load(driverFiles(printer)); }
+    explicit Driver(const std::u16string& dataFile) { load(dataFile); }
+    ~Driver() {
+        for (Plugin& p : plugins) {
+            if (p.ui) p.ui->Release();
+            if (p.module) FreeLibrary(p.module);
+        }
+    }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    DWORD extraBytes() const {
+        DWORD n = 0;
+        for (const Plugin& p : plugins) n += p.privateSize;
+        return n;
+    }
+
+    std::u16string dataFile;
+    std::vector<Plugin> plugins;
+    std::optional<plat::ppd::PpdFile> ppd;
+
+private:
+    static std::u16string driverFiles(HANDLE printer) {
+        DWORD needed = 0;
+        (void)GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+        if (!needed) return {};
+        std::vector<BYTE> buffer(needed);
+        if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return {};
+        const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+        return info->pDataFile ? std::u16string(info->pDataFile) : std::u16string();
+    }
+
+    static std::string readWhole(const std::u16string& path) {
+        std::string bytes;
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return bytes;
+        char chunk[8192];
+        DWORD got = 0;
+        // A description larger than the grammar's largest value many times over is no PPD.
+        while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got && bytes.size() < (64u << 20)) bytes.append(chunk, got);
+        CloseHandle(file);
+        return bytes;
+    }
+
+    void load(const std::u16string& file) {
+        dataFile = file;
+        if (file.empty()) return;
+        ppd = plat::ppd::readPpd(readWhole(file));
+        const size_t slash = file.find_last_of(u'\\');
+        const size_t dot = file.find_last_of(u'.');
+        const std::u16string folder = slash == std::u16string::npos ? std::u16string() : file.substr(0, slash + 1);
+        const std::u16string list = (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)
+                                         ? file.substr(0, dot)
+                                         : file) +
+                                    u".plugins";
+        const std::string names = readWhole(list);
+        size_t at = 0;
+        while (at < names.size()) {
+            size_t end = names.find('\n', at);
+            if (end == std::string::npos) end = names.size();
+            std::string name = names.substr(at, end - at);
+            at = end + 1;
+            while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+            // A plug-in is a file of the driver's folder, never a path of the list's choosing.
+            if (name.empty() || name[0] == '#' || name.find_first_of("\\/:") != std::string::npos) continue;
+            std::u16string wide;
+            for (unsigned char c : name) wide += char16_t(c);
+            loadPlugin(folder + wide);
+        }
+    }
+
+    void loadPlugin(const std::u16string& path) {
+        Plugin p;
+        p.module = LoadLibraryW(path.c_str());
+        if (!p.module) return;
+        auto getClass = reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(p.module, "DllGetClassObject")));
+        IClassFactory* factory = nullptr;
+        if (!getClass || FAILED(getClass(CLSID_OEMUI, IID_IClassFactory, reinterpret_cast<void**>(&factory))) || !factory) {
+            FreeLibrary(p.module);
+            return;
+        }
+        void* object = nullptr;
+        if (SUCCEEDED(factory->CreateInstance(nullptr, IID_IPrintOemUI2, &object)) && object) {
+            p.ui2 = true;
+        } else if (FAILED(factory->CreateInstance(nullptr, IID_IPrintOemUI, &object))) {
+            object = nullptr;
+        }
+        factory->Release();
+        p.ui = static_cast<IPrintOemUI*>(object);
+        DWORD signature = 0, needed = 0;
+        OEMDMPARAM size{};
+        size.cbSize = sizeof size;
+        if (!p.ui || FAILED(p.ui->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed)) ||
+            FAILED(p.ui->DevMode(OEMDM_SIZE, &size))) {
+            if (p.ui) p.ui->Release();
+            FreeLibrary(p.module);
+            return;
+        }
+        // A private part is at least its header and never larger than a device mode's extra.
+        p.privateSize = size.cbBufSize >= sizeof(OEM_DMEXTRAHEADER) && size.cbBufSize < 0x8000 ? size.cbBufSize : 0;
+        CoreUi* core = new CoreUi;
+        (void)p.ui->PublishDriverInterface(core);
+        core->Release();
+        plugins.push_back(p);
+    }
+};
+
+short paperNumber(const std::string& size) {
+    if (size == "Letter") return DMPAPER_LETTER;
+    if (size == "Legal") return kPaperLegal;
+    if (size == "A3") return kPaperA3;
+    if (size == "A4") return DMPAPER_A4;
+    if (size == "B4") return kPaperB4;
+    if (size == "Tabloid") return kPaperTabloid;
+    return kPaperUser;
+}
+
+short paperOf(const plat::ppd::PpdFile* ppd) {
+    const plat::ppd::Feature* page = ppd ? ppd->feature("PageSize") : nullptr;
+    const short n = paperNumber(page ? page->defaultOption : "A4");
+    return n == kPaperUser ? short(DMPAPER_A4) : n;
+}
+
+// The core's public defaults; the plug-ins' parts follow, each at its place.
+void publicDefaults(const Driver& driver, const WCHAR* printerName, DEVMODEW* dm) {
+    std::memset(dm, 0, sizeof *dm);
+    for (int i = 0; printerName && printerName[i] && i < CCHDEVICENAME - 1; ++i) dm->dmDeviceName[i] = printerName[i];
+    dm->dmSpecVersion = kSpecVersion;
+    dm->dmDriverVersion = 0x0600;
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = WORD(driver.extraBytes());
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLOR;
+    dm->dmOrientation = kPortrait;
+    dm->dmPaperSize = paperOf(driver.ppd ? &*driver.ppd : nullptr);
+    dm->dmCopies = 1;
+    const plat::ppd::Attribute* color = driver.ppd ? driver.ppd->attribute("ColorDevice") : nullptr;
+    dm->dmColor = color && color->value == "True" ? kColorColor : kColorMono;
+}
+
+// Where the plug-in's part starts: the parts lie in list order, the last one at the end.
+BYTE* partOf(DEVMODEW* dm, const Driver& driver, size_t index) {
+    BYTE* at = reinterpret_cast<BYTE*>(dm) + dm->dmSize;
+    for (size_t i = 0; i < index; ++i) at += driver.plugins[i].privateSize;
+    return at;
+}
+
+// The device mode for the printer: defaults, then the input's public fields and each plug-in's
+// part converted and merged when the input is this driver's.
+BOOL buildDevmode(HANDLE printer, const WCHAR* name, const DEVMODEW* in, DEVMODEW* out) {
+    Driver driver(printer);
+    if (driver.dataFile.empty()) return FALSE;
+    publicDefaults(driver, name, out);
+    const bool sameLayout = in && in->dmSize == sizeof(DEVMODEW) && in->dmDriverExtra == out->dmDriverExtra;
+    if (in && in->dmSize >= offsetof(DEVMODEW, dmColor) + sizeof(short)) {
+        if (in->dmFields & DM_ORIENTATION) out->dmOrientation = in->dmOrientation;
+        if (in->dmFields & DM_PAPERSIZE) out->dmPaperSize = in->dmPaperSize;
+        if (in->dmFields & DM_COPIES) out->dmCopies = in->dmCopies > 0 ? in->dmCopies : 1;
+        if (in->dmFields & DM_COLOR) out->dmColor = in->dmColor;
+    }
+    for (size_t i = 0; i < driver.plugins.size(); ++i) {
+        Plugin& p = driver.plugins[i];
+        if (!p.privateSize) continue;
+        OEMDMPARAM param{};
+        param.cbSize = sizeof param;
+        param.hPrinter = printer;
+        param.hModule = p.module;
+        param.pPublicDMOut = out;
+        param.pOEMDMOut = partOf(out, driver, i);
+        param.cbBufSize = p.privateSize;
+        (void)p.ui->DevMode(OEMDM_DEFAULT, &param);
+        if (sameLayout) {
+            // The input's part, read only inside its driver extra; converted into a part of this
+            // build's form, then merged over the defaults.
+            std::vector<BYTE> converted(p.privateSize);
+            std::memcpy(converted.data(), param.pOEMDMOut, p.privateSize);
+            OEMDMPARAM convert = param;
+            convert.pPublicDMIn = const_cast<DEVMODEW*>(in);
+            convert.pOEMDMIn = partOf(const_cast<DEVMODEW*>(in), driver, i);
+            convert.pOEMDMOut = converted.data();
+            if (SUCCEEDED(p.ui->DevMode(OEMDM_CONVERT, &convert))) {
+                OEMDMPARAM merge = param;
+                merge.pOEMDMIn = converted.data();
+                (void)p.ui->DevMode(OEMDM_MERGE, &merge);
+            }
+        }
+    }
+    return TRUE;
+}
+
+
+HANDLE openPrinter(const WCHAR* name, DWORD access) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE h = nullptr;
+    return name && OpenPrinterW(const_cast<LPWSTR>(name), &h, &defaults) ? h : nullptr;
+}
+
+// The installed options as the core keeps them: each installable feature's keyword and default
+// option, a NUL after each, a line feed after the pair, a NUL after the last.
+void storeInstalledOptions(HANDLE printer, const Driver& driver) {
+    if (!driver.ppd) return;
+    std::string data;
+    for (const plat::ppd::Feature& f : driver.ppd->features)
+        if (f.group == "InstallableOptions" && !f.defaultOption.empty()) {
+            data += f.keyword;
+            data += '\0';
+            data += f.defaultOption;
+            data += '\0';
+            data += '\n';
+        }
+    data += '\0';
+    const DWORD size = DWORD(data.size());
+    (void)SetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeywordSize"), REG_DWORD,
+                          reinterpret_cast<BYTE*>(const_cast<DWORD*>(&size)), sizeof size);
+    (void)SetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeyword"), REG_BINARY,
+                          reinterpret_cast<BYTE*>(data.data()), size);
+}
+
+}  // namespace
+
+extern "C" {
+
+__declspec(dllexport) LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+    // Without a sheet: the spooler's size question or its fill of a device mode.
+    if (info) return -1;
+    auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
+    if (!header || header->cbSize < sizeof(DOCUMENTPROPERTYHEADER)) return -1;
+    Driver sizing(header->hPrinter);
+    if (sizing.dataFile.empty()) return -1;
+    const LONG size = LONG(sizeof(DEVMODEW) + sizing.extraBytes());
+    if (!header->pdmOut) return size;
+    if (header->cbOut < DWORD(size)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return -1;
+    }
+    const DEVMODEW* in = header->pdmIn;
+    // An input claiming more than a device mode holds is not read at all.
+    if (in && (in->dmSize > sizeof(DEVMODEW) || DWORD(in->dmSize) + in->dmDriverExtra > 0x10000)) in = nullptr;
+    return buildDevmode(header->hPrinter, header->pszPrinterName, in, header->pdmOut) ? 1 : -1;
+}
+
+__declspec(dllexport) BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, LONG* size, DWORD mode) {
+    if (!size || mode != CDM_DRIVER_DEFAULT) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    (void)in;
+    HANDLE printer = openPrinter(printerName, PRINTER_ACCESS_USE);
+    if (!printer) return FALSE;
+    BOOL ok = FALSE;
+    {
+        Driver sizing(printer);
+        const LONG needed = LONG(sizeof(DEVMODEW) + sizing.extraBytes());
+        if (!out || *size < needed) {
+            *size = needed;
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        } else {
+            ok = buildDevmode(printer, printerName, nullptr, out);
+            *size = needed;
+        }
+    }
+    ClosePrinter(printer);
+    return ok;
+}
+
+__declspec(dllexport) BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam) {
+    HANDLE printer = openPrinter(printerName, PRINTER_ALL_ACCESS);
+    if (!printer) printer = openPrinter(printerName, PRINTER_ACCESS_USE);
+    if (!printer) return FALSE;
+    BOOL ok = TRUE;
+    {
+        Driver driver(printer);
+        if (event == PRINTER_EVENT_INITIALIZE) storeInstalledOptions(printer, driver);
+        for (Plugin& p : driver.plugins)
+            if (FAILED(p.ui->PrinterEvent(printerName, event, flags, lParam))) ok = FALSE;
+    }
+    ClosePrinter(printer);
+    return ok;
+}
+
+__declspec(dllexport) BOOL WINAPI DrvDriverEvent(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM lParam) {
+    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(driverInfo);
+    if (level < 2 || !info || !info->pDataFile) return TRUE;
+    // The driver's files are in the driver's folder by now, under their file names.
+    std::u16string file = info->pDataFile;
+    if (file.find(u'\\') == std::u16string::npos) {
+        WCHAR folder[MAX_PATH] = {};
+        DWORD needed = 0;
+        if (GetPrinterDriverDirectoryW(nullptr, info->pEnvironment, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed))
+            file = std::u16string(folder) + u"\\" + file;
+    }
+    Driver driver(file);
+    for (Plugin& p : driver.plugins) (void)p.ui->DriverEvent(event, level, driverInfo, lParam);
+    return TRUE;
+}
+
+__declspec(dllexport) BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info) {
+    const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info);
+    if (level != 1 || !upgrade || !upgrade->pPrinterName) return FALSE;
+    HANDLE printer = openPrinter(upgrade->pPrinterName, PRINTER_ACCESS_USE);
+    if (!printer) return FALSE;
+    BOOL ok = TRUE;
+    {
+        Driver driver(printer);
+        for (Plugin& p : driver.plugins)
+            if (FAILED(p.ui->UpgradePrinter(level, info))) ok = FALSE;
+    }
+    ClosePrinter(printer);
+    return ok;
+}
+
+__declspec(dllexport) DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR device, WORD capability, void* output,
+                                                         DEVMODEW* devmode) {
+    Driver driver(printer);
+    if (!driver.ppd) return DWORD(-1);
+    DWORD result = DWORD(-1);
+    const plat::ppd::Feature* page = driver.ppd->feature("PageSize");
+    switch (capability) {
+    case DC_PAPERS:
+    case DC_PAPERNAMES:
+        result = page ? DWORD(page->options.size()) : 0;
+        if (output && page && capability == DC_PAPERS)
+            for (size_t i = 0; i < page->options.size(); ++i) {
+                const short n = paperNumber(page->options[i].keyword);
+                static_cast<WORD*>(output)[i] = WORD(n == kPaperUser ? kPaperUser + short(i) : n);
+            }
+        if (output && page && capability == DC_PAPERNAMES)
+            for (size_t i = 0; i < page->options.size(); ++i) {
+                WCHAR* name = static_cast<WCHAR*>(output) + i * 64;
+                std::memset(name, 0, 64 * sizeof(WCHAR));
+                const std::string& text = page->options[i].translation.empty() ? page->options[i].keyword
+                                                                                : page->options[i].translation;
+                for (size_t c = 0; c < text.size() && c < 63; ++c) name[c] = WCHAR(static_cast<unsigned char>(text[c]));
+            }
+        break;
+    case kCapColorDevice: {
+        const plat::ppd::Attribute* color = driver.ppd->attribute("ColorDevice");
+        result = color && color->value == "True" ? 1 : 0;
+        break;
+    }
+    case DC_COPIES:
+        result = 999;
+        break;
+    default:
+        break;
+    }
+    for (Plugin& p : driver.plugins) {
+        if (!p.ui2) continue;
+        DWORD answer = result;
+        if (p.ui->DeviceCapabilities(nullptr, printer, device, capability, output, devmode, nullptr, result, &answer) == S_OK)
+            result = answer;
+    }
+    return result;
+}
+
+}  // extern "C"

@@ -1,10 +1,12 @@
-# m714e_add_resources(<target> <script.rc>... [INCLUDE_DIRS <dir>...] [LANGUAGE <hex langid>])
+# m714e_add_resources(<target> <script.rc>... [INCLUDE_DIRS <dir>...] [LANGUAGE <hex langid>]
+#                     [DEPENDS <file>...])
 # Compiles the target's resource scripts with rcc into one generated source added to the
 # target. The module then exports its resource directory under the one symbol the resource
 # calls (FindResource, LoadString...) look for, so call this once per target with all its
-# scripts. Headers the scripts include are tracked through rcc's dependency file.
+# scripts. Headers the scripts include are tracked through rcc's dependency file; DEPENDS names
+# resource files made at build time (a type library's description), which rcc waits for.
 function(m714e_add_resources target)
-  cmake_parse_arguments(R "" "LANGUAGE" "INCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(R "" "LANGUAGE" "INCLUDE_DIRS;DEPENDS" ${ARGN})
   if(NOT R_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "m714e_add_resources(${target}): no resource script given")
   endif()
@@ -32,7 +34,7 @@ function(m714e_add_resources target)
 
   add_custom_command(OUTPUT ${_out}
                      COMMAND rcc ${_args} ${_scripts}
-                     DEPENDS rcc ${_scripts}
+                     DEPENDS rcc ${_scripts} ${R_DEPENDS}
                      DEPFILE ${_dep}
                      COMMENT "Compiling resources of ${target}"
                      VERBATIM)

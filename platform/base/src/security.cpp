@@ -1,10 +1,11 @@
-// The process token of the machine's one user, SIDs, and descriptors in the descriptor
-// language as far as files need them.
+// The tokens of the machine's one user (its groups by each process's administrator setting),
+// SIDs and privileges.
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,6 @@
 namespace plat::security {
 
 namespace {
-
-// What ConvertStringSecurityDescriptorToSecurityDescriptorW hands out: the access bits of the
-// owner and of everyone else.
-struct Descriptor {
-    DWORD magic;
-    DWORD ownerBits;
-    DWORD otherBits;
-};
-constexpr DWORD kMagic = 0x53444D37;  // "7MDS"
 
 // The privileges the process's user holds, by number, and whether each is enabled now.
 struct Privilege {
@@ -53,40 +45,66 @@ class TokenObject : public plat::KernelObject {
 public:
     std::mutex lock;
     std::map<DWORD, bool> enabled;  // the privileges held; filled on first use
+    // Another process's token keeps the setting that process started with; this process's own
+    // follows its setting as it is now.
+    std::optional<Admin> fixed;
+    Admin admin() const { return fixed ? *fixed : adminSetting(); }
 };
 
 // The calling thread's impersonation token, null while it acts as the process.
 thread_local std::shared_ptr<TokenObject> t_impersonation;
 
-enum class Admin { Yes, Filtered, No };
-
-// M714E_ADMIN, read on every call so a test can change it.
-Admin adminSetting() {
-    const char* v = std::getenv("M714E_ADMIN");
+Admin settingFromText(const char* v) {
     if (!v || !*v || std::strcmp(v, "1") == 0) return Admin::Yes;
     if (std::strcmp(v, "filtered") == 0) return Admin::Filtered;
     return Admin::No;
 }
 
-struct Group {
-    BYTE authority;
-    std::vector<DWORD> rids;
-    DWORD attributes;
-};
+// The setting another process of the machine started with, as its environment at its start
+// holds it (the kernel's copy, which the process cannot rewrite later); nullopt when it cannot
+// be read.
+std::optional<Admin> startingSetting(DWORD pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/environ").c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string all;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) all.append(chunk, n);
+    std::fclose(f);
+    const char* value = nullptr;
+    std::string found;
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\0', at);
+        if (end == std::string::npos) end = all.size();
+        if (all.compare(at, 11, "M714E_ADMIN") == 0 && end > at + 11 && all[at + 11] == '=') {
+            found = all.substr(at + 12, end - at - 12);
+            value = found.c_str();
+        }
+        at = end + 1;
+    }
+    return settingFromText(value);
+}
 
 }  // namespace
+
+// M714E_ADMIN, read on every call so a test can change it.
+Admin adminSetting() { return settingFromText(std::getenv("M714E_ADMIN")); }
+
 }  // namespace plat::security
 
 bool plat::hostUserIsAdministrator() { return plat::security::adminSetting() == plat::security::Admin::Yes; }
 
 namespace plat::security {
-namespace {
 
-std::vector<Group> tokenGroups() {
+// A logged-on user's groups: everyone, the users, the interactive users (the service users for
+// a service's process) and the authenticated users, and the administrators as the setting says.
+std::vector<Group> tokenGroups(Admin admin) {
     constexpr DWORD kOn = SE_GROUP_MANDATORY | SE_GROUP_ENABLED_BY_DEFAULT | SE_GROUP_ENABLED;
     std::vector<Group> groups = {{1, {SECURITY_WORLD_RID}, kOn},
-                                 {5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}, kOn}};
-    switch (adminSetting()) {
+                                 {5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}, kOn},
+                                 {5, {plat::hostRunsAsService() ? DWORD(SECURITY_SERVICE_RID)
+                                                                : DWORD(SECURITY_INTERACTIVE_RID)}, kOn},
+                                 {5, {SECURITY_AUTHENTICATED_USER_RID}, kOn}};
+    switch (admin) {
         case Admin::Yes: groups.push_back({5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}, kOn}); break;
         case Admin::Filtered:
             groups.push_back({5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}, SE_GROUP_USE_FOR_DENY_ONLY});
@@ -95,6 +113,8 @@ std::vector<Group> tokenGroups() {
     }
     return groups;
 }
+
+namespace {
 
 DWORD sidLength(BYTE subAuthorities) { return DWORD(8 + 4 * subAuthorities); }
 
@@ -107,88 +127,17 @@ void writeSid(BYTE* at, BYTE authority, const std::vector<DWORD>& rids) {
     std::memcpy(at + 8, rids.data(), rids.size() * 4);
 }
 
-// Access bits of one right, 0 for a right the language does not have here.
-DWORD rightBits(std::u16string_view r) {
-    if (r == u"GA" || r == u"FA") return 6;
-    if (r == u"GR" || r == u"FR") return 4;
-    if (r == u"GW" || r == u"FW") return 2;
-    if (r == u"GX" || r == u"FX") return 1;
-    return 0;
-}
-
-// A numeric access mask ("0x00100001") as host access bits: the generic rights, and the
-// standard and specific bits that read (synchronise, read data), write (write or append data,
-// modify a sync object's state) or run.
-bool hexRightBits(std::u16string_view digits, DWORD* bits) {
-    if (digits.empty() || digits.size() > 8) return false;
-    DWORD mask = 0;
-    for (char16_t c : digits) {
-        const int v = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                    : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
-        if (v < 0) return false;
-        mask = (mask << 4) | DWORD(v);
-    }
-    if (mask & 0x10000000u) *bits |= 6;
-    if (mask & (0x80000000u | 0x00100000u | 0x00000001u)) *bits |= 4;
-    if (mask & (0x40000000u | 0x00000002u | 0x00000004u)) *bits |= 2;
-    if (mask & (0x20000000u | 0x00000020u)) *bits |= 1;
-    return mask != 0;
-}
-
-// "D:[P](A;;rights;;;trustee)..." into the two sets of access bits; false for anything else.
-bool parse(std::u16string_view text, Descriptor* out) {
-    if (!text.starts_with(u"D:")) return false;
-    text.remove_prefix(2);
-    if (text.starts_with(u"P")) text.remove_prefix(1);
-    if (text.empty()) return false;
-    while (!text.empty()) {
-        if (text.front() != u'(') return false;
-        size_t close = text.find(u')');
-        if (close == std::u16string_view::npos) return false;
-        std::u16string_view ace = text.substr(1, close - 1);
-        text.remove_prefix(close + 1);
-        std::vector<std::u16string_view> fields;
-        for (size_t at = 0;;) {
-            size_t semi = ace.find(u';', at);
-            fields.push_back(ace.substr(at, semi == std::u16string_view::npos ? std::u16string_view::npos : semi - at));
-            if (semi == std::u16string_view::npos) break;
-            at = semi + 1;
-        }
-        if (fields.size() != 6 || fields[0] != u"A" || !fields[1].empty() || !fields[3].empty() ||
-            !fields[4].empty())
-            return false;
-        DWORD bits = 0;
-        std::u16string_view rights = fields[2];
-        if (rights.starts_with(u"0x") || rights.starts_with(u"0X")) {
-            if (!hexRightBits(rights.substr(2), &bits)) return false;
-        } else {
-            if (rights.empty() || rights.size() % 2) return false;
-            for (size_t i = 0; i < rights.size(); i += 2) {
-                DWORD b = rightBits(rights.substr(i, 2));
-                if (!b) return false;
-                bits |= b;
-            }
-        }
-        std::u16string_view trustee = fields[5];
-        if (trustee == u"OW" || trustee == u"CO") out->ownerBits |= bits;
-        else if (trustee == u"WD") out->otherBits |= bits;
-        // The system and the administrators are this machine's one user, who owns every file.
-        else if (trustee == u"SY" || trustee == u"BA") out->ownerBits |= bits;
-        else return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-bool fileMode(const void* descriptor, mode_t* mode) {
-    if (!descriptor) return false;
-    Descriptor d;
-    std::memcpy(&d, descriptor, sizeof d);
-    if (d.magic != kMagic) return false;
-    *mode = mode_t((d.ownerBits << 6) | (d.otherBits << 3) | d.otherBits);
-    return true;
+Admin tokenAdmin(HANDLE token) {
+    if (token) {
+        std::shared_ptr<TokenObject> t = plat::lookupHandleAs<TokenObject>(token);
+        return t ? t->admin() : adminSetting();
+    }
+    return t_impersonation ? t_impersonation->admin() : adminSetting();
 }
+
+bool isToken(HANDLE token) { return plat::lookupHandleAs<TokenObject>(token) != nullptr; }
 
 }  // namespace plat::security
 
@@ -202,12 +151,24 @@ WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD, PHANDLE Tok
         return FALSE;
     }
     *TokenHandle = nullptr;
-    // Every process of the machine runs as its one user: any process's token is that user's.
-    if (ProcessHandle != GetCurrentProcess() && GetProcessId(ProcessHandle) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+    // Every process of the machine runs as its one user: any process's token is that user's,
+    // with the groups its own administrator setting gives it.
+    auto token = std::make_shared<TokenObject>();
+    if (ProcessHandle != GetCurrentProcess()) {
+        const DWORD pid = GetProcessId(ProcessHandle);
+        if (pid == 0) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (pid != GetCurrentProcessId()) {
+            token->fixed = startingSetting(pid);
+            if (!token->fixed) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return FALSE;
+            }
+        }
     }
-    *TokenHandle = plat::registerHandle(std::make_shared<TokenObject>());
+    *TokenHandle = plat::registerHandle(token);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -294,7 +255,7 @@ WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::vector<Group> groups = tokenGroups();
+    const std::vector<Group> groups = tokenGroups(tokenAdmin(TokenHandle));
     const DWORD head = DWORD(offsetof(TOKEN_GROUPS, Groups) + groups.size() * sizeof(SID_AND_ATTRIBUTES));
     DWORD needed = head;
     for (const Group& g : groups) needed += sidLength(BYTE(g.rids.size()));
@@ -349,7 +310,7 @@ WINBASEAPI BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAll
     if (token->enabled.empty()) {
         for (const Privilege& p : kPrivileges) {
             if (p.number == kSystemOnlyPrivilege) continue;
-            bool held = adminSetting() == Admin::Yes;
+            bool held = token->admin() == Admin::Yes;
             for (DWORD standard : kStandardUserPrivileges) held = held || standard == p.number;
             if (held) token->enabled[p.number] = p.enabledByDefault;
         }
@@ -433,42 +394,21 @@ WINBASEAPI BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2) {
     return n == GetLengthSid(pSid2) && std::memcmp(pSid1, pSid2, n) == 0;
 }
 
-WINBASEAPI BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringSecurityDescriptor,
-                                                                           DWORD StringSDRevision,
-                                                                           PSECURITY_DESCRIPTOR* SecurityDescriptor,
-                                                                           PULONG SecurityDescriptorSize) {
-    if (!StringSecurityDescriptor || !SecurityDescriptor || StringSDRevision != SDDL_REVISION_1) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *SecurityDescriptor = nullptr;
-    Descriptor d{kMagic, 0, 0};
-    if (!parse(StringSecurityDescriptor, &d)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    void* block = LocalAlloc(LMEM_FIXED, sizeof d);
-    if (!block) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    std::memcpy(block, &d, sizeof d);
-    *SecurityDescriptor = block;
-    if (SecurityDescriptorSize) *SecurityDescriptorSize = sizeof d;
-    return TRUE;
-}
-
 }  // extern "C"
 
-extern "C" BOOL WINAPI CheckTokenMembership(HANDLE, PSID SidToCheck, PBOOL IsMember) {
+extern "C" BOOL WINAPI CheckTokenMembership(HANDLE TokenHandle, PSID SidToCheck, PBOOL IsMember) {
     using namespace plat::security;
     if (SidToCheck == nullptr || IsMember == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (TokenHandle && !isToken(TokenHandle)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
     const auto* sid = static_cast<const SID*>(SidToCheck);
     *IsMember = FALSE;
-    for (const Group& g : tokenGroups()) {
+    for (const Group& g : tokenGroups(tokenAdmin(TokenHandle))) {
         if (!(g.attributes & SE_GROUP_ENABLED) || sid->IdentifierAuthority.Value[5] != g.authority ||
             sid->SubAuthorityCount != g.rids.size())
             continue;

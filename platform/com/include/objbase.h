@@ -34,6 +34,14 @@ typedef enum tagCOINIT {
 #define CO_E_DLLNOTFOUND ((HRESULT)0x800401F8L)
 #define CO_E_ERRORINDLL ((HRESULT)0x800401F9L)
 #define CO_E_CLASSSTRING ((HRESULT)0x800401F3L)
+#define CO_E_OBJNOTREG ((HRESULT)0x800401FBL)
+
+typedef enum tagREGCLS {
+    REGCLS_SINGLEUSE = 0,
+    REGCLS_MULTIPLEUSE = 1,
+    REGCLS_MULTI_SEPARATE = 2,
+    REGCLS_SUSPENDED = 4,
+} REGCLS;
 
 typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
 
@@ -45,9 +53,20 @@ WINBASEAPI HRESULT WINAPI CoInitialize(LPVOID pvReserved);
 WINBASEAPI void WINAPI CoUninitialize(void);
 // CO_E_NOTINITIALIZED on a thread without COM, REGDB_E_CLASSNOTREG for an unknown class; an
 // outer object goes to the class's factory, which makes an aggregated object or refuses it
-// (CLASS_E_NOAGGREGATION); in-process servers only.
+// (CLASS_E_NOAGGREGATION). A class object the process registered comes first, then the
+// in-process servers.
 WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
                                            LPVOID* ppv);
+// The class object of the class for the context, as CoCreateInstance finds it.
+WINBASEAPI HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid,
+                                           LPVOID* ppv);
+// Makes the class object the one this process's callers get for the class (a multiple-use
+// local server's also for in-process callers; a single-use one once); a suspended one not until
+// CoResumeClassObjects. The cookie revokes it (CO_E_OBJNOTREG for one not given).
+WINBASEAPI HRESULT WINAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD flags,
+                                                LPDWORD lpdwRegister);
+WINBASEAPI HRESULT WINAPI CoRevokeClassObject(DWORD dwRegister);
+WINBASEAPI HRESULT WINAPI CoResumeClassObjects(void);
 // A growable stream over a global memory block (a new one when hGlobal is null); the block is
 // freed with the stream's last reference when fDeleteOnRelease.
 WINBASEAPI HRESULT WINAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);

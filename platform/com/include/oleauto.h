@@ -48,6 +48,7 @@ typedef struct tagVARIANT {
         BSTR bstrVal;
         IUnknown* punkVal;
         IDispatch* pdispVal;
+        PVOID byref;  // VT_BYREF: where the value is
         struct {
             void* pvRecord;
             void* pRecInfo;
@@ -64,6 +65,7 @@ static_assert(sizeof(VARIANT) == 24, "the 64-bit VARIANT is 24 bytes");
 #define V_R4(v) ((v)->fltVal)
 #define V_R8(v) ((v)->dblVal)
 #define V_DISPATCH(v) ((v)->pdispVal)
+#define V_BYREF(v) ((v)->byref)
 
 // Late-bound calls: members found by name, then invoked with their arguments in reverse order.
 typedef LONG DISPID;
@@ -127,6 +129,7 @@ DEFINE_GUID(IID_IErrorInfo, 0x1CF2B120, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 
 #define DISP_E_UNKNOWNNAME ((HRESULT)0x80020006L)
 #define DISP_E_BADPARAMCOUNT ((HRESULT)0x8002000EL)
 #define DISP_E_BADVARTYPE ((HRESULT)0x80020008L)
+#define DISP_E_OVERFLOW ((HRESULT)0x8002000AL)
 
 extern "C" {
 // A BSTR is its characters after a 32-bit byte count, always terminated; null is the empty text.
@@ -139,7 +142,8 @@ WINBASEAPI void WINAPI VariantInit(VARIANTARG* pvarg);
 WINBASEAPI HRESULT WINAPI VariantClear(VARIANTARG* pvarg);
 WINBASEAPI HRESULT WINAPI VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
 // Converts between the integer, boolean and string types above ("True"/"False" for booleans as
-// text, -1/0 back); DISP_E_TYPEMISMATCH otherwise.
+// text, -1/0 back, a decimal text to a number) and from integers to VT_R4/VT_R8;
+// DISP_E_OVERFLOW for a number the type cannot hold, DISP_E_TYPEMISMATCH otherwise.
 WINBASEAPI HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags,
                                             VARTYPE vt);
 // The thread's error information object (the caller owns the reference), S_FALSE when none.
@@ -154,3 +158,6 @@ WINBASEAPI HRESULT WINAPI RevokeActiveObject(DWORD dwRegister, void* pvReserved)
 // is registered more than once.
 WINBASEAPI HRESULT WINAPI GetActiveObject(REFCLSID rclsid, void* pvReserved, IUnknown** ppunk);
 }
+
+// Type libraries and calls through them, which name the types above.
+#include "oaidl.h"

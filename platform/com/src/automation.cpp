@@ -1,6 +1,7 @@
 // BSTR and VARIANT: the automation strings and values, and the thread's error information.
 #include <objbase.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,24 @@ bool asInteger(const VARIANT& v, long long& out) {
     }
 }
 
+// A text that is a whole decimal number, blanks around it allowed, as a late-bound caller
+// gives a number typed by a person.
+bool textInteger(const VARIANT& v, long long& out) {
+    if (v.vt != VT_BSTR || !v.bstrVal) return false;
+    std::string t;
+    for (const OLECHAR* c = v.bstrVal; *c; ++c) {
+        if (*c > 0x7F) return false;
+        t += char(*c);
+    }
+    const size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t");
+    if (a == std::string::npos) return false;
+    t = t.substr(a, b - a + 1);
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(t.c_str(), &end, 10);
+    return errno == 0 && end && *end == 0;
+}
+
 }  // namespace
 
 extern "C" HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT, VARTYPE vt) {
@@ -103,11 +122,20 @@ extern "C" HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANT
         }
         result.vt = VT_BSTR;
         result.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
-    } else if (asInteger(*pvarSrc, n) || pvarSrc->vt == VT_EMPTY) {
+    } else if (asInteger(*pvarSrc, n) || textInteger(*pvarSrc, n) || pvarSrc->vt == VT_EMPTY) {
         result.vt = vt;
+        // A value the type cannot hold is refused, not cut.
+        const bool fits = vt == VT_I4 || vt == VT_INT ? n >= INT32_MIN && n <= INT32_MAX
+                        : vt == VT_I2 ? n >= INT16_MIN && n <= INT16_MAX
+                        : vt == VT_UI4 ? n >= 0 && n <= UINT32_MAX
+                        : vt == VT_UI1 ? n >= 0 && n <= 0xFF : true;
+        if (!fits) return DISP_E_OVERFLOW;
         switch (vt) {
             case VT_I4: result.lVal = LONG(n); break;
             case VT_I2: result.iVal = SHORT(n); break;
+            case VT_UI1: result.bVal = BYTE(n); break;
+            case VT_R8: result.dblVal = double(n); break;
+            case VT_R4: result.fltVal = float(n); break;
             case VT_BOOL: result.boolVal = n ? VARIANT_TRUE : VARIANT_FALSE; break;
             case VT_UI4: result.ulVal = ULONG(n); break;
             case VT_INT: result.intVal = INT(n); break;

@@ -90,12 +90,46 @@ extern "C" void WINAPI CoUninitialize(void) {
     if (t_apartment.depth > 0 && --t_apartment.depth == 0) unloadUnused();
 }
 
-extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
-                                           LPVOID* ppv) {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    if (t_apartment.depth == 0) return CO_E_NOTINITIALIZED;
-    if (!(dwClsContext & CLSCTX_INPROC)) return REGDB_E_CLASSNOTREG;
+namespace {
+
+// The class objects the process registered, by cookie: a server's classes, which this
+// process's callers reach before any module.
+struct ClassRegistration {
+    DWORD cookie;
+    CLSID clsid;
+    IUnknown* object;
+    DWORD context;
+    DWORD flags;
+    bool used = false;  // a single-use registration handed out once
+};
+std::mutex& classesLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<ClassRegistration>& classes() {
+    static std::vector<ClassRegistration> table;
+    return table;
+}
+DWORD g_nextCookie = 0;
+
+// The registered class object for that context, with a reference; null when none.
+IUnknown* registeredClassObject(REFCLSID clsid, DWORD context) {
+    std::lock_guard<std::mutex> g(classesLock());
+    for (ClassRegistration& r : classes()) {
+        if (r.clsid != clsid || (r.flags & REGCLS_SUSPENDED) || r.used) continue;
+        // A multiple-use local server's class serves its own process's in-process callers too.
+        DWORD serves = r.context;
+        if ((r.flags & REGCLS_MULTIPLEUSE) && (serves & CLSCTX_LOCAL_SERVER)) serves |= CLSCTX_INPROC_SERVER;
+        if (!(serves & context)) continue;
+        if (r.flags == REGCLS_SINGLEUSE) r.used = true;
+        r.object->AddRef();
+        return r.object;
+    }
+    return nullptr;
+}
+
+// The in-process module of the class: the platform's own or the one its registration names.
+HRESULT inprocClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     const Server* server = nullptr;
     for (const Server& s : kServers)
         if (s.clsid == rclsid) server = &s;
@@ -118,8 +152,69 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
     }
     auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
     if (getClassObject == nullptr) return CO_E_ERRORINDLL;
+    return getClassObject(rclsid, riid, ppv);
+}
+
+}  // namespace
+
+extern "C" HRESULT WINAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD flags,
+                                                LPDWORD lpdwRegister) {
+    if (!lpdwRegister) return E_POINTER;
+    *lpdwRegister = 0;
+    if (!pUnk || !(dwClsContext & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER)) ||
+        (flags & ~DWORD(REGCLS_MULTIPLEUSE | REGCLS_MULTI_SEPARATE | REGCLS_SUSPENDED)) != 0)
+        return E_INVALIDARG;
+    if (t_apartment.depth == 0) return CO_E_NOTINITIALIZED;
+    std::lock_guard<std::mutex> g(classesLock());
+    pUnk->AddRef();
+    const DWORD cookie = ++g_nextCookie;
+    classes().push_back({cookie, rclsid, pUnk, dwClsContext, flags});
+    *lpdwRegister = cookie;
+    return S_OK;
+}
+
+extern "C" HRESULT WINAPI CoRevokeClassObject(DWORD dwRegister) {
+    IUnknown* object = nullptr;
+    {
+        std::lock_guard<std::mutex> g(classesLock());
+        auto& table = classes();
+        for (auto it = table.begin(); it != table.end(); ++it)
+            if (it->cookie == dwRegister) {
+                object = it->object;
+                table.erase(it);
+                break;
+            }
+    }
+    if (!object) return CO_E_OBJNOTREG;
+    object->Release();  // outside the lock: the object may call back in as it goes
+    return S_OK;
+}
+
+extern "C" HRESULT WINAPI CoResumeClassObjects(void) {
+    std::lock_guard<std::mutex> g(classesLock());
+    for (ClassRegistration& r : classes()) r.flags &= ~DWORD(REGCLS_SUSPENDED);
+    return S_OK;
+}
+
+extern "C" HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID* ppv) {
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = nullptr;
+    if (t_apartment.depth == 0) return CO_E_NOTINITIALIZED;
+    if (IUnknown* registered = registeredClassObject(rclsid, dwClsContext)) {
+        const HRESULT hr = registered->QueryInterface(riid, ppv);
+        registered->Release();
+        return hr;
+    }
+    if (!(dwClsContext & CLSCTX_INPROC)) return REGDB_E_CLASSNOTREG;
+    return inprocClassObject(rclsid, riid, ppv);
+}
+
+extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
+                                           LPVOID* ppv) {
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = nullptr;
     IClassFactory* factory = nullptr;
-    HRESULT hr = getClassObject(rclsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) return hr;
     // An outer object is the class's to accept: an aggregatable class makes its inner object for
     // it, any other answers CLASS_E_NOAGGREGATION.

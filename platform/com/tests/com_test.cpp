@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "win/plat.h"
+
 namespace {
 
 TEST(ComApartments, InitialisationCountsAndModels) {
@@ -260,6 +262,35 @@ TEST(ComAutomation, StringsAndValues) {
     VariantInit(&out);
     EXPECT_EQ(VariantChangeType(&out, &unknown, 0, VT_I4), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(VariantClear(&str), S_OK);  // frees b
+    // Texts and numbers to numbers: a whole decimal text converts, a number too big is refused.
+    struct Numeric {
+        const char16_t* text;
+        VARTYPE to;
+        HRESULT expected;
+        long long value;
+    };
+    const Numeric numbers[] = {
+        {u" 42 ", VT_I4, S_OK, 42},         {u"-7", VT_I2, S_OK, -7},
+        {u"40000", VT_I2, DISP_E_OVERFLOW, 0}, {u"4294967296", VT_I4, DISP_E_OVERFLOW, 0},
+        {u"two", VT_I4, DISP_E_TYPEMISMATCH, 0}, {u"", VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {u"12x", VT_I4, DISP_E_TYPEMISMATCH, 0}, {u"256", VT_UI1, DISP_E_OVERFLOW, 0},
+        {u"3", VT_R8, S_OK, 3},
+    };
+    for (const Numeric& c : numbers) {
+        VARIANT from, to;
+        VariantInit(&from);
+        VariantInit(&to);
+        from.vt = VT_BSTR;
+        from.bstrVal = SysAllocString(c.text);
+        EXPECT_EQ(VariantChangeType(&to, &from, 0, c.to), c.expected) << plat::toUtf8(c.text);
+        if (c.expected == S_OK) {
+            EXPECT_EQ(to.vt, c.to);
+            const long long got = c.to == VT_I4 ? to.lVal : c.to == VT_I2 ? to.iVal : (long long)to.dblVal;
+            EXPECT_EQ(got, c.value) << plat::toUtf8(c.text);
+        }
+        VariantClear(&from);
+        VariantClear(&to);
+    }
 }
 
 TEST(ComStreams, GlobalMemoryStreamsGrowAndHandTheirBlockOver) {
@@ -290,6 +321,74 @@ TEST(ComStreams, GlobalMemoryStreamsGrowAndHandTheirBlockOver) {
     ASSERT_EQ(stream->Read(back, sizeof back, &read), S_OK);
     EXPECT_EQ(std::string(back, read), "abc");
     stream->Release();  // frees given
+}
+
+}  // namespace
+
+namespace {
+
+// A class object of the test's own, counting its references and the objects it made.
+struct CountingFactory : IClassFactory {
+    ULONG refs = 1;
+    int made = 0;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = riid == IID_IUnknown || riid == IID_IClassFactory ? this : nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    STDMETHODIMP CreateInstance(IUnknown*, REFIID riid, void** ppv) override {
+        ++made;
+        return QueryInterface(riid, ppv);  // the factory stands in for its object
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+TEST(ComClassObjects, RegisteredClassObjectsServeUntilRevoked) {
+    const CLSID clsid = {0x3C0D2E51, 0x7A1B, 0x4C6D, {0x8E, 0x9F, 0x10, 0x21, 0x32, 0x43, 0x54, 0x65}};
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    CountingFactory multi, single;
+    DWORD cookie = 0, singleCookie = 0;
+    EXPECT_EQ(CoRegisterClassObject(clsid, nullptr, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie), E_INVALIDARG);
+    EXPECT_EQ(CoRegisterClassObject(clsid, &multi, CLSCTX_LOCAL_SERVER, 0x80, &cookie), E_INVALIDARG);
+    // Suspended: not served until resumed.
+    ASSERT_EQ(CoRegisterClassObject(clsid, &multi, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE | REGCLS_SUSPENDED, &cookie),
+              S_OK);
+    EXPECT_EQ(multi.refs, 2u);
+    IUnknown* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
+    ASSERT_EQ(CoResumeClassObjects(), S_OK);
+    // A multiple-use local server's class: local and in-process callers of the process alike.
+    for (DWORD context : {DWORD(CLSCTX_LOCAL_SERVER), DWORD(CLSCTX_INPROC_SERVER), DWORD(CLSCTX_ALL)}) {
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, context, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
+        object->Release();
+    }
+    EXPECT_EQ(multi.made, 3);
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(CoGetClassObject(clsid, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+              S_OK);
+    EXPECT_EQ(factory, static_cast<IClassFactory*>(&multi));
+    factory->Release();
+    ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
+    EXPECT_EQ(multi.refs, 1u);
+    EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
+    // A single-use one is handed out once, and only for the context it names.
+    ASSERT_EQ(CoRegisterClassObject(clsid, &single, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &singleCookie), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              S_OK);
+    object->Release();
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoRevokeClassObject(singleCookie), S_OK);
+    EXPECT_EQ(single.refs, 1u);
+    CoUninitialize();
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ const std::vector<StageableProgram>& stageablePrograms() {
         // The class library's fixture program: an application with a single-document template,
         // its frame's bars and splitters, for the library's own tests.
         {u"mfc_app_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Application", {u"mfc_app_fixture"}, nullptr},
+        // The machine's registration program, where installers find it.
+        {u"regsvr32", u"C:\\Windows\\System32", {u"regsvr32"}, nullptr},
     };
     return programs;
 }

@@ -1,9 +1,9 @@
-// Security: the process token and its groups, SIDs, and security descriptors written in the
-// descriptor language. The simulated machine has one user; whether that user is an
-// administrator comes from the host setting M714E_ADMIN: "1" (the default) an administrator,
-// "filtered" an administrator whose group serves for deny only (a process that was not
-// elevated), "0" a standard user. A file created with a descriptor gets the host access
-// bits that its access list grants: the owner's for the owner, everyone's for the others.
+// Security: the process token and its groups, SIDs, access lists and security descriptors in
+// their Windows layout and in the descriptor language, and access checks. The simulated machine
+// has one user; whether that user is an administrator comes from the host setting M714E_ADMIN:
+// "1" (the default) an administrator, "filtered" an administrator whose group serves for deny
+// only (a process that was not elevated), "0" a standard user. Another process's token has the
+// setting that process started with.
 #pragma once
 
 #include "win/types.h"
@@ -103,6 +103,133 @@ typedef enum _SECURITY_IMPERSONATION_LEVEL {
     SecurityDelegation
 } SECURITY_IMPERSONATION_LEVEL;
 
+#define SECURITY_LOCAL_SID_AUTHORITY {{0, 0, 0, 0, 0, 2}}
+#define SECURITY_CREATOR_SID_AUTHORITY {{0, 0, 0, 0, 0, 3}}
+#define SECURITY_INTERACTIVE_RID 0x00000004L
+#define SECURITY_SERVICE_RID 0x00000006L
+#define SECURITY_LOCAL_SERVICE_RID 0x00000013L
+#define SECURITY_NETWORK_SERVICE_RID 0x00000014L
+#define SECURITY_CREATOR_OWNER_RID 0x00000000L
+#define SECURITY_CREATOR_GROUP_RID 0x00000001L
+#define SECURITY_CREATOR_OWNER_RIGHTS_RID 0x00000004L
+#define SECURITY_MAX_SID_SIZE 68
+
+// Access lists: a header, then its entries one after the other, each entry's size in its own
+// header; an allow or deny entry holds its mask and the trustee's SID.
+typedef struct _ACL {
+    BYTE AclRevision;
+    BYTE Sbz1;
+    WORD AclSize;
+    WORD AceCount;
+    WORD Sbz2;
+} ACL, *PACL;
+static_assert(sizeof(ACL) == 8, "an access list's header is 8 bytes");
+
+typedef struct _ACE_HEADER {
+    BYTE AceType;
+    BYTE AceFlags;
+    WORD AceSize;
+} ACE_HEADER, *PACE_HEADER;
+
+typedef struct _ACCESS_ALLOWED_ACE {
+    ACE_HEADER Header;
+    ACCESS_MASK Mask;
+    DWORD SidStart;
+} ACCESS_ALLOWED_ACE, *PACCESS_ALLOWED_ACE;
+typedef struct _ACCESS_DENIED_ACE {
+    ACE_HEADER Header;
+    ACCESS_MASK Mask;
+    DWORD SidStart;
+} ACCESS_DENIED_ACE, *PACCESS_DENIED_ACE;
+static_assert(sizeof(ACCESS_ALLOWED_ACE) == 12, "an entry's SID starts at byte 8");
+
+#define ACL_REVISION 2
+#define ACL_REVISION_DS 4
+#define ACCESS_ALLOWED_ACE_TYPE 0x0
+#define ACCESS_DENIED_ACE_TYPE 0x1
+#define OBJECT_INHERIT_ACE 0x1
+#define CONTAINER_INHERIT_ACE 0x2
+#define NO_PROPAGATE_INHERIT_ACE 0x4
+#define INHERIT_ONLY_ACE 0x8
+#define INHERITED_ACE 0x10
+#define VALID_INHERIT_FLAGS 0x1F
+#define MAXDWORD 0xffffffff
+
+typedef enum _ACL_INFORMATION_CLASS { AclRevisionInformation = 1, AclSizeInformation } ACL_INFORMATION_CLASS;
+typedef struct _ACL_SIZE_INFORMATION {
+    DWORD AceCount;
+    DWORD AclBytesInUse;
+    DWORD AclBytesFree;
+} ACL_SIZE_INFORMATION;
+
+// Security descriptors: the absolute form points at its parts; the self-relative form (what is
+// stored, as an AppID's "AccessPermission") holds them after its header, by offset.
+typedef WORD SECURITY_DESCRIPTOR_CONTROL, *PSECURITY_DESCRIPTOR_CONTROL;
+#define SE_OWNER_DEFAULTED 0x0001
+#define SE_GROUP_DEFAULTED 0x0002
+#define SE_DACL_PRESENT 0x0004
+#define SE_DACL_DEFAULTED 0x0008
+#define SE_SACL_PRESENT 0x0010
+#define SE_SACL_DEFAULTED 0x0020
+#define SE_DACL_AUTO_INHERIT_REQ 0x0100
+#define SE_DACL_AUTO_INHERITED 0x0400
+#define SE_DACL_PROTECTED 0x1000
+#define SE_SELF_RELATIVE 0x8000
+#define SECURITY_DESCRIPTOR_REVISION 1
+
+typedef struct _SECURITY_DESCRIPTOR {
+    BYTE Revision;
+    BYTE Sbz1;
+    SECURITY_DESCRIPTOR_CONTROL Control;
+    PSID Owner;
+    PSID Group;
+    PACL Sacl;
+    PACL Dacl;
+} SECURITY_DESCRIPTOR, *PISECURITY_DESCRIPTOR;
+typedef struct _SECURITY_DESCRIPTOR_RELATIVE {
+    BYTE Revision;
+    BYTE Sbz1;
+    SECURITY_DESCRIPTOR_CONTROL Control;
+    DWORD Owner;
+    DWORD Group;
+    DWORD Sacl;
+    DWORD Dacl;
+} SECURITY_DESCRIPTOR_RELATIVE;
+static_assert(sizeof(SECURITY_DESCRIPTOR_RELATIVE) == 20, "the stored header is 20 bytes");
+#define SECURITY_DESCRIPTOR_MIN_LENGTH (sizeof(SECURITY_DESCRIPTOR))
+
+typedef DWORD SECURITY_INFORMATION, *PSECURITY_INFORMATION;
+#define OWNER_SECURITY_INFORMATION 0x00000001L
+#define GROUP_SECURITY_INFORMATION 0x00000002L
+#define DACL_SECURITY_INFORMATION 0x00000004L
+#define SACL_SECURITY_INFORMATION 0x00000008L
+#define PROTECTED_DACL_SECURITY_INFORMATION 0x80000000L
+#define UNPROTECTED_DACL_SECURITY_INFORMATION 0x20000000L
+
+typedef struct _GENERIC_MAPPING {
+    ACCESS_MASK GenericRead;
+    ACCESS_MASK GenericWrite;
+    ACCESS_MASK GenericExecute;
+    ACCESS_MASK GenericAll;
+} GENERIC_MAPPING, *PGENERIC_MAPPING;
+
+typedef struct _PRIVILEGE_SET {
+    DWORD PrivilegeCount;
+    DWORD Control;
+    LUID_AND_ATTRIBUTES Privilege[1];
+} PRIVILEGE_SET, *PPRIVILEGE_SET;
+
+#define ERROR_INVALID_OWNER 1307L
+#define ERROR_INVALID_PRIMARY_GROUP 1308L
+#define ERROR_NO_IMPERSONATION_TOKEN 1309L
+#define ERROR_ALLOTTED_SPACE_EXCEEDED 1344L
+#define ERROR_INVALID_ACL 1336L
+#define ERROR_INVALID_SID 1337L
+#define ERROR_INVALID_SECURITY_DESCR 1338L
+#define ERROR_BAD_DESCRIPTOR_FORMAT 1361L
+#define ERROR_UNKNOWN_REVISION 1305L
+#define ERROR_REVISION_MISMATCH 1306L
+
 #define SDDL_REVISION_1 1
 
 #ifdef __cplusplus
@@ -162,12 +289,84 @@ WINBASEAPI BOOL WINAPI LookupPrivilegeValueW(LPCWSTR lpSystemName, LPCWSTR lpNam
 WINBASEAPI BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAllPrivileges,
                                              PTOKEN_PRIVILEGES NewState, DWORD BufferLength,
                                              PTOKEN_PRIVILEGES PreviousState, PDWORD ReturnLength);
-// A discretionary access list "D:[P](A;;rights;;;trustee)..." with rights GA, GR, GW, FA, FR,
-// FW or a numeric mask ("0x00100001") and trustees OW (the owner), CO, WD (everyone), BA, SY; the descriptor comes from
-// LocalAlloc.
+// A descriptor written in the descriptor language ("O:BAG:BAD:P(A;OICI;GA;;;OW)(A;;0x3;;;IU)"):
+// owner and group, the access list with its flags (P, AI, AR) and allow (A) and deny (D)
+// entries with inheritance flags (OI CI NP IO ID), rights as letters (GA GR GW GX, FA FR FW
+// FX, KA KR KW KX, RC SD WD WO, CC DC LC SW RP WP DT LO CR) or a number ("0x1F01FF"), and
+// trustees as SIDs or two-letter names (SY BA BU PU PO WD IU AU LS NS AN OW CO CG). The
+// self-relative descriptor comes from LocalAlloc; ERROR_INVALID_PARAMETER for anything else.
+// A file created with one gets the host access bits its access list grants: the owner's
+// (OW, CO, SY, BA, the user) for the owner, the others' (WD, BU, AU, IU) for everyone else.
 WINBASEAPI BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(
     LPCWSTR StringSecurityDescriptor, DWORD StringSDRevision, PSECURITY_DESCRIPTOR* SecurityDescriptor,
     PULONG SecurityDescriptorSize);
+
+// SIDs as text: "S-1-5-32-544"; ConvertStringSidToSidW also takes the two-letter names of the
+// descriptor language (BA, SY...). The SID or text comes from LocalAlloc.
+WINBASEAPI BOOL WINAPI ConvertSidToStringSidW(PSID Sid, LPWSTR* StringSid);
+WINBASEAPI BOOL WINAPI ConvertStringSidToSidW(LPCWSTR StringSid, PSID* Sid);
+WINBASEAPI BOOL WINAPI CopySid(DWORD nDestinationSidLength, PSID pDestinationSid, PSID pSourceSid);
+
+// Access lists in the caller's buffer: entries are added at the end (or at an index), read and
+// deleted by index; FALSE with ERROR_ALLOTTED_SPACE_EXCEEDED when the list's size has no room.
+WINBASEAPI BOOL WINAPI InitializeAcl(PACL pAcl, DWORD nAclLength, DWORD dwAclRevision);
+WINBASEAPI BOOL WINAPI IsValidAcl(PACL pAcl);
+WINBASEAPI BOOL WINAPI AddAccessAllowedAce(PACL pAcl, DWORD dwAceRevision, DWORD AccessMask, PSID pSid);
+WINBASEAPI BOOL WINAPI AddAccessAllowedAceEx(PACL pAcl, DWORD dwAceRevision, DWORD AceFlags, DWORD AccessMask,
+                                            PSID pSid);
+WINBASEAPI BOOL WINAPI AddAccessDeniedAce(PACL pAcl, DWORD dwAceRevision, DWORD AccessMask, PSID pSid);
+WINBASEAPI BOOL WINAPI AddAccessDeniedAceEx(PACL pAcl, DWORD dwAceRevision, DWORD AceFlags, DWORD AccessMask,
+                                           PSID pSid);
+// Copies entries (nAceListLength bytes of them) in at dwStartingAceIndex (MAXDWORD: the end).
+WINBASEAPI BOOL WINAPI AddAce(PACL pAcl, DWORD dwAceRevision, DWORD dwStartingAceIndex, LPVOID pAceList,
+                              DWORD nAceListLength);
+WINBASEAPI BOOL WINAPI GetAce(PACL pAcl, DWORD dwAceIndex, LPVOID* pAce);
+WINBASEAPI BOOL WINAPI DeleteAce(PACL pAcl, DWORD dwAceIndex);
+WINBASEAPI BOOL WINAPI GetAclInformation(PACL pAcl, LPVOID pAclInformation, DWORD nAclInformationLength,
+                                         ACL_INFORMATION_CLASS dwAclInformationClass);
+
+// Descriptors: an absolute one points at the caller's SIDs and lists; MakeSelfRelativeSD copies
+// it whole into one block. Every reader takes both forms.
+WINBASEAPI BOOL WINAPI InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD dwRevision);
+WINBASEAPI BOOL WINAPI IsValidSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor);
+// The bytes a self-relative copy takes (its own size for a self-relative one).
+WINBASEAPI DWORD WINAPI GetSecurityDescriptorLength(PSECURITY_DESCRIPTOR pSecurityDescriptor);
+WINBASEAPI BOOL WINAPI GetSecurityDescriptorControl(PSECURITY_DESCRIPTOR pSecurityDescriptor,
+                                                    PSECURITY_DESCRIPTOR_CONTROL pControl, LPDWORD lpdwRevision);
+WINBASEAPI BOOL WINAPI SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL bDaclPresent,
+                                                 PACL pDacl, BOOL bDaclDefaulted);
+WINBASEAPI BOOL WINAPI SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID pOwner,
+                                                  BOOL bOwnerDefaulted);
+WINBASEAPI BOOL WINAPI SetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID pGroup,
+                                                  BOOL bGroupDefaulted);
+WINBASEAPI BOOL WINAPI GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, LPBOOL lpbDaclPresent,
+                                                 PACL* pDacl, LPBOOL lpbDaclDefaulted);
+WINBASEAPI BOOL WINAPI GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID* pOwner,
+                                                  LPBOOL lpbOwnerDefaulted);
+WINBASEAPI BOOL WINAPI GetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID* pGroup,
+                                                  LPBOOL lpbGroupDefaulted);
+// FALSE with ERROR_INSUFFICIENT_BUFFER and the size needed in *lpdwBufferLength when it is short.
+WINBASEAPI BOOL WINAPI MakeSelfRelativeSD(PSECURITY_DESCRIPTOR pAbsoluteSecurityDescriptor,
+                                          PSECURITY_DESCRIPTOR pSelfRelativeSecurityDescriptor,
+                                          LPDWORD lpdwBufferLength);
+
+// Generic rights in a mask turned into the object's own rights.
+WINBASEAPI void WINAPI MapGenericMask(PDWORD AccessMask, PGENERIC_MAPPING GenericMapping);
+// Whether the descriptor's access list grants the token every right asked for (generic ones
+// mapped first; MAXIMUM_ALLOWED: what it grants at all). The list is read in order: a deny entry
+// of the token's user or of a group it holds (also one for deny only) takes away what no entry
+// before granted; an allow entry of its user or an enabled group grants. No list grants all; the
+// owner may always read and change the list. FALSE (not an answer) for an invalid descriptor.
+WINBASEAPI BOOL WINAPI AccessCheck(PSECURITY_DESCRIPTOR pSecurityDescriptor, HANDLE ClientToken,
+                                   DWORD DesiredAccess, PGENERIC_MAPPING GenericMapping,
+                                   PPRIVILEGE_SET PrivilegeSet, LPDWORD PrivilegeSetLength, LPDWORD GrantedAccess,
+                                   LPBOOL AccessStatus);
+// The descriptor as text in the descriptor language: the parts SecurityInformation names that
+// it has, rights as letters where they are generic or a whole file or key right, else in
+// hexadecimal; trustees by their two-letter names where they have one.
+WINBASEAPI BOOL WINAPI ConvertSecurityDescriptorToStringSecurityDescriptorW(
+    PSECURITY_DESCRIPTOR SecurityDescriptor, DWORD RequestedStringSDRevision, SECURITY_INFORMATION SecurityInformation,
+    LPWSTR* StringSecurityDescriptor, PULONG StringSecurityDescriptorLen);
 
 #ifdef __cplusplus
 }

@@ -81,7 +81,7 @@ bool checkedAddress(const WCHAR* text, int mode) {
 
 void dotted(ULONG networkOrder, WCHAR* out, size_t chars) {
     const BYTE* b = reinterpret_cast<const BYTE*>(&networkOrder);
-    (void)_snwprintf(out, chars, WTEXT("%u.%u.%u.%u"), unsigned(b[0]), unsigned(b[1]), unsigned(b[2]), unsigned(b[3]));
+    (void)_snwprintf(out, chars, WTEXT("%d.%d.%d.%d"), int(b[0]), int(b[1]), int(b[2]), int(b[3]));
     out[chars - 1] = 0;
 }
 

@@ -61,7 +61,7 @@ int _MISCRoutines::RegisterServer(const WCHAR* path, BOOL doRegister) {
     if (!endsWithNoCase(name, WTEXT(".EXE"))) {
         WCHAR server[MAX_PATH], line[3 * MAX_PATH];
         (void)MiscText::Join(server, MAX_PATH, m_systemFolder, WTEXT("regsvr32.exe"));
-        (void)_snwprintf(line, 3 * MAX_PATH, WTEXT("\"%s\" %s \"%s\""), server, doRegister ? WTEXT("/s") : WTEXT("/s /u"), name);
+        (void)_snwprintf(line, 3 * MAX_PATH, WTEXT("\"%s\" %s \"%s\""), server, doRegister ? WTEXT("/s") : WTEXT("/u /s"), name);
         line[3 * MAX_PATH - 1] = 0;
         (void)RunProcess(server, line, 2, nullptr);
         (void)SetCurrentDirectoryW(before);

@@ -372,16 +372,16 @@ HRESULT TypeInfo::GetContainingTypeLib(ITypeLib** pp, UINT* pIndex) {
 
 // The description's bytes: a module's TYPELIB resource (by "path\N" or resource 1), else the
 // file itself.
-bool descriptionBytes(const std::u16string& spec, std::string& out) {
-    std::u16string path = spec;
+bool descriptionBytes(const std::u16string& location, std::string& out) {
+    std::u16string path = location;
     WORD resource = 1;
-    const size_t slash = spec.find_last_of(u'\\');
-    if (slash != std::u16string::npos && slash + 1 < spec.size()) {
+    const size_t slash = location.find_last_of(u'\\');
+    if (slash != std::u16string::npos && slash + 1 < location.size()) {
         bool digits = true;
-        for (size_t i = slash + 1; i < spec.size(); ++i) digits = digits && spec[i] >= u'0' && spec[i] <= u'9';
-        if (digits && spec.size() - slash - 1 <= 5) {
-            path = spec.substr(0, slash);
-            resource = WORD(std::stoul(plat::toUtf8(spec.substr(slash + 1))));
+        for (size_t i = slash + 1; i < location.size(); ++i) digits = digits && location[i] >= u'0' && location[i] <= u'9';
+        if (digits && location.size() - slash - 1 <= 5) {
+            path = location.substr(0, slash);
+            resource = WORD(std::stoul(plat::toUtf8(location.substr(slash + 1))));
         }
     }
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -399,7 +399,7 @@ bool descriptionBytes(const std::u16string& spec, std::string& out) {
         FreeLibrary(module);
         return ok;
     }
-    std::ifstream in(plat::hostPath(spec), std::ios::binary);
+    std::ifstream in(plat::hostPath(location), std::ios::binary);
     if (!in) return false;
     std::stringstream s;
     s << in.rdbuf();
@@ -427,13 +427,13 @@ std::u16string versionText(WORD major, WORD minor) {
 
 namespace m714e::com {
 
-HRESULT loadTypeLibrary(const std::u16string& spec, ITypeLib** out) {
+HRESULT loadTypeLibrary(const std::u16string& location, ITypeLib** out) {
     std::string bytes;
-    if (!descriptionBytes(spec, bytes)) return TYPE_E_CANTLOADLIBRARY;
+    if (!descriptionBytes(location, bytes)) return TYPE_E_CANTLOADLIBRARY;
     tl::Library model;
     std::string why;
     if (!tl::read(bytes, model, why)) {
-        OutputDebugStringW(plat::fromUtf8("LoadTypeLibEx: " + plat::toUtf8(spec) + ": " + why).c_str());
+        OutputDebugStringW(plat::fromUtf8("LoadTypeLibEx: " + plat::toUtf8(location) + ": " + why).c_str());
         return TYPE_E_INVDATAREAD;
     }
     *out = new TypeLib(std::move(model));

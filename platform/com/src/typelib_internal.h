@@ -10,7 +10,7 @@
 namespace m714e::com {
 
 // A library from a module's resource or a description file (LoadTypeLibEx without registering).
-HRESULT loadTypeLibrary(const std::u16string& spec, ITypeLib** out);
+HRESULT loadTypeLibrary(const std::u16string& location, ITypeLib** out);
 
 // Calls the member of the object's interface table that the method describes, with the
 // arguments of a late-bound call (DispInvoke's work, dispinvoke.cpp).

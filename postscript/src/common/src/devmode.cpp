@@ -494,7 +494,7 @@ bool asText(const Held& v, char* out, DWORD size) {
     }
     case kDmU8: case kDmU16: case kDmU32:
         (void)asNumber(v, &n);
-        std::snprintf(text, sizeof text, "%u", unsigned(n));
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(unsigned(n)));
         break;
     case kDmS8: case kDmS16: case kDmS32:
         (void)asNumber(v, &n);

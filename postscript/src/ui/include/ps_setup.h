@@ -19,7 +19,7 @@ BOOL SetModelSupportValues(HANDLE printer, WORD printerType);
 
 BOOL SetUserModeDriverValue(HANDLE printer, const WCHAR* text);
 void SetupStatusMonitorValues(WORD printerType, PrinterDataValue* values);
-// Starts bidiwatch with the quoted printer name (" -u" after it on request). Without the request
+// Starts bidiwatch with the quoted printer name (and its switch -u after it on request). Without the request
 // flag the status monitor's reference counter goes up by one.
 BOOL StartStatusMonitor(HWND owner, PrinterDataValue* values, const WCHAR* printerName, BOOL onRequest);
 // The printer name as one command-line argument: in double quotes, with the standard escapes.

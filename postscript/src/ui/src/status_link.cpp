@@ -18,6 +18,8 @@
 namespace {
 
 constexpr char kPsSource[] = "src\\ui\\bidilink";
+// bidiwatch's switch for a start a person asked for, which leaves the reference counter alone.
+constexpr WCHAR kOnRequestSwitch[] = {' ', '-', 'u', 0};
 
 void copyText(PrinterDataValue* values, const WCHAR* from, const WCHAR* to) {
     WCHAR text[32] = {};
@@ -97,7 +99,7 @@ BOOL StartStatusMonitor(HWND owner, PrinterDataValue* values, const WCHAR* print
     WCHAR parameters[2 * MAX_PATH + 8] = {};
     QuoteArgument(printerName, parameters, 2 * MAX_PATH);
     if (onRequest) {
-        wcscat(parameters, WTEXT(" -u"));
+        wcscat(parameters, kOnRequestSwitch);
     } else {
         DWORD counter = 0;
         (void)values->GetDword(WTEXT("Printer Bidi\\ReferenceCounter"), &counter, kPdUser);

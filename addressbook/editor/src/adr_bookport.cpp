@@ -10,7 +10,8 @@ CAdrBookport::~CAdrBookport() {
 }
 
 template <class F> bool CAdrBookport::Bind(F& slot, const char* name) {
-    slot = reinterpret_cast<F>(GetProcAddress(m_module, name));
+    // Through void*: the export is found untyped and has the type its caller declares.
+    slot = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
     return slot != nullptr;
 }
 

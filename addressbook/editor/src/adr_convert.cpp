@@ -1,18 +1,26 @@
 // Record conversion, field by field and category by category.
 #include "adr_convert.h"
 
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-template <size_t N> CString FromField(const WCHAR (&field)[N]) {
+// Records are packed, so a field may lie at an odd address: fields are reached as bytes.
+template <class Rec> const BYTE* At(const Rec& r, size_t offset) { return reinterpret_cast<const BYTE*>(&r) + offset; }
+template <class Rec> BYTE* At(Rec& r, size_t offset) { return reinterpret_cast<BYTE*>(&r) + offset; }
+
+template <size_t N> CString FromUnits(const BYTE* field) {
+    WCHAR units[N];
+    std::memcpy(units, field, sizeof units);
     size_t n = 0;
-    while (n < N && field[n]) ++n;
-    return CString(field, int(n));
+    while (n < N && units[n]) ++n;
+    return CString(units, int(n));
 }
 
-template <size_t N> void ToField(WCHAR (&field)[N], const CString& text) {
+template <size_t N> void ToUnits(BYTE* field, const CString& text) {
     int n = text.GetLength();
     if (n > int(N) - 1) {
         n = int(N) - 1;
@@ -20,26 +28,37 @@ template <size_t N> void ToField(WCHAR (&field)[N], const CString& text) {
         if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
     }
     std::memcpy(field, text.GetString(), size_t(n) * sizeof(WCHAR));
-    field[n] = 0;
+    const WCHAR end = 0;
+    std::memcpy(field + size_t(n) * sizeof(WCHAR), &end, sizeof end);
 }
 
-template <size_t N> BOOL MembersFrom(CAdrGroup& g, WORD count, const WORD (&members)[N]) {
-    if (count > N) return FALSE;
-    for (WORD i = 0; i < count; ++i) g.AddMember(members[i]);
-    return TRUE;
+#define ADR_UNITS(r, f) (sizeof((r).f) / sizeof(WCHAR))
+#define FROM_FIELD(r, f) FromUnits<ADR_UNITS(r, f)>(At(r, offsetof(std::remove_cvref_t<decltype(r)>, f)))
+#define TO_FIELD(r, f, text) ToUnits<ADR_UNITS(r, f)>(At(r, offsetof(std::remove_cvref_t<decltype(r)>, f)), text)
+
+template <size_t N> void MembersFrom(CAdrGroup& g, WORD count, const BYTE* members) {
+    for (WORD i = 0; i < count && i < N; ++i) {
+        WORD id;
+        std::memcpy(&id, members + 2 * size_t(i), 2);
+        g.AddMember(id);
+    }
 }
 
-template <size_t N> WORD MembersTo(const CAdrGroup& g, WORD (&members)[N]) {
+template <size_t N> WORD MembersTo(const CAdrGroup& g, BYTE* members) {
     WORD n = 0;
     POSITION pos = g.m_mapMembers.GetStartPosition();
     while (pos && n < N) {
         WORD id;
         int value;
         g.m_mapMembers.GetNextAssoc(pos, id, value);
-        if (value) members[n++] = id;
+        if (value) std::memcpy(members + 2 * size_t(n++), &id, 2);
     }
     return n;
 }
+
+#define MEMBERS_FROM(g, r) \
+    MembersFrom<sizeof((r).Members) / 2>(g, (r).MemberCount, At(r, offsetof(std::remove_cvref_t<decltype(r)>, Members)))
+#define MEMBERS_TO(g, r) MembersTo<sizeof((r).Members) / 2>(g, At(r, offsetof(std::remove_cvref_t<decltype(r)>, Members)))
 
 // A refused id or value is the object's thrown int.
 template <class F> BOOL Guarded(F&& f) {
@@ -56,10 +75,10 @@ template <class F> BOOL Guarded(F&& f) {
 BOOL AdrFromRecord(const CAbifMyFaxData& r, CAdrMemberPcFax& o) {
     return Guarded([&] {
         o.SetId(r.Id);
-        o.SetName(FromField(r.Name));
-        o.m_strNumber = FromField(r.FaxNumber);
-        o.m_strCompany = FromField(r.Company);
-        o.m_strNote = FromField(r.Note);
+        o.SetName(FROM_FIELD(r, Name));
+        o.m_strNumber = FROM_FIELD(r, FaxNumber);
+        o.m_strCompany = FROM_FIELD(r, Company);
+        o.m_strNote = FROM_FIELD(r, Note);
         o.m_nCommMode = r.CommMode;
         o.m_tUpdated = r.UpdatedOn;
     });
@@ -68,16 +87,16 @@ BOOL AdrFromRecord(const CAbifMyFaxData& r, CAdrMemberPcFax& o) {
 BOOL AdrFromRecord(const CAbifFaxData& r, CAdrMemberAioFax& o) {
     return Guarded([&] {
         o.SetId(r.Id);
-        o.SetName(FromField(r.Name));
-        o.m_strNumber = FromField(r.FaxNumber);
+        o.SetName(FROM_FIELD(r, Name));
+        o.m_strNumber = FROM_FIELD(r, FaxNumber);
     });
 }
 
 BOOL AdrFromRecord(const CAbifEMailData& r, CAdrMemberAioEmail& o) {
     return Guarded([&] {
         o.SetId(r.Id);
-        o.SetName(FromField(r.Name));
-        o.m_strAddress = FromField(r.Address);
+        o.SetName(FROM_FIELD(r, Name));
+        o.m_strAddress = FROM_FIELD(r, Address);
     });
 }
 
@@ -85,14 +104,14 @@ BOOL AdrFromRecord(const CAbifServerAddressData& r, CAdrMemberAioServer& o) {
     if (r.ServerType != ADR_SERVER_FTP && r.ServerType != ADR_SERVER_SMB) return FALSE;
     return Guarded([&] {
         o.SetId(r.Id);
-        o.SetName(FromField(r.Name));
+        o.SetName(FROM_FIELD(r, Name));
         o.m_nServerType = r.ServerType;
-        o.m_strServer = FromField(r.ServerName);
+        o.m_strServer = FROM_FIELD(r, ServerName);
         o.m_nPort = r.PortNumber;
-        o.m_strLoginName = FromField(r.LoginName);
-        o.m_strPassword = FromField(r.LoginPassword);
-        o.m_strPath = FromField(r.Path);
-        o.m_strShareName = FromField(r.ShareName);
+        o.m_strLoginName = FROM_FIELD(r, LoginName);
+        o.m_strPassword = FROM_FIELD(r, LoginPassword);
+        o.m_strPath = FROM_FIELD(r, Path);
+        o.m_strShareName = FROM_FIELD(r, ShareName);
     });
 }
 
@@ -100,9 +119,9 @@ BOOL AdrFromRecord(const CAbifMyFaxGroupData& r, CAdrGroupPcFax& o) {
     if (r.MemberCount > 30) return FALSE;
     return Guarded([&] {
         o.SetId(r.Id);
-        o.m_strName = FromField(r.Name);
+        o.m_strName = FROM_FIELD(r, Name);
         o.m_tUpdated = r.UpdatedOn;
-        MembersFrom(o, r.MemberCount, r.Members);
+        MEMBERS_FROM(o, r);
     });
 }
 
@@ -110,8 +129,8 @@ BOOL AdrFromRecord(const CAbifFaxGroupData& r, CAdrGroupAioFax& o) {
     if (r.MemberCount > 200) return FALSE;
     return Guarded([&] {
         o.SetId(r.Id);
-        o.m_strName = FromField(r.Name);
-        MembersFrom(o, r.MemberCount, r.Members);
+        o.m_strName = FROM_FIELD(r, Name);
+        MEMBERS_FROM(o, r);
     });
 }
 
@@ -119,24 +138,24 @@ BOOL AdrFromRecord(const CAbifEMailGroupData& r, CAdrGroupAioEmail& o) {
     if (r.MemberCount > 10) return FALSE;
     return Guarded([&] {
         o.SetId(r.Id);
-        o.m_strName = FromField(r.Name);
-        MembersFrom(o, r.MemberCount, r.Members);
+        o.m_strName = FROM_FIELD(r, Name);
+        MEMBERS_FROM(o, r);
     });
 }
 
 BOOL AdrFromRecords(const CAbifEMailSubjectData& s, const CAbifEMailBodyData& b, CAdrSubComm& o) {
-    o.m_strSubject = FromField(s.Text);
-    o.m_strBody = FromField(b.Text);
+    o.m_strSubject = FROM_FIELD(s, Text);
+    o.m_strBody = FROM_FIELD(b, Text);
     return TRUE;
 }
 
 BOOL AdrToRecord(const CAdrMemberPcFax& o, CAbifMyFaxData& r) {
     return Guarded([&] {
         r.Id = o.GetId();
-        ToField(r.Name, o.GetName());
-        ToField(r.FaxNumber, o.m_strNumber);
-        ToField(r.Company, o.m_strCompany);
-        ToField(r.Note, o.m_strNote);
+        TO_FIELD(r, Name, o.GetName());
+        TO_FIELD(r, FaxNumber, o.m_strNumber);
+        TO_FIELD(r, Company, o.m_strCompany);
+        TO_FIELD(r, Note, o.m_strNote);
         r.CommMode = BYTE(o.m_nCommMode);
         r.UpdatedOn = o.m_tUpdated;
     });
@@ -145,61 +164,61 @@ BOOL AdrToRecord(const CAdrMemberPcFax& o, CAbifMyFaxData& r) {
 BOOL AdrToRecord(const CAdrMemberAioFax& o, CAbifFaxData& r) {
     return Guarded([&] {
         r.Id = o.GetId();
-        ToField(r.Name, o.GetName());
-        ToField(r.FaxNumber, o.m_strNumber);
+        TO_FIELD(r, Name, o.GetName());
+        TO_FIELD(r, FaxNumber, o.m_strNumber);
     });
 }
 
 BOOL AdrToRecord(const CAdrMemberAioEmail& o, CAbifEMailData& r) {
     return Guarded([&] {
         r.Id = o.GetId();
-        ToField(r.Name, o.GetName());
-        ToField(r.Address, o.m_strAddress);
+        TO_FIELD(r, Name, o.GetName());
+        TO_FIELD(r, Address, o.m_strAddress);
     });
 }
 
 BOOL AdrToRecord(const CAdrMemberAioServer& o, CAbifServerAddressData& r) {
     return Guarded([&] {
         r.Id = o.GetId();
-        ToField(r.Name, o.GetName());
+        TO_FIELD(r, Name, o.GetName());
         r.ServerType = BYTE(o.m_nServerType);
-        ToField(r.ServerName, o.m_strServer);
+        TO_FIELD(r, ServerName, o.m_strServer);
         r.PortNumber = WORD(o.m_nPort);
-        ToField(r.LoginName, o.m_strLoginName);
-        ToField(r.LoginPassword, o.m_strPassword);
-        ToField(r.Path, o.m_strPath);
-        ToField(r.ShareName, o.m_strShareName);
+        TO_FIELD(r, LoginName, o.m_strLoginName);
+        TO_FIELD(r, LoginPassword, o.m_strPassword);
+        TO_FIELD(r, Path, o.m_strPath);
+        TO_FIELD(r, ShareName, o.m_strShareName);
     });
 }
 
 BOOL AdrToRecord(const CAdrGroupPcFax& o, CAbifMyFaxGroupData& r) {
     return Guarded([&] {
         r.Id = o.GetId();
-        ToField(r.Name, o.GetName());
+        TO_FIELD(r, Name, o.GetName());
         r.UpdatedOn = o.m_tUpdated;
-        r.MemberCount = MembersTo(o, r.Members);
+        r.MemberCount = MEMBERS_TO(o, r);
     });
 }
 
 BOOL AdrToRecord(const CAdrGroupAioFax& o, CAbifFaxGroupData& r) {
     return Guarded([&] {
         r.Id = o.GetId();
-        ToField(r.Name, o.GetName());
-        r.MemberCount = MembersTo(o, r.Members);
+        TO_FIELD(r, Name, o.GetName());
+        r.MemberCount = MEMBERS_TO(o, r);
     });
 }
 
 BOOL AdrToRecord(const CAdrGroupAioEmail& o, CAbifEMailGroupData& r) {
     return Guarded([&] {
         r.Id = o.GetId();
-        ToField(r.Name, o.GetName());
-        r.MemberCount = MembersTo(o, r.Members);
+        TO_FIELD(r, Name, o.GetName());
+        r.MemberCount = MEMBERS_TO(o, r);
     });
 }
 
 BOOL AdrToRecords(const CAdrSubComm& o, CAbifEMailSubjectData& s, CAbifEMailBodyData& b) {
-    ToField(s.Text, o.m_strSubject);
-    ToField(b.Text, o.m_strBody);
+    TO_FIELD(s, Text, o.m_strSubject);
+    TO_FIELD(b, Text, o.m_strBody);
     return TRUE;
 }
 

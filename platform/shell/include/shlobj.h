@@ -1,6 +1,7 @@
 // The shell's special folders, mapped to the simulated machine's folders under the host root.
 #pragma once
 
+#include "unknwn.h"
 #include "win/errors.h"
 #include "win/types.h"
 
@@ -23,9 +24,50 @@
 #define SHGFP_TYPE_CURRENT 0
 #define SHGFP_TYPE_DEFAULT 1
 
+// An item list names a folder as the shell hands it out: here one item holding the folder's
+// machine path (UTF-16 with its terminator), then the empty item that ends every list. Lists
+// come from the shell allocator, the task allocator of COM.
+typedef struct _SHITEMID {
+    USHORT cb;  // the item's size with this count; 0 ends the list
+    BYTE abID[1];
+} SHITEMID;
+typedef struct _ITEMIDLIST {
+    SHITEMID mkid;
+} ITEMIDLIST;
+typedef ITEMIDLIST* LPITEMIDLIST;
+typedef const ITEMIDLIST* LPCITEMIDLIST;
+typedef ITEMIDLIST* PIDLIST_ABSOLUTE;
+typedef const ITEMIDLIST* PCIDLIST_ABSOLUTE;
+
+#ifndef M714E_IMALLOC_DEFINED
+#define M714E_IMALLOC_DEFINED
+// The task allocator's interface: what the shell allocates, this frees.
+struct IMalloc : IUnknown {
+    STDMETHOD_(void*, Alloc)(SIZE_T cb) = 0;
+    STDMETHOD_(void*, Realloc)(void* pv, SIZE_T cb) = 0;
+    STDMETHOD_(void, Free)(void* pv) = 0;
+    STDMETHOD_(SIZE_T, GetSize)(void* pv) = 0;
+    STDMETHOD_(int, DidAlloc)(void* pv) = 0;
+    STDMETHOD_(void, HeapMinimize)() = 0;
+};
+typedef IMalloc* LPMALLOC;
+DEFINE_GUID(IID_IMalloc, 0x00000002, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// The folder's item list into *ppidl, to be freed by the shell allocator or ILFree. S_OK, or
+// E_INVALIDARG for a folder this machine does not know or a null ppidl (then *ppidl is null).
+WINBASEAPI HRESULT WINAPI SHGetSpecialFolderLocation(HWND hwndOwner, int nFolder, LPITEMIDLIST* ppidl);
+// The path an item list names into pszPath (MAX_PATH units); FALSE, with an empty text, for a
+// list that is not a folder's.
+WINBASEAPI BOOL WINAPI SHGetPathFromIDListW(LPCITEMIDLIST pidl, LPWSTR pszPath);
+// The shell allocator, counted as a COM object though it lives as long as the process.
+WINBASEAPI HRESULT WINAPI SHGetMalloc(IMalloc** ppMalloc);
+// Frees an item list the shell handed out; null is allowed.
+WINBASEAPI void WINAPI ILFree(LPITEMIDLIST pidl);
 
 // The folder's path (at most MAX_PATH units with its terminator) into pszPath. S_OK, or
 // E_INVALIDARG for a folder this machine does not know or a null pszPath. The folders always

@@ -60,3 +60,41 @@ TEST(ShellFolders, UnknownFolderOrNoBuffer) {
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, nullptr), E_INVALIDARG);
     EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, 0x00FE, TRUE));
 }
+
+// An item list names the same folder as its path and goes back to the shell allocator.
+TEST(ShellFolders, ItemListsNameTheFolderAndAreFreedByTheShellAllocator) {
+    for (int csidl : {CSIDL_PERSONAL, CSIDL_COMMON_DOCUMENTS}) {
+        LPITEMIDLIST list = nullptr;
+        ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, csidl, &list), S_OK);
+        ASSERT_NE(list, nullptr);
+        WCHAR fromList[MAX_PATH], fromPath[MAX_PATH];
+        ASSERT_TRUE(SHGetPathFromIDListW(list, fromList));
+        ASSERT_EQ(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, fromPath), S_OK);
+        EXPECT_EQ(std::u16string(fromList), std::u16string(fromPath));
+        IMalloc* malloc = nullptr;
+        ASSERT_EQ(SHGetMalloc(&malloc), S_OK);
+        malloc->Free(list);
+        malloc->Release();
+    }
+    LPITEMIDLIST list = reinterpret_cast<LPITEMIDLIST>(1);
+    EXPECT_EQ(SHGetSpecialFolderLocation(nullptr, 0x00FE, &list), E_INVALIDARG);
+    EXPECT_EQ(list, nullptr);
+    ILFree(nullptr);
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list), S_OK);
+    ILFree(list);
+}
+
+TEST(ShellFolders, AListThatIsNoFolderGivesNoPath) {
+    WCHAR path[MAX_PATH] = u"untouched";
+    EXPECT_FALSE(SHGetPathFromIDListW(nullptr, path));
+    EXPECT_EQ(path[0], 0);
+    // The empty list, an odd count, and an item whose text runs to its end without a terminator.
+    const BYTE empty[2] = {0, 0};
+    const BYTE odd[8] = {5, 0, 'a', 0, 0, 0, 0, 0};
+    const BYTE open[8] = {6, 0, 'a', 0, 'b', 0, 0, 0};
+    for (const BYTE* bad : {empty, odd, open}) {
+        path[0] = 'x';
+        EXPECT_FALSE(SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(bad), path));
+        EXPECT_EQ(path[0], 0);
+    }
+}

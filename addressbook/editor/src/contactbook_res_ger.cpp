@@ -1,0 +1,1 @@
+// The address book program's German resource library: nothing but contactbook_ger.rc.

@@ -47,5 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SubstitutePlaceholders(table, input.data(), out.data(), bytes);
         if (std::find(out.begin(), out.end(), WCHAR(0)) == out.end()) __builtin_trap();
     }
+    // The record of the boxes shown would grow with every input and hide a real leak.
+    plat::ui::clearMessageBoxCalls();
     return 0;
 }

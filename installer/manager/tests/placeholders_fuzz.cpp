@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i <= split && field < 5; ++i) {
         if (i == split || units[i] == WCHAR('\n')) {
             const size_t n = std::min(i - at, widths[field] - 1);
-            std::memcpy(fields[field], units.data() + at, n * 2);
+            std::copy_n(units.begin() + std::ptrdiff_t(at), n, fields[field]);
             fields[field][n] = 0;
             ++field;
             at = i + 1;
@@ -47,5 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SubstitutePlaceholders(table, input.data(), out.data(), bytes);
         if (std::find(out.begin(), out.end(), WCHAR(0)) == out.end()) __builtin_trap();
     }
+    // The record of the boxes shown would grow with every input and hide a real leak.
+    plat::ui::clearMessageBoxCalls();
     return 0;
 }

@@ -172,7 +172,7 @@ TEST(SetupmainRoad, TooLittleFreeSpaceShowsTheAmountsAndRetryGoesOnOnceThereIsRo
     }
 }
 
-TEST(SetupmainRoad, AMediumOfEnglishOnlyFallsBackToEnglishAndABrokenDocumentIsNamed) {
+TEST(SetupmainRoad, AMediumOfEnglishOnlyFallsBackToEnglish) {
     ASSERT_EQ(makeMedium().status, 0);
     fs::remove_all(plat::hostPath(u"C:\\Media\\M714e\\Windows Utilities\\LanguageFiles\\Deutsch"));
     {
@@ -183,19 +183,54 @@ TEST(SetupmainRoad, AMediumOfEnglishOnlyFallsBackToEnglishAndABrokenDocumentIsNa
         EXPECT_NE(m714e::test::slurp(root() + "/english.json").find("Administrator Rights Required"), std::string::npos)
             << "the English library of the medium, whatever the user's language";
     }
-    // A broken document: the message of the library the search finds names it.
-    std::ofstream(plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerAdmin.xml"), std::ios::trunc)
-        << "<InstallerAdmin><InstallType>";
-    const std::string picture = root() + "/broken.png";
-    const Outcome run = drive("broken.txt", "dialog\npicture " + picture + "\nclick 1\nwait-exit 20\n");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, picture + "\nexit code 0\n");
-    const std::string manifest = m714e::test::slurp(root() + "/broken.json");
-    EXPECT_NE(manifest.find("The installer could not read its configuration file ZantoInstallerAdmin.xml."), std::string::npos)
-        << manifest;
-    EXPECT_NE(manifest.find("\"title\": \"Installer Error\""), std::string::npos);
-    const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + root() + "/broken.json");
-    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+}
+
+// The messages of a medium that cannot be read: a broken document is named in the language
+// library's words when one lies beside the program, else in the program's own; a medium without
+// its language library says so in the program's words. Each ends with 0.
+TEST(SetupmainRoad, ABrokenMediumIsNamedWithOrWithoutItsLanguageLibrary) {
+    const fs::path program = plat::hostPath(u"C:\\Media\\M714e\\installer64");
+    const fs::path languages = plat::hostPath(u"C:\\Media\\M714e\\Windows Utilities\\LanguageFiles");
+    const struct {
+        const char* what;
+        bool brokenAdmin;
+        bool libraryBesideProgram;
+        bool libraryOnMedium;
+        const char* title;
+        const char* lines[2];  // as the box's text holds them
+    } cases[] = {
+        {"broken-library", true, true, true, "Installer Error",
+         {"The installer could not read its configuration file ZantoInstallerAdmin.xml.", ""}},
+        {"broken-builtin", true, false, true, "Error",
+         {"The installer could not parse the ZantoInstallerAdmin.xml file.",
+          "Please verify that this file exists under the installer32 and/or installer64 folder."}},
+        {"no-library", false, false, false, "Error",
+         {"The installer was unable to locate and load the text resource dll in order to display the installer strings.",
+          "The installer will now exit."}},
+    };
+    const Setting user("M714E_ADMIN", "0");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(makeMedium().status, 0);
+        if (c.brokenAdmin) std::ofstream(program / "ZantoInstallerAdmin.xml", std::ios::trunc) << "<InstallerAdmin><InstallType>";
+        if (c.libraryBesideProgram) {
+            fs::create_directories(program / "LanguageFiles" / "English");
+            fs::copy_file(languages / "English" / "uitext01.so", program / "LanguageFiles" / "English" / "uitext01.so",
+                          fs::copy_options::overwrite_existing);
+        }
+        if (!c.libraryOnMedium) fs::remove_all(languages);
+        const std::string picture = root() + "/" + c.what + ".png", manifest = root() + "/" + c.what + ".json";
+        const Outcome run = drive(std::string(c.what) + ".txt", "dialog\npicture " + picture + "\nclick 1\nwait-exit 20\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, picture + "\nexit code 0\n") << "one box, then the end";
+        const std::string shown = m714e::test::slurp(manifest);
+        EXPECT_NE(shown.find(std::string("\"text\": \"") + c.lines[0]), std::string::npos) << shown;
+        EXPECT_NE(shown.find(c.lines[1]), std::string::npos) << shown;
+        EXPECT_NE(shown.find(std::string("\"title\": \"") + c.title + "\""), std::string::npos) << shown;
+        const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + manifest);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        fs::remove_all(program / "LanguageFiles");
+    }
 }
 
 TEST(SetupmainRoad, ASecondCopyEndsAtOnceWhileTheFirstWaitsInAScreen) {

@@ -10,13 +10,18 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "ps_model.h"
+#include "psdriver/ppd_reader.h"
 #include "sim_device.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -213,6 +218,63 @@ TEST_F(Psextras, TrayKeywordsAndPictures) {
         oupm(OUPF_FUNCID_GETTRAYCONFIGBITMAP, 0, reinterpret_cast<ULONG_PTR>(p.pairs.data()),
              reinterpret_cast<ULONG_PTR>(&bitmap));
         EXPECT_EQ(bitmap, p.bitmap) << p.pairs;
+    }
+}
+
+// The model's names against the M714e's own description. The description carries the device's
+// features under its file name's prefix (CV...): the device options (1003) and the storage
+// option (400) name them as the description does, since the driver's stored installed options
+// are read back by those names; the tray keywords (1006) are the plug-ins' own (TZ...), which the
+// plug-ins' keyword-translating interface turns into the description's prefix and back. So each
+// names an installable feature of the description, and each option of the tray feature has its
+// picture.
+TEST_F(Psextras, TheModelsNamesAreThoseOfTheM714esDescription) {
+    const auto ppd = plat::ppd::readPpd(m714e::test::slurp(M714E_PS_PPD));
+    ASSERT_TRUE(ppd && ppd->problems.empty());
+    std::string prefix = std::filesystem::path(M714E_PS_PPD).filename().string().substr(0, 2);
+    for (char& c : prefix) c = char(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(prefix, "CV");
+    auto installable = [&](const std::string& keyword) -> const plat::ppd::Feature* {
+        const plat::ppd::Feature* f = ppd->feature(keyword);
+        return f && f->group == "InstallableOptions" ? f : nullptr;
+    };
+
+    char list[2048] = {};
+    DWORD size = sizeof list;
+    oupm(OUPF_FUNCID_GETTRAYCONFIGKEYWORDS, 0, reinterpret_cast<ULONG_PTR>(&size), reinterpret_cast<ULONG_PTR>(list));
+    ASSERT_NE(list[0], 0);
+    for (const char* k = list; *k; k += std::strlen(k) + 1) {
+        const std::string own = k;
+        SCOPED_TRACE(own);
+        ASSERT_EQ(own.substr(0, 2), "TZ") << "the plug-ins' own prefix";
+        const plat::ppd::Feature* tray = installable(prefix + own.substr(2));
+        ASSERT_NE(tray, nullptr);
+        std::vector<DWORD> pictures;
+        for (const auto& option : tray->options) {
+            const std::string pairs = own + '\0' + option.keyword + '\0' + '\0';
+            DWORD bitmap = 0;
+            oupm(OUPF_FUNCID_GETTRAYCONFIGBITMAP, 0, reinterpret_cast<ULONG_PTR>(pairs.data()),
+                 reinterpret_cast<ULONG_PTR>(&bitmap));
+            EXPECT_NE(bitmap, 0u) << option.keyword;
+            pictures.push_back(bitmap);
+        }
+        EXPECT_EQ(pictures, (std::vector<DWORD>{11002, 11003}));
+    }
+
+    char storage[64] = {};
+    oupm(OUPF_FUNCID_GETOPTIONSTRING, 9020, 0, reinterpret_cast<ULONG_PTR>(storage));
+    const plat::ppd::Feature* disk = installable(storage);
+    ASSERT_NE(disk, nullptr) << storage;
+    EXPECT_TRUE(plat::ppd::findOption(*disk, "True") && plat::ppd::findOption(*disk, "False"));
+
+    ASSERT_NO_FATAL_FAILURE(openDevice(kThreeTrays));
+    OupmDeviceAnswer answer{};
+    OupmOptionPair pairs[4] = {};
+    ASSERT_NE(query(libraryPath, &answer, pairs), "");
+    for (LONG i = 0; i < answer.count; ++i) {
+        const plat::ppd::Feature* f = installable(pairs[i].keyword);
+        ASSERT_NE(f, nullptr) << pairs[i].keyword;
+        EXPECT_NE(plat::ppd::findOption(*f, pairs[i].option), nullptr) << pairs[i].keyword << "=" << pairs[i].option;
     }
 }
 

@@ -1,7 +1,8 @@
 // The plug-in object the PostScript driver talks to: its signature and private device mode, the
 // driver's interface it keeps, the capabilities and standard pages it answers for, and the
 // printer and driver events it turns into the printer set-up. The sheets' operations and the
-// document events are not served by this build (E_NOTIMPL), so the core shows its own pages.
+// document events are not served by this build (E_NOTIMPL), so the core shows its own pages;
+// a driver too old for the plug-in's items gets a warning.
 #include "oum_plugin.h"
 
 #include <objbase.h>
@@ -16,6 +17,7 @@
 #include "ps_devmode.h"
 #include "ps_memory.h"
 #include "ps_setup.h"
+#include "ps_uicntrl.h"
 
 namespace {
 
@@ -113,8 +115,13 @@ public:
         return S_OK;
     }
 
-    // The sheets come with the pages of a later build.
-    STDMETHODIMP CommonUIProp(DWORD, POEMCUIPPARAM) override { return E_NOTIMPL; }
+    // A driver that never asked for IPrintOemUI2 or gave no IPrintCoreUI2 cannot carry the
+    // plug-in's items: the user is told, and the core shows its own. The items of a driver that
+    // can come with the pages of a later build.
+    STDMETHODIMP CommonUIProp(DWORD, POEMCUIPPARAM) override {
+        if (!ui2_ || !core_) (void)UiMessageBox(nullptr, MAKEINTRESOURCEW(kPsStrIncompatibleDriver), MB_ICONWARNING);
+        return E_NOTIMPL;
+    }
     STDMETHODIMP DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) override { return E_NOTIMPL; }
     STDMETHODIMP DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) override { return E_NOTIMPL; }
     STDMETHODIMP DevQueryPrintEx(POEMUIOBJ, struct _DEVQUERYPRINT_INFO*, PDEVMODEW, PVOID) override { return E_NOTIMPL; }
@@ -175,8 +182,8 @@ private:
 
     LONG refs_ = 1;
     IPrintCoreUI2* core_ = nullptr;
-    // Set when the driver asked for IPrintOemUI2; the sheets of a later build need it.
-    [[maybe_unused]] BOOL ui2_ = FALSE;
+    // Set when the driver asked for IPrintOemUI2.
+    BOOL ui2_ = FALSE;
 };
 
 class OumClassFactory final : public IClassFactory {

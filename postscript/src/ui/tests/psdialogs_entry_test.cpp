@@ -7,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "test_command.h"
+#include "test_files.h"
+#include "win/plat.h"
 #include "wtext.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -144,6 +151,87 @@ TEST_F(Entry, CapabilitiesStandardUiAndTheSheetsOfALaterBuild) {
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(plugin->DocumentPropertySheets(nullptr, 0), E_NOTIMPL);
     EXPECT_EQ(plugin->QueryColorProfile(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr), E_NOTIMPL);
+}
+
+// A core driver that hands the plug-in its IPrintCoreUI2: the plug-in only keeps and releases it.
+class HandedCore final : public IUnknown {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPrintCoreUI2)) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++refs); }
+    STDMETHODIMP_(ULONG) Release() override { return ULONG(--refs); }
+    LONG refs = 1;
+};
+
+// A driver that never asked for IPrintOemUI2, or gave no interface of its own, gets no items of
+// the plug-in and a warning in the resource module's words, drawn and judged by the picture
+// check; a driver that did both is not warned.
+TEST_F(Entry, ADriverTooOldForThePluginsItemsIsWarned) {
+    const std::string expected =
+        "The printer driver is not operating correctly due to incompatibility problem in the driver. \n"
+        "Contact the service center for details.";
+    const struct {
+        const char* what;
+        const IID* asked;
+        bool handsCore;
+        bool warned;
+    } cases[] = {{"first interface only", &IID_IPrintOemUI, false, true},
+                 {"second interface, no core", &IID_IPrintOemUI2, false, true},
+                 {"first interface with a core", &IID_IPrintOemUI, true, true},
+                 {"second interface with a core", &IID_IPrintOemUI2, true, false}};
+    // The machine's screen face, so that the box's texts have their ink.
+    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts"), out = plat::hostPath(u"C:\\warning_pictures");
+    std::filesystem::create_directories(fonts);
+    std::filesystem::create_directories(out);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IClassFactory* factory = nullptr;
+        ASSERT_EQ(getClass(CLSID_OEMUI, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+        IPrintOemUI* driverSide = nullptr;
+        ASSERT_EQ(factory->CreateInstance(nullptr, *c.asked, reinterpret_cast<void**>(&driverSide)), S_OK);
+        factory->Release();
+        HandedCore core;
+        if (c.handsCore) {
+            EXPECT_EQ(driverSide->PublishDriverInterface(&core), S_OK);
+        }
+        const std::string image = (out / (std::string(c.what) + ".png")).string();
+        const std::string manifest = image.substr(0, image.size() - 4) + ".json";
+        plat::ui::ScriptedModalSteps steps({[&](HWND box) {
+            EXPECT_TRUE(plat::ui::testing::writePictureManifest(box, image, manifest));
+            const auto checked = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled '" +
+                                                         manifest + "'");
+            EXPECT_EQ(checked.out, "ok\n") << checked.err;
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(box, IDOK)));
+        }});
+        plat::ui::clearMessageBoxCalls();
+        OEMCUIPPARAM param{};
+        param.cbSize = sizeof param;
+        EXPECT_EQ(driverSide->CommonUIProp(OEMCUIP_DOCPROP, &param), E_NOTIMPL);
+        const auto shown = plat::ui::messageBoxCalls();
+        if (c.warned) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(plat::toUtf8(shown[0].text), expected);
+            EXPECT_EQ(plat::toUtf8(shown[0].caption), "Warning");
+            EXPECT_EQ(shown[0].type, UINT(MB_ICONWARNING));
+            EXPECT_EQ(shown[0].owner, nullptr);
+            EXPECT_NE(m714e::test::slurp(manifest).find("incompatibility problem"), std::string::npos);
+        } else {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(plat::ui::pendingModalSteps(), 1u) << "no box was drawn";
+        }
+        plat::ui::clearMessageBoxCalls();
+        EXPECT_EQ(driverSide->Release(), 0u);
+        EXPECT_EQ(core.refs, 1) << "the kept core interface is given back";
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <windows.h>
 #include <winddiui.h>
 #include <winspool.h>
+#include <winuser.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +17,8 @@
 #include "ps_core.h"
 #include "ps_pdvalue.h"
 #include "ps_setup.h"
+#include "ps_uicntrl.h"
+#include "plat_ui.h"
 #include "win/plat.h"
 
 namespace {
@@ -188,6 +192,58 @@ TEST_F(Setup, StatusMonitorValuesAndStartWithTheQuotedName) {
         EXPECT_EQ(WString(args), WString(name));
         EXPECT_EQ(args[wcslen(args) + 1], 0) << "one argument";
     }
+}
+
+// The warning box takes its caption and numbered texts from the model module; a text it lacks
+// shows nothing.
+TEST_F(Setup, WarningBoxesTakeTheirTextsFromTheModelModule) {
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    EXPECT_EQ(UiMessageBox(nullptr, WTEXT("Toner is low."), MB_ICONWARNING), IDOK);
+    EXPECT_EQ(UiMessageBox(nullptr, MAKEINTRESOURCEW(kPsStrIncompatibleDriver), MB_ICONWARNING | MB_OKCANCEL), IDOK);
+    EXPECT_EQ(UiMessageBox(nullptr, MAKEINTRESOURCEW(23148), MB_ICONWARNING), 0) << "a text the module lacks";
+    EXPECT_EQ(UiMessageBox(nullptr, nullptr, MB_ICONWARNING), 0);
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, std::u16string(u"Toner is low."));
+    EXPECT_EQ(shown[0].caption, std::u16string(u"Warning"));
+    EXPECT_EQ(shown[1].text.substr(0, 31), std::u16string(u"The printer driver is not opera"));
+    EXPECT_EQ(shown[1].type, UINT(MB_ICONWARNING | MB_OKCANCEL));
+}
+
+// The model's rows replace the plug-in's rows of the same control; rows of either side alone
+// change nothing, and a printer type the model does not know leaves the table.
+TEST_F(Setup, TheModelsFieldLimitsReplaceRowsOfTheSameControl) {
+    auto row = [](SHORT id, DWORD flags, WORD minimum, WORD maximum) {
+        FieldLimitRow r{};
+        r.id = id, r.flags = flags, r.minimum = minimum, r.maximum = maximum;
+        return r;
+    };
+    const FieldLimitRow own[] = {row(10206, 0x000C000F, 1, 32), row(10208, 0x1, 4, 12), row(555, 0x7, 2, 9), row(0, 0, 0, 0)};
+    struct Case {
+        WORD type;
+        FieldLimitRow expected[4];
+    };
+    const Case cases[] = {
+        {9020, {row(10206, 0xC0013, 1, 32), row(10208, 0x3, 4, 12), row(555, 0x7, 2, 9), row(0, 0, 0, 0)}},
+        {1234, {own[0], own[1], own[2], own[3]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        FieldLimitRow table[4];
+        std::memcpy(table, own, sizeof table);
+        ApplyModelFieldLimits(c.type, table);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(table[i].id, c.expected[i].id) << i;
+            EXPECT_EQ(table[i].flags, c.expected[i].flags) << i;
+            EXPECT_EQ(table[i].minimum, c.expected[i].minimum) << i;
+            EXPECT_EQ(table[i].maximum, c.expected[i].maximum) << i;
+        }
+    }
+    // A single control's row is a table of one.
+    FieldLimitRow single[2] = {row(10208, 0, 0, 0), row(0, 0, 0, 0)};
+    ApplyModelFieldLimits(9020, single);
+    EXPECT_EQ(single[0].minimum, 4);
+    ApplyModelFieldLimits(9020, nullptr);
 }
 
 TEST(QuoteArgument, StandardCommandLineQuoting) {

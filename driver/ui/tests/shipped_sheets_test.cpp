@@ -21,6 +21,7 @@
 #include "drvdma.h"
 #include "module_paths.h"
 #include "printer_store.h"
+#include "priv_blocks.h"
 #include "spool_testing.h"
 #include "status_monitor_record.h"
 #include "test_files.h"
@@ -30,7 +31,7 @@ namespace {
 namespace ui = plat::ui::testing;
 constexpr int kCopiesEdit = 1011, kCopiesSpin = 1029, kLinkPicture = 3856;
 constexpr LONG kMostCopies = 999;
-constexpr WORD kFidLinkOn = 5199, kFidDeviceAddress = 8209;
+constexpr WORD kFidLinkOn = 5199, kFidDeviceAddress = 8209, kFidDocPropFile = 374, kFidStoreKind = 439;
 constexpr WCHAR kVersionFolder[] = WTEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
 
 class ShippedSheets : public shipped::Printer {
@@ -106,7 +107,9 @@ protected:
         });
     }
     // A setting as the device mode `dm` or else the printer's data holds it: a number at its
-    // width, or its text; false when neither holds it.
+    // width, or its text; false when neither holds it. The device settings an application's
+    // device mode does not carry are read from the private blocks it names, as the driver reads
+    // them for the job: the file the sheet wrote, else the store the device mode says.
     bool stored(const std::vector<BYTE>* dm, WORD id, INT64* number, WString* text) {
         bool found = false;
         withDriverLibrary([&](DddHandle* description) {
@@ -114,6 +117,20 @@ protected:
             if (dm) std::memcpy(full.get(), dm->data(), std::min(dm->size(), sizeof(DrvDevmode)));
             auto block = std::make_unique<PrinterDataBlock>();
             if (PrinterData_GetUpgraded(printer, block.get(), description) != 1) return;
+            if (dm) {
+                WORD kind = 0;
+                INT32 size = 0;
+                UINT64 file = 0, perUser = 0;
+                const bool named = DrvDmaGetValue(kFidDocPropFile, full.get(), block.get(), &kind, &size, &file) ==
+                                       kDmaOk &&
+                                   file && reinterpret_cast<const WCHAR*>(UINT_PTR(file))[0];
+                (void)DrvDmaGetValue(kFidStoreKind, full.get(), block.get(), &kind, &size, &perUser);
+                const WString path = named ? WString(reinterpret_cast<const WCHAR*>(UINT_PTR(file))) : WString();
+                EXPECT_EQ(PrivBlocks_Load(printer, description, named ? path.c_str() : nullptr,
+                                          (perUser & 0xFFFF) == 1 ? 3 : 2, nullptr, full->ndev, nullptr, nullptr),
+                          1)
+                    << "the device mode's private blocks";
+            }
             WORD kind = 0;
             INT32 size = 0;
             UINT64 value = 0;
@@ -353,8 +370,10 @@ const SettingRow kRows[] = {
      "offered with a finisher installed: InstalledOptionsOfferTheirTraysAndStapling staples"},
     {"fax header", kPrefs, kBasic, {{S::kChoose, 1699, u"Fax"}, {S::kChoose, 6014, u"Off"}}, 1860, 0, nullptr, nullptr,
      nullptr, nullptr},
-    {"fax resolution, cover sheet", kPrefs, kBasic, {}, 1803, 0, nullptr, nullptr, nullptr,
-     "chosen on the page, the device mode gives back the description's default: not kept (a finding)"},
+    {"fax resolution", kPrefs, kBasic, {{S::kChoose, 1699, u"Fax"}, {S::kChoose, 6012, u"Fine"}}, 1803, 2, nullptr,
+     nullptr, nullptr, nullptr},
+    {"fax cover sheet", kPrefs, kBasic, {{S::kChoose, 1699, u"Fax"}, {S::kTick, 6016}}, 1859, 1, nullptr, nullptr,
+     nullptr, nullptr},
     {"status, preview pictures", kPrefs, kBasic, {}, 0, 0, nullptr, nullptr, nullptr,
      "3831 and 3856 are hidden on the M714e; 3852 and 1187 show pictures"},
     {"first page's buttons", kPrefs, kBasic, {}, 0, 0, nullptr, nullptr, nullptr, kDialogButton},
@@ -641,6 +660,32 @@ TEST_F(ShippedSettings, AConflictShowsItsPromptAndTheJobKeepsWhatTheTrayFeeds) {
     EXPECT_NE(job.find("BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:0"), std::string::npos)
         << job.substr(0, 1500);
     EXPECT_NE(job.find("PAGEINFO=SIZE[215.9X279.4]"), std::string::npos) << "the document's Letter";
+}
+
+// The fax settings of the first page live in the device settings the driver keeps beside an
+// application's device mode: chosen and OK pressed, the preferences opened again over the device
+// mode the application got show them as chosen.
+TEST_F(ShippedSettings, TheFaxSettingsAreThereWhenThePreferencesOpenAgain) {
+    const std::vector<BYTE> plain = defaults();
+    std::vector<BYTE> out;
+    change(kPrefs, kBasic,
+           {{S::kChoose, 1699, u"Fax"}, {S::kChoose, 6012, u"Super Fine"}, {S::kChoose, 6014, u"Off"}, {S::kTick, 6016}},
+           plain, &out);
+    std::u16string resolution, header;
+    LRESULT cover = -1;
+    std::vector<BYTE> again;
+    EXPECT_EQ(preferences(out, {[&](HWND sheet) {
+                  HWND p = page(sheet);
+                  resolution = ui::textOf(GetDlgItem(p, 6012));
+                  header = ui::textOf(GetDlgItem(p, 6014));
+                  cover = SendMessageW(GetDlgItem(p, 6016), BM_GETCHECK, 0, 0);
+                  EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+              }},
+                          &again),
+              IDCANCEL);
+    EXPECT_EQ(resolution, u"Super Fine");
+    EXPECT_EQ(header, u"Off");
+    EXPECT_EQ(cover, BST_CHECKED);
 }
 
 // Tray 3 and the stapling finisher set on the device settings: the preferences then offer Tray 3

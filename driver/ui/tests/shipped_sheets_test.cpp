@@ -635,31 +635,46 @@ TEST_F(ShippedSettings, EveryInstallableOption) {
 }
 
 // A conflict as a person meets it: Tray 1 chosen, then the custom size as the output size, which
-// the tray does not feed. The prompt names the paper and the tray with its sizes; the output size
-// stays the one the pages had, and the job is printed with it from Tray 1.
-TEST_F(ShippedSettings, AConflictShowsItsPromptAndTheJobKeepsWhatTheTrayFeeds) {
+// the tray does not feed. The prompt names the paper, the tray with its sizes and the tray the
+// paper would come from instead, and asks: OK takes the custom size from the multipurpose tray,
+// and the job is fed from there; Cancel keeps the output size the pages had, and the job is fed
+// from Tray 1.
+TEST_F(ShippedSettings, AConflictAsksAndItsAnswerDecidesTheJob) {
     const std::vector<BYTE> plain = defaults();
     std::vector<BYTE> tray1;
     change(kPrefs, kBasic, {{S::kChoose, 1016, u"Tray 1"}}, plain, &tray1);
     INT64 before = -1;
     WString unusedText;
     ASSERT_TRUE(stored(&tray1, 262, &before, &unusedText));
-    const WString prompt = WTEXT("Paper: Custom Paper Size cannot be combined with:\nPaper Source: Tray 1 [148-215 x 210-355]");
-    plat::ui::ScriptedMessageBoxes boxes({IDOK});
-    std::vector<BYTE> out;
-    change(kPrefs, kLayout, {{S::kChoose, 1008, u"Custom Paper Size"}}, tray1, &out);
-    const auto calls = plat::ui::messageBoxCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text.rfind(prompt, 0), 0u) << plat::toUtf8(calls[0].text);
-    INT64 output = -1, source = -1;
-    ASSERT_TRUE(stored(&out, 262, &output, &unusedText));
-    ASSERT_TRUE(stored(&out, 265, &source, &unusedText));
-    EXPECT_EQ(output, before);
-    EXPECT_EQ(source, 1);
-    const std::string job = read(print(out));
-    EXPECT_NE(job.find("BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:0"), std::string::npos)
-        << job.substr(0, 1500);
-    EXPECT_NE(job.find("PAGEINFO=SIZE[215.9X279.4]"), std::string::npos) << "the document's Letter";
+    const WString prompt = WTEXT("Paper: Custom Paper Size cannot be combined with:\nPaper Source: Tray 1 [148-215 x 210-355]\n"
+                                 "These settings will change:\nPaper Source: Multipurpose Tray [76-215 x 127-355]");
+    constexpr INT64 kCustom = 256, kTray1 = 1, kMultipurpose = 4;
+    const struct {
+        int answer;
+        INT64 output, source;
+        const char* page;
+    } answers[] = {
+        {IDOK, kCustom, kMultipurpose, "BeginPage Orientation=ubyte:0 MediaSource=ubyte:4 "},
+        {IDCANCEL, before, kTray1, "BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:0"},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.answer == IDOK ? "OK" : "Cancel");
+        plat::ui::ScriptedMessageBoxes boxes({a.answer});
+        std::vector<BYTE> out;
+        change(kPrefs, kLayout, {{S::kChoose, 1008, u"Custom Paper Size"}}, tray1, &out);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, prompt);
+        EXPECT_EQ(calls[0].type & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_OKCANCEL | MB_ICONINFORMATION));
+        INT64 output = -1, source = -1;
+        ASSERT_TRUE(stored(&out, 262, &output, &unusedText));
+        ASSERT_TRUE(stored(&out, 265, &source, &unusedText));
+        EXPECT_EQ(output, a.output);
+        EXPECT_EQ(source, a.source);
+        const std::string job = read(print(out));
+        EXPECT_NE(job.find(a.page), std::string::npos) << job.substr(0, 1500);
+        EXPECT_NE(job.find("PAGEINFO=SIZE[215.9X279.4]"), std::string::npos) << "the document's Letter";
+    }
 }
 
 // The fax settings of the first page live in the device settings the driver keeps beside an

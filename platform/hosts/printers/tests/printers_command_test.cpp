@@ -218,6 +218,7 @@ TEST(PrintersCommand, TheAddedPrintersDriverShowsItsOwnDialogsInGerman) {
     } dialogs[] = {
         {510, nullptr, nullptr},  // its texts are the version's and the device's, filled in as it opens
         {512, "\"Farbbalance\"", "\"Colour balance\""},
+        {514, "\"Papierformate:\"", "\"Paper sizes:\""},
         {513, "\"Ersatz:\"", "\"Substitute:\""},
         {534, "\"Bannerzufuhr:\"", "\"Banner source:\""},
         {536, "\"Position auf der Seite\"", "\"Place on the page\""},
@@ -230,6 +231,7 @@ TEST(PrintersCommand, TheAddedPrintersDriverShowsItsOwnDialogsInGerman) {
         {3670, "\"Zusätzliche Blätter\"", "\"Extra sheets\""},
         {3520, "\"Nach Besitzername\"", "\"By owner name\""},
         {3790, "\"Kürzer:\"", "\"Shorter:\""},
+        {4000, "\"Zugangscode:\"", "\"Passcode:\""},
         {4300, "\"Faxnummer:\"", "\"Fax number:\""},
         {4500, "\"PC-Faxbuch:\"", "\"PC-fax book:\""},
         {4800, "\"Erste Vorwahl wählen\"", "\"Dial the first prefix\""},

@@ -229,7 +229,7 @@ TEST(PrintersCommand, TheAddedPrintersDriverShowsItsOwnDialogsInGerman) {
         {930, "\"Einstellungen:\"", "\"Settings:\""},
         {3550, "\"Auftrag kennzeichnen durch:\"", "\"Identify the job by:\""},
         {3670, "\"Zusätzliche Blätter\"", "\"Extra sheets\""},
-        {3520, "\"Nach Besitzername\"", "\"By owner name\""},
+        {3520, "\"Nach Eigentümername\"", "\"By owner name\""},
         {3790, "\"Kürzer:\"", "\"Shorter:\""},
         {4000, "\"Zugangscode:\"", "\"Passcode:\""},
         {4300, "\"Faxnummer:\"", "\"Fax number:\""},

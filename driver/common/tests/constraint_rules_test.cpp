@@ -390,8 +390,16 @@ TEST_F(ConstraintRules, SpecialValuesWriteTheDescriptionDefaults) {
     WORD room[kRoomApplied];
     WORD* list = room;
     WORD count = 0;
-    DddRule* sourceRule = rule(7, 8);  // 0x00D = 0x8000
+    // Rule 8 of the description, its action made the source's default (0x00D = 0x8000) here.
+    DddRule* sourceRule = rule(7, 8);
     DddRule* paperRule = rule(7, 10);  // 0x106 = 0x8001
+    ASSERT_EQ(sourceRule->actions.count, 1);
+    static const WORD kDefaultMarker = 0x8000;
+    DddItem& action = sourceRule->actions.items[0];
+    ASSERT_EQ(action.value.owned, 0u);
+    action.functionId = kCidPublicSource;
+    action.value.kind = 2;
+    action.value.data = &kDefaultMarker;
     EXPECT_EQ(Rule_ApplyActions(&ctx, sourceRule, &list, &count), 4);
     EXPECT_EQ(Rule_ApplyActions(&ctx, paperRule, &list, &count), 4);
     EXPECT_EQ(get(kCidPublicSource), 7);  // the first option of the source setting

@@ -300,7 +300,7 @@ TEST_F(Paper, TheWalkRecordsTheBitsOfAFiredSizeCheck) {
         EXPECT_EQ(Rule_EvalForSetting(0, printer, &ctx, &change, nullptr, nullptr, c.record, nullptr, nullptr, 0), 0);
         EXPECT_EQ(c.a(), row.fired) << row.source;
         EXPECT_EQ(c->paperBits, row.bits) << row.source;
-        EXPECT_EQ(c->kind, row.fired.empty() ? 0 : 2);
+        EXPECT_EQ(c->kind, row.fired.empty() ? 0 : 3) << "rule 8 asks before the source changes";
     }
 }
 

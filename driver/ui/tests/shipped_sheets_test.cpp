@@ -21,6 +21,7 @@
 #include "drvdma.h"
 #include "module_paths.h"
 #include "printer_store.h"
+#include "priv_blocks.h"
 #include "spool_testing.h"
 #include "status_monitor_record.h"
 #include "test_files.h"
@@ -30,7 +31,7 @@ namespace {
 namespace ui = plat::ui::testing;
 constexpr int kCopiesEdit = 1011, kCopiesSpin = 1029, kLinkPicture = 3856;
 constexpr LONG kMostCopies = 999;
-constexpr WORD kFidLinkOn = 5199, kFidDeviceAddress = 8209;
+constexpr WORD kFidLinkOn = 5199, kFidDeviceAddress = 8209, kFidDocPropFile = 374, kFidStoreKind = 439;
 constexpr WCHAR kVersionFolder[] = WTEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
 
 class ShippedSheets : public shipped::Printer {
@@ -106,7 +107,9 @@ protected:
         });
     }
     // A setting as the device mode `dm` or else the printer's data holds it: a number at its
-    // width, or its text; false when neither holds it.
+    // width, or its text; false when neither holds it. The device settings an application's
+    // device mode does not carry are read from the private blocks it names, as the driver reads
+    // them for the job: the file the sheet wrote, else the store the device mode says.
     bool stored(const std::vector<BYTE>* dm, WORD id, INT64* number, WString* text) {
         bool found = false;
         withDriverLibrary([&](DddHandle* description) {
@@ -114,6 +117,20 @@ protected:
             if (dm) std::memcpy(full.get(), dm->data(), std::min(dm->size(), sizeof(DrvDevmode)));
             auto block = std::make_unique<PrinterDataBlock>();
             if (PrinterData_GetUpgraded(printer, block.get(), description) != 1) return;
+            if (dm) {
+                WORD kind = 0;
+                INT32 size = 0;
+                UINT64 file = 0, perUser = 0;
+                const bool named = DrvDmaGetValue(kFidDocPropFile, full.get(), block.get(), &kind, &size, &file) ==
+                                       kDmaOk &&
+                                   file && reinterpret_cast<const WCHAR*>(UINT_PTR(file))[0];
+                (void)DrvDmaGetValue(kFidStoreKind, full.get(), block.get(), &kind, &size, &perUser);
+                const WString path = named ? WString(reinterpret_cast<const WCHAR*>(UINT_PTR(file))) : WString();
+                EXPECT_EQ(PrivBlocks_Load(printer, description, named ? path.c_str() : nullptr,
+                                          (perUser & 0xFFFF) == 1 ? 3 : 2, nullptr, full->ndev, nullptr, nullptr),
+                          1)
+                    << "the device mode's private blocks";
+            }
             WORD kind = 0;
             INT32 size = 0;
             UINT64 value = 0;
@@ -353,8 +370,10 @@ const SettingRow kRows[] = {
      "offered with a finisher installed: InstalledOptionsOfferTheirTraysAndStapling staples"},
     {"fax header", kPrefs, kBasic, {{S::kChoose, 1699, u"Fax"}, {S::kChoose, 6014, u"Off"}}, 1860, 0, nullptr, nullptr,
      nullptr, nullptr},
-    {"fax resolution, cover sheet", kPrefs, kBasic, {}, 1803, 0, nullptr, nullptr, nullptr,
-     "chosen on the page, the device mode gives back the description's default: not kept (a finding)"},
+    {"fax resolution", kPrefs, kBasic, {{S::kChoose, 1699, u"Fax"}, {S::kChoose, 6012, u"Fine"}}, 1803, 2, nullptr,
+     nullptr, nullptr, nullptr},
+    {"fax cover sheet", kPrefs, kBasic, {{S::kChoose, 1699, u"Fax"}, {S::kTick, 6016}}, 1859, 1, nullptr, nullptr,
+     nullptr, nullptr},
     {"status, preview pictures", kPrefs, kBasic, {}, 0, 0, nullptr, nullptr, nullptr,
      "3831 and 3856 are hidden on the M714e; 3852 and 1187 show pictures"},
     {"first page's buttons", kPrefs, kBasic, {}, 0, 0, nullptr, nullptr, nullptr, kDialogButton},
@@ -616,31 +635,72 @@ TEST_F(ShippedSettings, EveryInstallableOption) {
 }
 
 // A conflict as a person meets it: Tray 1 chosen, then the custom size as the output size, which
-// the tray does not feed. The prompt names the paper and the tray with its sizes; the output size
-// stays the one the pages had, and the job is printed with it from Tray 1.
-TEST_F(ShippedSettings, AConflictShowsItsPromptAndTheJobKeepsWhatTheTrayFeeds) {
+// the tray does not feed. The prompt names the paper, the tray with its sizes and the tray the
+// paper would come from instead, and asks: OK takes the custom size from the multipurpose tray,
+// and the job is fed from there; Cancel keeps the output size the pages had, and the job is fed
+// from Tray 1.
+TEST_F(ShippedSettings, AConflictAsksAndItsAnswerDecidesTheJob) {
     const std::vector<BYTE> plain = defaults();
     std::vector<BYTE> tray1;
     change(kPrefs, kBasic, {{S::kChoose, 1016, u"Tray 1"}}, plain, &tray1);
     INT64 before = -1;
     WString unusedText;
     ASSERT_TRUE(stored(&tray1, 262, &before, &unusedText));
-    const WString prompt = WTEXT("Paper: Custom Paper Size cannot be combined with:\nPaper Source: Tray 1 [148-215 x 210-355]");
-    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    const WString prompt = WTEXT("Paper: Custom Paper Size cannot be combined with:\nPaper Source: Tray 1 [148-215 x 210-355]\n"
+                                 "These settings will change:\nPaper Source: Multipurpose Tray [76-215 x 127-355]");
+    constexpr INT64 kCustom = 256, kTray1 = 1, kMultipurpose = 4;
+    const struct {
+        int answer;
+        INT64 output, source;
+        const char* page;
+    } answers[] = {
+        {IDOK, kCustom, kMultipurpose, "BeginPage Orientation=ubyte:0 MediaSource=ubyte:4 "},
+        {IDCANCEL, before, kTray1, "BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:0"},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.answer == IDOK ? "OK" : "Cancel");
+        plat::ui::ScriptedMessageBoxes boxes({a.answer});
+        std::vector<BYTE> out;
+        change(kPrefs, kLayout, {{S::kChoose, 1008, u"Custom Paper Size"}}, tray1, &out);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, prompt);
+        EXPECT_EQ(calls[0].type & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_OKCANCEL | MB_ICONINFORMATION));
+        INT64 output = -1, source = -1;
+        ASSERT_TRUE(stored(&out, 262, &output, &unusedText));
+        ASSERT_TRUE(stored(&out, 265, &source, &unusedText));
+        EXPECT_EQ(output, a.output);
+        EXPECT_EQ(source, a.source);
+        const std::string job = read(print(out));
+        EXPECT_NE(job.find(a.page), std::string::npos) << job.substr(0, 1500);
+        EXPECT_NE(job.find("PAGEINFO=SIZE[215.9X279.4]"), std::string::npos) << "the document's Letter";
+    }
+}
+
+// The fax settings of the first page live in the device settings the driver keeps beside an
+// application's device mode: chosen and OK pressed, the preferences opened again over the device
+// mode the application got show them as chosen.
+TEST_F(ShippedSettings, TheFaxSettingsAreThereWhenThePreferencesOpenAgain) {
+    const std::vector<BYTE> plain = defaults();
     std::vector<BYTE> out;
-    change(kPrefs, kLayout, {{S::kChoose, 1008, u"Custom Paper Size"}}, tray1, &out);
-    const auto calls = plat::ui::messageBoxCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text.rfind(prompt, 0), 0u) << plat::toUtf8(calls[0].text);
-    INT64 output = -1, source = -1;
-    ASSERT_TRUE(stored(&out, 262, &output, &unusedText));
-    ASSERT_TRUE(stored(&out, 265, &source, &unusedText));
-    EXPECT_EQ(output, before);
-    EXPECT_EQ(source, 1);
-    const std::string job = read(print(out));
-    EXPECT_NE(job.find("BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:0"), std::string::npos)
-        << job.substr(0, 1500);
-    EXPECT_NE(job.find("PAGEINFO=SIZE[215.9X279.4]"), std::string::npos) << "the document's Letter";
+    change(kPrefs, kBasic,
+           {{S::kChoose, 1699, u"Fax"}, {S::kChoose, 6012, u"Super Fine"}, {S::kChoose, 6014, u"Off"}, {S::kTick, 6016}},
+           plain, &out);
+    std::u16string resolution, header;
+    LRESULT cover = -1;
+    std::vector<BYTE> again;
+    EXPECT_EQ(preferences(out, {[&](HWND sheet) {
+                  HWND p = page(sheet);
+                  resolution = ui::textOf(GetDlgItem(p, 6012));
+                  header = ui::textOf(GetDlgItem(p, 6014));
+                  cover = SendMessageW(GetDlgItem(p, 6016), BM_GETCHECK, 0, 0);
+                  EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+              }},
+                          &again),
+              IDCANCEL);
+    EXPECT_EQ(resolution, u"Super Fine");
+    EXPECT_EQ(header, u"Off");
+    EXPECT_EQ(cover, BST_CHECKED);
 }
 
 // Tray 3 and the stapling finisher set on the device settings: the preferences then offer Tray 3

@@ -117,6 +117,22 @@ TEST_F(WindowTree, ThePrinterModulesTitleFromTheLanguagesFolder) {
     EXPECT_FALSE(PrintUiTitle_Load(text, 64));
 }
 
+// A German system: its language's module gives the German title, which names its sheets.
+TEST_F(WindowTree, AGermanSystemsPrinterModuleTitlesInGerman) {
+    constexpr const char16_t* kGermanModule = u"C:\\Windows\\MUI\\Fallback\\0407\\printui.dll.mui";
+    stagePrintUi(kGermanModule);
+    setLanguage(u"0407");
+    const LANGID before = GetThreadUILanguage();
+    (void)SetThreadUILanguage(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
+    WCHAR text[64] = {};
+    ASSERT_TRUE(PrintUiTitle_Load(text, 64));
+    EXPECT_EQ(std::u16string(text), u"Druckerblatt des Systems");
+    EXPECT_EQ(kindUnder(u"Büro Druckerblatt des Systems", u"Büro", 0x10), kHostPrintUi);
+    EXPECT_EQ(kindUnder(std::u16string(u"Büro ") + kPrintUiTitle, u"Büro", 0x10), kHostOther);
+    (void)SetThreadUILanguage(before);
+    clearLanguage();
+}
+
 TEST(HostMarkers, TwiceWhereThePrinterHoldsTheMarker) {
     struct Case {
         const char16_t* title;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "test_command.h"
+#include "test_files.h"
 
 namespace {
 
@@ -200,6 +201,62 @@ TEST(PrintersCommand, TheAddedPrintersDriverShowsItsPages) {
                 EXPECT_EQ(drawn.status, 0) << page << " " << language << " " << dpi << ": " << drawn.err;
                 manifests += " " + name + ".json";
             }
+    const Outcome checked = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled" +
+                                                    manifests);
+    EXPECT_EQ(checked.out, "ok\n");
+}
+
+// The driver's own dialogs, opened from its pages, speak German where the user does: drawn from the
+// added printer's driver in German at 96 and 120 dots per inch, each shows its German texts, none
+// of its English ones, and passes the picture check with each input control labelled.
+TEST(PrintersCommand, TheAddedPrintersDriverShowsItsOwnDialogsInGerman) {
+    ASSERT_EQ(run("add").status, 0);
+    const struct {
+        int dialog;
+        const char* german;
+        const char* english;
+    } dialogs[] = {
+        {510, nullptr, nullptr},  // its texts are the version's and the device's, filled in as it opens
+        {512, "\"Farbbalance\"", "\"Colour balance\""},
+        {514, "\"Papierformate:\"", "\"Paper sizes:\""},
+        {513, "\"Ersatz:\"", "\"Substitute:\""},
+        {534, "\"Bannerzufuhr:\"", "\"Banner source:\""},
+        {536, "\"Position auf der Seite\"", "\"Place on the page\""},
+        {567, "\"Jedes Mal\"", "\"Each time\""},
+        {538, "\"Stempel:\"", "\"Stamps:\""},
+        {867, "\"Deckblattpapier\"", "\"Cover paper\""},
+        {929, "\"Kommentar:\"", "\"Comment:\""},
+        {930, "\"Einstellungen:\"", "\"Settings:\""},
+        {3550, "\"Auftrag kennzeichnen durch:\"", "\"Identify the job by:\""},
+        {3670, "\"Zusätzliche Blätter\"", "\"Extra sheets\""},
+        {3520, "\"Nach Eigentümername\"", "\"By owner name\""},
+        {3790, "\"Kürzer:\"", "\"Shorter:\""},
+        {4000, "\"Zugangscode:\"", "\"Passcode:\""},
+        {4300, "\"Faxnummer:\"", "\"Fax number:\""},
+        {4500, "\"PC-Faxbuch:\"", "\"PC-fax book:\""},
+        {4800, "\"Erste Vorwahl wählen\"", "\"Dial the first prefix\""},
+        {4810, "\"Gerätebuch:\"", "\"Device book:\""},
+    };
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    std::string manifests;
+    for (const auto& d : dialogs)
+        for (const char* dpi : {"96", "120"}) {
+            const std::string name = root + "/dialog_" + std::to_string(d.dialog) + "_" + dpi;
+            const Outcome drawn = m714e::test::runCommand(std::string("M714E_SCREEN_DPI=") + dpi + " " +
+                                                          M714E_DIALOG_PNG_EXE + " drvui.dll " +
+                                                          std::to_string(d.dialog) + " " + name + ".png 0x0407 --manifest " +
+                                                          name + ".json");
+            EXPECT_EQ(drawn.status, 0) << d.dialog << " " << dpi << ": " << drawn.err;
+            const std::string manifest = m714e::test::slurp(name + ".json");
+            if (d.german) {
+                EXPECT_NE(manifest.find(d.german), std::string::npos) << d.dialog << ": " << manifest.substr(0, 600);
+            }
+            if (d.english) {
+                EXPECT_EQ(manifest.find(d.english), std::string::npos) << d.dialog;
+            }
+            EXPECT_EQ(manifest.find("\"Cancel\""), std::string::npos) << d.dialog;
+            manifests += " " + name + ".json";
+        }
     const Outcome checked = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled" +
                                                     manifests);
     EXPECT_EQ(checked.out, "ok\n");

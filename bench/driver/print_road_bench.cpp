@@ -14,10 +14,11 @@
 // (ours is shown as the counter "job start ms"). Milliseconds and job bytes a page for each;
 // the ratio lines are the peer's time over ours (above 1: ours is faster).
 //
-//     build/bin/driver_print_road_bench --benchmark_repetitions=3
+//     taskset -c 14 build/bin/driver_print_road_bench
 //
-// Repetitions are interleaved at random across the rows, so that the machine's load falls on
-// both sides alike.
+// Five repetitions (unless --benchmark_repetitions says otherwise) are interleaved at random
+// across the rows, so that the machine's load falls on both sides alike; pinned to one core,
+// the peer's program runs on that core too.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 #include <wingdi.h>
@@ -49,10 +50,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr SHORT kDpi = 600;
-constexpr int kVectorPages = 16, kTextPages = 16, kPhotoPages = 3;
-// The peer's marginal page is the difference of two runs of its whole program: over many pages,
-// so that the start-up's jitter hardly shows in it.
-constexpr int kPeerPages = 32;
+// The marginal page is the difference of a long job and a one-page job, on both sides alike. The
+// peer's is two runs of its whole program, whose start-up alone swings by tens of milliseconds
+// on a loaded machine: over a thousand pages that is a few hundredths of a page's time, where
+// over 32 pages it was more than the pages themselves.
+constexpr int kMarginalPages = 1024;
+constexpr int kVectorPages = kMarginalPages, kTextPages = kMarginalPages, kPhotoPages = 3;
+constexpr int kPeerPages = kMarginalPages;
+// Each row's rounds: iterations a repetition; the repetitions are interleaved at random across
+// the rows and the best one counts (bench_ratio.h).
+constexpr int kRounds = 3;
 
 // --- our side: the printer with its driver, a job device mode at 600 dpi ---
 
@@ -376,13 +383,13 @@ void BM_PeerPhoto(benchmark::State& state) {
     peer(state, "photo", kPhotoPages, [&](std::ofstream& o) { writePsPhoto(o, m); });
 }
 
-BENCHMARK(BM_OursVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_OursGreyPage)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_PeerVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_OursTextPage)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_PeerTextPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_PeerVectorPageMono)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_PeerTextPageMono)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_OursVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_OursGreyPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_PeerVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_OursTextPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_PeerTextPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_PeerVectorPageMono)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_PeerTextPageMono)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
 BENCHMARK(BM_OursPhotoNone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_OursPhotoLossless)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_OursPhotoJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
@@ -447,20 +454,17 @@ int main(int argc, char** argv) {
         fs::create_directories(cache);
         setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     }
-    // Interleaved repetitions unless asked otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    bool given = false;
-    for (int i = 1; i < argc; ++i) given = given || std::strstr(argv[i], "random_interleaving");
-    if (!given) args.push_back(interleave);
+    // Five interleaved repetitions unless asked otherwise.
+    static char repetitions[] = "--benchmark_repetitions=5";
+    std::vector<char*> args = bench_ratio::interleaved_rounds(argc, argv, repetitions);
     int n = int(args.size());
     if (!streamsReadClean()) return 1;
     return bench_ratio::main(n, args.data(),
-                             {{"vector sample page", "BM_OursVectorPage/manual_time", "BM_PeerVectorPage/iterations:3/manual_time"},
-                              {"text page", "BM_OursTextPage/manual_time", "BM_PeerTextPage/iterations:3/manual_time"},
-                              {"grey sample page, peer pxlmono", "BM_OursGreyPage/manual_time",
+                             {{"vector sample page", "BM_OursVectorPage/iterations:3/manual_time", "BM_PeerVectorPage/iterations:3/manual_time"},
+                              {"text page", "BM_OursTextPage/iterations:3/manual_time", "BM_PeerTextPage/iterations:3/manual_time"},
+                              {"grey sample page, peer pxlmono", "BM_OursGreyPage/iterations:3/manual_time",
                                "BM_PeerVectorPageMono/iterations:3/manual_time"},
-                              {"text page, peer pxlmono", "BM_OursTextPage/manual_time",
+                              {"text page, peer pxlmono", "BM_OursTextPage/iterations:3/manual_time",
                                "BM_PeerTextPageMono/iterations:3/manual_time"},
                               {"A4 photo, no compression", "BM_OursPhotoNone/iterations:2/manual_time",
                                "BM_PeerPhoto/iterations:1/manual_time"},

@@ -12,7 +12,9 @@
 // the benchmark. Both sides are timed alike, the marginal time a page: a job of
 // several pages less a job of one, so that neither the program's nor the job's start counts
 // (ours is shown as the counter "job start ms"). Milliseconds and job bytes a page for each;
-// the ratio lines are the peer's time over ours (above 1: ours is faster).
+// the ratio lines are the peer's time over ours (above 1: ours is faster), by wall time and then
+// by processor time (user and system: this process's for ours, the ended children's for the
+// peer), which a loaded machine's preemption leaves alone.
 //
 //     taskset -c 14 build/bin/driver_print_road_bench
 //
@@ -24,6 +26,8 @@
 #include <wingdi.h>
 #include <winspool.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -290,14 +295,36 @@ fs::path psFile(const std::string& name, int pages, Page page) {
     return file;
 }
 
-// Ghostscript's seconds for a file, and the bytes of the PCL XL job it writes.
-double gsSeconds(const fs::path& ps, const char* device, size_t* bytes) {
+// Processor seconds, user and system, of this process or of its ended children.
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Each row's best marginal processor time a page over its rounds: on a machine whose other
+// work takes the pinned core now and then, wall time swings with it on both sides, processor
+// time hardly. Printed after the ratios as a second set of them.
+std::map<std::string, double>& cpuBest() {
+    static std::map<std::string, double> best;
+    return best;
+}
+void keepCpu(const std::string& row, double perPage) {
+    auto [it, fresh] = cpuBest().emplace(row, perPage);
+    if (!fresh && perPage < it->second) it->second = perPage;
+}
+
+// Ghostscript's seconds for a file, and the bytes of the PCL XL job it writes; its processor
+// seconds in `cpu`.
+double gsSeconds(const fs::path& ps, const char* device, size_t* bytes, double* cpu = nullptr) {
     const fs::path out = ps.string() + ".pxl";
     const std::string cmd = std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=") + device + " -r600 -sOutputFile='" +
                             out.string() + "' '" + ps.string() + "'";
+    const double c0 = cpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = Clock::now();
     if (std::system(cmd.c_str()) != 0) std::abort();
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (cpu) *cpu = cpuSeconds(RUSAGE_CHILDREN) - c0;
     std::error_code ec;
     if (bytes) *bytes = size_t(fs::file_size(out, ec));
     fs::remove(out, ec);
@@ -309,10 +336,14 @@ template <class Page>
 void peer(benchmark::State& state, const std::string& name, int pages, Page page, const char* device = "pxlcolor") {
     const fs::path one = psFile(name, 1, page), many = psFile(name, pages, page);
     size_t bytesOne = 0, bytesMany = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        const double t1 = gsSeconds(one, device, &bytesOne), tn = gsSeconds(many, device, &bytesMany);
+        double c1 = 0, cn = 0;
+        const double t1 = gsSeconds(one, device, &bytesOne, &c1), tn = gsSeconds(many, device, &bytesMany, &cn);
         state.SetIterationTime(std::max(tn - t1, 1e-6) / (pages - 1));
+        cpu += std::max(cn - c1, 1e-6) / (pages - 1);
     }
+    keepCpu("peer " + name + " " + device, cpu / double(state.iterations()));
     state.counters["bytes/page"] = double(bytesMany - bytesOne) / (pages - 1);
 }
 
@@ -320,19 +351,24 @@ void peer(benchmark::State& state, const std::string& name, int pages, Page page
 // job's start (CreateDC, StartDoc, the job's header) counts on neither side; the counter
 // "job start" is what a one-page job takes beyond its page.
 template <class Draw>
-void ours(benchmark::State& state, int pages, Draw draw) {
+void ours(benchmark::State& state, const char* row, int pages, Draw draw) {
     Machine& m = machine();
     size_t bytesOne = 0, bytesMany = 0;
-    double start = 0;
+    double start = 0, cpu = 0;
     for (auto _ : state) {
+        const double c0 = cpuSeconds(RUSAGE_SELF);
         const auto t0 = Clock::now();
         const fs::path fileOne = printJob(m, 1, draw);
         const auto t1 = Clock::now();
+        const double c1 = cpuSeconds(RUSAGE_SELF);
         bytesOne = takeJob(fileOne);
+        const double c2 = cpuSeconds(RUSAGE_SELF);
         const auto t2 = Clock::now();
         const fs::path fileMany = printJob(m, pages, draw);
         const auto t3 = Clock::now();
+        const double c3 = cpuSeconds(RUSAGE_SELF);
         bytesMany = takeJob(fileMany);
+        cpu += std::max((c3 - c2) - (c1 - c0), 1e-6) / (pages - 1);
         const double one = std::chrono::duration<double>(t1 - t0).count();
         const double page = std::max(std::chrono::duration<double>(t3 - t2).count() - one, 1e-6) / (pages - 1);
         start = std::max(one - page, 0.0) * 1e3;
@@ -340,23 +376,24 @@ void ours(benchmark::State& state, int pages, Draw draw) {
     }
     state.counters["bytes/page"] = double(bytesMany - bytesOne) / (pages - 1);
     state.counters["job start ms"] = start;
+    keepCpu(row, cpu / double(state.iterations()));
 }
 
-void BM_OursVectorPage(benchmark::State& state) { ours(state, kVectorPages, drawVector); }
+void BM_OursVectorPage(benchmark::State& state) { ours(state, "ours vector", kVectorPages, drawVector); }
 // The colour mode's greyscale (setting 270 = 1), the driver's own black-and-white road.
 constexpr SHORT kColourAutomatic = 0, kColourGrey = 1;
 void BM_OursGreyPage(benchmark::State& state) {
     Machine& m = machine();
     m.set(kSetColourSelect, kColourGrey);
-    ours(state, kVectorPages, drawVector);
+    ours(state, "ours grey", kVectorPages, drawVector);
     m.set(kSetColourSelect, kColourAutomatic);
 }
-void BM_OursTextPage(benchmark::State& state) { ours(state, kTextPages, drawText); }
+void BM_OursTextPage(benchmark::State& state) { ours(state, "ours text", kTextPages, drawText); }
 void photoOurs(benchmark::State& state, SHORT compression) {
     Machine& m = machine();
     m.set(kSetRasterTemp, compression);
     (void)photoDib(m.width, m.height);
-    ours(state, kPhotoPages, [&](HDC dc) { drawPhoto(dc, m.width, m.height); });
+    ours(state, "ours photo", kPhotoPages, [&](HDC dc) { drawPhoto(dc, m.width, m.height); });
 }
 void BM_OursPhotoNone(benchmark::State& state) { photoOurs(state, 0); }
 void BM_OursPhotoLossless(benchmark::State& state) { photoOurs(state, 1); }
@@ -439,6 +476,23 @@ bool streamsReadClean() {
     return clean;
 }
 
+// The same pairs by processor time a page, each row's best round.
+void printCpuRatios() {
+    const struct {
+        const char *label, *ours, *peer;
+    } pairs[] = {{"vector sample page", "ours vector", "peer vector pxlcolor"},
+                 {"text page", "ours text", "peer text pxlcolor"},
+                 {"grey sample page, peer pxlmono", "ours grey", "peer vector pxlmono"},
+                 {"text page, peer pxlmono", "ours text", "peer text pxlmono"}};
+    std::printf("\n%-56s %10s\n", "processor-time ratio (peer / ours)", "ratio");
+    for (const auto& p : pairs) {
+        const auto o = cpuBest().find(p.ours), q = cpuBest().find(p.peer);
+        if (o != cpuBest().end() && q != cpuBest().end() && o->second > 0)
+            std::printf("%-56s %10.3f   (%.3f / %.3f ms)\n", p.label, q->second / o->second, q->second * 1e3,
+                        o->second * 1e3);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -471,5 +525,6 @@ int main(int argc, char** argv) {
                               {"A4 photo, lossless (the model's default)", "BM_OursPhotoLossless/iterations:2/manual_time",
                                "BM_PeerPhoto/iterations:1/manual_time"},
                               {"A4 photo, JPEG", "BM_OursPhotoJpeg/iterations:2/manual_time",
-                               "BM_PeerPhoto/iterations:1/manual_time"}});
+                               "BM_PeerPhoto/iterations:1/manual_time"}},
+                             printCpuRatios);
 }

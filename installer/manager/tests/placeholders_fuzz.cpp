@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i <= split && field < 5; ++i) {
         if (i == split || units[i] == WCHAR('\n')) {
             const size_t n = std::min(i - at, widths[field] - 1);
-            std::memcpy(fields[field], units.data() + at, n * 2);
+            if (n) std::memcpy(fields[field], units.data() + at, n * 2);  // an empty input has no units at all
             fields[field][n] = 0;
             ++field;
             at = i + 1;

@@ -12,15 +12,20 @@ BUILD=${5:-$ROOT/build-fuzz}
 # clang links its static sanitizer runtime into programs only, and the platform's shared
 # libraries are linked with --no-undefined: every module takes the shared runtime instead.
 # The code under test carries the coverage instrumentation that guides the fuzzer.
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DM714E_SANITIZE=ON -DM714E_FUZZ=ON -DM714E_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link "-DCMAKE_SHARED_LINKER_FLAGS=-shared-libsan" "-DCMAKE_EXE_LINKER_FLAGS=-shared-libsan" >/dev/null
+# Several scripts may run at once: one at a time configures and builds in the folder.
+mkdir -p "$BUILD"
+(
+  flock 9
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DM714E_SANITIZE=ON -DM714E_FUZZ=ON -DM714E_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link "-DCMAKE_SHARED_LINKER_FLAGS=-shared-libsan" "-DCMAKE_EXE_LINKER_FLAGS=-shared-libsan" >/dev/null
+  ninja -C "$BUILD" "$TARGET"
+) 9>"$BUILD/.fuzz-build.lock"
 LD_LIBRARY_PATH=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export LD_LIBRARY_PATH
 # The runtime comes in as a shared library beside the others, not first of all.
 ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 export ASAN_OPTIONS
-ninja -C "$BUILD" "$TARGET"
 # What the fuzzer finds grows in the build folder; crashers (written beside it) are kept by
 # hand in the seed folder, which the regression tests read.
 CORPUS="$BUILD/corpus/$TARGET"

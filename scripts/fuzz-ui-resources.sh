@@ -4,6 +4,10 @@
 # compiles from the tree's scripts (rcc of the ordinary build folder, or the one
 # M714E_SEED_BUILD names) and the kept seeds and crashers.
 # Usage: scripts/fuzz-ui-resources.sh [seconds] [build dir]
+# About 30-60 inputs a second, not 100: a resource file reaches a great many features (every
+# reader it passes through), and libFuzzer's own bookkeeping of their frequencies for its
+# entropic schedule (InputCorpus::UpdateFeatureFrequency) takes three quarters of the time, not
+# the target; with -entropic=0 the same inputs run nearly three times as fast.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}

@@ -12,16 +12,21 @@
 // the benchmark. Both sides are timed alike, the marginal time a page: a job of
 // several pages less a job of one, so that neither the program's nor the job's start counts
 // (ours is shown as the counter "job start ms"). Milliseconds and job bytes a page for each;
-// the ratio lines are the peer's time over ours (above 1: ours is faster).
+// the ratio lines are the peer's time over ours (above 1: ours is faster), by wall time and then
+// by processor time (user and system: this process's for ours, the ended children's for the
+// peer), which a loaded machine's preemption leaves alone.
 //
-//     build/bin/driver_print_road_bench --benchmark_repetitions=3
+//     taskset -c 14 build/bin/driver_print_road_bench
 //
-// Repetitions are interleaved at random across the rows, so that the machine's load falls on
-// both sides alike.
+// Five repetitions (unless --benchmark_repetitions says otherwise) are interleaved at random
+// across the rows, so that the machine's load falls on both sides alike; pinned to one core,
+// the peer's program runs on that core too.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 #include <wingdi.h>
 #include <winspool.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,10 +55,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr SHORT kDpi = 600;
-constexpr int kVectorPages = 16, kTextPages = 16, kPhotoPages = 3;
-// The peer's marginal page is the difference of two runs of its whole program: over many pages,
-// so that the start-up's jitter hardly shows in it.
-constexpr int kPeerPages = 32;
+// The marginal page is the difference of a long job and a one-page job, on both sides alike. The
+// peer's is two runs of its whole program, whose start-up alone swings by tens of milliseconds
+// on a loaded machine: over a thousand pages that is a few hundredths of a page's time, where
+// over 32 pages it was more than the pages themselves.
+constexpr int kMarginalPages = 1024;
+constexpr int kVectorPages = kMarginalPages, kTextPages = kMarginalPages, kPhotoPages = 3;
+constexpr int kPeerPages = kMarginalPages;
+// Each row's rounds: iterations a repetition; the repetitions are interleaved at random across
+// the rows and the best one counts (bench_ratio.h).
+constexpr int kRounds = 3;
 
 // --- our side: the printer with its driver, a job device mode at 600 dpi ---
 
@@ -283,14 +295,36 @@ fs::path psFile(const std::string& name, int pages, Page page) {
     return file;
 }
 
-// Ghostscript's seconds for a file, and the bytes of the PCL XL job it writes.
-double gsSeconds(const fs::path& ps, const char* device, size_t* bytes) {
+// Processor seconds, user and system, of this process or of its ended children.
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Each row's best marginal processor time a page over its rounds: on a machine whose other
+// work takes the pinned core now and then, wall time swings with it on both sides, processor
+// time hardly. Printed after the ratios as a second set of them.
+std::map<std::string, double>& cpuBest() {
+    static std::map<std::string, double> best;
+    return best;
+}
+void keepCpu(const std::string& row, double perPage) {
+    auto [it, fresh] = cpuBest().emplace(row, perPage);
+    if (!fresh && perPage < it->second) it->second = perPage;
+}
+
+// Ghostscript's seconds for a file, and the bytes of the PCL XL job it writes; its processor
+// seconds in `cpu`.
+double gsSeconds(const fs::path& ps, const char* device, size_t* bytes, double* cpu = nullptr) {
     const fs::path out = ps.string() + ".pxl";
     const std::string cmd = std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=") + device + " -r600 -sOutputFile='" +
                             out.string() + "' '" + ps.string() + "'";
+    const double c0 = cpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = Clock::now();
     if (std::system(cmd.c_str()) != 0) std::abort();
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (cpu) *cpu = cpuSeconds(RUSAGE_CHILDREN) - c0;
     std::error_code ec;
     if (bytes) *bytes = size_t(fs::file_size(out, ec));
     fs::remove(out, ec);
@@ -302,10 +336,14 @@ template <class Page>
 void peer(benchmark::State& state, const std::string& name, int pages, Page page, const char* device = "pxlcolor") {
     const fs::path one = psFile(name, 1, page), many = psFile(name, pages, page);
     size_t bytesOne = 0, bytesMany = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        const double t1 = gsSeconds(one, device, &bytesOne), tn = gsSeconds(many, device, &bytesMany);
+        double c1 = 0, cn = 0;
+        const double t1 = gsSeconds(one, device, &bytesOne, &c1), tn = gsSeconds(many, device, &bytesMany, &cn);
         state.SetIterationTime(std::max(tn - t1, 1e-6) / (pages - 1));
+        cpu += std::max(cn - c1, 1e-6) / (pages - 1);
     }
+    keepCpu("peer " + name + " " + device, cpu / double(state.iterations()));
     state.counters["bytes/page"] = double(bytesMany - bytesOne) / (pages - 1);
 }
 
@@ -313,19 +351,24 @@ void peer(benchmark::State& state, const std::string& name, int pages, Page page
 // job's start (CreateDC, StartDoc, the job's header) counts on neither side; the counter
 // "job start" is what a one-page job takes beyond its page.
 template <class Draw>
-void ours(benchmark::State& state, int pages, Draw draw) {
+void ours(benchmark::State& state, const char* row, int pages, Draw draw) {
     Machine& m = machine();
     size_t bytesOne = 0, bytesMany = 0;
-    double start = 0;
+    double start = 0, cpu = 0;
     for (auto _ : state) {
+        const double c0 = cpuSeconds(RUSAGE_SELF);
         const auto t0 = Clock::now();
         const fs::path fileOne = printJob(m, 1, draw);
         const auto t1 = Clock::now();
+        const double c1 = cpuSeconds(RUSAGE_SELF);
         bytesOne = takeJob(fileOne);
+        const double c2 = cpuSeconds(RUSAGE_SELF);
         const auto t2 = Clock::now();
         const fs::path fileMany = printJob(m, pages, draw);
         const auto t3 = Clock::now();
+        const double c3 = cpuSeconds(RUSAGE_SELF);
         bytesMany = takeJob(fileMany);
+        cpu += std::max((c3 - c2) - (c1 - c0), 1e-6) / (pages - 1);
         const double one = std::chrono::duration<double>(t1 - t0).count();
         const double page = std::max(std::chrono::duration<double>(t3 - t2).count() - one, 1e-6) / (pages - 1);
         start = std::max(one - page, 0.0) * 1e3;
@@ -333,23 +376,24 @@ void ours(benchmark::State& state, int pages, Draw draw) {
     }
     state.counters["bytes/page"] = double(bytesMany - bytesOne) / (pages - 1);
     state.counters["job start ms"] = start;
+    keepCpu(row, cpu / double(state.iterations()));
 }
 
-void BM_OursVectorPage(benchmark::State& state) { ours(state, kVectorPages, drawVector); }
+void BM_OursVectorPage(benchmark::State& state) { ours(state, "ours vector", kVectorPages, drawVector); }
 // The colour mode's greyscale (setting 270 = 1), the driver's own black-and-white road.
 constexpr SHORT kColourAutomatic = 0, kColourGrey = 1;
 void BM_OursGreyPage(benchmark::State& state) {
     Machine& m = machine();
     m.set(kSetColourSelect, kColourGrey);
-    ours(state, kVectorPages, drawVector);
+    ours(state, "ours grey", kVectorPages, drawVector);
     m.set(kSetColourSelect, kColourAutomatic);
 }
-void BM_OursTextPage(benchmark::State& state) { ours(state, kTextPages, drawText); }
+void BM_OursTextPage(benchmark::State& state) { ours(state, "ours text", kTextPages, drawText); }
 void photoOurs(benchmark::State& state, SHORT compression) {
     Machine& m = machine();
     m.set(kSetRasterTemp, compression);
     (void)photoDib(m.width, m.height);
-    ours(state, kPhotoPages, [&](HDC dc) { drawPhoto(dc, m.width, m.height); });
+    ours(state, "ours photo", kPhotoPages, [&](HDC dc) { drawPhoto(dc, m.width, m.height); });
 }
 void BM_OursPhotoNone(benchmark::State& state) { photoOurs(state, 0); }
 void BM_OursPhotoLossless(benchmark::State& state) { photoOurs(state, 1); }
@@ -376,13 +420,13 @@ void BM_PeerPhoto(benchmark::State& state) {
     peer(state, "photo", kPhotoPages, [&](std::ofstream& o) { writePsPhoto(o, m); });
 }
 
-BENCHMARK(BM_OursVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_OursGreyPage)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_PeerVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_OursTextPage)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_PeerTextPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_PeerVectorPageMono)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_PeerTextPageMono)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_OursVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_OursGreyPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_PeerVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_OursTextPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_PeerTextPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_PeerVectorPageMono)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_PeerTextPageMono)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
 BENCHMARK(BM_OursPhotoNone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_OursPhotoLossless)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_OursPhotoJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
@@ -432,6 +476,23 @@ bool streamsReadClean() {
     return clean;
 }
 
+// The same pairs by processor time a page, each row's best round.
+void printCpuRatios() {
+    const struct {
+        const char *label, *ours, *peer;
+    } pairs[] = {{"vector sample page", "ours vector", "peer vector pxlcolor"},
+                 {"text page", "ours text", "peer text pxlcolor"},
+                 {"grey sample page, peer pxlmono", "ours grey", "peer vector pxlmono"},
+                 {"text page, peer pxlmono", "ours text", "peer text pxlmono"}};
+    std::printf("\n%-56s %10s\n", "processor-time ratio (peer / ours)", "ratio");
+    for (const auto& p : pairs) {
+        const auto o = cpuBest().find(p.ours), q = cpuBest().find(p.peer);
+        if (o != cpuBest().end() && q != cpuBest().end() && o->second > 0)
+            std::printf("%-56s %10.3f   (%.3f / %.3f ms)\n", p.label, q->second / o->second, q->second * 1e3,
+                        o->second * 1e3);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -447,25 +508,23 @@ int main(int argc, char** argv) {
         fs::create_directories(cache);
         setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     }
-    // Interleaved repetitions unless asked otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    bool given = false;
-    for (int i = 1; i < argc; ++i) given = given || std::strstr(argv[i], "random_interleaving");
-    if (!given) args.push_back(interleave);
+    // Five interleaved repetitions unless asked otherwise.
+    static char repetitions[] = "--benchmark_repetitions=5";
+    std::vector<char*> args = bench_ratio::interleaved_rounds(argc, argv, repetitions);
     int n = int(args.size());
     if (!streamsReadClean()) return 1;
     return bench_ratio::main(n, args.data(),
-                             {{"vector sample page", "BM_OursVectorPage/manual_time", "BM_PeerVectorPage/iterations:3/manual_time"},
-                              {"text page", "BM_OursTextPage/manual_time", "BM_PeerTextPage/iterations:3/manual_time"},
-                              {"grey sample page, peer pxlmono", "BM_OursGreyPage/manual_time",
+                             {{"vector sample page", "BM_OursVectorPage/iterations:3/manual_time", "BM_PeerVectorPage/iterations:3/manual_time"},
+                              {"text page", "BM_OursTextPage/iterations:3/manual_time", "BM_PeerTextPage/iterations:3/manual_time"},
+                              {"grey sample page, peer pxlmono", "BM_OursGreyPage/iterations:3/manual_time",
                                "BM_PeerVectorPageMono/iterations:3/manual_time"},
-                              {"text page, peer pxlmono", "BM_OursTextPage/manual_time",
+                              {"text page, peer pxlmono", "BM_OursTextPage/iterations:3/manual_time",
                                "BM_PeerTextPageMono/iterations:3/manual_time"},
                               {"A4 photo, no compression", "BM_OursPhotoNone/iterations:2/manual_time",
                                "BM_PeerPhoto/iterations:1/manual_time"},
                               {"A4 photo, lossless (the model's default)", "BM_OursPhotoLossless/iterations:2/manual_time",
                                "BM_PeerPhoto/iterations:1/manual_time"},
                               {"A4 photo, JPEG", "BM_OursPhotoJpeg/iterations:2/manual_time",
-                               "BM_PeerPhoto/iterations:1/manual_time"}});
+                               "BM_PeerPhoto/iterations:1/manual_time"}},
+                             printCpuRatios);
 }

@@ -102,6 +102,10 @@ std::filesystem::path hostRoot() {
         const char* home = std::getenv("HOME");
         root = std::filesystem::path(home && *home ? home : "/tmp") / ".m714e" / "host";
     }
+    // Nearly every call finds the root in place (a path is made from it at each file call): one
+    // look at it, not a mkdir for each of its parts.
+    struct stat st {};
+    if (::stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return root;
     std::error_code ec;
     createOwnerDirectories(root, ec);
     return root;

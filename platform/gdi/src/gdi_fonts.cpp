@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -73,18 +74,19 @@ void copyText(WCHAR* out, size_t units, const std::u16string& s) {
 
 
 // The machine's fonts as the last listing found them while the folder is unchanged: a text
-// call realises its font often (each control selects its own), and a listing reads every file.
-std::vector<Face> machineFontsCached() {
+// call realises its font often (each control selects its own, a printed page each of its
+// lines), and a listing reads every file. Shared, not copied: a lookup only reads it.
+std::shared_ptr<const std::vector<Face>> machineFontsCached() {
     static std::mutex lock;
     static std::string listedDir;
     static std::filesystem::file_time_type listedTime;
-    static std::vector<Face> listed;
+    static std::shared_ptr<const std::vector<Face>> listed;
     const std::filesystem::path dir = plat::hostPath(u"C:\\Windows\\Fonts");
     std::error_code ec;
     const auto time = std::filesystem::last_write_time(dir, ec);
     std::lock_guard<std::mutex> hold(lock);
-    if (ec || dir.string() != listedDir || time != listedTime) {
-        listed = machineFonts();
+    if (!listed || ec || dir.string() != listedDir || time != listedTime) {
+        listed = std::make_shared<const std::vector<Face>>(machineFonts());
         listedDir = ec ? std::string() : dir.string();
         listedTime = time;
     }
@@ -96,7 +98,8 @@ std::vector<Face> machineFontsCached() {
 std::string eng::fontFileFor(const std::u16string& family, int weight, bool italic) {
     std::string best;
     int bestScore = 0;
-    for (const Face& f : machineFontsCached()) {
+    const auto faces = machineFontsCached();
+    for (const Face& f : *faces) {
         if (f.file.empty() || lstrcmpiW(f.family.c_str(), family.c_str()) != 0) continue;
         const int score = 1 + (f.italic == italic ? 0 : 1000) + (f.weight > weight ? f.weight - weight : weight - f.weight);
         if (best.empty() || score < bestScore) best = f.file, bestScore = score;

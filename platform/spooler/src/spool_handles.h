@@ -33,6 +33,7 @@ public:
         DWORD pages = 0;
         bool inPage = false;
         ULONGLONG size = 0;
+        DWORD recordedStatus = 0;  // the status the job's record holds; written again only when it changes
     };
     std::mutex jobLock;
     std::optional<Job> job;  // under jobLock

@@ -157,15 +157,19 @@ bool writeBinary(HKEY key, LPCWSTR value, const void* data, DWORD bytes) {
 // The job's key; null once the printer (and with it the record) is gone.
 HKEY openJobKey(const PrinterObject& printer, DWORD id) { return openKey(jobKeyPath(printer.name, id), false); }
 
-bool recordProgress(const PrinterObject& printer, const PrinterObject::Job& job, DWORD status) {
+// Each value is a store's transaction of its own: a page's end writes its count and size, and the
+// status only when it changes (spooling stays spooling from the first page to the last).
+bool recordProgress(const PrinterObject& printer, PrinterObject::Job& job, DWORD status) {
     HKEY key = openJobKey(printer, job.id);
     if (!key) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return false;
     }
-    bool ok = writeDword(key, u"Pages", job.pages) && writeDword(key, u"Status", status) &&
+    bool ok = writeDword(key, u"Pages", job.pages) &&
+              (status == job.recordedStatus || writeDword(key, u"Status", status)) &&
               RegSetValueExW(key, u"Size", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&job.size),
                              sizeof(job.size)) == ERROR_SUCCESS;
+    if (ok) job.recordedStatus = status;
     RegCloseKey(key);
     if (!ok) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return ok;

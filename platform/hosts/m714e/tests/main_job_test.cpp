@@ -2,6 +2,8 @@
 // the engine is taken whole by the strict independent reader (the job-control header line by
 // line, the PCL XL pages operator by operator, the trailer), and the scan road it runs as a
 // command of its own reports its steps in the same output, its files proven by the outside readers.
+#include <cstdio>
+
 #include "main_job_fixture.h"
 
 using namespace main_job_fixture;
@@ -118,6 +120,40 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
         EXPECT_GT(times("DRAFT"), 1) << "the stamp repeated over the page\n" << texts.out;
         EXPECT_EQ(times(user && *user ? user : "User"), 1) << "the print information once\n" << texts.out;
     }
+}
+
+// The job's first page as a person sees it, drawn from the job by the strict reader's picture
+// program: the stamp in its light grey over a fifth or so of the page, no more than a third, and
+// the sample page's black under it (its text lines, bar and frame), not covered by the stamp.
+TEST(MainJob, TheJobsPagePictureShowsTheSamplePageUnderItsStamp) {
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root));
+    ASSERT_EQ(job.status, 0) << job.out;
+    std::vector<fs::path> spooled;
+    for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))
+        if (entry.path().extension() == ".SPL") spooled.push_back(entry.path());
+    ASSERT_EQ(spooled.size(), 1u);
+    const fs::path prefix = root / "page";
+    const Outcome picture = run(std::string("/usr/bin/python3 ") + M714E_PCLXL_PICTURE + " --font '" +
+                                (root / "drive_c/Windows/Fonts/DejaVuSans.ttf").string() + "' '" + spooled[0].string() +
+                                "' '" + prefix.string() + "'");
+    ASSERT_EQ(picture.status, 0) << picture.out;
+    ASSERT_TRUE(fs::exists(root / "page-1.png") && fs::exists(root / "page-2.png")) << picture.out;
+    // Shares of the whole page at 150 dpi: the stamp's own grey (0xD0D0D0) and black; and the
+    // black of the three sample lines' band (x 600-4060, y 960-1420 in the page's dots).
+    const Outcome census = run(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+        "px = list(im.getdata()); band = list(im.crop((150 + 25, 240 + 25, 1015 + 25, 355 + 25)).getdata()); "
+        "dark = lambda ps: sum(max(p) < 64 for p in ps) / len(ps); "
+        "print('%.4f %.4f %.4f' % (sum(p == (208, 208, 208) for p in px) / len(px), dark(px), dark(band)))\" '" +
+        (root / "page-1.png").string() + "'");
+    ASSERT_EQ(census.status, 0) << census.out;
+    double stamp = 0, black = 0, lines = 0;
+    ASSERT_EQ(std::sscanf(census.out.c_str(), "%lf %lf %lf", &stamp, &black, &lines), 3) << census.out;
+    EXPECT_GT(stamp, 0.10) << "the stamp repeated over the page";
+    EXPECT_LT(stamp, 0.33) << "a stamp the page shows through";
+    EXPECT_GT(black, 0.02) << "the sample page's black";
+    EXPECT_GT(lines, 0.02) << "the sample lines under the stamp";
 }
 
 TEST(MainJob, ASettingChangedThroughDdmstoreReadsBack) {

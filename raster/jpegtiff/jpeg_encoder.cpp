@@ -43,6 +43,7 @@ void free_encoder(JpegCodecContext* c) {
     for (auto* p : c->chroma) JpegCodec_Free(c, p);
     JpegCodec_Free(c, c->blocks);
     JpegCodec_Free(c, c->entropy);
+    JpegCodec_Free(c, c->raw);
     for (auto& h : c->huffman) JpegCodec_FreeHuffmanTable(c, &h);
     const JpegCodecAllocator a = c->allocator;
     a.release(c->user, c);
@@ -121,22 +122,38 @@ int init_huffman(JpegCodecContext* c) {
     return kJpegOk;
 }
 
-int drain(JpegCodecContext* c) {
-    const size_t n = static_cast<size_t>(c->bits.out - c->entropy);
-    c->bits.out = c->entropy;
+int write_entropy(JpegCodecContext* c) {
+    const size_t n = c->entropy_fill;
+    c->entropy_fill = 0;
     if (n == 0 || c->failure) return c->failure ? c->failure : kJpegOk;
     if (JpegCodec_PutBytes(c, c->entropy, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) c->failure = kJpegIo;
     return c->failure ? c->failure : kJpegOk;
 }
 
+// The coder's bytes so far, stuffed, into the entropy buffer, written out first where it might
+// not take them.
+void settle(JpegCodecContext* c) {
+    const size_t n = static_cast<size_t>(c->bits.out - c->raw);
+    if (n == 0) return;
+    if (c->entropy_fill + 2 * n > kJpegEntropyBufferSize) write_entropy(c);
+    c->entropy_fill = static_cast<size_t>(jpeg_stuff_bytes(c->raw, n, c->entropy + c->entropy_fill) - c->entropy);
+    c->bits.out = c->raw;
+}
+
+int drain(JpegCodecContext* c) {
+    settle(c);
+    return write_entropy(c);
+}
+
 inline void make_room(JpegCodecContext* c) {
-    if (static_cast<size_t>(c->bits.out - c->entropy) + kJpegMaxBlockBytes > kJpegEntropyBufferSize) drain(c);
+    if (static_cast<size_t>(c->bits.out - c->raw) + kJpegMaxBlockBytes > kJpegRawBufferSize) settle(c);
 }
 
 void put_marker_bytes(JpegCodecContext* c, int m) {
-    make_room(c);
-    *c->bits.out++ = 0xFF;
-    *c->bits.out++ = static_cast<uint8_t>(m);
+    settle(c);
+    if (c->entropy_fill + 2 > kJpegEntropyBufferSize) write_entropy(c);
+    c->entropy[c->entropy_fill++] = 0xFF;
+    c->entropy[c->entropy_fill++] = static_cast<uint8_t>(m);
 }
 
 // The quantisation and Huffman tables a component is coded on.
@@ -285,9 +302,10 @@ JpegCodecContext* JpegCodec_CreateEncoder(const JpegCodecOutputOps* output, cons
     c->restart_interval = c->mcus_per_row;
     if (restart_out) *restart_out = static_cast<int32_t>(c->restart_interval);
 
-    c->entropy = static_cast<uint8_t*>(JpegCodec_Calloc(c, kJpegEntropyBufferSize + 64, 1));
-    if (!c->entropy) return fail(kJpegMemory, c);
-    c->bits.out = c->entropy;
+    c->entropy = static_cast<uint8_t*>(JpegCodec_Calloc(c, kJpegEntropyBufferSize, 1));
+    c->raw = static_cast<uint8_t*>(JpegCodec_Calloc(c, kJpegRawBufferSize + 8, 1));
+    if (!c->entropy || !c->raw) return fail(kJpegMemory, c);
+    c->bits.out = c->raw;
     scale_quant_tables(c, quality);
     status = init_huffman(c);
     if (status != kJpegOk) return fail(status, c);

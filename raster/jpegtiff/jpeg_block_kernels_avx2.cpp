@@ -2,7 +2,7 @@
 // when the processor has AVX2: RGB to YCbCr rows and chroma averaging in 16-bit lanes, the forward
 // DCT eight lanes an instruction and the nonzero coefficients found by byte shuffles, each the
 // portable kernel's arithmetic (no FMA, so the same bits); the rest is the portable code
-// compiled for AVX2.
+// compiled for AVX2 and the bit manipulation sets.
 #include "jpeg_block_kernels.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -10,10 +10,10 @@
 #include "JpegAnnexK.h"
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,bmi,bmi2")
 #endif
 #define JPEG_KERNEL_NAMESPACE jpeg_avx2
 #include "jpeg_block_kernels_impl.inc"
@@ -294,7 +294,12 @@ const JpegKernels kAvx2 = {fdct_quantize_vector, jpeg_avx2::load_gray, load_samp
 
 }  // namespace
 
-const JpegKernels* jpeg_avx2_kernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
+// The coder's bit arithmetic takes the bit manipulation sets, which every processor with AVX2
+// this runs on has; one without them takes the portable kernels.
+const JpegKernels* jpeg_avx2_kernels() {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") ? &kAvx2
+                                                                                                           : nullptr;
+}
 
 #else
 

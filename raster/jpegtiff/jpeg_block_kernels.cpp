@@ -17,7 +17,7 @@ namespace {
 // The scaled transform leaves output (u, v) multiplied by 8·a[u]·a[v].
 constexpr double kAanScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602, 1.0, 0.785694958, 0.541196100, 0.275899379};
 
-const JpegKernels kPortable = {jpeg_portable::fdct_quantize, jpeg_portable::load_gray,
+const JpegKernels kPortable = {jpeg_portable::fdct_quantize, jpeg_portable::load_gray, jpeg_portable::fdct_quantize_gray,
                                jpeg_portable::load_sample_down,  jpeg_portable::split_ycc,
                                jpeg_portable::load_chroma,       jpeg_portable::encode_block,
                                "portable"};

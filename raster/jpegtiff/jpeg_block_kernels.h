@@ -53,6 +53,9 @@ struct JpegKernels {
     // covers 8h × 8v pixels, luminance blocks left to right then top to bottom, chroma averaged
     // over h × v pixels.
     void (*load_gray)(const uint8_t* source, size_t stride, int16_t* block);
+    // load_gray and fdct_quantize in one, the samples taken straight from the plane.
+    void (*fdct_quantize_gray)(const uint8_t* source, size_t stride, const JpegForwardQuant& quant,
+                               int16_t* coefficients);
     void (*load_sample_down)(const uint8_t* source, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr);
     // RGB is converted as rows come in: one interleaved row into Y, Cb and Cr planes with the
     // JFIF equations in 16-bit fixed point; then per MCU a chroma block is the plane's samples

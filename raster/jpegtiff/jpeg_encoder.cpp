@@ -159,11 +159,22 @@ void put_marker_bytes(JpegCodecContext* c, int m) {
 // The quantisation and Huffman tables a component is coded on.
 int table_of(const JpegCodecContext* c, int component) { return component == 0 || c->one_table_set ? 0 : 1; }
 
+void encode_coefficients(JpegCodecContext* c, int component, int t, const int16_t* block) {
+    make_room(c);
+    c->kernels->encode_block(c->bits, block, &c->last_dc[component], c->huffman[t].codes, c->huffman[2 + t].codes);
+}
+
 void code_block(JpegCodecContext* c, int component, int16_t* block) {
     const int t = table_of(c, component);
     c->kernels->fdct_quantize(block, c->forward[t], block);
-    make_room(c);
-    c->kernels->encode_block(c->bits, block, &c->last_dc[component], c->huffman[t].codes, c->huffman[2 + t].codes);
+    encode_coefficients(c, component, t, block);
+}
+
+// A block of a plane (or of the gray row buffer), its samples taken as they stand.
+void code_plane_block(JpegCodecContext* c, int component, const uint8_t* plane, size_t stride, int16_t* block) {
+    const int t = table_of(c, component);
+    c->kernels->fdct_quantize_gray(plane, stride, c->forward[t], block);
+    encode_coefficients(c, component, t, block);
 }
 
 void flush_interval(JpegCodecContext* c) {
@@ -183,8 +194,7 @@ int encode_mcu_row(JpegCodecContext* c) {
     for (uint32_t m = 0; m < c->mcus_per_row; ++m) {
         int16_t(*b)[64] = c->blocks;
         if (c->nf == 1) {
-            c->kernels->load_gray(c->row_buffer + static_cast<size_t>(m) * 8, stride, b[0]);
-            code_block(c, 0, b[0]);
+            code_plane_block(c, 0, c->row_buffer + static_cast<size_t>(m) * 8, stride, b[0]);
         } else if (c->kind == 3) {
             for (int k = 0; k < 4; ++k)
                 jpeg_load_plane_block(c->planes[0] + static_cast<size_t>(m) * 32 + k * 8, c->padded_width, b[k]);
@@ -198,18 +208,26 @@ int encode_mcu_row(JpegCodecContext* c) {
             if (c->convert) {
                 const size_t at = static_cast<size_t>(m) * c->mcu_width;
                 for (int k = 0; k < luma; ++k)
-                    c->kernels->load_gray(c->planes[0] + static_cast<size_t>(k / c->h[0]) * 8 * c->padded_width + at +
-                                              static_cast<size_t>(k % c->h[0]) * 8,
-                                          c->padded_width, b[k]);
-                c->kernels->load_chroma(c->planes[1] + at, c->padded_width, c->h[0], c->v[0], b[luma]);
-                c->kernels->load_chroma(c->planes[2] + at, c->padded_width, c->h[0], c->v[0], b[luma + 1]);
+                    code_plane_block(c, 0,
+                                     c->planes[0] + static_cast<size_t>(k / c->h[0]) * 8 * c->padded_width + at +
+                                         static_cast<size_t>(k % c->h[0]) * 8,
+                                     c->padded_width, b[k]);
+                for (int i = 1; i <= 2; ++i) {
+                    // Chroma at full size is its plane's block as it stands.
+                    if (luma == 1) {
+                        code_plane_block(c, i, c->planes[i] + at, c->padded_width, b[i]);
+                        continue;
+                    }
+                    c->kernels->load_chroma(c->planes[i] + at, c->padded_width, c->h[0], c->v[0], b[luma]);
+                    code_block(c, i, b[luma]);
+                }
             } else {
                 const uint8_t* src = c->row_buffer + static_cast<size_t>(m) * c->buffers[0].mcu_advance;
                 c->kernels->load_sample_down(src, stride, c->h[0], c->v[0], b[0], b[luma], b[luma + 1]);
+                for (int k = 0; k < luma; ++k) code_block(c, 0, b[k]);
+                code_block(c, 1, b[luma]);
+                code_block(c, 2, b[luma + 1]);
             }
-            for (int k = 0; k < luma; ++k) code_block(c, 0, b[k]);
-            code_block(c, 1, b[luma]);
-            code_block(c, 2, b[luma + 1]);
         }
         if (++c->mcus_in_interval == c->restart_interval) {
             flush_interval(c);

@@ -747,14 +747,16 @@ void decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, u
         }
         return;
     }
-    // A component of one full-size block an MCU (4:4:4) keeps its block of two MCUs side by
-    // side in its two blocks of store and transforms them as a pair.
+    // Where every component has one full-size block an MCU (4:4:4), each keeps its blocks of
+    // two MCUs side by side in its two blocks of store and transforms them as a pair. (The
+    // chroma of 4:2:0 stays block by block: its many flat blocks clear faster alone.)
     bool across[std::extent_v<decltype(D::comp)>] = {};
-    if (decode == decode_sequential && !d.whole_frame)
-        for (int i = 0; i < d.ns; ++i) {
-            const Component& k = d.comp[d.scan[i]];
-            across[i] = k.h == 1 && k.v == 1 && k.factor == 1 && !k.dc_only && !(d.luma_only && d.scan[i] > 0);
-        }
+    bool all_across = decode == decode_sequential && !d.whole_frame;
+    for (int i = 0; i < d.ns && all_across; ++i) {
+        const Component& k = d.comp[d.scan[i]];
+        all_across = k.h == 1 && k.v == 1 && k.factor == 1 && !k.dc_only && !(d.luma_only && d.scan[i] > 0);
+    }
+    for (int i = 0; i < d.ns; ++i) across[i] = all_across;
     for (uint32_t my = first; my < last; ++my) {
         if (decode == decode_sequential && !d.whole_frame && lost_for_good(d, my * d.mcux)) {
             pass_lost_row(c, d.mcux);

@@ -1,6 +1,6 @@
 // Linear interpolation line kernels: the portable loops, and AVX2 ones that weigh each sample
 // pair with one multiply-add of 16-bit pairs (the sums are exact in 32 bits), blend halves with
-// the byte average (the same rounding), and gather a gray line's pairs eight at a time.
+// the byte average (the same rounding), and take a gray line's pairs eight at a time.
 #include "RstLinearKernels.h"
 
 #include <cstring>
@@ -83,12 +83,18 @@ RST_TARGET_AVX2 void blend_avx2(const unsigned char* up, const unsigned char* lo
     blend_portable(up + i, low + i, f, n - i, out + i);
 }
 
-// Each tap's two bytes gathered as a 32-bit word and spread into a 16-bit pair.
+// Each tap's two bytes spread into a 16-bit pair. Where the eight taps' pairs lie within
+// sixteen bytes of the first (any scale above about one half), those bytes are loaded once and
+// byte shuffles built from the offsets pick the pairs; elsewhere they are gathered as 32-bit
+// words, which costs several times more on some processors.
 RST_TARGET_AVX2 void width1_avx2(const unsigned char* line, const RstLinearTap* taps, size_t n, unsigned char* out) {
     const __m256i spread = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1, 0, -1, 1, -1, 4,
                                             -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
     const __m256i offsets_of = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
     const __m256i weights_of = _mm256_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15);
+    // A pair's shuffle bytes (d, none, d + 1, none) from its offset d in the window.
+    const __m256i pair_of = _mm256_set1_epi32(int32_t(0x80018000u));
+    const __m256i last_in_window = _mm256_set1_epi32(14);
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps + i));
@@ -98,8 +104,17 @@ RST_TARGET_AVX2 void width1_avx2(const unsigned char* line, const RstLinearTap* 
         const __m256i offsets = _mm256_blend_epi32(lo, hi, 0xF0);
         const __m256i wl = _mm256_permutevar8x32_epi32(t0, weights_of), wh = _mm256_permutevar8x32_epi32(t1, weights_of);
         const __m256i weights = _mm256_blend_epi32(wl, wh, 0xF0);
-        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(line), offsets, 1);
-        const __m256i pairs = _mm256_shuffle_epi8(words, spread);
+        const uint32_t base = taps[i].offset;
+        const __m256i d = _mm256_sub_epi32(offsets, _mm256_set1_epi32(int32_t(base)));
+        __m256i pairs;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(d, last_in_window), last_in_window)) == -1) {
+            const __m256i window = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + base)));
+            const __m256i picks = _mm256_add_epi32(_mm256_or_si256(d, _mm256_slli_epi32(d, 16)), pair_of);
+            pairs = _mm256_shuffle_epi8(window, picks);
+        } else {
+            const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(line), offsets, 1);
+            pairs = _mm256_shuffle_epi8(words, spread);
+        }
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), rounded_bytes(_mm256_madd_epi16(pairs, weights)));
     }
     width_portable<1>(line, taps + i, n - i, out + i);

@@ -51,9 +51,21 @@ RstNimbraPatternMatch::RstNimbraPatternMatch(RstRead* source, const RstKernel& k
     centre_end_ = size_t(near_first - cells_.begin());
     near_end_ = size_t(std::stable_partition(near_first, cells_.end(), [](const Cell& e) { return e.code > 0; }) -
                        cells_.begin());
+    std::stable_sort(cells_.begin() + ptrdiff_t(centre_end_), cells_.begin() + ptrdiff_t(near_end_),
+                     [](const Cell& a, const Cell& b) { return a.code < b.code; });
+    std::stable_sort(cells_.begin() + ptrdiff_t(near_end_), cells_.end(),
+                     [](const Cell& a, const Cell& b) { return a.code > b.code; });
     for (const Cell& e : cells_)
         if (e.code != kCentre) ++(e.code > 0 ? near_count_[e.code] : far_count_[-e.code]);
+    near_group_end_[0] = centre_end_;
+    far_group_end_[0] = near_end_;
+    for (int q = 1; q <= 4; ++q) {
+        near_group_end_[q] = near_group_end_[q - 1] + size_t(near_count_[q]);
+        far_group_end_[q] = far_group_end_[q - 1] + size_t(far_count_[q]);
+    }
     at_.resize(cells_.size());
+    centre_divisor_.set(int(centre_end_));
+    for (int q = 1; q <= 4; ++q) near_divisor_[q].set(near_count_[q]);
 }
 
 RstNimbraPatternMatch* RstNimbraPatternMatch::create(RstRead* source, const RstKernel* kernel,
@@ -139,30 +151,39 @@ bool RstNimbraPatternMatch::step() {
             sc += v;
             max_c = std::max(max_c, v);
         }
-        const int mean_c = sc / cc;
+        const int mean_c = centre_divisor_.divide(sc);
         if (max_c - mean_c > param_.max_centre_spread || mean_c <= contrast) continue;
         int sp[5] = {}, sm[5] = {};
-        for (; i < near_end_; ++i) {
-            const int v = at[i][x];
-            if (v < minimum) {
-                minimum = v;
-                centre_minima = 0;
+        for (int q = 1; q <= 4; ++q) {
+            int sum = 0;
+            for (; i < near_group_end_[q]; ++i) {
+                const int v = at[i][x];
+                if (v < minimum) {
+                    minimum = v;
+                    centre_minima = 0;
+                }
+                sum += v;
             }
-            sp[cells_[i].code] += v;
+            sp[q] = sum;
         }
-        int m[5] = {0, sp[1] / cp[1], sp[2] / cp[2], sp[3] / cp[3], sp[4] / cp[4]};
+        const CountDivisor* nd = near_divisor_;
+        int m[5] = {0, nd[1].divide(sp[1]), nd[2].divide(sp[2]), nd[3].divide(sp[3]), nd[4].divide(sp[4])};
         int i0 = 1;
         for (int q = 2; q <= 4; ++q)
             if (m[q] < m[i0]) i0 = q;
         const int r = m[i0];
         if (r >= 255 - contrast || mean_c <= r + contrast) continue;
-        for (; i < cells_.size(); ++i) {
-            const int v = at[i][x];
-            if (v < minimum) {
-                minimum = v;
-                centre_minima = 0;
+        for (int q = 1; q <= 4; ++q) {
+            int sum = 0;
+            for (; i < far_group_end_[q]; ++i) {
+                const int v = at[i][x];
+                if (v < minimum) {
+                    minimum = v;
+                    centre_minima = 0;
+                }
+                sum += v;
             }
-            sm[-cells_[i].code] += v;
+            sm[q] = sum;
         }
         if (centre_minima >= param_.max_centre_minima || minimum >= 255 - contrast) continue;
         int direction;

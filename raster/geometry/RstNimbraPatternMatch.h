@@ -53,9 +53,27 @@ private:
         uint32_t row, column;
         int32_t code;
     };
+    // A division by a cell count as a multiply: for a sum of n cells' bytes (below 255n) the
+    // rounded-up reciprocal 2^32 / n gives the exact quotient while 255 n^2 stays under 2^32.
+    struct CountDivisor {
+        uint64_t reciprocal = 0;
+        int count = 1;
+        void set(int n) {
+            count = n;
+            reciprocal = n > 0 && n <= kMaxReciprocalCount ? ((uint64_t(1) << 32) + uint64_t(n) - 1) / uint64_t(n) : 0;
+        }
+        int divide(int sum) const {
+            return reciprocal ? int((uint64_t(uint32_t(sum)) * reciprocal) >> 32) : sum / count;
+        }
+    };
+    static constexpr int kMaxReciprocalCount = 4096;
     std::vector<Cell> cells_;  // the centre cells, then the near ones, then the far ones
     size_t centre_end_ = 0, near_end_ = 0;
+    // Where the cells of each code end: near ones of codes 1 … 4, then far ones of -1 … -4, each
+    // code's cells together so that its sum stays in a register.
+    size_t near_group_end_[5] = {}, far_group_end_[5] = {};
     int near_count_[5] = {}, far_count_[5] = {};  // cells of each code, by its magnitude
+    CountDivisor centre_divisor_, near_divisor_[5];
     std::vector<const unsigned char*> at_;         // each cell's place in the window, a step's
     uint32_t k_;
     RstNimbraPatternParam param_;

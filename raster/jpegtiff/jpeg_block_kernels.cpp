@@ -3,6 +3,7 @@
 #include "jpeg_block_kernels.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "JpegAnnexK.h"
 #include "RstSimd.h"
@@ -16,7 +17,7 @@ namespace {
 // The scaled transform leaves output (u, v) multiplied by 8·a[u]·a[v].
 constexpr double kAanScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602, 1.0, 0.785694958, 0.541196100, 0.275899379};
 
-const JpegKernels kPortable = {jpeg_portable::fdct_quantize, jpeg_portable::load_gray,
+const JpegKernels kPortable = {jpeg_portable::fdct_quantize, jpeg_portable::load_gray, jpeg_portable::fdct_quantize_gray,
                                jpeg_portable::load_sample_down,  jpeg_portable::split_ycc,
                                jpeg_portable::load_chroma,       jpeg_portable::encode_block,
                                "portable"};
@@ -72,20 +73,35 @@ void jpeg_average_horizontal4(const uint8_t* in, uint8_t* out, size_t out_width)
 }
 
 void jpeg_flush_bits(JpegBitWriter& w) {
-    // Up to 63 bits wait, with garbage above them: the whole bytes first, then the last part
-    // byte padded with ones.
-    auto emit = [&w](uint8_t b) {
-        *w.out++ = b;
-        if (b == 0xFF) *w.out++ = 0;
-    };
-    while (w.count >= 8) {
-        w.count -= 8;
-        emit(static_cast<uint8_t>(w.bits >> w.count));
-    }
     if (w.count > 0) {
         const int pad = 8 - w.count;
-        emit(static_cast<uint8_t>((w.bits << pad) | ((1u << pad) - 1)));
+        *w.out++ = static_cast<uint8_t>((w.bits >> 56) | ((1u << pad) - 1));
     }
     w.bits = 0;
     w.count = 0;
+}
+
+uint8_t* jpeg_stuff_bytes(const uint8_t* in, size_t n, uint8_t* out) {
+    // A byte of ones is rare in coded data: words without one are copied whole.
+    const uint8_t* end = in + n;
+    while (end - in >= 8) {
+        uint64_t word;
+        std::memcpy(&word, in, sizeof word);
+        const uint64_t inverted = ~word;
+        if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
+            std::memcpy(out, in, sizeof word);
+            out += 8;
+            in += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i) {
+            *out++ = *in;
+            if (*in++ == 0xFF) *out++ = 0;
+        }
+    }
+    while (in < end) {
+        *out++ = *in;
+        if (*in++ == 0xFF) *out++ = 0;
+    }
+    return out;
 }

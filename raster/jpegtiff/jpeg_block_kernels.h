@@ -20,18 +20,24 @@ void jpeg_forward_quant_init(JpegForwardQuant* quant, const uint32_t* natural_ta
 void jpeg_split_planes(const uint8_t* row, uint32_t width, bool convert, uint8_t* p0, uint8_t* p1, uint8_t* p2);
 void jpeg_average_horizontal4(const uint8_t* in, uint8_t* out, size_t out_width);
 
-// Bits waiting to become bytes, under 64 of them at the bottom of bits (what lies above them is
-// not theirs); the bytes go to out, 0xFF followed by a stuffed 0x00, eight at a time.
+// Bits waiting to become bytes: fewer than eight of them at the top of bits, zeros below. The
+// whole bytes go to out unstuffed, as each code is put: eight bytes are stored and out moves on
+// by the whole ones, so no test is taken a code; jpeg_stuff_bytes then puts a 0x00 after each
+// 0xFF.
 struct JpegBitWriter {
     uint64_t bits = 0;
     int count = 0;
     uint8_t* out = nullptr;
 };
 
-// The most bytes one block can code to, stuffing included.
+// The most unstuffed bytes one block can code to, and the eight past its end the last store
+// may write.
 constexpr size_t kJpegMaxBlockBytes = 1024;
 // Fills the last byte with 1-bits and writes it.
 void jpeg_flush_bits(JpegBitWriter& writer);
+// The n unstuffed bytes at in to out (room for 2n), each 0xFF followed by a stuffed 0x00; the
+// end of what was written.
+uint8_t* jpeg_stuff_bytes(const uint8_t* in, size_t n, uint8_t* out);
 
 // One block of the level-shifted samples in raster order.
 void jpeg_load_plane_block(const uint8_t* plane, size_t stride, int16_t* block);
@@ -47,6 +53,9 @@ struct JpegKernels {
     // covers 8h × 8v pixels, luminance blocks left to right then top to bottom, chroma averaged
     // over h × v pixels.
     void (*load_gray)(const uint8_t* source, size_t stride, int16_t* block);
+    // load_gray and fdct_quantize in one, the samples taken straight from the plane.
+    void (*fdct_quantize_gray)(const uint8_t* source, size_t stride, const JpegForwardQuant& quant,
+                               int16_t* coefficients);
     void (*load_sample_down)(const uint8_t* source, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr);
     // RGB is converted as rows come in: one interleaved row into Y, Cb and Cr planes with the
     // JFIF equations in 16-bit fixed point; then per MCU a chroma block is the plane's samples

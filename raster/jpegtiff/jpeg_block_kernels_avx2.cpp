@@ -2,7 +2,7 @@
 // when the processor has AVX2: RGB to YCbCr rows and chroma averaging in 16-bit lanes, the forward
 // DCT eight lanes an instruction and the nonzero coefficients found by byte shuffles, each the
 // portable kernel's arithmetic (no FMA, so the same bits); the rest is the portable code
-// compiled for AVX2.
+// compiled for AVX2 and the bit manipulation sets.
 #include "jpeg_block_kernels.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -10,10 +10,10 @@
 #include "JpegAnnexK.h"
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,bmi,bmi2")
 #endif
 #define JPEG_KERNEL_NAMESPACE jpeg_avx2
 #include "jpeg_block_kernels_impl.inc"
@@ -219,10 +219,7 @@ inline void transpose8_ps(__m256* r) {
 
 // The portable fdct_quantize: vertical pass with a lane a column, transpose, horizontal pass
 // with a lane a vertical frequency, so row u holds coefficients u · 8 + v as stored.
-void fdct_quantize_vector(const int16_t* samples, const JpegForwardQuant& quant, int16_t* coefficients) {
-    __m256 r[8];
-    for (int k = 0; k < 8; ++k)
-        r[k] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * k))));
+inline void fdct_quantize_rows(__m256* r, const JpegForwardQuant& quant, int16_t* coefficients) {
     fdct_pass_vector(r);
     transpose8_ps(r);
     fdct_pass_vector(r);
@@ -238,6 +235,25 @@ void fdct_quantize_vector(const int16_t* samples, const JpegForwardQuant& quant,
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[0], q[1]), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(coefficients + 8 * u), packed);
     }
+}
+
+void fdct_quantize_vector(const int16_t* samples, const JpegForwardQuant& quant, int16_t* coefficients) {
+    __m256 r[8];
+    for (int k = 0; k < 8; ++k)
+        r[k] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * k))));
+    fdct_quantize_rows(r, quant, coefficients);
+}
+
+// The level shift in 32-bit lanes before the conversion, so the same floats as through load_gray.
+void fdct_quantize_gray_vector(const uint8_t* source, size_t stride, const JpegForwardQuant& quant,
+                               int16_t* coefficients) {
+    const __m256i centre = _mm256_set1_epi32(128);
+    __m256 r[8];
+    for (int k = 0; k < 8; ++k) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + size_t(k) * stride));
+        r[k] = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_cvtepu8_epi32(bytes), centre));
+    }
+    fdct_quantize_rows(r, quant, coefficients);
 }
 
 // For output chunk j (zigzag positions 16j..16j+15) and input chunk q (coefficients
@@ -288,13 +304,18 @@ void encode_block_vector(JpegBitWriter& w, const int16_t* coef, int32_t* last_dc
 
 namespace {
 
-const JpegKernels kAvx2 = {fdct_quantize_vector, jpeg_avx2::load_gray, load_sample_down_vector,
+const JpegKernels kAvx2 = {fdct_quantize_vector, jpeg_avx2::load_gray, fdct_quantize_gray_vector, load_sample_down_vector,
                            split_ycc_vector,     load_chroma_vector,   encode_block_vector,
                            "avx2"};
 
 }  // namespace
 
-const JpegKernels* jpeg_avx2_kernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
+// The coder's bit arithmetic takes the bit manipulation sets, which every processor with AVX2
+// this runs on has; one without them takes the portable kernels.
+const JpegKernels* jpeg_avx2_kernels() {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") ? &kAvx2
+                                                                                                           : nullptr;
+}
 
 #else
 

@@ -19,6 +19,9 @@ struct JpegComponentBuffer {
 };
 
 constexpr size_t kJpegEntropyBufferSize = 16384;
+// The coder's unstuffed bytes, stuffed into the entropy buffer when this fills: at most twice
+// as many, so an empty entropy buffer always takes them.
+constexpr size_t kJpegRawBufferSize = kJpegEntropyBufferSize / 2;
 
 struct JpegCodecContext {
     // Geometry and sampling.
@@ -63,9 +66,10 @@ struct JpegCodecContext {
     uint32_t restart_interval;
     uint32_t mcus_in_interval;
     uint32_t restart_counter;
-    uint8_t* entropy;
+    uint8_t* entropy;     // stuffed bytes waiting to be written
     size_t entropy_fill;
-    JpegBitWriter bits;
+    uint8_t* raw;         // the coder's bytes before stuffing
+    JpegBitWriter bits;   // writing into raw
     int64_t height_position;
 
     // Progress.

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "JpegAnnexK.h"
 #include "jpeg_decode_markers.h"
@@ -746,6 +747,16 @@ void decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, u
         }
         return;
     }
+    // Where every component has one full-size block an MCU (4:4:4), each keeps its blocks of
+    // two MCUs side by side in its two blocks of store and transforms them as a pair. (The
+    // chroma of 4:2:0 stays block by block: its many flat blocks clear faster alone.)
+    bool across[std::extent_v<decltype(D::comp)>] = {};
+    bool all_across = decode == decode_sequential && !d.whole_frame;
+    for (int i = 0; i < d.ns && all_across; ++i) {
+        const Component& k = d.comp[d.scan[i]];
+        all_across = k.h == 1 && k.v == 1 && k.factor == 1 && !k.dc_only && !(d.luma_only && d.scan[i] > 0);
+    }
+    for (int i = 0; i < d.ns; ++i) across[i] = all_across;
     for (uint32_t my = first; my < last; ++my) {
         if (decode == decode_sequential && !d.whole_frame && lost_for_good(d, my * d.mcux)) {
             pass_lost_row(c, d.mcux);
@@ -759,6 +770,20 @@ void decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, u
                 const int ci = d.scan[i];
                 Component& k = d.comp[ci];
                 int16_t* grid = d.coefs[ci];
+                if (across[i]) {
+                    const bool second = (mx & 1) != 0;
+                    decode_block(d, c, decode, k, grid + (second ? 64 : 0), mcu);
+                    d.written_count = 0;
+                    if (second) {
+                        d.kernels->idct_fast_pair(grid, k.idct, k.plane + size_t(mx - 1) * 8, k.stride);
+                        d.kernels->clear_block(grid);
+                        d.kernels->clear_block(grid + 64);
+                    } else if (mx + 1 == d.mcux) {
+                        reconstruct_block(d, ci, grid, mx, 0);
+                        d.kernels->clear_block(grid);
+                    }
+                    continue;
+                }
                 // Full-size blocks side by side in the MCU are decoded both, then transformed as a
                 // pair, into the two blocks of store a single scan keeps.
                 const bool pairs = decode == decode_sequential && !d.whole_frame && k.factor == 1 &&

@@ -43,6 +43,7 @@ void free_encoder(JpegCodecContext* c) {
     for (auto* p : c->chroma) JpegCodec_Free(c, p);
     JpegCodec_Free(c, c->blocks);
     JpegCodec_Free(c, c->entropy);
+    JpegCodec_Free(c, c->raw);
     for (auto& h : c->huffman) JpegCodec_FreeHuffmanTable(c, &h);
     const JpegCodecAllocator a = c->allocator;
     a.release(c->user, c);
@@ -121,32 +122,59 @@ int init_huffman(JpegCodecContext* c) {
     return kJpegOk;
 }
 
-int drain(JpegCodecContext* c) {
-    const size_t n = static_cast<size_t>(c->bits.out - c->entropy);
-    c->bits.out = c->entropy;
+int write_entropy(JpegCodecContext* c) {
+    const size_t n = c->entropy_fill;
+    c->entropy_fill = 0;
     if (n == 0 || c->failure) return c->failure ? c->failure : kJpegOk;
     if (JpegCodec_PutBytes(c, c->entropy, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) c->failure = kJpegIo;
     return c->failure ? c->failure : kJpegOk;
 }
 
+// The coder's bytes so far, stuffed, into the entropy buffer, written out first where it might
+// not take them.
+void settle(JpegCodecContext* c) {
+    const size_t n = static_cast<size_t>(c->bits.out - c->raw);
+    if (n == 0) return;
+    if (c->entropy_fill + 2 * n > kJpegEntropyBufferSize) write_entropy(c);
+    c->entropy_fill = static_cast<size_t>(jpeg_stuff_bytes(c->raw, n, c->entropy + c->entropy_fill) - c->entropy);
+    c->bits.out = c->raw;
+}
+
+int drain(JpegCodecContext* c) {
+    settle(c);
+    return write_entropy(c);
+}
+
 inline void make_room(JpegCodecContext* c) {
-    if (static_cast<size_t>(c->bits.out - c->entropy) + kJpegMaxBlockBytes > kJpegEntropyBufferSize) drain(c);
+    if (static_cast<size_t>(c->bits.out - c->raw) + kJpegMaxBlockBytes > kJpegRawBufferSize) settle(c);
 }
 
 void put_marker_bytes(JpegCodecContext* c, int m) {
-    make_room(c);
-    *c->bits.out++ = 0xFF;
-    *c->bits.out++ = static_cast<uint8_t>(m);
+    settle(c);
+    if (c->entropy_fill + 2 > kJpegEntropyBufferSize) write_entropy(c);
+    c->entropy[c->entropy_fill++] = 0xFF;
+    c->entropy[c->entropy_fill++] = static_cast<uint8_t>(m);
 }
 
 // The quantisation and Huffman tables a component is coded on.
 int table_of(const JpegCodecContext* c, int component) { return component == 0 || c->one_table_set ? 0 : 1; }
 
+void encode_coefficients(JpegCodecContext* c, int component, int t, const int16_t* block) {
+    make_room(c);
+    c->kernels->encode_block(c->bits, block, &c->last_dc[component], c->huffman[t].codes, c->huffman[2 + t].codes);
+}
+
 void code_block(JpegCodecContext* c, int component, int16_t* block) {
     const int t = table_of(c, component);
     c->kernels->fdct_quantize(block, c->forward[t], block);
-    make_room(c);
-    c->kernels->encode_block(c->bits, block, &c->last_dc[component], c->huffman[t].codes, c->huffman[2 + t].codes);
+    encode_coefficients(c, component, t, block);
+}
+
+// A block of a plane (or of the gray row buffer), its samples taken as they stand.
+void code_plane_block(JpegCodecContext* c, int component, const uint8_t* plane, size_t stride, int16_t* block) {
+    const int t = table_of(c, component);
+    c->kernels->fdct_quantize_gray(plane, stride, c->forward[t], block);
+    encode_coefficients(c, component, t, block);
 }
 
 void flush_interval(JpegCodecContext* c) {
@@ -166,8 +194,7 @@ int encode_mcu_row(JpegCodecContext* c) {
     for (uint32_t m = 0; m < c->mcus_per_row; ++m) {
         int16_t(*b)[64] = c->blocks;
         if (c->nf == 1) {
-            c->kernels->load_gray(c->row_buffer + static_cast<size_t>(m) * 8, stride, b[0]);
-            code_block(c, 0, b[0]);
+            code_plane_block(c, 0, c->row_buffer + static_cast<size_t>(m) * 8, stride, b[0]);
         } else if (c->kind == 3) {
             for (int k = 0; k < 4; ++k)
                 jpeg_load_plane_block(c->planes[0] + static_cast<size_t>(m) * 32 + k * 8, c->padded_width, b[k]);
@@ -181,18 +208,26 @@ int encode_mcu_row(JpegCodecContext* c) {
             if (c->convert) {
                 const size_t at = static_cast<size_t>(m) * c->mcu_width;
                 for (int k = 0; k < luma; ++k)
-                    c->kernels->load_gray(c->planes[0] + static_cast<size_t>(k / c->h[0]) * 8 * c->padded_width + at +
-                                              static_cast<size_t>(k % c->h[0]) * 8,
-                                          c->padded_width, b[k]);
-                c->kernels->load_chroma(c->planes[1] + at, c->padded_width, c->h[0], c->v[0], b[luma]);
-                c->kernels->load_chroma(c->planes[2] + at, c->padded_width, c->h[0], c->v[0], b[luma + 1]);
+                    code_plane_block(c, 0,
+                                     c->planes[0] + static_cast<size_t>(k / c->h[0]) * 8 * c->padded_width + at +
+                                         static_cast<size_t>(k % c->h[0]) * 8,
+                                     c->padded_width, b[k]);
+                for (int i = 1; i <= 2; ++i) {
+                    // Chroma at full size is its plane's block as it stands.
+                    if (luma == 1) {
+                        code_plane_block(c, i, c->planes[i] + at, c->padded_width, b[i]);
+                        continue;
+                    }
+                    c->kernels->load_chroma(c->planes[i] + at, c->padded_width, c->h[0], c->v[0], b[luma]);
+                    code_block(c, i, b[luma]);
+                }
             } else {
                 const uint8_t* src = c->row_buffer + static_cast<size_t>(m) * c->buffers[0].mcu_advance;
                 c->kernels->load_sample_down(src, stride, c->h[0], c->v[0], b[0], b[luma], b[luma + 1]);
+                for (int k = 0; k < luma; ++k) code_block(c, 0, b[k]);
+                code_block(c, 1, b[luma]);
+                code_block(c, 2, b[luma + 1]);
             }
-            for (int k = 0; k < luma; ++k) code_block(c, 0, b[k]);
-            code_block(c, 1, b[luma]);
-            code_block(c, 2, b[luma + 1]);
         }
         if (++c->mcus_in_interval == c->restart_interval) {
             flush_interval(c);
@@ -285,9 +320,10 @@ JpegCodecContext* JpegCodec_CreateEncoder(const JpegCodecOutputOps* output, cons
     c->restart_interval = c->mcus_per_row;
     if (restart_out) *restart_out = static_cast<int32_t>(c->restart_interval);
 
-    c->entropy = static_cast<uint8_t*>(JpegCodec_Calloc(c, kJpegEntropyBufferSize + 64, 1));
-    if (!c->entropy) return fail(kJpegMemory, c);
-    c->bits.out = c->entropy;
+    c->entropy = static_cast<uint8_t*>(JpegCodec_Calloc(c, kJpegEntropyBufferSize, 1));
+    c->raw = static_cast<uint8_t*>(JpegCodec_Calloc(c, kJpegRawBufferSize + 8, 1));
+    if (!c->entropy || !c->raw) return fail(kJpegMemory, c);
+    c->bits.out = c->raw;
     scale_quant_tables(c, quality);
     status = init_huffman(c);
     if (status != kJpegOk) return fail(status, c);

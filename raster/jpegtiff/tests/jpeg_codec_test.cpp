@@ -473,8 +473,9 @@ TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
     JpegCodec_Free(context, context);
 }
 
-// The vector forward DCT against the portable one, bit for bit: flat, noisy and extreme
-// blocks under the quantisers of qualities from 1 to 100.
+// The vector forward DCT against the portable one, bit for bit, from level-shifted samples and
+// from a plane's bytes: flat, noisy and extreme blocks under the quantisers of qualities from 1
+// to 100.
 TEST(JpegEncoder, VectorForwardTransformEqualsPortable) {
     const JpegKernels* avx2 = jpeg_avx2_kernels();
     if (!avx2) GTEST_SKIP() << "no AVX2 here";
@@ -494,6 +495,13 @@ TEST(JpegEncoder, VectorForwardTransformEqualsPortable) {
         portable.fdct_quantize(samples, quant, want);
         avx2->fdct_quantize(samples, quant, got);
         ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << trial;
+        // The same block taken from a plane, as the encoder takes its planes' blocks.
+        uint8_t plane[8 * 11];
+        for (int i = 0; i < 64; ++i) plane[(i / 8) * 11 + i % 8] = uint8_t(samples[i] + 128);
+        for (const JpegKernels* kernels : {&portable, avx2}) {
+            kernels->fdct_quantize_gray(plane, 11, quant, got);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << trial << " " << kernels->name;
+        }
     }
 }
 

@@ -76,8 +76,8 @@ int add(const std::u16string& name) {
 constexpr const char16_t* kPsDriverName = u"Corvane M714e PS";
 
 // The PostScript driver's files, named as the loader finds them, into the driver's version
-// folder where the spooler would have copied them: the core's user-interface half, the PPD and
-// its plug-in list, psdialogs, psextras and devconfig under the name the plug-ins load it by.
+// folder where the spooler would have copied them: the core's two halves, the PPD and its
+// plug-in list, psdialogs, psrender, psextras and devconfig under the name the plug-ins load it by.
 bool stagePostscriptDriver() {
     WCHAR folder[MAX_PATH] = {};
     DWORD needed = 0;
@@ -93,7 +93,8 @@ bool stagePostscriptDriver() {
         const char16_t* built;
         const char16_t* staged;
     };
-    for (const File& f : {File{u"pscoreui.so", u"pscoreui.so"}, File{u"psdialogs.so", u"psdialogs.so"},
+    for (const File& f : {File{u"pscoreui.so", u"pscoreui.so"}, File{u"pscore.so", u"pscore.so"},
+                          File{u"psdialogs.so", u"psdialogs.so"}, File{u"psrender.so", u"psrender.so"},
                           File{u"psextras.fpl", u"psextras.fpl"}, File{u"devconfig.so", u"psautoconf.so"},
                           File{u"CVM714E.PPD", u"CVM714E.PPD"}, File{u"CVM714E.plugins", u"CVM714E.plugins"},
                           File{u"bidiwatch", u"bidiwatch"}})
@@ -109,13 +110,13 @@ int addPostscript(const std::u16string& name) {
     info.cVersion = 3;
     info.pName = const_cast<LPWSTR>(kPsDriverName);
     info.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
-    // The rendering half comes with the driver's rendering plug-in; the user-interface half is
-    // the configuration module.
-    info.pDriverPath = const_cast<LPWSTR>(u"pscript5.dll");
+    // The rendering half is the graphics driver, the user-interface half the configuration
+    // module; both load the plug-ins of the description's list.
+    info.pDriverPath = const_cast<LPWSTR>(u"pscore.dll");
     info.pDataFile = const_cast<LPWSTR>(u"CVM714E.PPD");
     info.pConfigFile = const_cast<LPWSTR>(u"pscoreui.dll");
     info.pHelpFile = const_cast<LPWSTR>(u"");
-    info.pDependentFiles = const_cast<LPWSTR>(u"CVM714E.plugins\0psdialogs.dll\0psextras.fpl\0psautoconf.dll\0");
+    info.pDependentFiles = const_cast<LPWSTR>(u"CVM714E.plugins\0psdialogs.dll\0psrender.dll\0psextras.fpl\0psautoconf.dll\0");
     info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
     if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
         return failed("the PostScript driver could not be added", GetLastError());

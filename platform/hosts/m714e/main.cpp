@@ -682,7 +682,10 @@ void postscriptStep(const std::u16string& document) {
     HANDLE existing = nullptr;
     bool ok = true;
     if (OpenPrinterW(const_cast<LPWSTR>(kPsPrinter), &existing, nullptr)) ClosePrinter(existing);
-    else ok = runBounded(u"m714e-printers add --postscript", "m714e-printers", "adding the PostScript queue", kBoundMs, why);
+    // Another run of the main job may be adding it at the same moment: the queue that is there
+    // afterwards is the one printed to.
+    else if (!runBounded(u"m714e-printers add --postscript", "m714e-printers", "adding the PostScript queue", kBoundMs, why))
+        ok = OpenPrinterW(const_cast<LPWSTR>(kPsPrinter), &existing, nullptr) && ClosePrinter(existing);
     HDC dc = ok ? CreateDCW(nullptr, kPsPrinter, nullptr, nullptr) : nullptr;
     ok = ok && (dc != nullptr || why.fail("CreateDCW loading the PostScript driver through the engine"));
     DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};

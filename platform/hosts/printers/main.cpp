@@ -257,13 +257,22 @@ std::string status(DWORD s) {
     return "status " + std::to_string(s);
 }
 
-// What a spool file holds, as the job reader installed beside this program reads it (the PJL
+// What a spool file holds, as the job readers installed beside this program read it (the PJL
 // lines and one line per PCL XL operator), indented under the job's line. The reader runs
 // without a shell: the file name is an argument, never part of a command line.
+// A PostScript job (its header enters PostScript) is read by the job-control reader alone.
 void showJobContent(const std::filesystem::path& spool) {
     std::error_code ec;
+    std::string head;
+    if (FILE* f = std::fopen(spool.string().c_str(), "rb")) {
+        char bytes[4096];
+        head.assign(bytes, std::fread(bytes, 1, sizeof bytes, f));
+        std::fclose(f);
+    }
+    const bool postscript = head.find("@PJL ENTER LANGUAGE=POSTSCRIPT") != std::string::npos ||
+                            head.find("@PL>PostScript") != std::string::npos;
     const std::filesystem::path reader = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() /
-                                         "m714e-pclxl-read";
+                                         (postscript ? "jobcontrol.py" : "m714e-pclxl-read");
     if (ec || !std::filesystem::exists(reader)) {
         std::printf("  (no job reader beside the program)\n");
         return;
@@ -276,8 +285,10 @@ void showJobContent(const std::filesystem::path& spool) {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     const std::string python = "/usr/bin/python3", script = reader.string(), file = spool.string();
+    std::string mode = "--postscript";
     char* argv[] = {const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                    const_cast<char*>(file.c_str()), nullptr};
+                    postscript ? mode.data() : const_cast<char*>(file.c_str()),
+                    postscript ? const_cast<char*>(file.c_str()) : nullptr, nullptr};
     pid_t child = 0;
     const int spawned = posix_spawn(&child, python.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

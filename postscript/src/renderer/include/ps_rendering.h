@@ -134,6 +134,10 @@ private:
     RenderingSystem* system_ = nullptr;
 };
 
+// The private escape's data ("SPZT" and a serialised job information block) into the job's
+// block; false when the tag, the block's magic or version is wrong.
+BOOL LoadJobInfoEscape(JobInfoBlock* info, const void* data, ULONG size);
+
 // The plug-in object.
 HRESULT CreatePluginRenderingSystem(REFIID iid, void** out);
 LONG RenderServerLocks();

@@ -371,14 +371,8 @@ private:
         PsDelete(doc);
     }
 
-    // The job information psdialogs sends: "SPZT" and the serialised block. Nothing is read past
-    // the escape's size.
     static void loadJobInfoEscape(OemPdev* pdev, const void* in, ULONG size) {
-        if (!pdev || !pdev->document || !in || size < 4) return;
-        DWORD tag = 0;
-        std::memcpy(&tag, in, 4);
-        if (tag != kJobInfoTag) return;
-        (void)pdev->document->info->LoadSerialised(static_cast<const BYTE*>(in) + 4, DWORD(size - 4));
+        if (pdev && pdev->document) (void)LoadJobInfoEscape(pdev->document->info, in, size);
     }
 
     BOOL startDocument(PDEVOBJ devobj, OemPdev* pdev, LPWSTR name, DWORD jobId) {
@@ -503,6 +497,16 @@ ULONG APIENTRY OemEscapeHook(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID
 }
 
 }  // namespace
+
+// The job information psdialogs sends: "SPZT" and the serialised block. Nothing is read past the
+// escape's size; a wrong tag changes nothing.
+BOOL LoadJobInfoEscape(JobInfoBlock* info, const void* in, ULONG size) {
+    if (!info || !in || size < 4) return FALSE;
+    DWORD tag = 0;
+    std::memcpy(&tag, in, 4);
+    if (tag != kJobInfoTag) return FALSE;
+    return info->LoadSerialised(static_cast<const BYTE*>(in) + 4, DWORD(size - 4));
+}
 
 HRESULT CreatePluginRenderingSystem(REFIID iid, void** out) {
     if (!out) return E_POINTER;

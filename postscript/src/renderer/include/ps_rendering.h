@@ -138,6 +138,18 @@ private:
 // block; false when the tag, the block's magic or version is wrong.
 BOOL LoadJobInfoEscape(JobInfoBlock* info, const void* data, ULONG size);
 
+// The driver's core interface for the plug-in's functions: every call forwarded, feature
+// keywords beginning "TZ" asked under the prefix of the printer's description file (its first
+// two letters, upper-cased) and given back with "TZ". One reference, the caller's.
+IPrintCorePS2* WrapCoreForPrinter(IPrintCorePS2* core, HANDLE printer);
+
+class PrinterDataValue;
+class OptionConfigFile;
+// Secure printing enforced by the administrator's presets on a printer whose plug-in features
+// are off: true (logged "Force dis-printing by PreConfig.") when the job cannot be a secure one,
+// without a secure-print user name or a storage device; the PDEV is then refused.
+BOOL IsRefusedByPreConfig(PrinterDataValue* values, const OptionConfigFile& presets, const DEVMODEW* devmode);
+
 // The plug-in object.
 HRESULT CreatePluginRenderingSystem(REFIID iid, void** out);
 LONG RenderServerLocks();

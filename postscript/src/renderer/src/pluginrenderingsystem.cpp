@@ -167,15 +167,7 @@ public:
         const bool featuresOff = values.IsPSFeaturesDisabled(0) != FALSE;
         if (featuresOff) {
             OptionConfigFile presets(devobj->hPrinter);
-            const PresetEntry* jobType = presets.Find("$JobType");
-            if (jobType && jobType->enforced && std::strcmp(jobType->value, "Secure") == 0) {
-                WCHAR user[130] = {};
-                const BOOL named = values.GetText(WTEXT("OEMSecurePrintUserName"), user, sizeof user, kPdUser) && user[0];
-                if (!named || !IsOptionInstalled(devobj->hPrinter, FindPrivateDevmode(devobj->pPublicDM))) {
-                    PS_LOG(kPsLogWarn, "Force dis-printing by PreConfig.\n");
-                    return E_FAIL;
-                }
-            }
+            if (IsRefusedByPreConfig(&values, presets, devobj->pPublicDM)) return E_FAIL;
         }
         devobj_ = devobj;
         void* place = nullptr;
@@ -322,8 +314,13 @@ public:
         OemPdev* pdev = pdevOf(devobj);
         if (!pdev) return FALSE;
         if (!core2_) {
-            if (!published_ || FAILED(published_->QueryInterface(IID_IPrintCorePS2, reinterpret_cast<void**>(&core2_))))
+            IPrintCorePS2* core = nullptr;
+            if (!published_ || FAILED(published_->QueryInterface(IID_IPrintCorePS2, reinterpret_cast<void**>(&core))) ||
+                !core)
                 return FALSE;
+            core2_ = WrapCoreForPrinter(core, devobj->hPrinter);
+            core->Release();
+            if (!core2_) return FALSE;
         }
         if (!startDocument(devobj, pdev, name, jobId)) return FALSE;
         return pdev->startDoc ? pdev->startDoc(surface, name, jobId) : TRUE;
@@ -497,6 +494,17 @@ ULONG APIENTRY OemEscapeHook(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID
 }
 
 }  // namespace
+
+BOOL IsRefusedByPreConfig(PrinterDataValue* values, const OptionConfigFile& presets, const DEVMODEW* devmode) {
+    if (!values || !values->IsPSFeaturesDisabled(0)) return FALSE;
+    const PresetEntry* jobType = presets.Find("$JobType");
+    if (!jobType || !jobType->enforced || std::strcmp(jobType->value, "Secure") != 0) return FALSE;
+    WCHAR user[130] = {};
+    const BOOL named = values->GetText(WTEXT("OEMSecurePrintUserName"), user, sizeof user, kPdUser) && user[0];
+    if (named && IsOptionInstalled(values->Printer(), devmode ? FindPrivateDevmode(devmode) : nullptr)) return FALSE;
+    PS_LOG(kPsLogWarn, "Force dis-printing by PreConfig.\n");
+    return TRUE;
+}
 
 // The job information psdialogs sends: "SPZT" and the serialised block. Nothing is read past the
 // escape's size; a wrong tag changes nothing.

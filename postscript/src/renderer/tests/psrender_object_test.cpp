@@ -14,6 +14,7 @@
 #include "ps_devmode.h"
 #include "ps_jobinfo.h"
 #include "ps_memory.h"
+#include "ps_option_config.h"
 #include "ps_pdvalue.h"
 #include "ps_rendering.h"
 #include "test_files.h"
@@ -31,6 +32,7 @@ public:
     std::map<std::string, std::string> options{{"%OutputFormat", "Speed"}, {"%CtrlDAfter", "False"},
                                                {"%MetafileSpooling", "False"}, {"%PagePerSheet", "1"}};
     IPrintOemPS2* plugin = nullptr;
+    std::string lastAsked;
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
         *out = nullptr;
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPrintCorePS2)) {
@@ -55,7 +57,8 @@ public:
     STDMETHODIMP EnumOptions(PDEVOBJ, DWORD, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
     STDMETHODIMP GetOptions(PDEVOBJ, DWORD, PCSTR requested, DWORD, PSTR out, DWORD size, PDWORD needed) override {
         std::string list;
-        auto it = options.find(requested ? requested : "");
+        lastAsked = requested ? requested : "";
+        auto it = options.find(lastAsked);
         if (it != options.end()) list = it->first + '\0' + it->second + '\0';
         list += '\0';
         *needed = DWORD(list.size());
@@ -352,6 +355,61 @@ TEST_F(Plugin, TheJobInformationEscape) {
         EXPECT_EQ(escape(&so, 0x545A5056, ULONG(data.size()), data.data(), 0, nullptr), 1u);
     });
     EXPECT_NE(job.find("@PJL SET JOBATTR=\"@HOAD=IC0A80001\"\r\n"), std::string::npos) << job;
+}
+
+TEST_F(Plugin, PreconfiguredSecurePrintingWithoutAUserRefusesThePdev) {
+    // The refusal is logged at WARN: the core restarted with every level logged.
+    CoreTerminate();
+    pstest::setDriverDword(WTEXT("DebugLevel"), 1);
+    ASSERT_TRUE(CoreInitialize(GetModuleHandleW(nullptr)));
+    const char path[] = "C:\\secure-presets.cfg";
+    const std::string text = "[DEFAULT]\r\nJobType.enforced=secure_print\r\n";
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr));
+    CloseHandle(file);
+    OptionConfigFile presets(printer, path);
+    // Features on: the presets do not refuse.
+    EXPECT_FALSE(IsRefusedByPreConfig(values.get(), presets, pub()));
+    ASSERT_TRUE(values->SetPSFeaturesDisabled(0, TRUE));
+    pstest::removeLog();
+    EXPECT_TRUE(IsRefusedByPreConfig(values.get(), presets, pub()));
+    EXPECT_NE(pstest::readLog().find("Force dis-printing by PreConfig."), std::string::npos);
+    // With a user and a storage device the job may be a secure one.
+    ASSERT_TRUE(values->SetText(WTEXT("OEMSecurePrintUserName"), WTEXT("bob"), kPdPrinterDefault));
+    const char disk[] = "CVHardDisk\0True\0\n\0";
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("FeatureKeyword")), REG_BINARY,
+                              reinterpret_cast<BYTE*>(const_cast<char*>(disk)), sizeof disk),
+              DWORD(ERROR_SUCCESS));
+    DWORD size = sizeof disk;
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("FeatureKeywordSize")), REG_DWORD,
+                              reinterpret_cast<BYTE*>(&size), sizeof size),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_FALSE(IsRefusedByPreConfig(values.get(), presets, pub()));
+    DeleteFileA(path);
+    pstest::setDriverDword(WTEXT("DebugLevel"), 0);
+}
+
+TEST_F(Plugin, ADescriptionNamedCVSeesItsOwnPrefix) {
+    core.options["CVHardDisk"] = "True";
+    IPrintCorePS2* wrapped = WrapCoreForPrinter(&core, printer);
+    ASSERT_NE(wrapped, nullptr);
+    char out[64] = {};
+    DWORD needed = 0;
+    ASSERT_EQ(wrapped->GetOptions(nullptr, 0, "TZHardDisk\0", 12, out, sizeof out, &needed), S_OK);
+    EXPECT_EQ(core.lastAsked, "CVHardDisk");
+    EXPECT_STREQ(out, "TZHardDisk");
+    EXPECT_STREQ(out + 11, "True");
+    // Keywords of the driver's own stay as they are.
+    ASSERT_EQ(wrapped->GetOptions(nullptr, 0, "%OutputFormat\0", 15, out, sizeof out, &needed), S_OK);
+    EXPECT_EQ(core.lastAsked, "%OutputFormat");
+    EXPECT_STREQ(out, "%OutputFormat");
+    void* same = nullptr;
+    ASSERT_EQ(wrapped->QueryInterface(IID_IPrintCorePS2, &same), S_OK);
+    EXPECT_EQ(same, wrapped);
+    wrapped->Release();
+    wrapped->Release();
 }
 
 }  // namespace

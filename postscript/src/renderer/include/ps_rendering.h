@@ -93,6 +93,7 @@ BOOL ReadDriverOption(IPrintCorePS2* core, PDEVOBJ devobj, HANDLE printer, const
 RenderingFunction* CreateJclHandler();
 RenderingFunction* CreatePropertyHandler();
 RenderingFunction* CreateDocumentMonitor();
+RenderingFunction* CreatePSProcServer();
 
 // The property lines a property handler reads and writes.
 HRESULT ParseProperty(const char* line, char* owner, char* name, DWORD* type, DWORD* size, BYTE** data,

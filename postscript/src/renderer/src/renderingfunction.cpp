@@ -119,6 +119,7 @@ HRESULT RenderingFunction::WriteState(const void* data, DWORD size) {
 
 FunctionContainer::FunctionContainer() {
     (void)Add(0, CreateDocumentMonitor());
+    (void)Add(0, CreatePSProcServer());
 }
 
 FunctionContainer::~FunctionContainer() {

@@ -43,7 +43,9 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
+    std::string spooled;  // what the plug-in wrote into the stream
     STDMETHODIMP DrvWriteSpoolBuf(PDEVOBJ devobj, PVOID buffer, DWORD size, DWORD* written) override {
+        spooled.append(static_cast<const char*>(buffer), size);
         return plugin->WritePrinter(devobj, buffer, size, written);
     }
     STDMETHODIMP GetGlobalAttribute(PDEVOBJ, DWORD, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override { return E_NOTIMPL; }
@@ -389,6 +391,117 @@ TEST_F(Plugin, PreconfiguredSecurePrintingWithoutAUserRefusesThePdev) {
     EXPECT_FALSE(IsRefusedByPreConfig(values.get(), presets, pub()));
     DeleteFileA(path);
     pstest::setDriverDword(WTEXT("DebugLevel"), 0);
+}
+
+// What PSProcServer writes at one injection point.
+class Injected : public Plugin {
+protected:
+    void SetUp() override {
+        Plugin::SetUp();
+        ASSERT_EQ(enable(), S_OK);
+        DOC_INFO_1W doc{const_cast<LPWSTR>(WTEXT("Injected")), nullptr, const_cast<LPWSTR>(WTEXT("RAW"))};
+        job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+        ASSERT_NE(job, 0u);
+    }
+    void TearDown() override {
+        if (job) EndDocPrinter(printer);
+        Plugin::TearDown();
+    }
+    void startDoc() {
+        ASSERT_TRUE(hookOf<PFN_DrvStartDoc>(hooks, INDEX_DrvStartDoc)(&so, const_cast<LPWSTR>(WTEXT("Injected")), job));
+    }
+    std::string at(DWORD index) {
+        core.spooled.clear();
+        DWORD result = 0;
+        EXPECT_EQ(plugin->Command(&pdev.devobj, index, nullptr, 0, &result), S_OK);
+        return core.spooled;
+    }
+    void set(const char* keyword, DWORD type, const void* value) {
+        DmValue settings(dm.data() + sizeof(DEVMODEW), values.get());
+        ASSERT_TRUE(settings.Set(keyword, type, value)) << keyword;
+    }
+    DWORD job = 0;
+};
+
+TEST_F(Injected, APointWithNothingToWriteHasNoMarkers) {
+    const DWORD off = 0;
+    set("$DisableFrameNup", kDmFlag, &off);
+    startDoc();
+    for (DWORD index : {DWORD(PSINJECT_BEGINDEFAULTS), DWORD(PSINJECT_ENDPROLOG), DWORD(PSINJECT_BEGINSETUP),
+                        DWORD(PSINJECT_ENDSETUP), DWORD(PSINJECT_DOCSUPPLIEDRES)})
+        EXPECT_EQ(at(index), "") << index;
+    // The first page starts a sheet: its orientation, portrait on one page a sheet, is 0.
+    const std::string page = at(PSINJECT_BEGINPAGESETUP);
+    EXPECT_EQ(page, "%-OEMPluginInsertBegin\r\nfeaturebegin{\r\n%%BeginNonPPDFeature: OEMPluginPaperOrientation 0\r\n"
+                    "0/Custom/ProcSet findresource/setpaperorientation get exec\r\n%%EndNonPPDFeature\r\n"
+                    "}featurecleanup\r\n%-OEMPluginInsertEnd\r\n");
+    EXPECT_EQ(at(PSINJECT_ENDPAGESETUP), "");
+}
+
+TEST_F(Injected, TwoUpPortraitRotatesEachNewSheet) {
+    core.options["%PagePerSheet"] = "2";
+    core.options["InputSlot"] = "Tray1";
+    pub()->dmOrientation = 1;
+    startDoc();
+    std::vector<std::string> begins, ends;
+    for (int page = 0; page < 5; ++page) {
+        if (page == 3) core.options["InputSlot"] = "Tray2";  // a new slot mid-sheet starts a sheet
+        begins.push_back(at(PSINJECT_BEGINPAGESETUP));
+        ends.push_back(at(PSINJECT_ENDPAGESETUP));
+    }
+    const std::string rotationB = "grestore\r\ngrestore\r\n180 rotate\r\n"
+                                  "clippath pathbbox exch 4 -1 roll add 3 1 roll add translate\r\nstartpage\r\n"
+                                  "gsave mysetup concat colspRefresh\r\n";
+    const bool sheetStarts[] = {true, false, true, true, false};
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(begins[page].find("OEMPluginPaperOrientation 1\r\n") != std::string::npos, sheetStarts[page]);
+        EXPECT_EQ(ends[page].find(rotationB) != std::string::npos, sheetStarts[page]) << ends[page];
+        if (sheetStarts[page]) {
+            // Text B comes last in the page setup, before the closing marker.
+            const std::string tail = rotationB + "%-OEMPluginInsertEnd\r\n";
+            ASSERT_GE(ends[page].size(), tail.size());
+            EXPECT_EQ(ends[page].substr(ends[page].size() - tail.size()), tail);
+        }
+    }
+}
+
+TEST_F(Injected, ColourBalanceImageShiftAndTheImageOrigin) {
+    const DWORD on = 1;
+    set("$ColorBalanceAdjustment", kDmFlag, &on);
+    const LONG cyanHigh = 3;
+    set("$ColorDensity_CyanHigh", kDmS32, &cyanHigh);
+    set("$BindMarginLocation", kDmOption, "LeftSef");
+    const DWORD front = 5000, back = 3000;
+    set("$BindMarginFrontWidth", kDmU32, &front);
+    set("$BindMarginBackWidth", kDmU32, &back);
+    set("$ImageRotation", kDmOption, "All");
+    core.options["%Mirroring"] = "False";
+    core.options["%Orientation"] = "Portrait";
+    RECTL margins{1000, 1000, 1000, 1000};
+    BOOL done = FALSE;
+    ASSERT_EQ(plugin->GetPDEVAdjustment(&pdev.devobj, PDEV_ADJUST_PAPER_MARGIN_TYPE, &margins, sizeof margins, &done), S_OK);
+    startDoc();
+    const std::string setup = at(PSINJECT_BEGINSETUP);
+    EXPECT_EQ(count(setup, "%%BeginNonPPDFeature: OEMPluginColorDensity "), 12u) << setup;
+    EXPECT_LT(setup.find("OEMPluginColorDensity /Cyan/High 3\r\n"), setup.find("/Cyan/Middle"));
+    EXPECT_EQ(setup.rfind("%%BeginNonPPDFeature: OEMPluginColorDensity /Black/Low "),
+              setup.find("%%BeginNonPPDFeature: OEMPluginColorDensity /Black/Low "));
+    EXPECT_GT(setup.find("/Black/Low"), setup.find("/Yellow/High"));
+    EXPECT_NE(setup.find("/Cyan/High 3/Custom/ProcSet findresource/setcolorbalance get exec\r\n"), std::string::npos);
+    const std::string end = at(PSINJECT_ENDSETUP);
+    EXPECT_NE(end.find("%%BeginNonPPDFeature: OEMPluginImageShift 3 5.000 4 3.000\r\n"
+                       "3 5.000 4 3.000/Custom/ProcSet findresource/setimageshift get exec\r\n"),
+              std::string::npos)
+        << end;
+    const std::string prolog = at(PSINJECT_ENDPROLOG);
+    EXPECT_EQ(prolog.rfind("%-OEMPluginInsertBegin\r\nuserdict /OEMPluginDict 100 dict dup begin put\r\n"
+                           "%%BeginResource: file OEMVerticalRotation 1.0 0\r\n/VerticalRotation{", 0), 0u) << prolog;
+    EXPECT_NE(prolog.find("%%EndResource\r\nend\r\n%-OEMPluginInsertEnd\r\n"), std::string::npos) << prolog;
+    EXPECT_EQ(at(PSINJECT_DOCSUPPLIEDRES), "%%+ procset OEMVerticalRotation 1.0 0\r\n");
+    (void)at(PSINJECT_BEGINPAGESETUP);
+    EXPECT_NE(at(PSINJECT_ENDPAGESETUP).find("2.83464 2.83464 OEMPluginDict /VerticalRotation get exec\r\n"),
+              std::string::npos);
 }
 
 TEST_F(Plugin, ADescriptionNamedCVSeesItsOwnPrefix) {

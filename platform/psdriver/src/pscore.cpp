@@ -359,7 +359,9 @@ BOOL APIENTRY ownStartDoc(SURFOBJ* pso, LPWSTR name, DWORD) {
     line(p, "%%BeginProlog");
     line(p, "%%BeginResource: procset M714eCore 1.0 0");
     char matrix[96];
-    std::snprintf(matrix, sizeof matrix, "/mysetup [%.6f 0 0 %.6f 0 %d] def", 72.0 / kDpi, -72.0 / kDpi, s.height);
+    // Device units from the imageable area's top-left corner, as the page setup draws.
+    std::snprintf(matrix, sizeof matrix, "/mysetup [%.6f 0 0 %.6f %.3f %.3f] def", 72.0 / kDpi, -72.0 / kDpi,
+                  kMarginPoints, s.height - kMarginPoints);
     line(p, matrix);
     line(p, "/colspRefresh {} bind def");
     line(p, "/startpage {gsave} bind def");
@@ -386,9 +388,10 @@ BOOL APIENTRY ownSendPage(SURFOBJ* pso) {
     if (!p) return FALSE;
     ++p->pages;
     const std::string n = std::to_string(p->pages);
-    const LONG w = p->size.width * kDpi / 72, h = p->size.height * kDpi / 72;
+    // The imageable area in device units; the frame is inset from it by one margin.
     const LONG margin = LONG(kMarginPoints * kDpi / 72.0 + 0.5);
-    const LONG inset = margin * 2;
+    const LONG w = p->size.width * kDpi / 72 - 2 * margin, h = p->size.height * kDpi / 72 - 2 * margin;
+    const LONG inset = margin;
     line(p, "%%Page: " + n + " " + n);
     line(p, "%%BeginPageSetup");
     inject(p, PSINJECT_BEGINPAGESETUP);
@@ -528,8 +531,10 @@ DHPDEV APIENTRY enablePdev(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* patterns, U
         }
         p->devobj.pdevOEM = oem;
         if (plug.ps2) {
+            // The imageable area on the paper, in micrometres.
             const LONG m = LONG(kMarginPoints * 25400.0 / 72.0 + 0.5);
-            RECTL margins{m, m, m, m};
+            const LONG width = LONG(p->size.width * 25400.0 / 72.0 + 0.5), height = LONG(p->size.height * 25400.0 / 72.0 + 0.5);
+            RECTL margins{m, m, width - m, height - m};
             BOOL done = FALSE;
             (void)plug.ps2->GetPDEVAdjustment(&p->devobj, PDEV_ADJUST_PAPER_MARGIN_TYPE, &margins, sizeof margins, &done);
         }

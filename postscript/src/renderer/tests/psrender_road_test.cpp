@@ -146,6 +146,20 @@ TEST_F(Road, SettingsReachTheDevicesProcedures) {
     EXPECT_NE(bytes.find("@PJL COMMENT DNAME=Settings\r\n"), std::string::npos);
 }
 
+TEST_F(Road, VerticalRotationTurnsThePage) {
+    set("$ImageRotation", kDmOption, "All");
+    const fs::path job = print("Rotated");
+    (void)check(job);
+    const fs::path png = job.parent_path() / "rotated.png";
+    const Outcome gs = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r72 -dFirstPage=1 -dLastPage=1 -sOutputFile='" +
+                           png.string() + "' '" + job.string() + "'");
+    ASSERT_EQ(gs.status, 0) << gs.out;
+    const Outcome where = run("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + png.string() +
+                              "').convert('L'); w, h = im.size; print(im.getpixel((70, 70)) < 128, "
+                              "im.getpixel((w - 71, h - 71)) < 128)\"");
+    EXPECT_EQ(where.out, "False True\n") << "the square turned to the bottom-right corner";
+}
+
 TEST_F(Road, SecureProofAndDelayedJobsRunAndKeepTheirSecretsOutOfTheLog) {
     const char disk[] = "CVHardDisk\0True\0\n\0";
     ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("FeatureKeyword")), REG_BINARY,

@@ -332,6 +332,14 @@ TEST_F(Plugin, BigJobsFlushOnceAndDirectModeWritesAtTheStreamsBegin) {
     EXPECT_NE(direct.find("@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0\r\n"), std::string::npos) << direct;
 }
 
+TEST_F(Plugin, ASecondStreamReadyWritesNoSecondHeader) {
+    ASSERT_TRUE(values->SetPSFeaturesDisabled(0, TRUE));
+    ASSERT_EQ(enable(), S_OK);
+    const std::string job = print(1, [&] { command(&pdev, PSINJECT_BEGINSTREAM); });
+    EXPECT_EQ(count(job, "@PJL ENTER LANGUAGE=POSTSCRIPT"), 1u) << job;
+    EXPECT_EQ(count(job, "@PJL EOJ"), 1u) << job;
+}
+
 TEST_F(Plugin, TheJobInformationEscape) {
     ASSERT_EQ(enable(), S_OK);
     auto escape = hookOf<PFN_DrvEscape>(hooks, INDEX_DrvEscape);

@@ -9,6 +9,8 @@
 
 #include "ps_core_fixture.h"
 #include "ps_devmode.h"
+#include "ps_rendering.h"
+#include <prcomoem.h>
 #include "ps_pdvalue.h"
 #include "test_files.h"
 #include "win/plat.h"
@@ -144,6 +146,37 @@ TEST_F(Road, SettingsReachTheDevicesProcedures) {
     const std::string bytes = m714e::test::slurp(job);
     EXPECT_EQ(bytes.rfind("\x1b%-12345X@PJL SET STRINGCODESET=UTF8\r\n", 0), 0u);
     EXPECT_NE(bytes.find("@PJL COMMENT DNAME=Settings\r\n"), std::string::npos);
+}
+
+TEST_F(Road, ABareJobIsReadByTheJobControlReader) {
+    ASSERT_TRUE(values->SetSupportType(0, 1));
+    const fs::path job = print("Bare");
+    const Outcome reader = run("/usr/bin/python3 driver/render/tests/jobcontrol.py --postscript '" + job.string() + "'");
+    ASSERT_EQ(reader.status, 0) << reader.out;
+    EXPECT_EQ(reader.out.rfind("@CNAM=", 0), 0u) << reader.out;
+    EXPECT_EQ(reader.out.find("@PJL"), std::string::npos) << reader.out;
+    EXPECT_NE(reader.out.find("@PL>PostScript\n@EOJO\n"), std::string::npos) << reader.out;
+}
+
+TEST_F(Road, TheModulesClassAndNoOther) {
+    const fs::path module = plat::hostPath(WTEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\psrender.so"));
+    HMODULE psrender = LoadLibraryW(WTEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\psrender.dll"));
+    ASSERT_NE(psrender, nullptr) << module;
+    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    auto get = reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(psrender, "DllGetClassObject")));
+    ASSERT_NE(get, nullptr);
+    void* out = nullptr;
+    EXPECT_EQ(get(CLSID_OEMUI, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(get(CLSID_OEMRENDER, IID_IClassFactory, &out), S_OK);
+    auto* factory = static_cast<IClassFactory*>(out);
+    void* object = nullptr;
+    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(&factory), IID_IPrintOemPS2, &object),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemPS2, &object), S_OK);
+    static_cast<IUnknown*>(object)->Release();
+    factory->Release();
+    FreeLibrary(psrender);
 }
 
 TEST_F(Road, VerticalRotationTurnsThePage) {

@@ -262,7 +262,8 @@ private:
     int resources_ = 0;
     DWORD logical_ = 0, sheets_ = 0, onSheet_ = 0, perSheet_ = 1;
     bool rotateSheet_ = false, newSheet_ = false;
-    BYTE currentDm_[220] = {}, previousDm_[220] = {};
+    alignas(DEVMODEW) BYTE currentDm_[220] = {};
+    alignas(DEVMODEW) BYTE previousDm_[220] = {};
     char currentSlot_[64] = {}, previousSlot_[64] = {};
     PrinterDataValue* values_ = nullptr;
     OptionConfigFile* presets_ = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "jobtext.h"
+#include "textcodec.h"
 #include "wtext.h"
 
 struct JobCtx {
@@ -38,10 +39,6 @@ struct JobCtx {
 [[nodiscard]] int JobText_IsUtf8();
 // From now on job texts are written in UTF-8.
 void JobText_ChooseUtf8();
-// Drops the bytes that could end a job-control line or its quoted value: control characters
-// (CR, LF, ESC, NUL...), DEL and the double quote. Multi-byte characters are kept (their bytes
-// never fall in that set).
-void JobText_CleanLine(std::string* text);
 
 [[nodiscard]] bool Job_Cap(const JobCtx& c, DWORD bit);
 // Appends at the running position; the bytes written or a negative code.

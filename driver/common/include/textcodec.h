@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 // The scramble key. It is not encryption: it only keeps stored texts from being read at a
 // glance, and every deliverable that reads or writes such texts must use the same value.
 // `TextScramble_SetKey` replaces it (a setting of the process; the default is the product's).
@@ -16,3 +18,8 @@ void TextScramble_GetKey(BYTE key[4]);
 [[nodiscard]] int Base64_Encode(const BYTE* data, int length, char* text, int* written, int capacity);
 [[nodiscard]] int Base64_Decode(const char* text, int length, BYTE* data, int* written, int capacity);
 [[nodiscard]] bool Base64_IsSpace(BYTE c);
+
+// Drops the bytes that could end a job-control line or its quoted value: control characters
+// (CR, LF, ESC, NUL...), DEL and the double quote. Multi-byte characters are kept (their bytes
+// never fall in that set).
+void JobText_CleanLine(std::string* text);

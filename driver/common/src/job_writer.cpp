@@ -65,17 +65,6 @@ int JobText_PutAnsi(LPCSTR text, char* buffer, DWORD capacity) {
     return r;
 }
 
-void JobText_CleanLine(std::string* text) {
-    std::string out;
-    out.reserve(text->size());
-    for (char ch : *text) {
-        const BYTE b = BYTE(ch);
-        if (b < 0x20 || b == 0x7F || b == '"') continue;
-        out += ch;
-    }
-    *text = out;
-}
-
 int JobText_LineEnd(char* buffer) {
     if (!buffer) return kJobNoBuffer;
     buffer[0] = '\n';

@@ -2,6 +2,7 @@
 #include "textcodec.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -99,4 +100,15 @@ int Base64_Decode(const char* text, int length, BYTE* data, int* written, int ca
     }
     *written = out;
     return 0;
+}
+
+void JobText_CleanLine(std::string* text) {
+    std::string out;
+    out.reserve(text->size());
+    for (char ch : *text) {
+        const BYTE b = BYTE(ch);
+        if (b < 0x20 || b == 0x7F || b == '"') continue;
+        out += ch;
+    }
+    *text = out;
 }

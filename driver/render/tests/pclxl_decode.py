@@ -43,12 +43,14 @@ At the first fault the reader prints the lines read so far, a
 message on standard error and exits with status 1."""
 
 import math
+import os
 import re
 import struct
 import sys
 
-UEL = b"\x1b%-12345X"
-ZJCL_LINE = re.compile(rb"^(@[A-Z0-9]{2,8}(=[\x20-\x21\x23-\x3f\x41-\x7e\x80-\xff]*)?)+$")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import jobcontrol  # noqa: E402
+from jobcontrol import UEL  # noqa: E402
 
 
 class StreamError(Exception):
@@ -1444,35 +1446,8 @@ def scan_length(reader, data):
 # --- the job wrapping ---------------------------------------------------------------------
 
 def pjl_lines(data, at, lines, where):
-    """Reads PJL lines from `at` until ENTER LANGUAGE (returns the offset after its line), the
-    PCL XL stream header, a UEL or the end (returns the offset there)."""
-    while at < len(data):
-        if data.startswith(UEL, at):
-            return at
-        if where == "header" and data.startswith(b") HP-PCL XL", at):
-            return at  # where a reader that detects the language leaves job control
-        cut = data.find(b"\n", at)
-        if cut < 0:
-            fail("PJL %s: a line without its line end at %d" % (where, at))
-        line = data[at:cut]
-        if line.endswith(b"\r"):
-            line = line[:-1]
-        if not line:
-            fail("PJL %s: an empty line at %d ends job control" % (where, at))
-        pjl = line == b"@PJL" or line.startswith(b"@PJL ") or line.startswith(b"@PJL\t")
-        # The bare job-control dialect: one or more items "@KEY=value" (or "@EOJO") on a line,
-        # keys in capitals and digits, values without quotes.
-        if not pjl and not ZJCL_LINE.match(line):
-            fail("PJL %s: line %r at %d is no PJL or ZJCL command" % (where, line[:40], at))
-        if any(b < 0x20 and b != 0x09 for b in line) or line.count(b'"') % 2:
-            fail("PJL %s: line %r at %d is malformed" % (where, line[:40], at))
-        text = line.decode("utf-8", "replace")
-        lines.append(text)
-        at = cut + 1
-        words = text.upper().split()
-        if words[1:3] == ["ENTER", "LANGUAGE=PCLXL"] or words[1:4] == ["ENTER", "LANGUAGE", "="]:
-            return at
-    return at
+    """The shared job-control reader, failing as this reader fails."""
+    return jobcontrol.pjl_lines(data, at, lines, where, fail)
 
 
 def xl_header(data, at):

@@ -70,6 +70,7 @@ struct Run {
     DWORD code = DWORD(-1);
     std::string report;
     std::vector<fs::path> spooled;
+    std::vector<fs::path> postscript;
 };
 
 // The main job as a person starts it, with the document's name, on the case's machine; it is
@@ -104,7 +105,12 @@ inline Run runMainJob(const WString& document) {
     run.report = m714e::test::slurp(reportFile);
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(plat::hostPath(WTEXT("C:\\Windows\\System32\\spool\\PRINTERS")), ec))
-        if (entry.path().extension() == ".SPL") run.spooled.push_back(entry.path());
+        if (entry.path().extension() == ".SPL") {
+            // The PostScript road's job is one of its own; the jobs a case reads are drvrender's.
+            const bool postscript =
+                m714e::test::slurp(entry.path()).find("@PJL ENTER LANGUAGE=POSTSCRIPT") != std::string::npos;
+            (postscript ? run.postscript : run.spooled).push_back(entry.path());
+        }
     std::sort(run.spooled.begin(), run.spooled.end());
     return run;
 }

@@ -670,6 +670,61 @@ void documentStep(const Libraries& libs, const std::vector<BYTE>& devmode, const
            why.detail(ok, detail));
 }
 
+// The PostScript road: the M714e's PostScript queue added as a person adds it
+// (m714e-printers add --postscript), then the same two-page document with the same calls
+// printed to it; the engine loads the core PostScript driver, whose rendering plug-in wraps the
+// job in the device's job-control header. The spool file must be a job-control wrapped
+// PostScript document of two pages.
+void postscriptStep(const std::u16string& document) {
+    constexpr const char16_t* kPsPrinter = u"Corvane M714e PS";
+    constexpr DWORD kBoundMs = 120000;
+    Why why;
+    HANDLE existing = nullptr;
+    bool ok = true;
+    if (OpenPrinterW(const_cast<LPWSTR>(kPsPrinter), &existing, nullptr)) ClosePrinter(existing);
+    // Another run of the main job may be adding it at the same moment: the queue that is there
+    // afterwards is the one printed to.
+    else if (!runBounded(u"m714e-printers add --postscript", "m714e-printers", "adding the PostScript queue", kBoundMs, why))
+        ok = OpenPrinterW(const_cast<LPWSTR>(kPsPrinter), &existing, nullptr) && ClosePrinter(existing);
+    HDC dc = ok ? CreateDCW(nullptr, kPsPrinter, nullptr, nullptr) : nullptr;
+    ok = ok && (dc != nullptr || why.fail("CreateDCW loading the PostScript driver through the engine"));
+    DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+    const int job = ok ? StartDocW(dc, &info) : 0;
+    ok = ok && (job > 0 || why.fail("StartDocW"));
+    for (int page = 0; ok && page < 2; ++page) {
+        ok = StartPage(dc) > 0 || why.fail("StartPage");
+        (void)Rectangle(dc, 600, 600, 4060, 900);
+        const POINT frame[] = {{4800, 300}, {4800, 6300}, {300, 6300}, {300, 300}};
+        (void)Polyline(dc, frame, 4);
+        m714e::hosts::drawSampleText(dc);
+        m714e::hosts::drawSampleShapes(dc);
+        drawImages(dc);
+        ok = ok && (EndPage(dc) > 0 || why.fail("EndPage"));
+    }
+    ok = dc && (ok ? EndDoc(dc) > 0 || why.fail("EndDoc") : (AbortDoc(dc), false));
+    if (dc) DeleteDC(dc);
+    std::string detail;
+    if (ok) {
+        char file[64];
+        std::snprintf(file, sizeof(file), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
+        const std::filesystem::path path = plat::hostPath(plat::fromUtf8(file));
+        std::string bytes;
+        if (FILE* f = std::fopen(path.string().c_str(), "rb")) {
+            char buffer[8192];
+            size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
+            std::fclose(f);
+        }
+        ok = !bytes.empty() || why.fail("the spool file", "it is missing or empty");
+        ok = ok && (bytes.rfind("\x1b%-12345X", 0) == 0 || why.fail("the spool file", "it does not begin with the job-control header"));
+        ok = ok && (bytes.find("@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0") != std::string::npos ||
+                    why.fail("the spool file", "no PostScript document follows the header"));
+        ok = ok && (bytes.find("%%Pages: 2") != std::string::npos || why.fail("the spool file", "it has not two pages"));
+        detail = "job " + std::to_string(job) + ", " + std::to_string(bytes.size()) + " bytes, " + path.string();
+    }
+    report(ok, "PostScript road: the two-page document printed to the PostScript queue", why.detail(ok, detail));
+}
+
 // A program outside the driver changes one setting through ddmstore (the hard disk installed,
 // by its public ID) and saves; the driver's own printer data gives it back.
 void ddmstoreStep(const Libraries& libs, HANDLE printer) {
@@ -728,6 +783,7 @@ int main(int argc, char** argv) {
             if (data && mode)
                 documentStep(libs, devmode, document);
             if (data && mode) ddmstoreStep(libs, printer);
+            if (data && mode) postscriptStep(document);
         }
         ClosePrinter(printer);
     }

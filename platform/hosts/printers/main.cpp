@@ -76,8 +76,8 @@ int add(const std::u16string& name) {
 constexpr const char16_t* kPsDriverName = u"Corvane M714e PS";
 
 // The PostScript driver's files, named as the loader finds them, into the driver's version
-// folder where the spooler would have copied them: the core's user-interface half, the PPD and
-// its plug-in list, psdialogs, psextras and devconfig under the name the plug-ins load it by.
+// folder where the spooler would have copied them: the core's two halves, the PPD and its
+// plug-in list, psdialogs, psrender, psextras and devconfig under the name the plug-ins load it by.
 bool stagePostscriptDriver() {
     WCHAR folder[MAX_PATH] = {};
     DWORD needed = 0;
@@ -93,7 +93,8 @@ bool stagePostscriptDriver() {
         const char16_t* built;
         const char16_t* staged;
     };
-    for (const File& f : {File{u"pscoreui.so", u"pscoreui.so"}, File{u"psdialogs.so", u"psdialogs.so"},
+    for (const File& f : {File{u"pscoreui.so", u"pscoreui.so"}, File{u"pscore.so", u"pscore.so"},
+                          File{u"psdialogs.so", u"psdialogs.so"}, File{u"psrender.so", u"psrender.so"},
                           File{u"psextras.fpl", u"psextras.fpl"}, File{u"devconfig.so", u"psautoconf.so"},
                           File{u"CVM714E.PPD", u"CVM714E.PPD"}, File{u"CVM714E.plugins", u"CVM714E.plugins"},
                           File{u"bidiwatch", u"bidiwatch"}})
@@ -109,13 +110,13 @@ int addPostscript(const std::u16string& name) {
     info.cVersion = 3;
     info.pName = const_cast<LPWSTR>(kPsDriverName);
     info.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
-    // The rendering half comes with the driver's rendering plug-in; the user-interface half is
-    // the configuration module.
-    info.pDriverPath = const_cast<LPWSTR>(u"pscript5.dll");
+    // The rendering half is the graphics driver, the user-interface half the configuration
+    // module; both load the plug-ins of the description's list.
+    info.pDriverPath = const_cast<LPWSTR>(u"pscore.dll");
     info.pDataFile = const_cast<LPWSTR>(u"CVM714E.PPD");
     info.pConfigFile = const_cast<LPWSTR>(u"pscoreui.dll");
     info.pHelpFile = const_cast<LPWSTR>(u"");
-    info.pDependentFiles = const_cast<LPWSTR>(u"CVM714E.plugins\0psdialogs.dll\0psextras.fpl\0psautoconf.dll\0");
+    info.pDependentFiles = const_cast<LPWSTR>(u"CVM714E.plugins\0psdialogs.dll\0psrender.dll\0psextras.fpl\0psautoconf.dll\0");
     info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
     if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
         return failed("the PostScript driver could not be added", GetLastError());
@@ -256,13 +257,22 @@ std::string status(DWORD s) {
     return "status " + std::to_string(s);
 }
 
-// What a spool file holds, as the job reader installed beside this program reads it (the PJL
+// What a spool file holds, as the job readers installed beside this program read it (the PJL
 // lines and one line per PCL XL operator), indented under the job's line. The reader runs
 // without a shell: the file name is an argument, never part of a command line.
+// A PostScript job (its header enters PostScript) is read by the job-control reader alone.
 void showJobContent(const std::filesystem::path& spool) {
     std::error_code ec;
+    std::string head;
+    if (FILE* f = std::fopen(spool.string().c_str(), "rb")) {
+        char bytes[4096];
+        head.assign(bytes, std::fread(bytes, 1, sizeof bytes, f));
+        std::fclose(f);
+    }
+    const bool postscript = head.find("@PJL ENTER LANGUAGE=POSTSCRIPT") != std::string::npos ||
+                            head.find("@PL>PostScript") != std::string::npos;
     const std::filesystem::path reader = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() /
-                                         "m714e-pclxl-read";
+                                         (postscript ? "jobcontrol.py" : "m714e-pclxl-read");
     if (ec || !std::filesystem::exists(reader)) {
         std::printf("  (no job reader beside the program)\n");
         return;
@@ -275,8 +285,10 @@ void showJobContent(const std::filesystem::path& spool) {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     const std::string python = "/usr/bin/python3", script = reader.string(), file = spool.string();
+    std::string mode = "--postscript";
     char* argv[] = {const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                    const_cast<char*>(file.c_str()), nullptr};
+                    postscript ? mode.data() : const_cast<char*>(file.c_str()),
+                    postscript ? const_cast<char*>(file.c_str()) : nullptr, nullptr};
     pid_t child = 0;
     const int spawned = posix_spawn(&child, python.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

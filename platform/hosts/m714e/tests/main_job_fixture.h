@@ -106,4 +106,17 @@ inline std::vector<fs::path> spoolFiles(const fs::path& root) {
     return out;
 }
 
+// The spooled jobs of one road: the PCL XL jobs (drvrender's) or the PostScript ones, told apart
+// by the language their job-control header enters.
+inline std::vector<fs::path> spooledJobs(const fs::path& root, bool postscript) {
+    std::vector<fs::path> out;
+    for (const fs::path& p : spoolFiles(root)) {
+        if (p.extension() != ".SPL") continue;
+        const bool ps = m714e::test::slurp(p).find("@PJL ENTER LANGUAGE=POSTSCRIPT") != std::string::npos;
+        if (ps == postscript) out.push_back(p);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace main_job_fixture

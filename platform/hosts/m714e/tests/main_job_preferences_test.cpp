@@ -75,9 +75,7 @@ TEST(MainJob, ASecondRunPrintsWithThePersonsKeptPreferences) {
 
     const Outcome job = run(mainJob(root, "'kept preferences'"));
     ASSERT_EQ(job.status, 0) << job.out;
-    std::vector<fs::path> spooled;
-    for (const fs::path& p : spoolFiles(root))
-        if (p.extension() == ".SPL") spooled.push_back(p);
+    const std::vector<fs::path> spooled = spooledJobs(root, false);
     ASSERT_EQ(spooled.size(), 1u) << job.out;
     const Outcome document = run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " --state '" + spooled[0].string() + "'");
     ASSERT_EQ(document.status, 0) << document.out;

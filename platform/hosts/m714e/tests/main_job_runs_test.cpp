@@ -10,9 +10,15 @@ TEST(MainJob, AVeryLongDocumentNameIsCutAndTheDocumentPrinted) {
     const fs::path root = freshRoot();
     const Outcome job = run(mainJob(root, "'" + std::string(20000, 'D') + "'"));
     EXPECT_EQ(job.status, 0) << job.out;
-    EXPECT_EQ(spoolFiles(root).size(), 1u);
+    EXPECT_EQ(spooledJobs(root, false).size(), 1u);
     EXPECT_NE(job.out.find("[ ok ] two-page two-sided document with a repeated stamp"), std::string::npos)
         << job.out;
+    // The PostScript road takes the same name, cut in the job-control header to what the
+    // device's items hold.
+    const std::vector<fs::path> ps = spooledJobs(root, true);
+    ASSERT_EQ(ps.size(), 1u) << job.out;
+    const std::string bytes = m714e::test::slurp(ps[0]);
+    EXPECT_NE(bytes.find("@PJL COMMENT DNAME=" + std::string(32, 'D') + "\r\n"), std::string::npos);
 }
 
 TEST(MainJob, TwoRunsAtOnceBothSucceed) {
@@ -32,10 +38,9 @@ TEST(MainJob, TwoRunsAtOnceBothSucceed) {
     const Outcome a = finish(first), b = finish(second);
     EXPECT_EQ(a.status, 0) << a.out;
     EXPECT_EQ(b.status, 0) << b.out;
-    std::vector<fs::path> spooled;
-    for (const fs::path& p : spoolFiles(root))
-        if (p.extension() == ".SPL") spooled.push_back(p);
+    const std::vector<fs::path> spooled = spooledJobs(root, false);
     ASSERT_EQ(spooled.size(), 2u);  // each run's document
+    EXPECT_EQ(spooledJobs(root, true).size(), 2u);  // and each run's PostScript road
     for (const fs::path& p : spooled) {
         const std::string bytes = m714e::test::slurp(p);
         const bool one = bytes.find("first run") != std::string::npos, other = bytes.find("second run") != std::string::npos;

@@ -60,10 +60,8 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
     EXPECT_NE(run("pdfinfo '" + linear[0].string() + "'").out.find("Pages:           1"), std::string::npos);
 
-    std::vector<fs::path> spooled;
-    for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))
-        if (entry.path().extension() == ".SPL") spooled.push_back(entry.path());
-    // The two-page document through the engine is the one job.
+    // The two-page document through the engine is the one PCL XL job.
+    const std::vector<fs::path> spooled = spooledJobs(root, false);
     ASSERT_EQ(spooled.size(), 1u);
     EXPECT_NE(job.out.find("[ ok ] two-page two-sided document with a repeated stamp and the print information printed "
                            "through drvrender: job 1, "),
@@ -173,9 +171,7 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
     const fs::path root = freshRoot();
     const Outcome job = run(mainJob(root));
     ASSERT_EQ(job.status, 0) << job.out;
-    std::vector<fs::path> spooled;
-    for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))
-        if (entry.path().extension() == ".SPL") spooled.push_back(entry.path());
+    const std::vector<fs::path> spooled = spooledJobs(root, false);
     ASSERT_EQ(spooled.size(), 1u);
     const Outcome document = run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " '" + spooled[0].string() + "'");
     ASSERT_EQ(document.status, 0) << document.out;
@@ -331,4 +327,50 @@ TEST(MainJob, AFailingScanRoadFailsTheJob) {
               std::string::npos)
         << job.out;
     EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos) << job.out;
+}
+
+// The PostScript road as a person checks it: the main job's step passes, the queue lists the
+// job, and its spool file passes the job-control reader and Ghostscript, whose render of it has
+// two pages with the frame and the square where the page puts them.
+TEST(MainJob, ThePostScriptRoadsJobRunsInGhostscript) {
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root));
+    ASSERT_EQ(job.status, 0) << job.out;
+    EXPECT_NE(job.out.find("[ ok ] PostScript road: the two-page document printed to the PostScript queue: job "),
+              std::string::npos)
+        << job.out;
+    const std::vector<fs::path> spooled = spooledJobs(root, true);
+    ASSERT_EQ(spooled.size(), 1u) << job.out;
+    const std::string file = spooled[0].string();
+    const Outcome listed =
+        run("M714E_HOST_ROOT='" + root.string() + "' " + M714E_PRINTERS_EXE + " jobs 'Corvane M714e PS'");
+    EXPECT_EQ(listed.status, 0) << listed.out;
+    EXPECT_NE(listed.out.find("\tM714e sample page\t2 pages\t"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(file), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("  @PJL ENTER LANGUAGE=POSTSCRIPT\n"), std::string::npos) << listed.out;
+
+    const Outcome reader = run(std::string("/usr/bin/python3 ") + M714E_JOBCONTROL + " --postscript '" + file + "'");
+    ASSERT_EQ(reader.status, 0) << reader.out;
+    const std::vector<std::string> header = lines(reader.out);
+    ASSERT_GE(header.size(), 3u) << reader.out;
+    EXPECT_EQ(header.front(), "@PJL SET STRINGCODESET=UTF8");
+    EXPECT_EQ(header.back(), "@PJL EOJ");
+    EXPECT_NE(reader.out.find("@PJL SET JOBATTR=\"@CNAM="), std::string::npos) << reader.out;
+    EXPECT_NE(reader.out.find("@PJL SET JOBATTR=\"@NLPP=1\"\n"), std::string::npos) << reader.out;
+    EXPECT_NE(reader.out.find("@PJL COMMENT DNAME=M714e sample page\n"), std::string::npos) << reader.out;
+
+    const Outcome null = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + file + "'");
+    EXPECT_EQ(null.status, 0) << null.out;
+    EXPECT_EQ(null.out, "");
+    const fs::path pages = root / "ps-pages";
+    fs::create_directories(pages);
+    const Outcome png = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r72 -sOutputFile='" +
+                            (pages / "page%d.png").string() + "' '" + file + "'");
+    ASSERT_EQ(png.status, 0) << png.out;
+    EXPECT_EQ(png.out, "");
+    EXPECT_TRUE(fs::exists(pages / "page2.png"));
+    EXPECT_FALSE(fs::exists(pages / "page3.png"));
+    const Outcome drawn = run(std::string("/usr/bin/python3 ") + M714E_PS_PAGE_CHECK + " '" +
+                              (pages / "page1.png").string() + "' '" + (pages / "page2.png").string() + "'");
+    EXPECT_EQ(drawn.status, 0) << drawn.out;
 }

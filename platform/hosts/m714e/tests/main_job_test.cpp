@@ -127,10 +127,8 @@ TEST(MainJob, TheJobsPagePictureShowsTheSamplePageUnderItsStamp) {
     const fs::path root = freshRoot();
     const Outcome job = run(mainJob(root));
     ASSERT_EQ(job.status, 0) << job.out;
-    std::vector<fs::path> spooled;
-    for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))
-        if (entry.path().extension() == ".SPL") spooled.push_back(entry.path());
-    ASSERT_EQ(spooled.size(), 1u);
+    const std::vector<fs::path> spooled = spooledJobs(root, false);
+    ASSERT_EQ(spooled.size(), 1u) << job.out;
     const fs::path prefix = root / "page";
     const Outcome picture = run(std::string("/usr/bin/python3 ") + M714E_PCLXL_PICTURE + " --font '" +
                                 (root / "drive_c/Windows/Fonts/DejaVuSans.ttf").string() + "' '" + spooled[0].string() +

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "remote.h"
+
 namespace {
 
 // The thread's apartment: how many initialisations are open and in which model.
@@ -215,6 +217,13 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
     *ppv = nullptr;
     IClassFactory* factory = nullptr;
     HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    // A class with no in-process path for the caller runs in its surrogate when the caller takes
+    // a local server.
+    if ((hr == REGDB_E_CLASSNOTREG || hr == CO_E_DLLNOTFOUND) && (dwClsContext & CLSCTX_LOCAL_SERVER) &&
+        t_apartment.depth > 0) {
+        if (pUnkOuter) return CLASS_E_NOAGGREGATION;
+        return m714e::com::createInSurrogate(rclsid, riid, ppv, false);
+    }
     if (FAILED(hr)) return hr;
     // An outer object is the class's to accept: an aggregatable class makes its inner object for
     // it, any other answers CLASS_E_NOAGGREGATION.

@@ -597,6 +597,15 @@ HRESULT connectSurrogate(REFGUID appid, bool elevated, std::shared_ptr<Connectio
 
 }  // namespace
 
+bool holdsSurrogate(REFGUID appid, bool elevated) {
+    const std::string name = surrogateName(appid, elevated ? static_cast<unsigned long>(::getpid()) : 0ul);
+    std::lock_guard<std::mutex> g(connectionsLock());
+    auto it = connections().find(name);
+    if (it == connections().end()) return false;
+    auto held = it->second.lock();
+    return held && !held->dead;
+}
+
 HRESULT createInSurrogate(REFCLSID clsid, REFIID riid, void** ppv, bool elevated) {
     *ppv = nullptr;
     GUID appid{};

@@ -11,5 +11,7 @@ namespace m714e::com {
 // when no surrogate could be started. An elevated one runs with the administrator's rights and
 // is this process's own.
 HRESULT createInSurrogate(REFCLSID clsid, REFIID riid, void** ppv, bool elevated);
+// Whether this process holds a live connection to the AppID's surrogate (its elevated one).
+bool holdsSurrogate(REFGUID appid, bool elevated);
 
 }  // namespace m714e::com

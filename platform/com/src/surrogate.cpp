@@ -45,6 +45,10 @@ struct Client {
     std::u16string account;  // as the call context gives it, for as long as the client stays
 };
 
+// How long a frame that has begun may pause before it is whole: a client that stalls mid-frame
+// must not hold up the surrogate's other clients for longer.
+constexpr int kFramePartWaitMs = 2000;
+
 // The call being served on this thread, for its call context.
 thread_local Client* t_caller = nullptr;
 
@@ -236,7 +240,14 @@ extern "C" HRESULT WINAPI CoRegisterSurrogateEx(REFGUID rguidProcessID, void*) {
             m714e::rpc::Bytes frame;
             m714e::rpc::Writer out;
             m714e::rpc::Header h;
-            bool keep = SUCCEEDED(m714e::rpc::receiveFrame(c.fd, frame, kCallWaitMs));
+            const HRESULT received = m714e::rpc::receiveFrame(c.fd, frame, kFramePartWaitMs);
+            bool keep = SUCCEEDED(received);
+            if (received == RPC_E_INVALID_DATA) {
+                // A header that is no frame's: refused, and the connection cannot go on.
+                m714e::rpc::Writer refusal;
+                refusal.i32(RPC_E_INVALID_DATA);
+                (void)m714e::rpc::sendFrame(c.fd, refusal.frame(m714e::rpc::Header{0, GUID{}, 0, m714e::rpc::Kind::Answer}));
+            }
             if (keep) {
                 keep = answer(rguidProcessID, launcher, c, frame, out, h);
                 h.kind = m714e::rpc::Kind::Answer;

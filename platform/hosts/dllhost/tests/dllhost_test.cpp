@@ -7,11 +7,16 @@
 #include <windows.h>
 #include <objbase.h>
 #include <winreg.h>
+#include <winuser.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "com_test_calc.h"
+#include "plat_ui.h"
 #include "test_command.h"
 #include "win/plat.h"
 
@@ -262,6 +268,101 @@ TEST(Surrogate, AKilledClientEndsIt) {
     EXPECT_TRUE(endsWithin(pid, std::chrono::seconds(10)));
 }
 
+// A raw connection to the case's surrogate, as a peer that writes its own bytes.
+int rawConnection() {
+    const std::string path = (plat::hostRoot() / "com" / "surrogate-9A2B6C11-3D4E-4F50-8A61-7B8C9DAEBFC0").string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    return fd;
+}
+
+// A frame's bytes: the header as the channel lays it, then the body.
+std::string frame(uint32_t declared, uint64_t object, const GUID& iid, uint16_t method, const std::string& body) {
+    std::string f(36, '\0');
+    const uint32_t magic = 0x5052374D;
+    const uint16_t kind = 1;
+    std::memcpy(f.data(), &magic, 4);
+    std::memcpy(f.data() + 4, &declared, 4);
+    std::memcpy(f.data() + 8, &object, 8);
+    std::memcpy(f.data() + 16, &iid, 16);
+    std::memcpy(f.data() + 32, &method, 2);
+    std::memcpy(f.data() + 34, &kind, 2);
+    return f + body;
+}
+
+// What the surrogate answers a peer's bytes: the answer's HRESULT, or "closed" once it ended
+// the connection with nothing said.
+std::string answerTo(const std::string& bytes, bool endWriting) {
+    const int fd = rawConnection();
+    // The peer's own object first, number 1 on its connection.
+    std::string ids(32, '\0');
+    std::memcpy(ids.data(), &CLSID_Calc, 16);
+    std::memcpy(ids.data() + 16, &IID_ICalc, 16);
+    const std::string create = frame(32, 0, IID_IClassFactory, 3, ids);
+    EXPECT_EQ(::send(fd, create.data(), create.size(), MSG_NOSIGNAL), ssize_t(create.size()));
+    char made[48] = {};
+    size_t have = 0;
+    while (have < sizeof made) {
+        const ssize_t n = ::recv(fd, made + have, sizeof made - have, 0);
+        if (n <= 0) break;
+        have += size_t(n);
+    }
+    uint64_t object = 0;
+    std::memcpy(&object, made + 40, 8);
+    EXPECT_EQ(object, 1u);
+    EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    if (endWriting) ::shutdown(fd, SHUT_WR);
+    std::string got;
+    char buffer[256];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) break;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        got.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    if (got.size() < 40) return "closed";
+    int32_t hr = 0;
+    std::memcpy(&hr, got.data() + 36, 4);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", uint32_t(hr));
+    return text;
+}
+
+TEST(Surrogate, FramesThatAreNoCallAreRefusedAndOthersAreStillServed) {
+    install();
+    Com com;
+    ICalc* calc = makeLocal();
+    ASSERT_NE(calc, nullptr);
+    const std::string add(8, '\1');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool endWriting;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a whole call", frame(8, 1, IID_ICalc, 8, add), true, "0x00000000"},
+        {"cut short", frame(8, 1, IID_ICalc, 8, add).substr(0, 40), true, "closed"},
+        {"longer than it says", frame(4, 1, IID_ICalc, 8, add), false, "0x8001000F"},
+        {"not a frame", std::string(36, 'x'), false, "0x8001000F"},
+        {"too big", frame(0x7FFFFFFF, 1, IID_ICalc, 8, add), false, "0x8001000F"},
+        {"an unknown method", frame(8, 1, IID_ICalc, 99, add), false, "0x8001000F"},
+        {"an unknown interface", frame(8, 1, IID_IClassFactory, 8, add), false, "0x8001000F"},
+        {"an object it does not hold", frame(8, 2, IID_ICalc, 8, add), false, "0x8001000F"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(answerTo(c.bytes, c.endWriting), c.said) << c.what;
+    LONG sum = 0;
+    EXPECT_EQ(calc->Add(20, 22, &sum), S_OK);
+    EXPECT_EQ(sum, 42);
+    calc->Release();
+    EXPECT_TRUE(endsWithin(::getpid(), std::chrono::seconds(10)));
+}
+
 // The AppID's "AccessPermission" from descriptor-language text; an empty text removes it, and
 // "broken" writes bytes that are no descriptor.
 void setAccess(const char16_t* sddl) {
@@ -312,6 +413,172 @@ TEST(Surrogate, TheAppIdsAccessAdmitsCallers) {
     EXPECT_EQ(held->Add(1, 1, &sum), S_OK);  // the surrogate kept serving its first client
     held->Release();
     EXPECT_TRUE(endsWithin(::getpid(), std::chrono::seconds(10)));
+}
+
+// --- The elevation moniker ---
+
+constexpr const char16_t* kElevated = u"Elevation:Administrator!new:{A201536A-716C-40B1-AC51-9D6E4795E024}";
+constexpr const char16_t* kClassKey = u"CLSID\\{A201536A-716C-40B1-AC51-9D6E4795E024}";
+
+// The process acts as an administrator whose rights are filtered, as a person's programs run,
+// for the case; the setting it had comes back after.
+struct Filtered {
+    std::string before;
+    bool had;
+    Filtered() : had(std::getenv("M714E_ADMIN") != nullptr) {
+        if (had) before = std::getenv("M714E_ADMIN");
+        setenv("M714E_ADMIN", "filtered", 1);
+    }
+    ~Filtered() {
+        if (had) setenv("M714E_ADMIN", before.c_str(), 1);
+        else unsetenv("M714E_ADMIN");
+    }
+};
+
+bool clientIsAdministrator() {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID admins = nullptr;
+    EXPECT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                         0, &admins));
+    BOOL member = FALSE;
+    CheckTokenMembership(nullptr, admins, &member);
+    FreeSid(admins);
+    return member;
+}
+
+HRESULT bindElevated(ICalc** calc, HWND owner = nullptr) {
+    BIND_OPTS3 options{};
+    options.cbStruct = sizeof options;
+    options.dwClassContext = CLSCTX_LOCAL_SERVER;
+    options.hwnd = owner;
+    *calc = nullptr;
+    return CoGetObject(kElevated, reinterpret_cast<BIND_OPTS*>(&options), IID_ICalc, reinterpret_cast<void**>(calc));
+}
+
+TEST(Elevation, ConsentStartsOneElevatedSurrogateForTheClient) {
+    install();
+    Com com;
+    Filtered filtered;
+    plat::ui::ScriptedMessageBoxes boxes({IDYES});
+    ICalc* first = nullptr;
+    ASSERT_EQ(bindElevated(&first), S_OK);
+    ICalc* second = nullptr;
+    ASSERT_EQ(bindElevated(&second), S_OK);  // the same client binds again without being asked
+    const auto calls = plat::ui::messageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].caption, u"User Account Control");
+    EXPECT_NE(calls[0].text.find(u"Program name: Corvane calculator of the COM tests"), std::u16string::npos);
+    EXPECT_EQ(surrogatesOf(::getpid()).size(), 1u);
+    VARIANT_BOOL administrator = VARIANT_FALSE;
+    ASSERT_EQ(first->Elevated(&administrator), S_OK);
+    EXPECT_EQ(administrator, VARIANT_TRUE);
+    EXPECT_FALSE(clientIsAdministrator());
+    BSTR a = SysAllocString(u"ab"), b = SysAllocString(u"cd"), joined = nullptr;
+    ASSERT_EQ(second->Join(a, b, &joined), S_OK);
+    EXPECT_EQ(std::u16string(joined), u"abcd");
+    SysFreeString(a);
+    SysFreeString(b);
+    SysFreeString(joined);
+    first->Release();
+    second->Release();
+    EXPECT_TRUE(endsWithin(::getpid(), std::chrono::seconds(10)));
+}
+
+TEST(Elevation, ARefusedPromptStartsNothingAndTheNextBindAsksAgain) {
+    install();
+    Com com;
+    Filtered filtered;
+    plat::ui::ScriptedMessageBoxes boxes({IDNO});  // then nobody answers: refused too, not awaited
+    ICalc* calc = nullptr;
+    EXPECT_EQ(bindElevated(&calc), HRESULT_FROM_WIN32(ERROR_CANCELLED));
+    EXPECT_EQ(calc, nullptr);
+    EXPECT_TRUE(surrogatesOf(::getpid()).empty());
+    EXPECT_EQ(bindElevated(&calc), HRESULT_FROM_WIN32(ERROR_CANCELLED));
+    EXPECT_EQ(plat::ui::messageBoxCalls().size(), 2u);
+    EXPECT_TRUE(surrogatesOf(::getpid()).empty());
+}
+
+TEST(Elevation, TheClassMustAskForItAndNameItself) {
+    install();
+    Com com;
+    plat::ui::ScriptedMessageBoxes boxes({}, IDYES);
+    auto setEnabled = [](DWORD v) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, (std::u16string(kClassKey) + u"\\Elevation").c_str(), 0, KEY_WRITE,
+                                &key),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, u"Enabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+        RegCloseKey(key);
+    };
+    auto setName = [](const std::u16string& v) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, kClassKey, 0, KEY_WRITE, &key), ERROR_SUCCESS);
+        RegSetValueExW(key, u"LocalizedString", 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                       DWORD((v.size() + 1) * sizeof(WCHAR)));
+        RegCloseKey(key);
+    };
+    ICalc* calc = nullptr;
+    setEnabled(0);
+    EXPECT_EQ(bindElevated(&calc), CO_E_ELEVATION_DISABLED);
+    setEnabled(1);
+    setName(u"@" + plat::fromUtf8(module("com_test_calc.so")) + u",-999");  // a string the module lacks
+    EXPECT_EQ(bindElevated(&calc), CO_E_ELEVATION_DISABLED);
+    setName(u"@C:\\no\\such.dll,-100");
+    EXPECT_EQ(bindElevated(&calc), CO_E_ELEVATION_DISABLED);
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    EXPECT_TRUE(surrogatesOf(::getpid()).empty());
+    for (const char16_t* name : {u"Elevation:Administrator!new:", u"Elevation:Administrator!new:{A201536A}",
+                                 u"Elevation:Highest!new:{A201536A-716C-40B1-AC51-9D6E4795E024}", u"new:Calc"})
+        EXPECT_EQ(CoGetObject(name, nullptr, IID_ICalc, reinterpret_cast<void**>(&calc)), MK_E_SYNTAX)
+            << plat::toUtf8(name);
+    BIND_OPTS3 inproc{};
+    inproc.cbStruct = sizeof inproc;
+    inproc.dwClassContext = CLSCTX_INPROC_SERVER;
+    EXPECT_EQ(CoGetObject(kElevated, reinterpret_cast<BIND_OPTS*>(&inproc), IID_ICalc, reinterpret_cast<void**>(&calc)),
+              E_INVALIDARG);
+}
+
+TEST(Elevation, ThePromptNamesTheClassInTheUsersLanguage) {
+    install();
+    Com com;
+    Filtered filtered;
+    setenv("M714E_UILANG", "0407", 1);
+    plat::ui::ScriptedMessageBoxes boxes({IDNO});
+    ICalc* calc = nullptr;
+    EXPECT_EQ(bindElevated(&calc), HRESULT_FROM_WIN32(ERROR_CANCELLED));
+    unsetenv("M714E_UILANG");
+    const auto calls = plat::ui::messageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].text.find(u"Corvane-Rechner der COM-Tests"), std::u16string::npos);
+}
+
+// The road a person walks: a client whose rights are filtered binds through the moniker, the
+// consent prompt is drawn for the picture check and answered Yes through m714e-ui, and the
+// server runs with the administrators' rights the client lacks; in English and under a German
+// user, whose prompt names the class in German.
+TEST(Elevation, TheConsentPromptIsDrawnAndAnsweredThroughTheWindowLayer) {
+    install();
+    const std::string root = plat::hostRoot().string();
+    struct Case {
+        const char* language;
+        const char16_t* name;
+    };
+    for (const Case& c : {Case{"0409", u"Corvane calculator of the COM tests"}, Case{"0407", u"Corvane-Rechner der COM-Tests"}}) {
+        const std::string picture = root + "/consent-" + c.language + ".png";
+        const std::string script = root + "/consent.txt";
+        std::ofstream(script) << "dialog\npicture " << picture << "\nanswer 6\nwait-exit 20\n";
+        const Outcome run = m714e::test::runCommand(std::string("M714E_ADMIN=filtered M714E_UILANG=") + c.language + " '" +
+                                                    M714E_UI_EXE + "' run dllhost_client_fixture elevate --script '" +
+                                                    script + "' --timeout 20");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("server administrator 1, client administrator 0, sum 5"), std::string::npos)
+            << run.out << run.err;
+        const std::string manifest = root + "/consent-" + c.language + ".json";
+        EXPECT_NE(slurp(manifest).find(plat::toUtf8(c.name)), std::string::npos) << slurp(manifest);
+        EXPECT_NE(slurp(manifest).find("User Account Control"), std::string::npos);
+        const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled '" + manifest + "'");
+        EXPECT_EQ(checked.out, "ok\n") << checked.err;
+    }
 }
 
 }  // namespace

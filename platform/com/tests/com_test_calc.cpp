@@ -123,6 +123,14 @@ public:
         *process = LONG(pid);
         return S_OK;
     }
+    STDMETHODIMP CallerElevated(VARIANT_BOOL* administrator) override {
+        *administrator = VARIANT_FALSE;
+        HRESULT hr = CoImpersonateClient();
+        if (FAILED(hr)) return hr;
+        hr = Elevated(administrator);
+        const HRESULT reverted = CoRevertToSelf();
+        return FAILED(hr) ? hr : reverted;
+    }
     STDMETHODIMP Elevated(VARIANT_BOOL* administrator) override {
         SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
         PSID admins = nullptr;

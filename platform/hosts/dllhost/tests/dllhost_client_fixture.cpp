@@ -5,7 +5,8 @@
 //   dllhost_client_fixture hold   made and held; prints "ready <pid>" and waits to be killed
 //   dllhost_client_fixture elevate  bound through the elevation moniker (the consent asked);
 //                                 prints "server administrator <0|1>, client administrator <0|1>,
-//                                 sum 5" (exit 0) or "failed 0x..." (exit 1)
+//                                 as the caller <0|1>, sum 5" (exit 0) or "failed 0x..." (exit 1);
+//                                 the third is the server's answer while it impersonates the client
 #include <windows.h>
 #include <objbase.h>
 #include <unistd.h>
@@ -35,8 +36,9 @@ int main(int argc, char** argv) {
     }
     LONG sum = 0;
     if (SUCCEEDED(hr)) hr = calc->Add(2, 3, &sum);
-    VARIANT_BOOL server = VARIANT_FALSE;
+    VARIANT_BOOL server = VARIANT_FALSE, caller = VARIANT_TRUE;
     if (SUCCEEDED(hr) && elevate) hr = calc->Elevated(&server);
+    if (SUCCEEDED(hr) && elevate) hr = calc->CallerElevated(&caller);
     if (FAILED(hr)) {
         std::printf("failed 0x%08lx\n", static_cast<unsigned long>(static_cast<ULONG>(hr)));
         return 1;
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
             CheckTokenMembership(nullptr, admins, &client);
             FreeSid(admins);
         }
-        std::printf("server administrator %d, client administrator %d, ", server ? 1 : 0, client ? 1 : 0);
+        std::printf("server administrator %d, client administrator %d, as the caller %d, ", server ? 1 : 0,
+                    client ? 1 : 0, caller ? 1 : 0);
     }
     std::printf("sum %ld\n", static_cast<long>(sum));
     calc->Release();

@@ -205,7 +205,10 @@ TEST(Surrogate, CallsCrossAsInProcessAndTheLastReleaseEndsIt) {
     EXPECT_EQ(result.lVal, 13);
     dispatch->Release();
 
-    // The server reads its caller through the call's context.
+    // The server reads its caller through the call's context; outside a call there is none.
+    IServerSecurity* outside = nullptr;
+    EXPECT_EQ(CoGetCallContext(IID_IServerSecurity, reinterpret_cast<void**>(&outside)), RPC_E_CALL_COMPLETE);
+    EXPECT_EQ(CoImpersonateClient(), RPC_E_CALL_COMPLETE);
     BSTR account = nullptr;
     LONG process = 0;
     ASSERT_EQ(calc->Caller(&account, &process), S_OK);
@@ -571,7 +574,7 @@ TEST(Elevation, TheConsentPromptIsDrawnAndAnsweredThroughTheWindowLayer) {
                                                     M714E_UI_EXE + "' run dllhost_client_fixture elevate --script '" +
                                                     script + "' --timeout 20");
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_NE(run.out.find("server administrator 1, client administrator 0, sum 5"), std::string::npos)
+        EXPECT_NE(run.out.find("server administrator 1, client administrator 0, as the caller 0, sum 5"), std::string::npos)
             << run.out << run.err;
         const std::string manifest = root + "/consent-" + c.language + ".json";
         EXPECT_NE(slurp(manifest).find(plat::toUtf8(c.name)), std::string::npos) << slurp(manifest);

@@ -271,6 +271,28 @@ TEST(Surrogate, AKilledClientEndsIt) {
     EXPECT_TRUE(endsWithin(pid, std::chrono::seconds(10)));
 }
 
+TEST(Surrogate, APersonRunningItIsToldWhatItIsFor) {
+    install();
+    const std::string program = plat::hostPath(u"C:\\Windows\\System32\\dllhost").string();
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--help", 0, "usage: dllhost /Processid:{AppID}"},
+        {"", 1, "usage: dllhost"},
+        {"/Processid:not-a-class", 1, "usage: dllhost"},
+        {"/Processid:{9A2B6C11-3D4E-4F50-8A61-7B8C9DAEBFC0} more", 1, "usage: dllhost"},
+        {"/Processid:{00000000-1111-2222-3333-444444444444}", 3, "is not registered for the surrogate"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = m714e::test::runCommand("'" + program + "' " + c.arguments);
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << c.arguments << "\n" << r.out << r.err;
+    }
+}
+
 // A raw connection to the case's surrogate, as a peer that writes its own bytes.
 int rawConnection() {
     const std::string path = (plat::hostRoot() / "com" / "surrogate-9A2B6C11-3D4E-4F50-8A61-7B8C9DAEBFC0").string();

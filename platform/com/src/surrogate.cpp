@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -43,6 +44,10 @@ struct Client {
     std::map<uint64_t, ServedObject> objects;
     uint64_t next = 1;
     std::u16string account;  // as the call context gives it, for as long as the client stays
+    // The AppID's descriptor as the last check read it, and what that check decided.
+    bool checked = false, admitted = false;
+    std::vector<BYTE> access;
+    std::chrono::steady_clock::time_point read{};
 };
 
 // How long a frame that has begun may pause before it is whole: a client that stalls mid-frame
@@ -72,7 +77,7 @@ void releaseAll(Client& c) {
 
 // Whether the AppID admits the caller: its "AccessPermission" when it has one (an invalid one
 // admits nobody), else the local system, the administrators and the process that launched the
-// surrogate. Read at each activation, so that a descriptor written meanwhile holds at once.
+// surrogate.
 bool admits(REFGUID appid, const rpc::Peer& peer, unsigned long launcher) {
     if (peer.uid != ::getuid()) return false;
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, DWORD(peer.pid));
@@ -113,6 +118,43 @@ bool admits(REFGUID appid, const rpc::Peer& peer, unsigned long launcher) {
     return admitted;
 }
 
+// The AppID's "AccessPermission" as it stands (empty when there is none).
+std::vector<BYTE> accessValue(REFGUID appid) {
+    const std::u16string key = u"AppID\\" + guidString(appid);
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), u"AccessPermission", RRF_RT_ANY, nullptr, nullptr, &size) !=
+        ERROR_SUCCESS)
+        return {};
+    std::vector<BYTE> bytes(size + 1, 0);  // one more, so that a present empty value is not "none"
+    DWORD type = 0;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), u"AccessPermission", RRF_RT_ANY, &type, bytes.data(), &size) !=
+        ERROR_SUCCESS)
+        return {1};  // there but unreadable: refused like any broken descriptor
+    bytes.resize(size + 1);
+    bytes[size] = BYTE(type);
+    return bytes;
+}
+
+// How long a call may go by the descriptor an earlier call of the client read: reading the
+// registry on every call would cost more than the call itself.
+constexpr auto kAccessFreshFor = std::chrono::milliseconds(200);
+
+// The check of each activation and each call: the caller's token is asked again whenever the
+// AppID's descriptor is not the one the last check read. An activation reads the descriptor
+// anew; a call does once the last reading is older than kAccessFreshFor.
+bool admitted(REFGUID appid, Client& c, unsigned long launcher, bool activation) {
+    const auto at = std::chrono::steady_clock::now();
+    if (c.checked && !activation && at - c.read < kAccessFreshFor) return c.admitted;
+    c.read = at;
+    std::vector<BYTE> now = accessValue(appid);
+    if (!c.checked || now != c.access) {
+        c.admitted = admits(appid, c.peer, launcher);
+        c.access = std::move(now);
+        c.checked = true;
+    }
+    return c.admitted;
+}
+
 // The answer to a frame of the client; false when the frame is no call this surrogate takes,
 // which ends the connection.
 bool answer(REFGUID appid, unsigned long launcher, Client& c, const rpc::Bytes& frame, rpc::Writer& out,
@@ -127,7 +169,7 @@ bool answer(REFGUID appid, unsigned long launcher, Client& c, const rpc::Bytes& 
         const GUID clsid = readGuid(r), iid = readGuid(r);
         if (!r.done()) return false;
         GUID classApp{};
-        if (!admits(appid, c.peer, launcher)) {
+        if (!admitted(appid, c, launcher, true)) {
             out.i32(E_ACCESSDENIED);
             return true;
         }
@@ -183,6 +225,10 @@ bool answer(REFGUID appid, unsigned long launcher, Client& c, const rpc::Bytes& 
         if (f.first == h.iid) target = f.second;
     Described d;
     if (!target || !describedInterface(h.iid, d)) return false;
+    if (!admitted(appid, c, launcher, false)) {
+        out.i32(E_ACCESSDENIED);  // a caller whom the AppID no longer admits keeps its objects, unserved
+        return true;
+    }
     t_caller = &c;
     const HRESULT hr = rpc::serveCall(*d.model, target, h, body, size, out);
     t_caller = nullptr;

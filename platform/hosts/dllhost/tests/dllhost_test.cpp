@@ -433,9 +433,17 @@ TEST(Surrogate, TheAppIdsAccessAdmitsCallers) {
         const Outcome r = m714e::test::runCommand(c.client);
         EXPECT_EQ(stripped(r.out), c.said) << plat::toUtf8(c.sddl) << " " << c.client << "\n" << r.err;
     }
-    setAccess(u"");
+    // Each call is checked too: a descriptor that no longer admits the first client stops its
+    // calls, and they are served again once it does.
     LONG sum = 0;
+    // (A call goes by what an earlier call read for a fifth of a second.)
+    setAccess(u"O:BAG:BAD:(A;;0x3;;;SY)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(held->Add(1, 1, &sum), E_ACCESSDENIED);
+    setAccess(u"");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(held->Add(1, 1, &sum), S_OK);  // the surrogate kept serving its first client
+    EXPECT_EQ(sum, 2);
     held->Release();
     EXPECT_TRUE(endsWithin(::getpid(), std::chrono::seconds(10)));
 }

@@ -139,6 +139,23 @@ WINBASEAPI HRESULT WINAPI CoCreateGuid(GUID* pguid);
 // A class registered with an AppID whose DllSurrogate is empty runs in the machine's surrogate
 // (C:\Windows\System32\dllhost.exe /Processid:{AppID}), started for the first object and
 // reached through proxies; CLSCTX_LOCAL_SERVER (or a context without an in-process path) takes it.
+// The machine an object is made on (only this one here: pServerInfo null or naming no machine).
+typedef struct _COSERVERINFO {
+    DWORD dwReserved1;
+    LPWSTR pwszName;
+    void* pAuthInfo;
+    DWORD dwReserved2;
+} COSERVERINFO;
+typedef struct tagMULTI_QI {
+    const IID* pIID;
+    IUnknown* pItf;
+    HRESULT hr;
+} MULTI_QI;
+#define CO_S_NOTALLINTERFACES ((HRESULT)0x00080012L)
+// One object and several of its interfaces at once: each MULTI_QI's hr and pItf say how its
+// interface went; S_OK all, CO_S_NOTALLINTERFACES some, E_NOINTERFACE none (the object goes).
+WINBASEAPI HRESULT WINAPI CoCreateInstanceEx(REFCLSID Clsid, IUnknown* punkOuter, DWORD dwClsCtx,
+                                             COSERVERINFO* pServerInfo, DWORD dwCount, MULTI_QI* pResults);
 // The surrogate's own serving: the AppID's classes loaded from their InprocServer32 modules and
 // served until the last client goes. CO_E_SERVER_EXEC_FAILURE when it cannot serve at all.
 WINBASEAPI HRESULT WINAPI CoRegisterSurrogateEx(REFGUID rguidProcessID, void* reserved);

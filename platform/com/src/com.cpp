@@ -232,5 +232,37 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
     return hr;
 }
 
+extern "C" HRESULT WINAPI CoCreateInstanceEx(REFCLSID Clsid, IUnknown* punkOuter, DWORD dwClsCtx,
+                                             COSERVERINFO* pServerInfo, DWORD dwCount, MULTI_QI* pResults) {
+    if (!dwCount || !pResults) return E_INVALIDARG;
+    for (DWORD i = 0; i < dwCount; ++i) {
+        if (!pResults[i].pIID) return E_INVALIDARG;
+        pResults[i].pItf = nullptr;
+        pResults[i].hr = E_NOINTERFACE;
+    }
+    // This machine alone: a named one is no other.
+    if (pServerInfo && pServerInfo->pwszName && pServerInfo->pwszName[0]) {
+        WCHAR self[MAX_COMPUTERNAME_LENGTH + 1] = {};
+        DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
+        std::u16string name = pServerInfo->pwszName;
+        if (name.rfind(u"\\\\", 0) == 0) name = name.substr(2);
+        if (!GetComputerNameW(self, &n) || _wcsicmp(self, name.c_str()) != 0) return HRESULT_FROM_WIN32(ERROR_BAD_NETPATH);
+    }
+    IUnknown* object = nullptr;
+    HRESULT hr = CoCreateInstance(Clsid, punkOuter, dwClsCtx, *pResults[0].pIID, reinterpret_cast<void**>(&object));
+    if (FAILED(hr)) {
+        for (DWORD i = 0; i < dwCount; ++i) pResults[i].hr = hr;
+        return hr;
+    }
+    pResults[0].pItf = object;
+    pResults[0].hr = S_OK;
+    DWORD got = 1;
+    for (DWORD i = 1; i < dwCount; ++i) {
+        pResults[i].hr = object->QueryInterface(*pResults[i].pIID, reinterpret_cast<void**>(&pResults[i].pItf));
+        if (SUCCEEDED(pResults[i].hr)) ++got;
+    }
+    return got == dwCount ? S_OK : CO_S_NOTALLINTERFACES;
+}
+
 extern "C" LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb) { return std::malloc(cb == 0 ? 1 : cb); }
 extern "C" void WINAPI CoTaskMemFree(LPVOID pv) { std::free(pv); }

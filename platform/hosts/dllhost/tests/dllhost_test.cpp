@@ -257,6 +257,27 @@ TEST(Surrogate, TwoObjectsShareOneSurrogateAndAKilledOneAnswersDisconnected) {
     EXPECT_TRUE(endsWithin(::getpid(), std::chrono::seconds(10)));
 }
 
+TEST(Surrogate, SeveralInterfacesOfOneObjectAtOnce) {
+    install();
+    Com com;
+    MULTI_QI asked[3] = {{&IID_ICalc, nullptr, 0}, {&IID_IDispatch, nullptr, 0}, {&IID_IClassFactory, nullptr, 0}};
+    ASSERT_EQ(CoCreateInstanceEx(CLSID_Calc, nullptr, CLSCTX_LOCAL_SERVER, nullptr, 3, asked), CO_S_NOTALLINTERFACES);
+    EXPECT_EQ(asked[0].hr, S_OK);
+    EXPECT_EQ(asked[1].hr, S_OK);
+    EXPECT_EQ(asked[2].hr, E_NOINTERFACE);
+    EXPECT_EQ(asked[2].pItf, nullptr);
+    LONG sum = 0;
+    EXPECT_EQ(static_cast<ICalc*>(asked[0].pItf)->Add(2, 2, &sum), S_OK);
+    EXPECT_EQ(sum, 4);
+    asked[0].pItf->Release();
+    asked[1].pItf->Release();
+    COSERVERINFO elsewhere{0, const_cast<LPWSTR>(u"OTHER-MACHINE"), nullptr, 0};
+    MULTI_QI one = {&IID_ICalc, nullptr, 0};
+    EXPECT_EQ(CoCreateInstanceEx(CLSID_Calc, nullptr, CLSCTX_LOCAL_SERVER, &elsewhere, 1, &one),
+              HRESULT_FROM_WIN32(ERROR_BAD_NETPATH));
+    EXPECT_TRUE(endsWithin(::getpid(), std::chrono::seconds(10)));
+}
+
 TEST(Surrogate, AKilledClientEndsIt) {
     install();
     FILE* client = popen(("exec '" + std::string(M714E_BIN_DIR) + "/dllhost_client_fixture' hold").c_str(), "r");

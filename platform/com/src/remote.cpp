@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
 #include <ffi.h>
 
 #include <atomic>
@@ -91,7 +92,8 @@ std::string surrogateName(REFGUID appid, unsigned long elevatedFor) {
 
 bool describedInterface(REFIID iid, Described& out) {
     static std::mutex lock;
-    static std::map<std::u16string, Described> known;
+    // Never destroyed: proxies and stubs may still call at the process's end.
+    static auto& known = *new std::map<std::u16string, Described>;
     const std::u16string key = u"Interface\\" + guidString(iid);
     std::lock_guard<std::mutex> g(lock);
     if (auto it = known.find(key); it != known.end()) {
@@ -193,13 +195,42 @@ struct SlotCall {
     ffi_cif cif{};
     std::vector<ffi_type*> types;
 };
+// The table is laid out as a C++ class's virtual table is (the offset to the object's top and
+// its type's information before the first member), so that what a caller built with run-time
+// type checks finds there is the interface's own type, named as the compiler names it.
 struct ProxyType {
     GUID iid{};
     Described described;
     bool dispatch = false;
-    std::vector<void*> table;
+    std::vector<void*> prefixed;  // offset to top, type information, then the members
+    void** table() { return prefixed.data() + 2; }
+    std::unique_ptr<std::string> typeName;
+    std::unique_ptr<abi::__si_class_type_info> typeInfo;
     std::deque<SlotCall> slots;
 };
+
+// The type information of IUnknown and IDispatch, which every interface's derives from.
+const abi::__class_type_info* unknownInfo() {
+    static const abi::__class_type_info info("8IUnknown");
+    return &info;
+}
+const abi::__class_type_info* dispatchInfo() {
+    static const abi::__si_class_type_info info("9IDispatch", unknownInfo());
+    return &info;
+}
+
+// The prefix a virtual table carries, for the interface of that name and base.
+void prefixTable(ProxyType& t, const std::string& interfaceName, bool dispatch, size_t members) {
+    t.prefixed.assign(members + 2, nullptr);
+    if (interfaceName == "IUnknown") {
+        t.prefixed[1] = const_cast<abi::__class_type_info*>(unknownInfo());
+        return;
+    }
+    t.typeName = std::make_unique<std::string>(std::to_string(interfaceName.size()) + interfaceName);
+    t.typeInfo = std::make_unique<abi::__si_class_type_info>(t.typeName->c_str(),
+                                                              dispatch ? dispatchInfo() : unknownInfo());
+    t.prefixed[1] = t.typeInfo.get();
+}
 
 struct Proxy {
     void** table;  // first: the proxy is the interface pointer
@@ -351,8 +382,10 @@ HRESULT forward(Proxy* self, const tl::Method& m, void** args) {
     for (size_t i = 0; i < m.params.size() && k < a.outs.size(); ++i)
         if (m.params[i].flags & PARAMFLAG_FOUT) deliver(m.params[i].type.base, a.outs[k++], *static_cast<void**>(args[i]));
     if (a.hasError) {
-        SetErrorInfo(0, new RemoteError(self->type->iid, a.source, a.description));
+        auto* error = new RemoteError(self->type->iid, a.source, a.description);
         a.source = a.description = nullptr;
+        SetErrorInfo(0, error);
+        error->Release();
     }
     return a.result;
 }
@@ -417,8 +450,10 @@ const ProxyType* unknownType() {
     static ProxyType t = [] {
         ProxyType u;
         u.iid = IID_IUnknown;
-        u.table = {reinterpret_cast<void*>(&proxyQueryInterface), reinterpret_cast<void*>(&proxyAddRef),
-                   reinterpret_cast<void*>(&proxyRelease)};
+        prefixTable(u, "IUnknown", false, 3);
+        u.table()[0] = reinterpret_cast<void*>(&proxyQueryInterface);
+        u.table()[1] = reinterpret_cast<void*>(&proxyAddRef);
+        u.table()[2] = reinterpret_cast<void*>(&proxyRelease);
         return u;
     }();
     return &t;
@@ -429,7 +464,8 @@ const ProxyType* unknownType() {
 const ProxyType* proxyType(REFIID iid) {
     if (iid == IID_IUnknown) return unknownType();
     static std::mutex lock;
-    static std::map<std::u16string, std::unique_ptr<ProxyType>> types;
+    // Never destroyed: a proxy may outlive the process's static objects.
+    static auto& types = *new std::map<std::u16string, std::unique_ptr<ProxyType>>;
     std::lock_guard<std::mutex> g(lock);
     const std::u16string key = guidString(iid);
     if (auto it = types.find(key); it != types.end()) return it->second.get();
@@ -440,15 +476,16 @@ const ProxyType* proxyType(REFIID iid) {
     t->dispatch = i.baseName == "IDispatch";
     size_t size = t->dispatch ? 7 : 3;
     for (const tl::Method& m : i.methods) size = std::max(size, size_t(m.slot) + 1);
-    t->table.assign(size, nullptr);
-    t->table[0] = reinterpret_cast<void*>(&proxyQueryInterface);
-    t->table[1] = reinterpret_cast<void*>(&proxyAddRef);
-    t->table[2] = reinterpret_cast<void*>(&proxyRelease);
+    prefixTable(*t, i.name, t->dispatch, size);
+    void** table = t->table();
+    table[0] = reinterpret_cast<void*>(&proxyQueryInterface);
+    table[1] = reinterpret_cast<void*>(&proxyAddRef);
+    table[2] = reinterpret_cast<void*>(&proxyRelease);
     if (t->dispatch) {
-        t->table[3] = reinterpret_cast<void*>(&proxyGetTypeInfoCount);
-        t->table[4] = reinterpret_cast<void*>(&proxyGetTypeInfo);
-        t->table[5] = reinterpret_cast<void*>(&proxyGetIDsOfNames);
-        t->table[6] = reinterpret_cast<void*>(&proxyInvoke);
+        table[3] = reinterpret_cast<void*>(&proxyGetTypeInfoCount);
+        table[4] = reinterpret_cast<void*>(&proxyGetTypeInfo);
+        table[5] = reinterpret_cast<void*>(&proxyGetIDsOfNames);
+        table[6] = reinterpret_cast<void*>(&proxyInvoke);
     }
     for (const tl::Method& m : i.methods) {
         if (m.slot < (t->dispatch ? 7 : 3)) return nullptr;
@@ -467,14 +504,14 @@ const ProxyType* proxyType(REFIID iid) {
                                      s.types.data()) != FFI_OK ||
             ffi_prep_closure_loc(closure, &s.cif, &onCall, &s, code) != FFI_OK)
             return nullptr;  // the closures made so far stay: the process keeps its tables
-        t->table[m.slot] = code;
+        table[m.slot] = code;
     }
     return (types[key] = std::move(t)).get();
 }
 
 // A new face of the object for the interface, one reference given.
 void* newFace(const std::shared_ptr<RemoteObject>& object, const ProxyType* type) {
-    auto* p = new Proxy{const_cast<void**>(type->table.data()), {1}, object, type};
+    auto* p = new Proxy{const_cast<ProxyType*>(type)->table(), {1}, object, type};
     std::lock_guard<std::mutex> g(object->lock);
     object->faces.push_back(p);
     return p;

@@ -3,6 +3,7 @@
 
 #include <winreg.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -159,6 +160,40 @@ HRESULT inprocClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
 
 }  // namespace
 
+namespace {
+
+// The class object of a class served in its surrogate: each object it makes is made there.
+class SurrogateFactory final : public IClassFactory {
+public:
+    explicit SurrogateFactory(REFCLSID clsid) : clsid_(clsid) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = riid == IID_IUnknown || riid == IID_IClassFactory ? this : nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --refs_;
+        if (!left) delete this;
+        return left;
+    }
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        return m714e::com::createInSurrogate(clsid_, riid, ppv, false);
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+private:
+    std::atomic<ULONG> refs_{1};
+    CLSID clsid_;
+};
+
+}  // namespace
+
 extern "C" HRESULT WINAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD flags,
                                                 LPDWORD lpdwRegister) {
     if (!lpdwRegister) return E_POINTER;
@@ -207,8 +242,16 @@ extern "C" HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, 
         registered->Release();
         return hr;
     }
-    if (!(dwClsContext & CLSCTX_INPROC)) return REGDB_E_CLASSNOTREG;
-    return inprocClassObject(rclsid, riid, ppv);
+    HRESULT hr = (dwClsContext & CLSCTX_INPROC) ? inprocClassObject(rclsid, riid, ppv) : REGDB_E_CLASSNOTREG;
+    if ((hr == REGDB_E_CLASSNOTREG || hr == CO_E_DLLNOTFOUND) && (dwClsContext & CLSCTX_LOCAL_SERVER)) {
+        GUID appid{};
+        hr = m714e::com::surrogateClass(rclsid, appid);
+        if (FAILED(hr)) return hr;
+        auto* factory = new SurrogateFactory(rclsid);
+        hr = factory->QueryInterface(riid, ppv);
+        factory->Release();
+    }
+    return hr;
 }
 
 extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
@@ -217,13 +260,6 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
     *ppv = nullptr;
     IClassFactory* factory = nullptr;
     HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-    // A class with no in-process path for the caller runs in its surrogate when the caller takes
-    // a local server.
-    if ((hr == REGDB_E_CLASSNOTREG || hr == CO_E_DLLNOTFOUND) && (dwClsContext & CLSCTX_LOCAL_SERVER) &&
-        t_apartment.depth > 0) {
-        if (pUnkOuter) return CLASS_E_NOAGGREGATION;
-        return m714e::com::createInSurrogate(rclsid, riid, ppv, false);
-    }
     if (FAILED(hr)) return hr;
     // An outer object is the class's to accept: an aggregatable class makes its inner object for
     // it, any other answers CLASS_E_NOAGGREGATION.

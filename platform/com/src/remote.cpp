@@ -643,15 +643,19 @@ bool holdsSurrogate(REFGUID appid, bool elevated) {
     return held && !held->dead;
 }
 
-HRESULT createInSurrogate(REFCLSID clsid, REFIID riid, void** ppv, bool elevated) {
-    *ppv = nullptr;
-    GUID appid{};
+HRESULT surrogateClass(REFCLSID clsid, GUID& appid) {
     std::u16string surrogate, server;
     if (!classAppId(clsid, appid) ||
         !readText(HKEY_CLASSES_ROOT, u"AppID\\" + guidString(appid), u"DllSurrogate", surrogate) ||
         !readText(HKEY_CLASSES_ROOT, u"CLSID\\" + guidString(clsid) + u"\\InprocServer32", nullptr, server))
         return REGDB_E_CLASSNOTREG;
-    if (!surrogate.empty()) return CO_E_SERVER_EXEC_FAILURE;  // only the machine's own surrogate is there
+    return surrogate.empty() ? S_OK : CO_E_SERVER_EXEC_FAILURE;  // only the machine's own surrogate is there
+}
+
+HRESULT createInSurrogate(REFCLSID clsid, REFIID riid, void** ppv, bool elevated) {
+    *ppv = nullptr;
+    GUID appid{};
+    if (const HRESULT registered = surrogateClass(clsid, appid); FAILED(registered)) return registered;
     const ProxyType* type = proxyType(riid);
     if (!type) return E_NOINTERFACE;
     std::shared_ptr<Connection> connection;

@@ -11,6 +11,9 @@ namespace m714e::com {
 // when no surrogate could be started. An elevated one runs with the administrator's rights and
 // is this process's own.
 HRESULT createInSurrogate(REFCLSID clsid, REFIID riid, void** ppv, bool elevated);
+// Whether the class runs in the machine's surrogate (its AppID's): S_OK, or what createInSurrogate
+// answers for it.
+HRESULT surrogateClass(REFCLSID clsid, GUID& appid);
 // Whether this process holds a live connection to the AppID's surrogate (its elevated one).
 bool holdsSurrogate(REFGUID appid, bool elevated);
 

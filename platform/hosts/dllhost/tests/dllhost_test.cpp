@@ -257,7 +257,7 @@ TEST(Surrogate, TwoObjectsShareOneSurrogateAndAKilledOneAnswersDisconnected) {
     EXPECT_TRUE(endsWithin(::getpid(), std::chrono::seconds(10)));
 }
 
-TEST(Surrogate, SeveralInterfacesOfOneObjectAtOnce) {
+TEST(Surrogate, SeveralInterfacesAtOnceAndTheClassObject) {
     install();
     Com com;
     MULTI_QI asked[3] = {{&IID_ICalc, nullptr, 0}, {&IID_IDispatch, nullptr, 0}, {&IID_IClassFactory, nullptr, 0}};
@@ -271,6 +271,22 @@ TEST(Surrogate, SeveralInterfacesOfOneObjectAtOnce) {
     EXPECT_EQ(sum, 4);
     asked[0].pItf->Release();
     asked[1].pItf->Release();
+    // The class object of a local server makes its objects in the surrogate.
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(CoGetClassObject(CLSID_Calc, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+                               reinterpret_cast<void**>(&factory)),
+              S_OK);
+    ICalc* calc = nullptr;
+    IUnknown* outer = factory;
+    EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, reinterpret_cast<void**>(&calc)), CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_ICalc, reinterpret_cast<void**>(&calc)), S_OK);
+    factory->Release();
+    EXPECT_EQ(calc->Add(3, 4, &sum), S_OK);
+    EXPECT_EQ(sum, 7);
+    calc->Release();
+    EXPECT_EQ(CoGetClassObject(IID_ICalc, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+                               reinterpret_cast<void**>(&factory)),
+              REGDB_E_CLASSNOTREG);  // no class of that id
     COSERVERINFO elsewhere{0, const_cast<LPWSTR>(u"OTHER-MACHINE"), nullptr, 0};
     MULTI_QI one = {&IID_ICalc, nullptr, 0};
     EXPECT_EQ(CoCreateInstanceEx(CLSID_Calc, nullptr, CLSCTX_LOCAL_SERVER, &elsewhere, 1, &one),

@@ -1,38 +1,30 @@
-// One call across the COM channel with two BSTR arguments and a long result (the calculator's
-// Compare: its frame written, sent over a Unix socket to a server thread, served to the object
-// through the interface's description, answered and read), and a bare socketpair request and
-// answer of the same bytes; the two take turns in each iteration, and the counters give each
-// side's time and the ratio channel/bare.
+// One proxied call with two BSTR arguments and a long result (the calculator's Compare, made as
+// a local server: the proxy writes its frame, the surrogate serves it to the object through the
+// interface's description and answers, the proxy reads the answer), and a bare socketpair
+// request and answer of the same bytes; the two take turns in each iteration, and the counters
+// give each side's time and the ratio proxy/bare.
 #include <benchmark/benchmark.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <windows.h>
+#include <objbase.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "com_test_calc.h"
 #include "rpc_channel.h"
-#include "rpc_stub.h"
-#include "typelib_description.h"
 
 namespace {
 
 using namespace m714e::rpc;
-namespace tl = m714e::typelib;
 using Clock = std::chrono::steady_clock;
-
-GUID asGuid(const tl::Guid& g) {
-    GUID out;
-    out.Data1 = g.data1;
-    out.Data2 = g.data2;
-    out.Data3 = g.data3;
-    std::memcpy(out.Data4, g.data4, 8);
-    return out;
-}
 
 // Answers every frame with `answerSize` bytes until the peer goes.
 void echoServer(int fd, size_t answerSize) {
@@ -48,75 +40,77 @@ void echoServer(int fd, size_t answerSize) {
     ::close(fd);
 }
 
-void BM_CallWithTwoTextsAndALong(benchmark::State& state) {
-    std::ifstream in(COM_TEST_CALC_TLB, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    tl::Library lib;
-    std::string why;
-    if (!tl::read(text.str(), lib, why)) {
-        state.SkipWithError(("no description: " + why).c_str());
-        return;
-    }
-    const tl::Method* compare = nullptr;
-    for (const tl::Method& m : lib.interfaces[0].methods)
-        if (m.name == "Compare") compare = &m;
-    const GUID iid = asGuid(lib.interfaces[0].iid);
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+// The bench's own machine: a host root of its own, the surrogate staged and the calculator
+// registered, as an installer leaves them.
+bool prepareMachine(std::string& why) {
+    char folder[] = "/tmp/com-proxy-bench-XXXXXX";
+    if (!::mkdtemp(folder)) return why = "no host root", false;
+    ::setenv("M714E_HOST_ROOT", folder, 1);
+    if (std::system((std::string("'") + M714E_INSTALL_EXE + "' dllhost >/dev/null").c_str()) != 0)
+        return why = "the surrogate could not be staged", false;
     HMODULE module = LoadLibraryW(u"com_test_calc.dll");
-    auto create = module ? reinterpret_cast<HRESULT (*)(void**)>(
-                               reinterpret_cast<void*>(GetProcAddress(module, "ComTestCalc_Create")))
-                         : nullptr;
-    void* calc = nullptr;
-    if (!compare || !create || FAILED(create(&calc))) {
-        state.SkipWithError("the calculator cannot be made");
+    auto reg = module ? reinterpret_cast<HRESULT(STDMETHODCALLTYPE*)()>(
+                            reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")))
+                      : nullptr;
+    if (!reg || FAILED(reg())) return why = "the calculator could not be registered", false;
+    return true;
+}
+
+void BM_CallWithTwoTextsAndALong(benchmark::State& state) {
+    std::string why;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (!prepareMachine(why)) {
+        state.SkipWithError(why.c_str());
         return;
     }
-    int channel[2], bare[2];
-    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel);
+    ICalc* calc = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_Calc, nullptr, CLSCTX_LOCAL_SERVER, IID_ICalc, reinterpret_cast<void**>(&calc)))) {
+        state.SkipWithError("the calculator cannot be made in its surrogate");
+        return;
+    }
+    int bare[2];
     ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, bare);
-    std::thread server(serveConnection, channel[1], std::cref(lib), std::vector<ServedObject>{{1, iid, calc}}, 60000);
 
     BSTR first = SysAllocString(u"Corvane M714e address book");
     BSTR second = SysAllocString(u"Corvane M714e address list");
+    // The bytes the proxy sends and the surrogate answers: the two texts, then the result, the
+    // long and no error information.
     Writer args;
     args.bstr(first);
     args.bstr(second);
-    const std::vector<uint8_t> request = args.frame({1, iid, compare->slot, Kind::Call});
-    // The real answer's size: result, the long, no error information.
+    const std::vector<uint8_t> request = args.frame({1, IID_ICalc, 15, Kind::Call});
     const size_t answerSize = kHeaderSize + 4 + 4 + 1;
     std::thread echo(echoServer, bare[1], answerSize);
 
-    double channelNs = 0, bareNs = 0;
+    double proxyNs = 0, bareNs = 0;
     for (auto _ : state) {
         const auto a = Clock::now();
-        Answer answer;
-        const HRESULT hr = callRemote(channel[0], 1, iid, *compare, args, answer, 10000);
+        LONG order = 0;
+        const HRESULT hr = calc->Compare(first, second, &order);
         const auto b = Clock::now();
         Bytes back;
         sendFrame(bare[0], request);
         receiveFrame(bare[0], back, 10000);
         const auto c = Clock::now();
-        if (FAILED(hr) || answer.outs.empty() || answer.outs[0].lVal != -1) {
+        if (FAILED(hr) || order != -1) {
             state.SkipWithError("the call did not answer");
             break;
         }
-        channelNs += std::chrono::duration<double, std::nano>(b - a).count();
+        proxyNs += std::chrono::duration<double, std::nano>(b - a).count();
         bareNs += std::chrono::duration<double, std::nano>(c - b).count();
     }
     const double n = double(state.iterations() ? state.iterations() : 1);
-    state.counters["channel_ns"] = channelNs / n;
+    state.counters["proxy_ns"] = proxyNs / n;
     state.counters["bare_ns"] = bareNs / n;
-    state.counters["ratio"] = bareNs > 0 ? channelNs / bareNs : 0;
-    ::close(channel[0]);
+    state.counters["ratio"] = bareNs > 0 ? proxyNs / bareNs : 0;
     ::close(bare[0]);
-    server.join();
     echo.join();
     SysFreeString(first);
     SysFreeString(second);
-    static_cast<IUnknown*>(calc)->Release();
-    FreeLibrary(module);
+    calc->Release();
     CoUninitialize();
+    std::error_code ec;
+    std::filesystem::remove_all(std::getenv("M714E_HOST_ROOT"), ec);
 }
 BENCHMARK(BM_CallWithTwoTextsAndALong);
 

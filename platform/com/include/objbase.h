@@ -45,6 +45,66 @@ typedef enum tagREGCLS {
 
 typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
 
+#ifndef RPC_E_DISCONNECTED
+#define RPC_E_DISCONNECTED ((HRESULT)0x80010108L)
+#endif
+#ifndef RPC_E_INVALID_DATA
+#define RPC_E_INVALID_DATA ((HRESULT)0x8001000FL)
+#endif
+#define RPC_E_CALL_COMPLETE ((HRESULT)0x8001011AL)
+#define RPC_E_NO_CONTEXT ((HRESULT)0x8001011EL)
+#define CO_E_SERVER_EXEC_FAILURE ((HRESULT)0x80080005L)
+#define CO_E_ELEVATION_DISABLED ((HRESULT)0x80080017L)
+#define MK_E_SYNTAX ((HRESULT)0x800401E4L)
+
+// Where a bind looks for the object and who owns what it shows (a moniker's prompt).
+typedef struct tagBIND_OPTS {
+    DWORD cbStruct;
+    DWORD grfFlags;
+    DWORD grfMode;
+    DWORD dwTickCountDeadline;
+} BIND_OPTS;
+typedef struct tagBIND_OPTS2 {
+    DWORD cbStruct;
+    DWORD grfFlags;
+    DWORD grfMode;
+    DWORD dwTickCountDeadline;
+    DWORD dwTrackFlags;
+    DWORD dwClassContext;
+    LCID locale;
+    void* pServerInfo;
+} BIND_OPTS2;
+typedef struct tagBIND_OPTS3 {
+    DWORD cbStruct;
+    DWORD grfFlags;
+    DWORD grfMode;
+    DWORD dwTickCountDeadline;
+    DWORD dwTrackFlags;
+    DWORD dwClassContext;
+    LCID locale;
+    void* pServerInfo;
+    HWND hwnd;
+} BIND_OPTS3;
+static_assert(sizeof(void*) != 4 || sizeof(BIND_OPTS3) == 36, "BIND_OPTS3 keeps Windows' 32-bit layout");
+static_assert(sizeof(void*) != 8 || sizeof(BIND_OPTS3) == 48, "BIND_OPTS3 keeps Windows' 64-bit layout");
+
+#define RPC_C_AUTHN_WINNT 10
+#define RPC_C_AUTHZ_NONE 0
+#define RPC_C_AUTHN_LEVEL_PKT_PRIVACY 6
+#define RPC_C_IMP_LEVEL_IMPERSONATE 3
+
+// The call a server is answering: who the caller is, and acting as the caller.
+struct IServerSecurity : IUnknown {
+    // pPrivs: the caller's account ("COMPUTER\user", the layer's to keep).
+    virtual HRESULT STDMETHODCALLTYPE QueryBlanket(DWORD* pAuthnSvc, DWORD* pAuthzSvc, OLECHAR** pServerPrincName,
+                                                   DWORD* pAuthnLevel, DWORD* pImpLevel, void** pPrivs,
+                                                   DWORD* pCapabilities) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ImpersonateClient() = 0;
+    virtual HRESULT STDMETHODCALLTYPE RevertToSelf() = 0;
+    virtual BOOL STDMETHODCALLTYPE IsImpersonating() = 0;
+};
+DEFINE_GUID(IID_IServerSecurity, 0x0000013E, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+
 extern "C" {
 // S_OK on a thread's first call, S_FALSE on further calls of the same model (each is matched
 // by one CoUninitialize), RPC_E_CHANGED_MODE for the other model.
@@ -76,6 +136,40 @@ WINBASEAPI HRESULT WINAPI GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal)
 WINBASEAPI HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
 // A new GUID from the same random source as UuidCreate.
 WINBASEAPI HRESULT WINAPI CoCreateGuid(GUID* pguid);
+// A class registered with an AppID whose DllSurrogate is empty runs in the machine's surrogate
+// (C:\Windows\System32\dllhost.exe /Processid:{AppID}), started for the first object and
+// reached through proxies; CLSCTX_LOCAL_SERVER (or a context without an in-process path) takes it.
+// The machine an object is made on (only this one here: pServerInfo null or naming no machine).
+typedef struct _COSERVERINFO {
+    DWORD dwReserved1;
+    LPWSTR pwszName;
+    void* pAuthInfo;
+    DWORD dwReserved2;
+} COSERVERINFO;
+typedef struct tagMULTI_QI {
+    const IID* pIID;
+    IUnknown* pItf;
+    HRESULT hr;
+} MULTI_QI;
+#define CO_S_NOTALLINTERFACES ((HRESULT)0x00080012L)
+// One object and several of its interfaces at once: each MULTI_QI's hr and pItf say how its
+// interface went; S_OK all, CO_S_NOTALLINTERFACES some, E_NOINTERFACE none (the object goes).
+WINBASEAPI HRESULT WINAPI CoCreateInstanceEx(REFCLSID Clsid, IUnknown* punkOuter, DWORD dwClsCtx,
+                                             COSERVERINFO* pServerInfo, DWORD dwCount, MULTI_QI* pResults);
+// The surrogate's own serving: the AppID's classes loaded from their InprocServer32 modules and
+// served until the last client goes. CO_E_SERVER_EXEC_FAILURE when it cannot serve at all.
+WINBASEAPI HRESULT WINAPI CoRegisterSurrogateEx(REFGUID rguidProcessID, void* reserved);
+// "Elevation:Administrator!new:{clsid}": the class's object in a surrogate with the
+// administrator's rights, after the person's consent (BIND_OPTS3's hwnd owns the prompt). The
+// class needs Elevation\Enabled 1 and a LocalizedString, else CO_E_ELEVATION_DISABLED; a refused
+// prompt gives HRESULT_FROM_WIN32(ERROR_CANCELLED) and starts nothing.
+WINBASEAPI HRESULT WINAPI CoGetObject(LPCWSTR pszName, BIND_OPTS* pBindOptions, REFIID riid, void** ppv);
+// The call being served (IServerSecurity), RPC_E_CALL_COMPLETE outside one.
+WINBASEAPI HRESULT WINAPI CoGetCallContext(REFIID riid, void** ppInterface);
+WINBASEAPI HRESULT WINAPI CoImpersonateClient(void);
+WINBASEAPI HRESULT WINAPI CoRevertToSelf(void);
+// The calling process of the call being served (null binding: the current call).
+WINBASEAPI LONG WINAPI I_RpcBindingInqLocalClientPID(void* Binding, ULONG* Pid);
 WINBASEAPI LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb);
 WINBASEAPI void WINAPI CoTaskMemFree(LPVOID pv);
 }

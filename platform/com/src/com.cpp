@@ -3,10 +3,13 @@
 
 #include <winreg.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "remote.h"
 
 namespace {
 
@@ -157,6 +160,40 @@ HRESULT inprocClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
 
 }  // namespace
 
+namespace {
+
+// The class object of a class served in its surrogate: each object it makes is made there.
+class SurrogateFactory final : public IClassFactory {
+public:
+    explicit SurrogateFactory(REFCLSID clsid) : clsid_(clsid) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = riid == IID_IUnknown || riid == IID_IClassFactory ? this : nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --refs_;
+        if (!left) delete this;
+        return left;
+    }
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        return m714e::com::createInSurrogate(clsid_, riid, ppv, false);
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+private:
+    std::atomic<ULONG> refs_{1};
+    CLSID clsid_;
+};
+
+}  // namespace
+
 extern "C" HRESULT WINAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD flags,
                                                 LPDWORD lpdwRegister) {
     if (!lpdwRegister) return E_POINTER;
@@ -205,8 +242,16 @@ extern "C" HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, 
         registered->Release();
         return hr;
     }
-    if (!(dwClsContext & CLSCTX_INPROC)) return REGDB_E_CLASSNOTREG;
-    return inprocClassObject(rclsid, riid, ppv);
+    HRESULT hr = (dwClsContext & CLSCTX_INPROC) ? inprocClassObject(rclsid, riid, ppv) : REGDB_E_CLASSNOTREG;
+    if ((hr == REGDB_E_CLASSNOTREG || hr == CO_E_DLLNOTFOUND) && (dwClsContext & CLSCTX_LOCAL_SERVER)) {
+        GUID appid{};
+        hr = m714e::com::surrogateClass(rclsid, appid);
+        if (FAILED(hr)) return hr;
+        auto* factory = new SurrogateFactory(rclsid);
+        hr = factory->QueryInterface(riid, ppv);
+        factory->Release();
+    }
+    return hr;
 }
 
 extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
@@ -221,6 +266,38 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
     hr = factory->CreateInstance(pUnkOuter, riid, ppv);
     factory->Release();
     return hr;
+}
+
+extern "C" HRESULT WINAPI CoCreateInstanceEx(REFCLSID Clsid, IUnknown* punkOuter, DWORD dwClsCtx,
+                                             COSERVERINFO* pServerInfo, DWORD dwCount, MULTI_QI* pResults) {
+    if (!dwCount || !pResults) return E_INVALIDARG;
+    for (DWORD i = 0; i < dwCount; ++i) {
+        if (!pResults[i].pIID) return E_INVALIDARG;
+        pResults[i].pItf = nullptr;
+        pResults[i].hr = E_NOINTERFACE;
+    }
+    // This machine alone: a named one is no other.
+    if (pServerInfo && pServerInfo->pwszName && pServerInfo->pwszName[0]) {
+        WCHAR self[MAX_COMPUTERNAME_LENGTH + 1] = {};
+        DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
+        std::u16string name = pServerInfo->pwszName;
+        if (name.rfind(u"\\\\", 0) == 0) name = name.substr(2);
+        if (!GetComputerNameW(self, &n) || _wcsicmp(self, name.c_str()) != 0) return HRESULT_FROM_WIN32(ERROR_BAD_NETPATH);
+    }
+    IUnknown* object = nullptr;
+    HRESULT hr = CoCreateInstance(Clsid, punkOuter, dwClsCtx, *pResults[0].pIID, reinterpret_cast<void**>(&object));
+    if (FAILED(hr)) {
+        for (DWORD i = 0; i < dwCount; ++i) pResults[i].hr = hr;
+        return hr;
+    }
+    pResults[0].pItf = object;
+    pResults[0].hr = S_OK;
+    DWORD got = 1;
+    for (DWORD i = 1; i < dwCount; ++i) {
+        pResults[i].hr = object->QueryInterface(*pResults[i].pIID, reinterpret_cast<void**>(&pResults[i].pItf));
+        if (SUCCEEDED(pResults[i].hr)) ++got;
+    }
+    return got == dwCount ? S_OK : CO_S_NOTALLINTERFACES;
 }
 
 extern "C" LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb) { return std::malloc(cb == 0 ? 1 : cb); }

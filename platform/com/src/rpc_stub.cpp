@@ -96,8 +96,9 @@ HRESULT serveCall(const tl::Library& lib, void* object, const Header& h, const u
 HRESULT readAnswer(const tl::Method& m, const uint8_t* body, size_t size, Answer& out) {
     Reader r(body, size);
     out.result = HRESULT(r.i32());
-    // The server refused the call itself: its result alone.
-    if (size == 4 && out.result == RPC_E_INVALID_DATA) return RPC_E_INVALID_DATA;
+    // The server refused the call itself (a frame it does not take, a caller it does not admit):
+    // its result alone.
+    if (size == 4 && FAILED(out.result)) return out.result;
     for (const tl::Param& p : m.params) {
         if (!(p.flags & PARAMFLAG_FOUT)) continue;
         VARIANT v;

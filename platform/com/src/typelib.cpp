@@ -440,6 +440,8 @@ HRESULT loadTypeLibrary(const std::u16string& location, ITypeLib** out) {
     return S_OK;
 }
 
+const tl::Library& libraryModel(ITypeLib* lib) { return static_cast<TypeLib*>(lib)->model(); }
+
 }  // namespace m714e::com
 
 extern "C" HRESULT WINAPI LoadTypeLibEx(LPCOLESTR szFile, REGKIND regkind, ITypeLib** pptlib) {

@@ -11,6 +11,8 @@ namespace m714e::com {
 
 // A library from a module's resource or a description file (LoadTypeLibEx without registering).
 HRESULT loadTypeLibrary(const std::u16string& location, ITypeLib** out);
+// The description behind a library the platform made (every ITypeLib of this layer is one).
+const m714e::typelib::Library& libraryModel(ITypeLib* lib);
 
 // Calls the member of the object's interface table that the method describes, with the
 // arguments of a late-bound call (DispInvoke's work, dispinvoke.cpp).

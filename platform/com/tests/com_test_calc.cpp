@@ -107,6 +107,42 @@ public:
         *order = a < b ? -1 : a == b ? 0 : 1;
         return S_OK;
     }
+    STDMETHODIMP Caller(BSTR* account, LONG* process) override {
+        *account = nullptr;
+        *process = 0;
+        IServerSecurity* context = nullptr;
+        HRESULT hr = CoGetCallContext(IID_IServerSecurity, reinterpret_cast<void**>(&context));
+        if (FAILED(hr)) return hr;
+        void* privs = nullptr;
+        hr = context->QueryBlanket(nullptr, nullptr, nullptr, nullptr, nullptr, &privs, nullptr);
+        context->Release();
+        if (FAILED(hr)) return hr;
+        ULONG pid = 0;
+        if (I_RpcBindingInqLocalClientPID(nullptr, &pid) != 0) return E_FAIL;
+        *account = SysAllocString(static_cast<const OLECHAR*>(privs));
+        *process = LONG(pid);
+        return S_OK;
+    }
+    STDMETHODIMP CallerElevated(VARIANT_BOOL* administrator) override {
+        *administrator = VARIANT_FALSE;
+        HRESULT hr = CoImpersonateClient();
+        if (FAILED(hr)) return hr;
+        hr = Elevated(administrator);
+        const HRESULT reverted = CoRevertToSelf();
+        return FAILED(hr) ? hr : reverted;
+    }
+    STDMETHODIMP Elevated(VARIANT_BOOL* administrator) override {
+        SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+        PSID admins = nullptr;
+        if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                      &admins))
+            return E_FAIL;
+        BOOL member = FALSE;
+        CheckTokenMembership(nullptr, admins, &member);
+        FreeSid(admins);
+        *administrator = member ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
 };
 
 OBJECT_ENTRY_AUTO(CLSID_Calc, CCalc)

@@ -96,7 +96,7 @@ TEST_F(Calculator, LibraryDescribesTheModulesInterfaces) {
     ASSERT_EQ(info->GetTypeAttr(&type), S_OK);
     EXPECT_EQ(type->typekind, TKIND_INTERFACE);
     EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FDUAL);
-    EXPECT_EQ(type->cFuncs, 9);
+    EXPECT_EQ(type->cFuncs, 12);
     info->ReleaseTypeAttr(type);
     // Join: slot 7 (after IDispatch's), two texts in, one out as the result.
     FUNCDESC* f = nullptr;

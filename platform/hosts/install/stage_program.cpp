@@ -32,6 +32,8 @@ const std::vector<StageableProgram>& stageablePrograms() {
         {u"mfc_app_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Application", {u"mfc_app_fixture"}, nullptr},
         // The machine's registration program, where installers find it.
         {u"regsvr32", u"C:\\Windows\\System32", {u"regsvr32"}, nullptr},
+        // The machine's surrogate, which COM starts for a class whose AppID names it.
+        {u"dllhost", u"C:\\Windows\\System32", {u"m714e-dllhost"}, nullptr, u"dllhost"},
     };
     return programs;
 }
@@ -51,10 +53,12 @@ bool stageProgram(const std::u16string& name, std::u16string& machinePath) {
         return false;
     }
     const std::u16string from = programFolder(), to = std::u16string(program->folder) + u"\\";
-    for (const char16_t* file : program->files)
-        if (!CopyFileW((from + file).c_str(), (to + file).c_str(), FALSE)) return false;
+    for (const char16_t* file : program->files) {
+        const char16_t* as = file == program->files.front() && program->machineName ? program->machineName : file;
+        if (!CopyFileW((from + file).c_str(), (to + as).c_str(), FALSE)) return false;
+    }
     if (program->machineValues && !program->machineValues()) return false;
-    machinePath = to + program->files.front();
+    machinePath = to + (program->machineName ? program->machineName : program->files.front());
     return true;
 }
 

@@ -14,6 +14,7 @@ struct StageableProgram {
     const char16_t* folder;              // its machine folder
     std::vector<const char16_t*> files;  // the program first, then the libraries it loads
     bool (*machineValues)();             // what its installer writes besides the files; may be null
+    const char16_t* machineName = nullptr;  // the program's name in its machine folder, when not its own
 };
 
 // The programs that can be staged, in the order m714e-install lists them.

@@ -208,5 +208,12 @@ WINBASEAPI LSTATUS WINAPI RegQueryMultipleValuesW(HKEY hKey, PVALENTW val_list, 
 // The default (unnamed) value of a subkey, as REG_SZ.
 WINBASEAPI LSTATUS WINAPI RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData);
 WINBASEAPI LSTATUS WINAPI RegSetValueW(HKEY hKey, LPCWSTR lpSubKey, DWORD dwType, LPCWSTR lpData, DWORD cbData);
+// A value's text in the user's language: "@module,-id" is string id of the module's string
+// table, as LoadStringW picks it (a plain text is itself). pcbData gets the bytes written or
+// needed (ERROR_MORE_DATA); ERROR_FILE_NOT_FOUND for a module or string that is not there,
+// ERROR_INVALID_DATA for a value that names neither. Flags and the folder are not read.
+#define REG_MUI_STRING_TRUNCATE 0x00000001
+WINBASEAPI LSTATUS WINAPI RegLoadMUIStringW(HKEY hKey, LPCWSTR pszValue, LPWSTR pszOutBuf, DWORD cbOutBuf,
+                                            LPDWORD pcbData, DWORD Flags, LPCWSTR pszDirectory);
 
 }  // extern "C"

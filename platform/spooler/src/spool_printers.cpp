@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "spool_handles.h"
+#include "win/plat_services.h"
 #include "spool_testing.h"
 #include "spool_store.h"
 
@@ -336,6 +337,11 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
         return FALSE;
     }
     *phPrinter = nullptr;
+    // While its service is stopped the spooler answers no one, as Windows' RPC end does.
+    if (!plat::serviceRunning(u"Spooler")) {
+        SetLastError(RPC_S_SERVER_UNAVAILABLE);
+        return FALSE;
+    }
     const std::optional<NetworkName> asked = pPrinterName ? splitNetworkName(pPrinterName) : std::nullopt;
     if (!asked) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);

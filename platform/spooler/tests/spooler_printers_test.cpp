@@ -496,3 +496,28 @@ TEST_F(InstalledPrinter, TheDefaultPrinterIsTheUsersChoiceOfAPrinterThere) {
     ASSERT_TRUE(GetDefaultPrinterW(name, &size));
     EXPECT_EQ(std::u16string(name), spooltest::kPrinter);
 }
+
+// Installers import the default printer's calls from winspool.drv by their ordinals.
+TEST_F(InstalledPrinter, TheDefaultPrinterCallsAreReachedByTheirOrdinals) {
+    HMODULE winspool = LoadLibraryW(u"winspool.drv");
+    ASSERT_NE(winspool, nullptr);
+    using Get = BOOL(WINAPI*)(LPWSTR, LPDWORD);
+    using Set = BOOL(WINAPI*)(LPCWSTR);
+    auto get = reinterpret_cast<Get>(GetProcAddress(winspool, MAKEINTRESOURCEA(203)));
+    auto set = reinterpret_cast<Set>(GetProcAddress(winspool, MAKEINTRESOURCEA(204)));
+    ASSERT_NE(get, nullptr);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(get), reinterpret_cast<void*>(GetProcAddress(winspool, "GetDefaultPrinterW")));
+    WCHAR name[64] = {};
+    DWORD size = 64;
+    EXPECT_FALSE(get(name, &size));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    ASSERT_TRUE(set(spooltest::kPrinter));
+    size = 64;
+    ASSERT_TRUE(get(name, &size));
+    EXPECT_EQ(std::u16string(name), spooltest::kPrinter);
+    size = 64;
+    ASSERT_TRUE(GetDefaultPrinterW(name, &size));
+    EXPECT_EQ(std::u16string(name), spooltest::kPrinter);
+    FreeLibrary(winspool);
+}

@@ -32,6 +32,8 @@ const std::vector<StageableProgram>& stageablePrograms() {
         {u"mfc_app_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Application", {u"mfc_app_fixture"}, nullptr},
         // The machine's registration program, where installers find it.
         {u"regsvr32", u"C:\\Windows\\System32", {u"regsvr32"}, nullptr},
+        // The machine's program that runs a module's entry (printui's among them).
+        {u"rundll32", u"C:\\Windows\\System32", {u"rundll32"}, nullptr},
     };
     return programs;
 }

@@ -32,8 +32,9 @@ const std::vector<StageableProgram>& stageablePrograms() {
         {u"mfc_app_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Application", {u"mfc_app_fixture"}, nullptr},
         // The machine's registration program, where installers find it.
         {u"regsvr32", u"C:\\Windows\\System32", {u"regsvr32"}, nullptr},
-        // The machine's program that runs a module's entry (printui's among them).
-        {u"rundll32", u"C:\\Windows\\System32", {u"rundll32"}, nullptr},
+        // The machine's program that runs a module's entry (printui's among them, whose test page
+        // draws its text in the machine's fonts).
+        {u"rundll32", u"C:\\Windows\\System32", {u"rundll32"}, stageFonts},
     };
     return programs;
 }

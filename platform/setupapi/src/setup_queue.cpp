@@ -8,9 +8,12 @@
 #include <setupapi.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <atomic>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -259,15 +262,6 @@ struct Builder {
 
 // --- Doing one copy ---
 
-// Seconds since 1970 of a DOS date and time, read as the cabinet keeps them (local time).
-std::optional<fs::file_time_type> cabinetTime(WORD date, WORD time) {
-    FILETIME local{}, utc{};
-    if (!DosDateTimeToFileTime(date, time, &local) || !LocalFileTimeToFileTime(&local, &utc)) return std::nullopt;
-    const long long ticks = (static_cast<long long>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
-    const auto since = std::chrono::seconds((ticks - 116444736000000000LL) / 10000000);
-    return fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(since));
-}
-
 // The file's version resource as one number, when it has one.
 std::optional<unsigned long long> versionOf(const std::u16string& path) {
     DWORD ignored = 0;
@@ -331,42 +325,78 @@ DWORD copyLoose(const Copy& copy, const std::u16string& writeTo) {
     return ERROR_SUCCESS;
 }
 
-struct CabinetPick {
-    const Copy* copy;
-    std::u16string writeTo;
-    UINT flags;
-    bool found = false, kept = false;
+// The files a queue takes from one cabinet, unpacked in one pass over it into a private folder
+// the first time one of them is copied, and taken from there; the folder goes with the commit.
+struct StagedCabinet {
+    std::u16string folder;
+    std::map<std::u16string, std::u16string> files;  // folded name in the cabinet -> staged file
+    std::map<std::u16string, int> usesLeft;
     DWORD error = ERROR_SUCCESS;
 };
 
-UINT CALLBACK pickFromCabinet(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR) {
-    auto* pick = static_cast<CabinetPick*>(context);
+struct Staging {
+    std::map<std::u16string, StagedCabinet> cabinets;  // by folded cabinet path
+    ~Staging() {
+        std::error_code ec;
+        for (const auto& [path, c] : cabinets) fs::remove_all(plat::hostPath(c.folder), ec);
+    }
+};
+
+struct Unpack {
+    StagedCabinet* staged;
+    const std::set<std::u16string>* wanted;
+};
+
+UINT CALLBACK unpackWanted(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR) {
+    auto* u = static_cast<Unpack*>(context);
     if (notification == SPFILENOTIFY_FILEINCABINET) {
         auto* in = reinterpret_cast<FILE_IN_CABINET_INFO_W*>(param1);
-        if (pick->found || !equalFolded(in->NameInCabinet, pick->copy->nameInCabinet)) return FILEOP_SKIP;
-        pick->found = true;
-        if (keepsTarget(pick->flags, pick->copy->target, plat::hostPath(pick->copy->target), cabinetTime(in->DosDate, in->DosTime),
-                        {})) {
-            pick->kept = true;
-            return FILEOP_SKIP;
-        }
-        if (pick->writeTo.size() >= MAX_PATH) {
-            pick->error = ERROR_FILENAME_EXCED_RANGE;
-            return FILEOP_SKIP;
-        }
-        std::memcpy(in->FullTargetName, pick->writeTo.c_str(), (pick->writeTo.size() + 1) * sizeof(WCHAR));
+        const std::u16string name = fold(in->NameInCabinet);
+        if (!u->wanted->count(name) || u->staged->files.count(name)) return FILEOP_SKIP;
+        // Staged under a number: the cabinet's own names never reach a path.
+        const std::u16string file = u->staged->folder + u"\\" + plat::fromUtf8(std::to_string(u->staged->files.size()));
+        if (file.size() >= MAX_PATH) return FILEOP_SKIP;
+        std::memcpy(in->FullTargetName, file.c_str(), (file.size() + 1) * sizeof(WCHAR));
+        u->staged->files[name] = file;
         return FILEOP_DOIT;
     }
     if (notification == SPFILENOTIFY_FILEEXTRACTED) {
-        pick->error = reinterpret_cast<FILEPATHS_W*>(param1)->Win32Error;
+        const UINT error = reinterpret_cast<FILEPATHS_W*>(param1)->Win32Error;
+        if (error != ERROR_SUCCESS) u->staged->error = error;
         return ERROR_SUCCESS;
     }
     return ERROR_SUCCESS;
 }
 
+StagedCabinet& stage(Staging& staging, const std::vector<Copy>& copies, const Copy& copy) {
+    const std::u16string key = fold(copy.source);
+    auto found = staging.cabinets.find(key);
+    if (found != staging.cabinets.end()) return found->second;
+    StagedCabinet& staged = staging.cabinets[key];
+    std::set<std::u16string> wanted;
+    for (const Copy& c : copies)
+        if (c.inCabinet && fold(c.source) == key) {
+            wanted.insert(fold(c.nameInCabinet));
+            ++staged.usesLeft[fold(c.nameInCabinet)];
+        }
+    static std::atomic<unsigned> made{0};
+    WCHAR temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    staged.folder = std::u16string(temp) + u"setupqueue-" + plat::fromUtf8(std::to_string(::getpid())) + u"-" +
+                    plat::fromUtf8(std::to_string(made++));
+    std::error_code ec;
+    if (!plat::createOwnerDirectories(plat::hostPath(staged.folder), ec)) {
+        staged.error = ERROR_PATH_NOT_FOUND;
+        return staged;
+    }
+    Unpack u{&staged, &wanted};
+    if (!SetupIterateCabinetW(copy.source.c_str(), 0, unpackWanted, &u)) staged.error = GetLastError();
+    return staged;
+}
+
 // Copies one queued file; the error, 0 when done or kept. `kept` tells that the flags kept the
 // target, `delayed` that the target was in use and the new file waits beside it.
-DWORD doCopy(const Copy& copy, bool& kept, bool& delayed) {
+DWORD doCopy(Staging& staging, const std::vector<Copy>& copies, const Copy& copy, bool& kept, bool& delayed) {
     kept = delayed = false;
     const fs::path hostTarget = plat::hostPath(copy.target);
     if (hostTarget.empty()) return ERROR_INVALID_NAME;
@@ -378,24 +408,33 @@ DWORD doCopy(const Copy& copy, bool& kept, bool& delayed) {
         writeTo = pendingName(copy.target);
         delayed = true;
     }
-    if (!copy.inCabinet) {
-        const fs::path from = plat::hostPath(copy.source);
-        if (from.empty() || !fs::is_regular_file(from, ec)) return ERROR_FILE_NOT_FOUND;
-        if (keepsTarget(copy.flags, copy.target, hostTarget, fs::last_write_time(from, ec), copy.source)) {
-            kept = true;
-            delayed = false;
-            return ERROR_SUCCESS;
-        }
-        return copyLoose(copy, writeTo);
+    Copy from = copy;
+    bool last = false;
+    if (copy.inCabinet) {
+        StagedCabinet& staged = stage(staging, copies, copy);
+        const std::u16string name = fold(copy.nameInCabinet);
+        const auto file = staged.files.find(name);
+        if (file == staged.files.end()) return staged.error != ERROR_SUCCESS ? staged.error : DWORD(ERROR_FILE_NOT_FOUND);
+        if (staged.error != ERROR_SUCCESS) return staged.error;
+        from.source = file->second;
+        last = --staged.usesLeft[name] <= 0;
     }
-    CabinetPick pick{&copy, writeTo, copy.flags};
-    if (!SetupIterateCabinetW(copy.source.c_str(), 0, pickFromCabinet, &pick)) return GetLastError();
-    if (!pick.found) return ERROR_FILE_NOT_FOUND;
-    if (pick.kept) {
+    const fs::path source = plat::hostPath(from.source);
+    if (source.empty() || !fs::is_regular_file(source, ec)) return ERROR_FILE_NOT_FOUND;
+    if (keepsTarget(copy.flags, copy.target, hostTarget, fs::last_write_time(source, ec), from.source)) {
         kept = true;
         delayed = false;
+        return ERROR_SUCCESS;
     }
-    return pick.error;
+    if (last) {
+        // The cabinet's file, written whole and owner-only already, is put in place as it is.
+        const DWORD attributes = GetFileAttributesW(writeTo.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+            return ERROR_ACCESS_DENIED;
+        fs::rename(source, plat::hostPath(writeTo), ec);
+        if (!ec) return ERROR_SUCCESS;
+    }
+    return copyLoose(from, writeTo);
 }
 
 struct DefaultContext {
@@ -453,6 +492,7 @@ extern "C" WINBASEAPI BOOL WINAPI SetupCommitFileQueueW(HWND Owner, HSPFILEQ Que
     if (!queue->copies.empty()) {
         SetLastError(ERROR_SUCCESS);
         if (!MsgHandler(Context, SPFILENOTIFY_STARTSUBQUEUE, FILEOP_COPY, queue->copies.size())) return aborted();
+        Staging staging;
         for (const Copy& copy : queue->copies) {
             FILEPATHS_W paths{copy.target.c_str(), copy.inCabinet ? copy.source.c_str() : copy.source.c_str(), 0, 0};
             SetLastError(ERROR_SUCCESS);
@@ -462,7 +502,7 @@ extern "C" WINBASEAPI BOOL WINAPI SetupCommitFileQueueW(HWND Owner, HSPFILEQ Que
             bool kept = false, delayed = false;
             DWORD rc = ERROR_SUCCESS;
             for (int attempt = 0;; ++attempt) {
-                rc = doCopy(copy, kept, delayed);
+                rc = doCopy(staging, queue->copies, copy, kept, delayed);
                 if (rc == ERROR_SUCCESS) break;
                 paths.Win32Error = rc;
                 WCHAR newPath[MAX_PATH] = {};

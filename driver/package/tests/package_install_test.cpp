@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "test_command.h"
@@ -70,6 +71,36 @@ protected:
 };
 
 // As typed in a shell: the Windows paths in single quotes.
+// The glyph codes of the job's text runs, in order: the driver downloads each glyph the first
+// time it is used and numbers them so, which lets a run be matched against the text it shows.
+std::vector<std::vector<int>> textRuns(const std::string& listing) {
+    std::vector<std::vector<int>> runs;
+    const std::string key = "Text TextData=uint16_array:[";
+    for (size_t at = listing.find(key); at != std::string::npos; at = listing.find(key, at + 1)) {
+        std::vector<int> run;
+        size_t i = at + key.size();
+        while (i < listing.size() && listing[i] != ']') {
+            run.push_back(std::atoi(listing.c_str() + i));
+            while (i < listing.size() && listing[i] != ',' && listing[i] != ']') ++i;
+            if (listing[i] == ',') ++i;
+        }
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+// The codes lines of text get when each new character takes the next number.
+std::vector<std::vector<int>> codesOf(const std::vector<std::string>& lines) {
+    std::map<char, int> codes;
+    std::vector<std::vector<int>> out;
+    for (const std::string& line : lines) {
+        std::vector<int> run;
+        for (char c : line) run.push_back(codes.emplace(c, int(codes.size())).first->second);
+        out.push_back(run);
+    }
+    return out;
+}
+
 constexpr const char* kInstallDriver = "/ia /m 'Corvane M714e PCL XL' /h x64 /f 'C:\\Drivers\\m714e.inf'";
 
 TEST_F(DriverPackage, APersonInstallsTheDriverAQueueAndPrintsATestPage) {
@@ -111,6 +142,13 @@ TEST_F(DriverPackage, APersonInstallsTheDriverAQueueAndPrintsATestPage) {
     EXPECT_EQ(jobs.out.find("pclxl_decode: "), std::string::npos) << jobs.out;
     EXPECT_NE(jobs.out.find("EndPage"), std::string::npos) << jobs.out;
     EXPECT_NE(jobs.out.find("EndSession"), std::string::npos) << jobs.out;
+    // Its text names the queue, its driver and its port, and the date.
+    const std::vector<std::vector<int>> runs = textRuns(jobs.out);
+    const std::vector<std::vector<int>> expected = codesOf(
+        {"Printer test page", "Printer: Corvane M714e INF", "Driver: Corvane M714e PCL XL", "Port: IP_192.0.2.10"});
+    ASSERT_EQ(runs.size(), 5u) << jobs.out;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(runs[i], expected[i]) << i;
+    EXPECT_EQ(runs[4].size(), std::string("Date: 2026-12-29 19:51").size());
 }
 
 // An installer starts rundll32 with CreateProcessW and a line of its own making.

@@ -328,6 +328,23 @@ TEST_F(InfInstall, AnAbortingCallbackStopsTheQueueKeepingEarlierFiles) {
     EXPECT_EQ(watch.notices.back().error, UINT(FALSE));
 }
 
+TEST_F(InfInstall, ATargetInUseIsReplacedLaterAndTheCallbackIsTold) {
+    looseSources();
+    openWith(installInf(kLoose));
+    put(host(kTarget + u"\\m714eui.dll"), "loaded build");
+    HANDLE held = CreateFileW((kTarget + u"\\m714eui.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(install(u"M714E.PCL", 0)) << GetLastError();
+    CloseHandle(held);
+    EXPECT_EQ(slurp(host(kTarget + u"\\m714eui.dll")), "loaded build");
+    EXPECT_EQ(slurp(host(kTarget + u"\\m714eui.dll.pending")), kFiles.at("m714eui.dll"));
+    size_t delayed = 0;
+    for (const Notice& n : watch.notices) delayed += n.what == SPFILENOTIFY_FILEOPDELAYED && n.target == kTarget + u"\\m714eui.dll";
+    EXPECT_EQ(delayed, 1u);
+    EXPECT_EQ(slurp(host(kTarget + u"\\m714e.dll")), kFiles.at("m714e.dll"));
+}
+
 TEST_F(InfInstall, AMissingSourceEndsTheQueueWithItsError) {
     openWith(installInf(kLoose));
     EXPECT_FALSE(install());

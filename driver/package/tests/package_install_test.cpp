@@ -25,7 +25,8 @@ using m714e::test::slurp;
 
 namespace {
 
-const fs::path kBin = fs::absolute(M714E_BIN_DIR);
+// The programs and the package are built beside this test program.
+const fs::path kBin = fs::read_symlink("/proc/self/exe").parent_path();
 
 std::string shellWord(const std::string& s) { return "'" + s + "'"; }
 

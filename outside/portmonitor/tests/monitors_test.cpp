@@ -259,7 +259,7 @@ TEST_F(Monitors, ADescriptionMissingAKeyAddsNoPort) {
 }
 
 TEST_F(Monitors, ModulesThatAreNoMonitorAreNotAdded) {
-    stage("printui.so", "NotAMonitor.dll");
+    stage("portmonitor_test_nomonitor.so", "NotAMonitor.dll");
     EXPECT_FALSE(add(u"Not A Monitor", u"NotAMonitor.dll"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
     EXPECT_FALSE(add(u"Missing Monitor", u"Missing.dll"));

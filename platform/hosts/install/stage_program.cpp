@@ -20,6 +20,12 @@ std::u16string programFolder() {
     return s.substr(0, s.find_last_of(u'\\') + 1);
 }
 
+// printui.dll in the system folder, where Windows has it, and the machine's fonts.
+bool stageRundll32Companions() {
+    const std::u16string from = programFolder() + u"printui.so", to = u"C:\\Windows\\System32\\printui.dll";
+    return CopyFileW(from.c_str(), to.c_str(), FALSE) && stageFonts();
+}
+
 }  // namespace
 
 const std::vector<StageableProgram>& stageablePrograms() {
@@ -32,9 +38,9 @@ const std::vector<StageableProgram>& stageablePrograms() {
         {u"mfc_app_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Application", {u"mfc_app_fixture"}, nullptr},
         // The machine's registration program, where installers find it.
         {u"regsvr32", u"C:\\Windows\\System32", {u"regsvr32"}, nullptr},
-        // The machine's program that runs a module's entry (printui's among them, whose test page
-        // draws its text in the machine's fonts).
-        {u"rundll32", u"C:\\Windows\\System32", {u"rundll32"}, stageFonts},
+        // The machine's program that runs a module's entry, with the system's printui.dll beside it
+        // (whose test page draws its text in the machine's fonts).
+        {u"rundll32", u"C:\\Windows\\System32", {u"rundll32"}, stageRundll32Companions},
     };
     return programs;
 }

@@ -1,4 +1,5 @@
-// SetupAPI as Windows' setupapi.dll exports it: the cabinet iteration, where the caller's
+// SetupAPI as Windows' setupapi.dll exports it: INF files and the file queues that install their
+// sections; the cabinet iteration, where the caller's
 // callback is told of the cabinet and of each file in it and decides file by file whether and
 // where it is written; and the device information lists over the devices and interfaces the
 // device installation recorded (platform/setupapi).
@@ -107,6 +108,159 @@ WINBASEAPI BOOL WINAPI SetupDiGetDeviceInterfaceDetailW(HDEVINFO DeviceInfoSet, 
                                                         DWORD DeviceInterfaceDetailDataSize, PDWORD RequiredSize,
                                                         PSP_DEVINFO_DATA DeviceInfoData);
 WINBASEAPI BOOL WINAPI SetupDiDestroyDeviceInfoList(HDEVINFO DeviceInfoSet);
+
+// --- INF files ---
+typedef PVOID HINF;
+typedef PVOID HSPFILEQ;
+
+typedef struct _INFCONTEXT {
+    PVOID Inf;
+    PVOID CurrentInf;
+    UINT Section;
+    UINT Line;
+} INFCONTEXT, *PINFCONTEXT;
+
+#define INF_STYLE_NONE 0x00000000
+#define INF_STYLE_OLDNT 0x00000001
+#define INF_STYLE_WIN4 0x00000002
+
+// Windows allows lines of up to this many characters, continuations joined.
+#define MAX_INF_STRING_LENGTH 4096
+
+#define ERROR_EXPECTED_SECTION_NAME 0xE0000000L
+#define ERROR_BAD_SECTION_NAME_LINE 0xE0000001L
+#define ERROR_SECTION_NAME_TOO_LONG 0xE0000002L
+#define ERROR_GENERAL_SYNTAX 0xE0000003L
+#define ERROR_WRONG_INF_STYLE 0xE0000100L
+#define ERROR_SECTION_NOT_FOUND 0xE0000101L
+#define ERROR_LINE_NOT_FOUND 0xE0000102L
+#define ERROR_CLASS_MISMATCH 0xE0000203L
+#define ERROR_INVALID_CLASS 0xE0000209L
+
+// The standard directory ids, and the printer ids an installer sets (66000 the driver folder,
+// 66002 the system folder for print monitors).
+#define DIRID_ABSOLUTE (-1)
+#define DIRID_NULL 0
+#define DIRID_SRCPATH 1
+#define DIRID_WINDOWS 10
+#define DIRID_SYSTEM 11
+#define DIRID_DRIVERS 12
+#define DIRID_INF 17
+#define DIRID_HELP 18
+#define DIRID_FONTS 20
+#define DIRID_USER 0x8000
+#define DIRID_PRINTPROCESSOR 55
+#define DIRID_DEFAULT DIRID_SYSTEM
+
+// Opens an INF file (a bare name is looked for in the Windows folder's "inf"); InfClass, when
+// given, must equal its [Version] Class; INF_STYLE_WIN4 asks for a Signature of "$Windows NT$" or
+// "$Chicago$". A file that cannot be read whole gives INVALID_HANDLE_VALUE with ERROR_GENERAL_SYNTAX
+// and the line at fault in *ErrorLine; nothing of it is kept.
+WINBASEAPI HINF WINAPI SetupOpenInfFileW(PCWSTR FileName, PCWSTR InfClass, DWORD InfStyle, PUINT ErrorLine);
+// Appends an INF file to an open one (null: the files of [Version]'s "LayoutFile"); sections are
+// then looked for in each file in the order they were opened.
+WINBASEAPI BOOL WINAPI SetupOpenAppendInfFileW(PCWSTR FileName, HINF InfHandle, PUINT ErrorLine);
+WINBASEAPI void WINAPI SetupCloseInfFile(HINF InfHandle);
+WINBASEAPI BOOL WINAPI SetupFindFirstLineW(HINF InfHandle, PCWSTR Section, PCWSTR Key, PINFCONTEXT Context);
+WINBASEAPI BOOL WINAPI SetupFindNextLine(const INFCONTEXT* ContextIn, PINFCONTEXT ContextOut);
+WINBASEAPI BOOL WINAPI SetupFindNextMatchLineW(const INFCONTEXT* ContextIn, PCWSTR Key, PINFCONTEXT ContextOut);
+WINBASEAPI BOOL WINAPI SetupGetLineTextW(const INFCONTEXT* Context, HINF InfHandle, PCWSTR Section, PCWSTR Key,
+                                         PWSTR ReturnBuffer, DWORD ReturnBufferSize, PDWORD RequiredSize);
+WINBASEAPI DWORD WINAPI SetupGetFieldCount(const INFCONTEXT* Context);
+// Field 0 is the line's key; sizes in characters, the null included.
+WINBASEAPI BOOL WINAPI SetupGetStringFieldW(const INFCONTEXT* Context, DWORD FieldIndex, PWSTR ReturnBuffer,
+                                            DWORD ReturnBufferSize, PDWORD RequiredSize);
+WINBASEAPI BOOL WINAPI SetupGetIntField(const INFCONTEXT* Context, DWORD FieldIndex, PINT IntegerValue);
+// Sets a user directory id (DIRID_USER and up, the printer ids among them); a null Directory
+// takes it away again.
+WINBASEAPI BOOL WINAPI SetupSetDirectoryIdW(HINF InfHandle, DWORD Id, PCWSTR Directory);
+WINBASEAPI BOOL WINAPI SetupDiGetINFClassW(PCWSTR InfName, LPGUID ClassGuid, PWSTR ClassName, DWORD ClassNameSize,
+                                           PDWORD RequiredSize);
+
+// --- File queues ---
+#define SPFILENOTIFY_STARTQUEUE 0x00000001
+#define SPFILENOTIFY_ENDQUEUE 0x00000002
+#define SPFILENOTIFY_STARTSUBQUEUE 0x00000003
+#define SPFILENOTIFY_ENDSUBQUEUE 0x00000004
+#define SPFILENOTIFY_STARTCOPY 0x0000000B
+#define SPFILENOTIFY_ENDCOPY 0x0000000C
+#define SPFILENOTIFY_COPYERROR 0x0000000D
+#define SPFILENOTIFY_NEEDMEDIA 0x0000000E
+#define SPFILENOTIFY_FILEOPDELAYED 0x00000014
+
+#define FILEOP_COPY 0
+#define FILEOP_RENAME 1
+#define FILEOP_DELETE 2
+#define FILEOP_RETRY FILEOP_DOIT
+#define FILEOP_NEWPATH 4
+
+#define SP_COPY_DELETESOURCE 0x0000001
+#define SP_COPY_REPLACEONLY 0x0000002
+#define SP_COPY_NEWER 0x0000004
+#define SP_COPY_NEWER_OR_SAME SP_COPY_NEWER
+#define SP_COPY_NOOVERWRITE 0x0000008
+#define SP_COPY_NODECOMP 0x0000010
+#define SP_COPY_LANGUAGEAWARE 0x0000020
+#define SP_COPY_SOURCE_ABSOLUTE 0x0000040
+#define SP_COPY_SOURCEPATH_ABSOLUTE 0x0000080
+#define SP_COPY_IN_USE_NEEDS_REBOOT 0x0000100
+#define SP_COPY_FORCE_IN_USE 0x0000200
+#define SP_COPY_NOSKIP 0x0000400
+#define SP_COPY_FORCE_NOOVERWRITE 0x0001000
+#define SP_COPY_FORCE_NEWER 0x0002000
+#define SP_COPY_WARNIFSKIP 0x0004000
+#define SP_COPY_NOBROWSE 0x0008000
+#define SP_COPY_NEWER_ONLY 0x0010000
+
+#define SPINST_LOGCONFIG 0x00000001
+#define SPINST_INIFILES 0x00000002
+#define SPINST_REGISTRY 0x00000004
+#define SPINST_INI2REG 0x00000008
+#define SPINST_FILES 0x00000010
+#define SPINST_BITREG 0x00000020
+#define SPINST_REGSVR 0x00000040
+#define SPINST_UNREGSVR 0x00000080
+#define SPINST_PROFILEITEMS 0x00000100
+#define SPINST_ALL 0x000001FF
+
+typedef struct _SOURCE_MEDIA_W {
+    PCWSTR Reserved;
+    PCWSTR Tagfile;
+    PCWSTR Description;
+    PCWSTR SourcePath;
+    PCWSTR SourceFile;
+    DWORD Flags;
+} SOURCE_MEDIA_W, *PSOURCE_MEDIA_W;
+
+WINBASEAPI HSPFILEQ WINAPI SetupOpenFileQueue(void);
+WINBASEAPI BOOL WINAPI SetupCloseFileQueue(HSPFILEQ QueueHandle);
+// Queues the copies of an install section's CopyFiles lines (and of the sections its Include
+// and Needs lines bring in), from SourceRootPath or from the cabinet [SourceDisksNames] names.
+WINBASEAPI BOOL WINAPI SetupInstallFilesFromInfSectionW(HINF InfHandle, HINF LayoutInfHandle, HSPFILEQ FileQueue,
+                                                        PCWSTR SectionName, PCWSTR SourceRootPath, UINT CopyFlags);
+// Runs the queue's copies in order, telling the callback of each (start and end of the queue
+// and of its copies, errors, delayed copies). A callback answering FILEOP_ABORT stops it with
+// FALSE; the files copied before stay.
+WINBASEAPI BOOL WINAPI SetupCommitFileQueueW(HWND Owner, HSPFILEQ QueueHandle, PSP_FILE_CALLBACK_W MsgHandler,
+                                             PVOID Context);
+WINBASEAPI PVOID WINAPI SetupInitDefaultQueueCallback(HWND OwnerWindow);
+WINBASEAPI void WINAPI SetupTermDefaultQueueCallback(PVOID Context);
+WINBASEAPI UINT WINAPI SetupDefaultQueueCallbackW(PVOID Context, UINT Notification, UINT_PTR Param1, UINT_PTR Param2);
+// Installs what Flags names of a section; here SPINST_FILES, through a queue of its own.
+WINBASEAPI BOOL WINAPI SetupInstallFromInfSectionW(HWND Owner, HINF InfHandle, PCWSTR SectionName, UINT Flags,
+                                                   HKEY RelativeKeyRoot, PCWSTR SourceRootPath, UINT CopyFlags,
+                                                   PSP_FILE_CALLBACK_W MsgHandler, PVOID Context,
+                                                   HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData);
+
+#define SPOST_NONE 0
+#define SPOST_PATH 1
+#define SPOST_URL 2
+#define SP_COPY_OEMINF_CATALOG_ONLY 0x0040000
+// Stores the INF in the Windows folder's "inf" as oem<n>.inf; one already stored with the same
+// bytes is used again. Its path in DestinationInfFileName, its file name component after it.
+WINBASEAPI BOOL WINAPI SetupCopyOEMInfW(PCWSTR SourceInfFileName, PCWSTR OEMSourceMediaLocation, DWORD OEMSourceMediaType,
+                                        DWORD CopyStyle, PWSTR DestinationInfFileName, DWORD DestinationInfFileNameSize,
+                                        PDWORD RequiredSize, PWSTR* DestinationInfFileNameComponent);
 
 #ifdef __cplusplus
 }

@@ -20,6 +20,12 @@ std::u16string programFolder() {
     return s.substr(0, s.find_last_of(u'\\') + 1);
 }
 
+// printui.dll in the system folder, where Windows has it, and the machine's fonts.
+bool stageRundll32Companions() {
+    const std::u16string from = programFolder() + u"printui.so", to = u"C:\\Windows\\System32\\printui.dll";
+    return CopyFileW(from.c_str(), to.c_str(), FALSE) && stageFonts();
+}
+
 }  // namespace
 
 const std::vector<StageableProgram>& stageablePrograms() {
@@ -34,6 +40,9 @@ const std::vector<StageableProgram>& stageablePrograms() {
         {u"regsvr32", u"C:\\Windows\\System32", {u"regsvr32"}, nullptr},
         // The machine's surrogate, which COM starts for a class whose AppID names it.
         {u"dllhost", u"C:\\Windows\\System32", {u"m714e-dllhost"}, nullptr, u"dllhost"},
+        // The machine's program that runs a module's entry, with the system's printui.dll beside it
+        // (whose test page draws its text in the machine's fonts).
+        {u"rundll32", u"C:\\Windows\\System32", {u"rundll32"}, stageRundll32Companions},
     };
     return programs;
 }

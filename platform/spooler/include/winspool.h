@@ -481,6 +481,12 @@ typedef struct _MONITOR_INFO_1W {
     LPWSTR pName;
 } MONITOR_INFO_1W, *PMONITOR_INFO_1W, *LPMONITOR_INFO_1W;
 
+typedef struct _MONITOR_INFO_2W {
+    LPWSTR pName;
+    LPWSTR pEnvironment;
+    LPWSTR pDLLName;
+} MONITOR_INFO_2W, *PMONITOR_INFO_2W, *LPMONITOR_INFO_2W;
+
 typedef struct _PORT_INFO_1W {
     LPWSTR pName;
 } PORT_INFO_1W, *PPORT_INFO_1W, *LPPORT_INFO_1W;
@@ -503,7 +509,8 @@ typedef struct _PORT_INFO_2W {
 // SYSTEM, CurrentControlSet, Control, Print, Monitors); a monitor's ports are the keys of its
 // "Ports" key, and those of "Local Port" are LPT1: to LPT3:, COM1: to COM4:, FILE: and the values
 // of the Ports key of HKLM's SOFTWARE, Microsoft, Windows NT, CurrentVersion. Level 1 monitors;
-// levels 1 and 2 ports (the standard TCP/IP monitor's ports are network-attached).
+// levels 1 and 2 ports (the standard TCP/IP monitor's ports are network-attached); level 2
+// monitors name their environment and module.
 WINBASEAPI BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded,
                                      LPDWORD pcReturned);
 WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
@@ -513,9 +520,24 @@ WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD
 // TCP/IP monitor answers "HostName" and "IPAddress" of a port it configured (its key holds the
 // protocol, 1 raw or 2 LPR) as text, ERROR_NOT_FOUND for a value it does not hold and
 // ERROR_INSUFFICIENT_BUFFER with the bytes needed; every other question, and every question
-// to another monitor, is ERROR_INVALID_PARAMETER.
+// to another monitor, is ERROR_INVALID_PARAMETER. "AddPort" of ",XcvMonitor Standard TCP/IP Port"
+// takes a PORT_DATA_1 (tcpxcv.h; wrong size or version: ERROR_INVALID_PARAMETER) and writes the
+// port's key; that of ",XcvMonitor Local Port" takes the port's name. A port that is there
+// already answers ERROR_ALREADY_EXISTS; a user who is no administrator ERROR_ACCESS_DENIED.
 WINBASEAPI BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData,
                                 PBYTE pOutputData, DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
+
+#define ERROR_PRINT_MONITOR_ALREADY_INSTALLED 3006L
+#define ERROR_INVALID_PRINT_MONITOR 3007L
+#define ERROR_PRINT_MONITOR_IN_USE 3008L
+
+// Adds a port monitor (level 2: name, environment, module): the module is loaded from the system
+// folder and its InitializePrintMonitor2 called; one without it is refused (ERROR_PROC_NOT_FOUND)
+// and nothing is added. The monitor is recorded under the Print Monitors key with its "Driver".
+WINBASEAPI BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors);
+// Asks a monitor to add a port, through the monitor's own AddPort (the monitors of modules added
+// with AddMonitorW; the built-in ones add theirs through XcvDataW "AddPort" only).
+WINBASEAPI BOOL WINAPI AddPortW(LPWSTR pName, HWND hWnd, LPWSTR pMonitorName);
 
 // --- ANSI forms ---
 // Each converts its texts through the process's ANSI code page and calls the W form; answers

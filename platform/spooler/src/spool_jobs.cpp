@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "spool_handles.h"
+#include "win/plat_services.h"
 #include "spool_store.h"
 #include "spool_testing.h"
 
@@ -311,6 +312,10 @@ extern "C" {
 WINBASEAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     auto printer = printerFromHandle(hPrinter);
     if (!printer) return 0;
+    if (!plat::serviceRunning(u"Spooler")) {
+        SetLastError(RPC_S_SERVER_UNAVAILABLE);
+        return 0;
+    }
     if (Level != 1) {
         SetLastError(ERROR_INVALID_LEVEL);
         return 0;

@@ -2,6 +2,7 @@
 // program (or a test) that installs a port the way a monitor does finds it listed.
 #include <windows.h>
 #include <winspool.h>
+#include <tcpxcv.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "spool_handles.h"
 #include "spool_store.h"
+#include "win/plat.h"
 
 namespace plat::spool {
 namespace {
@@ -18,6 +20,7 @@ constexpr const char16_t* kMonitorsKey = u"SYSTEM\\CurrentControlSet\\Control\\P
 constexpr const char16_t* kLocalPortsKey = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
 constexpr const char16_t* kLocalMonitor = u"Local Port";
 constexpr const char16_t* kTcpMonitor = u"Standard TCP/IP Port";
+constexpr const char16_t* kLocalEnvironment = u"Windows x64";
 constexpr const char16_t* kLocalPorts[] = {u"LPT1:", u"LPT2:", u"LPT3:", u"COM1:", u"COM2:", u"COM3:", u"COM4:", u"FILE:"};
 
 struct Port {
@@ -45,10 +48,21 @@ std::vector<std::u16string> names(HKEY root, const std::u16string& path, bool va
 
 bool sameName(const std::u16string& a, const std::u16string& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
 
+// "Local Port" first, then the recorded monitors in their order, the standard TCP/IP monitor
+// among them also where nothing of it is recorded yet, as every Windows has it.
 std::vector<std::u16string> monitors() {
     std::vector<std::u16string> out{kLocalMonitor};
-    for (const std::u16string& m : names(HKEY_LOCAL_MACHINE, kMonitorsKey, false))
-        if (!sameName(m, kLocalMonitor)) out.push_back(m);
+    bool tcp = false;
+    for (const std::u16string& m : names(HKEY_LOCAL_MACHINE, kMonitorsKey, false)) {
+        if (sameName(m, kLocalMonitor)) continue;
+        if (!tcp && !sameName(m, kTcpMonitor) && _wcsicmp(m.c_str(), kTcpMonitor) > 0) {
+            out.push_back(kTcpMonitor);
+            tcp = true;
+        }
+        tcp = tcp || sameName(m, kTcpMonitor);
+        out.push_back(m);
+    }
+    if (!tcp) out.push_back(kTcpMonitor);
     return out;
 }
 
@@ -115,6 +129,108 @@ DWORD tcpPortData(const std::u16string& port, LPCWSTR asked, std::u16string& out
     return out.empty() ? DWORD(ERROR_NOT_FOUND) : DWORD(ERROR_SUCCESS);
 }
 
+// The module a monitor runs in: the "Driver" its key records, or the built-in monitors' own.
+std::u16string monitorModule(const std::u16string& monitor) {
+    if (sameName(monitor, kLocalMonitor)) return u"localspl.dll";
+    HKEY key = nullptr;
+    std::u16string module;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kMonitorsKey) + u"\\" + monitor).c_str(), 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
+        module = readString(key, u"Driver").value_or(u"");
+        RegCloseKey(key);
+    }
+    if (module.empty() && sameName(monitor, kTcpMonitor)) module = u"tcpmon.dll";
+    return module;
+}
+
+// A fixed-width text of a record up to its first null (all of it when it has none).
+std::u16string fixedText(const WCHAR* text, size_t units) {
+    size_t n = 0;
+    while (n < units && text[n]) ++n;
+    return std::u16string(text, n);
+}
+
+bool dottedAddress(const std::u16string& text) {
+    int parts = 0, digits = 0;
+    for (char16_t c : text) {
+        if (c == u'.') {
+            if (digits == 0) return false;
+            ++parts;
+            digits = 0;
+        } else if (c >= u'0' && c <= u'9' && digits < 3) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0;
+}
+
+bool portExists(const std::u16string& name) {
+    const std::vector<Port> list = ports();
+    return std::any_of(list.begin(), list.end(), [&](const Port& p) { return sameName(p.name, name); });
+}
+
+// The standard TCP/IP monitor's "AddPort": the port's key with the values Windows' monitor
+// writes; a host address that is a dotted IPv4 address goes to IPAddress, a name to HostName.
+DWORD addTcpPort(const BYTE* input, DWORD bytes) {
+    if (!input || bytes != sizeof(PORT_DATA_1)) return ERROR_INVALID_PARAMETER;
+    PORT_DATA_1 data;
+    std::memcpy(&data, input, sizeof data);
+    if (data.dwVersion != 1 || data.cbSize != sizeof(PORT_DATA_1) ||
+        (data.dwProtocol != PROTOCOL_RAWTCP_TYPE && data.dwProtocol != PROTOCOL_LPR_TYPE))
+        return ERROR_INVALID_PARAMETER;
+    const std::u16string name = fixedText(data.sztPortName, MAX_PORTNAME_LEN);
+    const std::u16string address = fixedText(data.sztHostAddress, MAX_NETWORKNAME_LEN);
+    if (name.empty() || name.find_first_of(u"\\,") != std::u16string::npos || address.empty()) return ERROR_INVALID_PARAMETER;
+    if (!plat::hostUserIsAdministrator()) return ERROR_ACCESS_DENIED;
+    if (portExists(name)) return ERROR_ALREADY_EXISTS;
+    std::u16string ip = fixedText(data.sztIPAddress, MAX_IPADDR_STR_LEN), host;
+    if (dottedAddress(address))
+        ip = address;
+    else
+        host = address;
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(kMonitorsKey) + u"\\" + kTcpMonitor + u"\\Ports\\" + name;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
+    auto text = [&](const char16_t* value, const std::u16string& t) {
+        RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(t.c_str()), DWORD((t.size() + 1) * sizeof(WCHAR)));
+    };
+    auto number = [&](const char16_t* value, DWORD n) {
+        RegSetValueExW(key, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), sizeof n);
+    };
+    number(u"Protocol", data.dwProtocol);
+    number(u"Version", data.dwVersion);
+    text(u"HostName", host);
+    text(u"IPAddress", ip);
+    text(u"HWAddress", u"");
+    number(u"PortNumber", data.dwPortNumber);
+    // The community is kept where the monitor keeps it, and nowhere else.
+    text(u"SNMP Community", fixedText(data.sztSNMPCommunity, MAX_SNMP_COMMUNITY_STR_LEN));
+    number(u"SNMP Enabled", data.dwSNMPEnabled);
+    number(u"SNMP Index", data.dwSNMPDevIndex);
+    text(u"Queue", fixedText(data.sztQueue, MAX_QUEUENAME_LEN));
+    number(u"Double Spool", data.dwDoubleSpool);
+    RegCloseKey(key);
+    return ERROR_SUCCESS;
+}
+
+// The local monitor's "AddPort": the port's name, null-terminated, as a value of its Ports key.
+DWORD addLocalPort(const BYTE* input, DWORD bytes) {
+    if (!input || bytes < sizeof(WCHAR) || bytes % sizeof(WCHAR)) return ERROR_INVALID_PARAMETER;
+    const std::u16string name = fixedText(reinterpret_cast<const WCHAR*>(input), bytes / sizeof(WCHAR));
+    if (name.empty() || name.size() >= 256 || name.find(u',') != std::u16string::npos) return ERROR_INVALID_PARAMETER;
+    if (!plat::hostUserIsAdministrator()) return ERROR_ACCESS_DENIED;
+    if (portExists(name)) return ERROR_ALREADY_EXISTS;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kLocalPortsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
+    const LSTATUS rc = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(u""), sizeof(WCHAR));
+    RegCloseKey(key);
+    return DWORD(rc);
+}
+
 }  // namespace
 
 HANDLE openXcv(const std::u16string& what) {
@@ -150,15 +266,30 @@ extern "C" {
 
 WINBASEAPI BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded,
                                      LPDWORD pcReturned) {
-    if (!askedOfThisMachine(pName, Level == 1, pcbNeeded, pcReturned)) return FALSE;
+    if (!askedOfThisMachine(pName, Level == 1 || Level == 2, pcbNeeded, pcReturned)) return FALSE;
     const std::vector<std::u16string> list = monitors();
-    Packer packer(list.size() * sizeof(MONITOR_INFO_1W));
-    for (const std::u16string& m : list) packer.add(&m);
+    std::vector<std::u16string> modules;
+    for (const std::u16string& m : list) modules.push_back(monitorModule(m));
+    const std::u16string environment = kLocalEnvironment;
+    const size_t fixed = Level == 1 ? sizeof(MONITOR_INFO_1W) : sizeof(MONITOR_INFO_2W);
+    Packer packer(list.size() * fixed);
+    for (size_t i = 0; i < list.size(); ++i) {
+        packer.add(&list[i]);
+        if (Level == 2) {
+            packer.add(&environment);
+            packer.add(&modules[i]);
+        }
+    }
     if (!fitsOrFail(packer.needed(), pMonitor, cbBuf, pcbNeeded)) return FALSE;
     const std::vector<LPWSTR> at = packer.write(pMonitor);
     for (size_t i = 0; i < list.size(); ++i) {
-        const MONITOR_INFO_1W info{at[i]};
-        std::memcpy(pMonitor + i * sizeof info, &info, sizeof info);
+        if (Level == 1) {
+            const MONITOR_INFO_1W info{at[i]};
+            std::memcpy(pMonitor + i * fixed, &info, sizeof info);
+        } else {
+            const MONITOR_INFO_2W info{at[3 * i], at[3 * i + 1], at[3 * i + 2]};
+            std::memcpy(pMonitor + i * fixed, &info, sizeof info);
+        }
     }
     *pcReturned = DWORD(list.size());
     SetLastError(ERROR_SUCCESS);
@@ -196,18 +327,23 @@ WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD
 
 WINBASEAPI BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData,
                                 PBYTE pOutputData, DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus) {
-    (void)pInputData;
-    (void)cbInputData;
     const auto xcv = plat::lookupHandleAs<XcvObject>(hXcv);
     if (!xcv) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (!pcbOutputNeeded || !pdwStatus || (!pOutputData && cbOutputData)) {
+    if (!pcbOutputNeeded || !pdwStatus || (!pOutputData && cbOutputData) || (!pInputData && cbInputData)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     *pcbOutputNeeded = 0;
+    if (pszDataName && _wcsicmp(pszDataName, u"AddPort") == 0 && xcv->port.empty()) {
+        *pdwStatus = sameName(xcv->monitor, kTcpMonitor)     ? addTcpPort(pInputData, cbInputData)
+                     : sameName(xcv->monitor, kLocalMonitor) ? addLocalPort(pInputData, cbInputData)
+                                                             : DWORD(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
     std::u16string answer;
     DWORD status = sameName(xcv->monitor, kTcpMonitor) ? tcpPortData(xcv->port, pszDataName, answer)
                                                        : DWORD(ERROR_INVALID_PARAMETER);

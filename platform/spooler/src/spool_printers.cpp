@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "spool_handles.h"
+#include "win/plat_services.h"
 #include "spool_testing.h"
 #include "spool_store.h"
 
@@ -336,6 +337,11 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
         return FALSE;
     }
     *phPrinter = nullptr;
+    // While its service is stopped the spooler answers no one, as Windows' RPC end does.
+    if (!plat::serviceRunning(u"Spooler")) {
+        SetLastError(RPC_S_SERVER_UNAVAILABLE);
+        return FALSE;
+    }
     const std::optional<NetworkName> asked = pPrinterName ? splitNetworkName(pPrinterName) : std::nullopt;
     if (!asked) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
@@ -361,6 +367,17 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
 }
 
 WINBASEAPI BOOL WINAPI AddPrinterConnectionW(LPWSTR pName) {
+    // The machine has no print servers to reach: what a server would answer when a connection
+    // fails (ERROR_INVALID_NAME, RPC_S_SERVER_UNAVAILABLE, ...) is the host setting
+    // M714E_CONNECTION_ERROR, a Windows error code.
+    if (const char* failure = std::getenv("M714E_CONNECTION_ERROR"); failure && *failure) {
+        char* end = nullptr;
+        const unsigned long code = std::strtoul(failure, &end, 10);
+        if (*end == 0 && code != 0) {
+            SetLastError(DWORD(code));
+            return FALSE;
+        }
+    }
     const std::optional<NetworkName> asked = pName ? splitNetworkName(pName) : std::nullopt;
     if (!asked || asked->server.empty() || asked->rest.starts_with(u",") ||
         !storedPrinterName(asked->rest, true)) {

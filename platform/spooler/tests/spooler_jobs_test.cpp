@@ -15,6 +15,8 @@
 #include "test_child.h"
 #include "test_files.h"
 #include "win/plat.h"
+#include "win/plat_clock.h"
+#include "winsvc.h"
 
 using namespace spooltest;
 
@@ -411,3 +413,35 @@ TEST_F(InstalledPrinter, CrashDebrisIsClearedAtTheNextStartAndTheNextListing) {
     EXPECT_EQ(listed(), (std::set<DWORD>{41, started}));
     checkFiles(" after a listing");
 }
+
+namespace {
+
+// While the spooler's service is stopped nothing reaches it, as Windows' RPC end answers; once
+// started again it prints.
+TEST_F(InstalledPrinter, AStoppedSpoolerServiceAnswersNoOne) {
+    auto clock = std::make_shared<plat::ManualClock>();
+    plat::setClock(clock);
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE spooler = OpenServiceW(manager, u"Spooler", SERVICE_ALL_ACCESS);
+    ASSERT_NE(spooler, nullptr);
+    HANDLE h = open();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(ControlService(spooler, SERVICE_CONTROL_STOP, nullptr));
+    Sleep(4000);
+    HANDLE other = nullptr;
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(spooltest::kPrinter), &other, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(RPC_S_SERVER_UNAVAILABLE));
+    EXPECT_EQ(startDoc(h, u"while stopped"), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(RPC_S_SERVER_UNAVAILABLE));
+    ASSERT_TRUE(StartServiceW(spooler, 0, nullptr));
+    Sleep(1000);
+    const DWORD id = startDoc(h, u"after the start");
+    EXPECT_NE(id, 0u) << GetLastError();
+    if (id) EndDocPrinter(h);
+    ClosePrinter(h);
+    CloseServiceHandle(spooler);
+    CloseServiceHandle(manager);
+    plat::setClock(nullptr);
+}
+
+}  // namespace

@@ -65,7 +65,7 @@ TEST(SpoolerPorts, LevelsAndServersItDoesNotKnow) {
     EXPECT_FALSE(EnumPortsW(nullptr, 3, nullptr, 0, &needed, &count));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
     EXPECT_EQ(count, 0u);
-    EXPECT_FALSE(EnumMonitorsW(nullptr, 2, nullptr, 0, &needed, &count));
+    EXPECT_FALSE(EnumMonitorsW(nullptr, 3, nullptr, 0, &needed, &count));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
     std::u16string server = u"\\\\elsewhere";
     EXPECT_FALSE(EnumPortsW(server.data(), 2, nullptr, 0, &needed, &count));

@@ -496,3 +496,49 @@ TEST_F(InstalledPrinter, TheDefaultPrinterIsTheUsersChoiceOfAPrinterThere) {
     ASSERT_TRUE(GetDefaultPrinterW(name, &size));
     EXPECT_EQ(std::u16string(name), spooltest::kPrinter);
 }
+
+// Installers import the default printer's calls from winspool.drv by their ordinals.
+TEST_F(InstalledPrinter, TheDefaultPrinterCallsAreReachedByTheirOrdinals) {
+    HMODULE winspool = LoadLibraryW(u"winspool.drv");
+    ASSERT_NE(winspool, nullptr);
+    using Get = BOOL(WINAPI*)(LPWSTR, LPDWORD);
+    using Set = BOOL(WINAPI*)(LPCWSTR);
+    auto get = reinterpret_cast<Get>(GetProcAddress(winspool, MAKEINTRESOURCEA(203)));
+    auto set = reinterpret_cast<Set>(GetProcAddress(winspool, MAKEINTRESOURCEA(204)));
+    ASSERT_NE(get, nullptr);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(get), reinterpret_cast<void*>(GetProcAddress(winspool, "GetDefaultPrinterW")));
+    WCHAR name[64] = {};
+    DWORD size = 64;
+    EXPECT_FALSE(get(name, &size));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    ASSERT_TRUE(set(spooltest::kPrinter));
+    size = 64;
+    ASSERT_TRUE(get(name, &size));
+    EXPECT_EQ(std::u16string(name), spooltest::kPrinter);
+    size = 64;
+    ASSERT_TRUE(GetDefaultPrinterW(name, &size));
+    EXPECT_EQ(std::u16string(name), spooltest::kPrinter);
+    FreeLibrary(winspool);
+}
+
+// A connection a server would refuse fails as the host setting says, nothing recorded; the
+// machine's connections are listed beside its printers.
+TEST_F(InstalledPrinter, ConnectionFailuresAreTheHostsSettingAndConnectionsAreListed) {
+    const std::u16string name = u"\\\\" + thisComputer() + u"\\" + kPrinter;
+    for (DWORD code : {DWORD(ERROR_INVALID_NAME), DWORD(RPC_S_SERVER_UNAVAILABLE), DWORD(ERROR_ACCESS_DENIED)}) {
+        setenv("M714E_CONNECTION_ERROR", std::to_string(code).c_str(), 1);
+        EXPECT_FALSE(AddPrinterConnectionW(const_cast<LPWSTR>(name.c_str())));
+        EXPECT_EQ(GetLastError(), code);
+    }
+    unsetenv("M714E_CONNECTION_ERROR");
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed, &count);
+    EXPECT_EQ(needed, 0u);
+    ASSERT_TRUE(AddPrinterConnectionW(const_cast<LPWSTR>(name.c_str())));
+    EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, buffer.data(), needed, &needed, &count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_TRUE(DeletePrinterConnectionW(const_cast<LPWSTR>(name.c_str())));
+}

@@ -818,7 +818,33 @@ XrefEntry* find_entry(int32_t number) {
     return nullptr;
 }
 
+// "n g obj" as it usually stands, in the window's buffer: digits, white space, digits, white
+// space, "obj" and a byte that ends it, read without the lexer (what the lexer would leave: the
+// cursor on that byte, "obj" the token). Anything else is left to the lexer.
+bool object_header_in_view(Window& w) {
+    constexpr int64_t kLook = 40;
+    int64_t n = kLook;
+    const int64_t left = w.end() - w.tell();
+    if (left < n) n = left;
+    const unsigned char* b = n > 0 ? w.view(n) : nullptr;
+    if (!b) return false;
+    int64_t i = 0;
+    for (int number = 0; number < 2; ++number) {
+        const int64_t from = i;
+        while (i < n && is_digit(b[i])) ++i;
+        if (i == from || i >= n || !is_white(b[i])) return false;
+        while (i < n && is_white(b[i])) ++i;
+    }
+    if (i + 3 >= n || b[i] != 'o' || b[i + 1] != 'b' || b[i + 2] != 'j' || is_regular(b[i + 3])) return false;
+    w.skip(i + 3);
+    TokenBuffer& t = g_parser.token;
+    std::memcpy(t.bytes, "obj", 4);
+    t.length = 3;
+    return true;
+}
+
 void expect_object_header(Source& s) {
+    if (s.kind() == Source::kWindow && object_header_in_view(static_cast<Window&>(s))) return;
     if (next_token(s) != kTokenInteger || next_token(s) != kTokenInteger || next_token(s) != kTokenKeyword ||
         !keyword_is("obj"))
         fail_because(kSyntax, "no \"n g obj\" stands there");

@@ -13,7 +13,13 @@ namespace {
 unsigned char* g_memory = nullptr;
 BlockDescriptor* g_blocks = nullptr;
 Region g_base;
+
+}  // namespace
+
 Region* g_current = &g_base;
+
+namespace {
+
 BlockStack* g_regions = nullptr;
 
 size_t round8(size_t n) { return (n + 7) & ~size_t(7); }
@@ -145,7 +151,6 @@ void* region_alloc(Region* r, size_t n) {
     return start;
 }
 
-void* alloc(size_t n) { return region_alloc(g_current, n); }
 Region* current_region() { return g_current; }
 
 Region* swap_current(Region* r) {

@@ -44,10 +44,22 @@ int run_allocate(int after, size_t n, unsigned char** start, size_t* total);
 // Frees run i and every run chained after it.
 void run_free(int i);
 
-// n bytes from the current region; code 13 when the arena cannot supply them.
-void* alloc(size_t n);
 // n bytes from a given region (one that outlives the current one).
 void* region_alloc(Region* region, size_t n);
+// The region that serves alloc; swap_current changes it.
+extern Region* g_current;
+// n bytes from the current region; code 13 when the arena cannot supply them. What fits in the
+// region's run is taken here, anything else by region_alloc: the parser allocates every object.
+inline void* alloc(size_t n) {
+    Region* r = g_current;
+    const size_t rounded = (n + 7) & ~size_t(7);
+    if (n != 0 && r->first_run >= 0 && rounded <= size_t(r->end - r->position)) {
+        void* p = r->position;
+        r->position += rounded;
+        return p;
+    }
+    return region_alloc(r, n);
+}
 Region* current_region();
 // Makes region the one that serves allocations and returns the one that did.
 Region* swap_current(Region* region);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "PdfImage.h"
 #include "PdfParser.h"
@@ -380,14 +381,18 @@ Object* content_object(StreamContext& s) {
     TokenBuffer& t = parser().token;
     switch (kind) {
     case kTokenKeyword: {
-        if (!std::strcmp(t.bytes, "null")) return new_object(kNull);
-        if (!std::strcmp(t.bytes, "true") || !std::strcmp(t.bytes, "false")) {
+        // A keyword holds no NUL (NUL is white space): its length and bytes say which it is.
+        const auto is = [&t](std::string_view k) {
+            return size_t(t.length) == k.size() && std::memcmp(t.bytes, k.data(), k.size()) == 0;
+        };
+        if (is("null")) return new_object(kNull);
+        if (is("true") || is("false")) {
             Object* o = new_object(kBoolean);
             o->v.i = t.bytes[0] == 't';
             return o;
         }
-        if (!std::strcmp(t.bytes, "R")) return new_object(kReference);
-        if (!std::strcmp(t.bytes, "stream")) return new_object(kStream);
+        if (is("R")) return new_object(kReference);
+        if (is("stream")) return new_object(kStream);
         const OperatorEntry* op = find_operator(t.bytes);
         if (op) {
             Object* o = new_object(kOperator);
@@ -507,7 +512,7 @@ void interpret_contents(Object* contents) {
 
 const OperatorEntry* find_operator(const char* name) {
     for (const OperatorEntry& op : kOperators)
-        if (!std::strcmp(op.name, name)) return &op;
+        if (op.name[0] == name[0] && !std::strcmp(op.name, name)) return &op;
     return nullptr;
 }
 

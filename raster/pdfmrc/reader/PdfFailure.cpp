@@ -2,6 +2,7 @@
 // reader lock), so the places and the last cause are the instance's own.
 #include "PdfFailure.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,11 +15,14 @@ constexpr int kPlaces = 6;
 constexpr size_t kPlaceBytes = 64;
 constexpr size_t kReasonBytes = 400;
 
+// A place's text, or what it is made of until a failure names it.
+enum class Kind : unsigned char { kText, kObject, kNumbered };
 struct Place {
     char text[kPlaceBytes];
-    bool object;  // text not yet written: "object <number> at <offset>"
+    Kind kind;  // kObject: "object <number> at <offset>"; kNumbered: "<label> <number>"
     int number;
     long offset;
+    const char* label;
 };
 Place g_places[kPlaces];
 int g_depth = 0;  // places entered, also those beyond kPlaces
@@ -47,8 +51,11 @@ const char* meaning(int code) {
     g_reason[0] = 0;
     for (int i = 0; i < g_depth && i < kPlaces; ++i) {
         Place& place = g_places[i];
-        if (place.object) std::snprintf(place.text, kPlaceBytes, "object %d at %ld", place.number, place.offset);
-        place.object = false;
+        if (place.kind == Kind::kObject)
+            std::snprintf(place.text, kPlaceBytes, "object %d at %ld", place.number, place.offset);
+        else if (place.kind == Kind::kNumbered)
+            std::snprintf(place.text, kPlaceBytes, "%s %d", place.label, place.number);
+        place.kind = Kind::kText;
         const int made = std::snprintf(g_reason + n, kReasonBytes - n, "%s: ", place.text);
         if (made < 0 || size_t(made) >= kReasonBytes - n) break;
         n += size_t(made);
@@ -76,13 +83,43 @@ Where::Where(const char* format, ...) {
         va_start(args, format);
         std::vsnprintf(g_places[g_depth].text, kPlaceBytes, format, args);
         va_end(args);
-        g_places[g_depth].object = false;
+        g_places[g_depth].kind = Kind::kText;
     }
     ++g_depth;
 }
 
 Where::Where(int number, long offset) {
-    if (g_depth < kPlaces) g_places[g_depth] = Place{{0}, true, number, offset};
+    if (g_depth < kPlaces) {
+        Place& place = g_places[g_depth];
+        place.kind = Kind::kObject;
+        place.number = number;
+        place.offset = offset;
+    }
+    ++g_depth;
+}
+
+Where::Where(const char* label, Numbered n) {
+    if (g_depth < kPlaces) {
+        Place& place = g_places[g_depth];
+        place.kind = Kind::kNumbered;
+        place.label = label;
+        place.number = n.number;
+    }
+    ++g_depth;
+}
+
+Where::Where(const char* label, Named named) {
+    if (g_depth < kPlaces) {
+        // What snprintf would write: as much as the room holds, and the terminator.
+        Place& place = g_places[g_depth];
+        size_t n = std::min(std::strlen(label), kPlaceBytes - 1);
+        std::memcpy(place.text, label, n);
+        const std::string_view text = named.text;
+        const size_t more = std::min(text.size(), kPlaceBytes - 1 - n);
+        std::memcpy(place.text + n, text.data(), more);
+        place.text[n + more] = 0;
+        place.kind = Kind::kText;
+    }
     ++g_depth;
 }
 

@@ -4,6 +4,8 @@
 // effect, outermost first) and what it found, kept for rst_pdf_reader_reason.
 #pragma once
 
+#include <string_view>
+
 namespace rst_pdf {
 
 enum Code : int {
@@ -39,6 +41,17 @@ public:
     // "object <number> at <offset>", written out only when a failure names it: the place every
     // reference resolved takes.
     Where(int number, long offset);
+    // Tags for the two forms below, so that no printf-style call takes either by conversion.
+    struct Numbered {
+        int number;
+    };
+    struct Named {
+        std::string_view text;
+    };
+    // "<label> <number>" ("page 12"), written out only when a failure names it.
+    Where(const char* label, Numbered n);
+    // "<label><text>" ("image /Im1"), the text cut where the place's room ends.
+    Where(const char* label, Named n);
     ~Where();
     Where(const Where&) = delete;
     Where& operator=(const Where&) = delete;

@@ -600,8 +600,12 @@ Object* make_string_from_token(bool hex) {
 
 Object* make_name_from_token() {
     TokenBuffer& t = g_parser.token;
-    Object* o = new_object(kName);
-    char* bytes = static_cast<char*>(alloc(size_t(t.length) + 1));
+    // The name and its bytes in one piece of the arena: the same memory as two, one call less.
+    static_assert(sizeof(Object) % 8 == 0, "the bytes follow the object on the arena's alignment");
+    Object* o = static_cast<Object*>(alloc(sizeof(Object) + size_t(t.length) + 1));
+    o->type = kName;
+    o->stream = nullptr;
+    char* bytes = reinterpret_cast<char*>(o + 1);
     std::memcpy(bytes, t.bytes, size_t(t.length));
     bytes[t.length] = 0;
     o->length = t.length;
@@ -652,7 +656,11 @@ Object* make_container(Object** items, int count, bool dictionary) {
 
 namespace {
 
-bool keyword_is(const char* k) { return std::strcmp(g_parser.token.bytes, k) == 0; }
+// A keyword token holds no NUL (NUL is white space), so its length and bytes say it.
+template <size_t N>
+bool keyword_is(const char (&k)[N]) {
+    return g_parser.token.length == int(N - 1) && std::memcmp(g_parser.token.bytes, k, N - 1) == 0;
+}
 
 Object* parse_at_depth(Source& s, int depth);
 
@@ -783,7 +791,9 @@ Object* dict_get_raw(const Object* d, std::string_view key) {
     if (!d || (d->type != kDictionary && d->type != kStream)) return nullptr;
     size_t n = key.size();
     for (Node* e = d->list(); e; e = e->next)
-        if (size_t(e->key->length) == n && std::memcmp(e->key->v.p, key.data(), n) == 0) return e->value;
+        if (size_t(e->key->length) == n && (n == 0 || (e->key->bytes()[0] == key[0] &&
+                                                    std::memcmp(e->key->v.p, key.data(), n) == 0)))
+            return e->value;
     return nullptr;
 }
 
@@ -808,7 +818,33 @@ XrefEntry* find_entry(int32_t number) {
     return nullptr;
 }
 
+// "n g obj" as it usually stands, in the window's buffer: digits, white space, digits, white
+// space, "obj" and a byte that ends it, read without the lexer (what the lexer would leave: the
+// cursor on that byte, "obj" the token). Anything else is left to the lexer.
+bool object_header_in_view(Window& w) {
+    constexpr int64_t kLook = 40;
+    int64_t n = kLook;
+    const int64_t left = w.end() - w.tell();
+    if (left < n) n = left;
+    const unsigned char* b = n > 0 ? w.view(n) : nullptr;
+    if (!b) return false;
+    int64_t i = 0;
+    for (int number = 0; number < 2; ++number) {
+        const int64_t from = i;
+        while (i < n && is_digit(b[i])) ++i;
+        if (i == from || i >= n || !is_white(b[i])) return false;
+        while (i < n && is_white(b[i])) ++i;
+    }
+    if (i + 3 >= n || b[i] != 'o' || b[i + 1] != 'b' || b[i + 2] != 'j' || is_regular(b[i + 3])) return false;
+    w.skip(i + 3);
+    TokenBuffer& t = g_parser.token;
+    std::memcpy(t.bytes, "obj", 4);
+    t.length = 3;
+    return true;
+}
+
 void expect_object_header(Source& s) {
+    if (s.kind() == Source::kWindow && object_header_in_view(static_cast<Window&>(s))) return;
     if (next_token(s) != kTokenInteger || next_token(s) != kTokenInteger || next_token(s) != kTokenKeyword ||
         !keyword_is("obj"))
         fail_because(kSyntax, "no \"n g obj\" stands there");
@@ -1266,11 +1302,11 @@ void visit(Object* node, Attributes a, int depth, Visited& visited) {
 void visit_kids(Object* kids, const Attributes& a, int depth, Visited& visited) {
     // A tree deeper than this, or one that reaches a node twice, has no pages worth reading.
     if (depth > kMaxTreeDepth) fail_because(kSyntax, "it is more than %d levels deep", kMaxTreeDepth);
-    int i = 0;
-    for (Node* e = kids->list(); e; e = e->next, ++i) {
+    for (Node* e = kids->list(); e; e = e->next) {
         if (e->value->type == kReference && !visited.add(static_cast<const Reference*>(e->value->v.p)->number))
             fail_because(kSyntax, "it reaches object %d twice", static_cast<const Reference*>(e->value->v.p)->number);
-        Object* kid = array_get(kids, i);
+        // The entry itself: array_get would walk the list again from its head for every kid.
+        Object* kid = e->value->type == kReference ? resolve(e->value) : e->value;
         if (!kid || kid->type != kDictionary) fail(kType);
         visit(kid, a, depth, visited);
     }
@@ -1517,7 +1553,7 @@ int rst_pdf_reader_page(int n, rst_pdf_record** chain) {
         return kMissing;
     }
     try {
-        const Where page("page %d", n);
+        const Where page("page", Where::Numbered{n});
         interpret_page(n, &p.chain);
     } catch (const Failure& e) {
         release_all();

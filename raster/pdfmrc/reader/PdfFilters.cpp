@@ -966,7 +966,7 @@ void paint_image(const Object* x) {
 
 void paint_xobject(const Object* name) {
     const std::string_view text = name_text(name);
-    const Where place("image /%.*s", int(text.size()), text.data());
+    const Where place("image /", Where::Named{text});
     Object* xobjects = dict_get(top_resources(), "XObject");
     if (!xobjects) fail_because(kMissing, "the page's resources have no /XObject");
     if (xobjects->type != kDictionary) fail(kType);

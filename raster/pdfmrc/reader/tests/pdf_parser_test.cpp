@@ -782,6 +782,16 @@ TEST(PdfImageTest, SizesAreCheckedAgainstTheData) {
     }
 }
 
+TEST(PdfImageTest, ALongImageNameIsCutWhereItsPlaceEnds) {
+    // The place a failure names holds 63 bytes: "image /" and the name's first 56.
+    const std::string name(70, 'N');
+    PdfBuild b = PdfBuild::page("/" + name + " Do", "<< /XObject << /" + name + " 5 0 R >> >>");
+    b.objects[5] = PdfBuild::stream("/Type /XObject /Subtype /Image /Width 8 /Height 0 /BitsPerComponent 8 /ColorSpace /DeviceGray", "x");
+    ParserRun r(b.write("page"), 1);
+    EXPECT_EQ(r.code(), kValue);
+    EXPECT_EQ(r.reason, "page 1: image /" + std::string(56, 'N') + ": its /Width and /Height are 8 x 0");
+}
+
 TEST(PdfFileTest, FailuresSayWhereAndWhy) {
     const std::string jpeg = "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
                              "/Filter /DCTDecode";

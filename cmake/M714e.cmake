@@ -4,6 +4,12 @@
 # are relative to it: the same command lines in every clone, so one compiler cache serves all.
 # M714E_TEST_BIN_DIR is the programs' folder; m714e_test_here(<var>) gives the calling folder.
 file(RELATIVE_PATH M714E_TEST_BIN_DIR ${CMAKE_SOURCE_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+# The PKI tests' certificates and keys take seconds of RSA key making: run a case at a time by
+# ctest, each case would make them anew. ctest makes them once a run (the fixture test of
+# raster/pdfmaker/tests) in this folder, and each case copies them into a folder of its own; a
+# program run whole makes its own.
+set(M714E_PKI_FIXTURES_DIR ${CMAKE_BINARY_DIR}/pki-fixtures)
+set(M714E_PKI_TEST_PROPERTIES FIXTURES_REQUIRED pki_fixtures ENVIRONMENT M714E_PKI_FIXTURES=${M714E_PKI_FIXTURES_DIR})
 macro(m714e_test_here var)
   file(RELATIVE_PATH ${var} ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
 endmacro()
@@ -16,8 +22,9 @@ endmacro()
 # One test program per unit, in bin/ beside the modules it loads. Each test case runs in its
 # own process under CTest, and every case gets a fresh host root also when the program runs whole
 # (see platform/testing; scripts/run-tests runs both ways).
+# m714e_add_test(<name> SOURCES <files...> [LIBS <targets...>] [PROPERTIES <ctest properties...>])
 function(m714e_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} m714e_test_main GTest::gtest GTest::gmock)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -28,7 +35,7 @@ function(m714e_add_test name)
   endif()
   # NO_PRETTY_VALUES: names come from the cases' own name generators, not from parameter bytes.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
 
 # m714e_add_fuzz_target(<name> SOURCES <files...> [LIBS <targets...>] SEEDS <folder> [EXPORTS])

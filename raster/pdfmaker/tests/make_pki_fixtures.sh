@@ -6,7 +6,16 @@
 # basic-constraints extension, and a pair that issue each other. Keys are only ever written
 # encrypted, under the password in $PKI_FIXTURE_PASS; the leaves also as PKCS#12 files.
 # Everything is SHA-256 signed and written in DER (.der, .crl) beside the PEM working files.
+#   make_pki_fixtures.sh <folder>           (the password in $PKI_FIXTURE_PASS)
+#   make_pki_fixtures.sh --shared <folder>  a ctest run's set: a random password in <folder>/pass
+#                                            (owner-only), the fixtures in <folder>/files
 set -euo pipefail
+if [ "${1:-}" = --shared ]; then
+  shared=${2:?usage: make_pki_fixtures.sh --shared <folder>}
+  rm -rf "$shared"
+  (umask 077 && mkdir -p "$shared" && od -An -N16 -tx1 /dev/urandom | tr -d ' \n' >"$shared/pass")
+  PKI_FIXTURE_PASS=$(cat "$shared/pass") exec "$0" "$shared/files"
+fi
 out=$1
 mkdir -p "$out"
 cd "$out"

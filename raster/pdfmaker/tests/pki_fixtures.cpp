@@ -17,10 +17,29 @@ namespace pki_test {
 
 namespace {
 
-// The password the fixtures' keys are encrypted under: random, made once a process, held only
-// in this process's memory and in the environment of the openssl runs it starts.
+// The set ctest made once for its run (M714E_PKI_FIXTURES, see make_pki_fixtures.sh --shared),
+// or none: a program run on its own makes its own set.
+std::filesystem::path sharedSet() {
+    const char* folder = std::getenv("M714E_PKI_FIXTURES");
+    if (!folder || !*folder) return {};
+    const std::filesystem::path path(folder);
+    std::error_code ignored;
+    const bool whole = std::filesystem::exists(path / "files" / "complete", ignored) &&
+                       std::filesystem::file_size(path / "pass", ignored) == 32;
+    return whole ? path : std::filesystem::path();
+}
+
+// The password the fixtures' keys are encrypted under: random, made once a process (or once a
+// ctest run, kept owner-only beside the run's set), held in this process's memory and in the
+// environment of the openssl runs it starts.
 const std::string& password() {
     static const std::string pass = [] {
+        if (const std::filesystem::path shared = sharedSet(); !shared.empty()) {
+            std::ifstream in(shared / "pass");
+            std::string text;
+            std::getline(in, text);
+            return text;
+        }
         unsigned char raw[16];
         const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
         const bool read = fd >= 0 && ::read(fd, raw, sizeof raw) == ssize_t(sizeof raw);
@@ -49,6 +68,14 @@ struct Folder {
     bool made = false;
     Folder() : path(std::filesystem::temp_directory_path() / ("pki-fixtures." + std::to_string(getpid()))) {
         std::filesystem::remove_all(path);
+        // A copy of the run's set: the cases write beside the fixtures (openssl's outputs).
+        if (const std::filesystem::path shared = sharedSet(); !shared.empty()) {
+            std::error_code failed;
+            std::filesystem::copy(shared / "files", path, std::filesystem::copy_options::recursive, failed);
+            made = !failed && std::filesystem::exists(path / "complete");
+            if (made) return;
+            std::filesystem::remove_all(path, failed);
+        }
         setenv("PKI_FIXTURE_PASS", password().c_str(), 1);
         const std::string command = std::string(kMaker) + " '" + path.string() + "' >/dev/null 2>&1";
         made = std::system(command.c_str()) == 0 && std::filesystem::exists(path / "complete");

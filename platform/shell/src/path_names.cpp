@@ -1,4 +1,5 @@
-// The shell's path helpers, over the text alone: nothing of the file system is asked.
+// The shell's path helpers (declared with the registry's light helpers in shlwapi.h), over the
+// text alone: nothing of the file system is asked.
 #include "shlwapi.h"
 
 extern "C" {

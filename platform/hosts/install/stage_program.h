@@ -16,6 +16,10 @@ struct StageableProgram {
     bool (*machineValues)();             // what its installer writes besides the files; may be null
 };
 
+// The language code a program's installer records (contactbook's CBKLANG: "eng", "ger" ...);
+// "eng" unless set before staging.
+void setStageLanguage(const std::u16string& code);
+
 // The programs that can be staged, in the order m714e-install lists them.
 const std::vector<StageableProgram>& stageablePrograms();
 

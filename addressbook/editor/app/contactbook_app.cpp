@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "cbk_language.h"
@@ -252,6 +253,14 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
     if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
     // The class has the program's instance name, which a second start looks for.
     cs.style &= ~FWS_ADDTOTITLE;
+    // Until the stored position is read, the frame is centred on the work area.
+    RECT work{};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        cs.cx = std::min<LONG>(800, work.right - work.left);
+        cs.cy = std::min<LONG>(560, work.bottom - work.top);
+        cs.x = int(work.left + (work.right - work.left - cs.cx) / 2);
+        cs.y = int(work.top + (work.bottom - work.top - cs.cy) / 2);
+    }
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     if (!GetClassInfoExW(AfxGetInstanceHandle(), cs.lpszClass, &wc)) return FALSE;

@@ -1,6 +1,6 @@
 // The address book program as a person meets it: m714e-install stages it on the case's fresh
 // host root in a language, and m714e-ui starts it from its machine path and works it from
-// outside: its status bar, the enabling of its menu commands with the device
+// outside: its status bar, its picture, the enabling of its menu commands with the device
 // not read, and its end.
 #include <gtest/gtest.h>
 
@@ -45,6 +45,12 @@ std::string deviceCommandsDisabled() {
     return steps;
 }
 
+// The main window's picture passes the window check with the labelled rule.
+void expectLabelledPicture(const std::string& manifest) {
+    const Outcome checked = command(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled " + manifest);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+}
+
 }  // namespace
 
 TEST(ContactbookDriven, StartsInEnglishWithTheDeviceCommandsOffAndEndsWithZero) {
@@ -52,6 +58,7 @@ TEST(ContactbookDriven, StartsInEnglishWithTheDeviceCommandsOffAndEndsWithZero) 
     ASSERT_EQ(machine, "C:\\Program Files\\Corvane\\Contact Ledger\\contactbook");
     const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
                                        "expect 59393 Ready\n"
+                                       "picture " + root() + "/main_1033.png\n"
                                        "expect-menu 57643 disabled\n"
                                        "expect-menu 57644 disabled\n"
                                        "expect-menu 32778 enabled\n" +
@@ -60,18 +67,21 @@ TEST(ContactbookDriven, StartsInEnglishWithTheDeviceCommandsOffAndEndsWithZero) 
                                            "wait-exit 10\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
+    expectLabelledPicture(root() + "/main_1033.json");
 }
 
 TEST(ContactbookDriven, TheGermanLanguageGivesTheGermanLibrarysTexts) {
     const std::string machine = stage(" --language ger");
     const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
                                        "expect 59393 Bereit\n"
+                                       "picture " + root() + "/main_1031.png\n"
                                        "expect-menu 57643 disabled\n" +
                                            deviceCommandsDisabled() +
                                            "close\n"
                                            "wait-exit 10\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
+    expectLabelledPicture(root() + "/main_1031.json");
 }
 
 TEST(ContactbookDriven, ASecondStartBringsTheFirstForwardAndEndsWithoutAWindow) {

@@ -86,8 +86,8 @@ void CContactbookApp::OnAppAbout() {
 BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     const CString model = text(IDS_MODEL_NAME);
-    if (!model.IsEmpty()) SetDlgItemTextW(IDC_ABOUT_MODEL, model);
-    SetDlgItemTextW(IDC_ABOUT_PRODUCT, text(IDR_CONTACTBOOK).SpanExcluding(WTEXT("\n")));
+    if (!model.IsEmpty()) SetDlgItemText(IDC_ABOUT_MODEL, model);
+    SetDlgItemText(IDC_ABOUT_PRODUCT, text(IDR_CONTACTBOOK).SpanExcluding(WTEXT("\n")));
     // "Version <ProductVersion>" of the first translation of the program file that has one.
     WCHAR path[MAX_PATH] = {};
     if (GetModuleFileNameW(nullptr, path, MAX_PATH)) {
@@ -112,7 +112,7 @@ BOOL CAboutDlg::OnInitDialog() {
                         if (VerQueryValueW(block.data(), key, reinterpret_cast<void**>(&version), &length) && version) {
                             CString line;
                             line.Format(text(IDS_VERSION_FORMAT), version);
-                            SetDlgItemTextW(IDC_ABOUT_VERSION, line);
+                            SetDlgItemText(IDC_ABOUT_VERSION, line);
                             break;
                         }
                     }

@@ -8,6 +8,7 @@
 #include <winuser.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -82,6 +83,17 @@ TEST(ContactbookDriven, TheGermanLanguageGivesTheGermanLibrarysTexts) {
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
     expectLabelledPicture(root() + "/main_1031.json");
+}
+
+TEST(ContactbookDriven, WithoutTheGermanLibraryTheProgramsOwnEnglishIsShown) {
+    const std::string machine = stage(" --language ger");
+    ASSERT_EQ(std::remove((root() + "/drive_c/Program Files/Corvane/Contact Ledger/contactbookRes_ger.so").c_str()), 0);
+    const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
+                                       "expect 59393 Ready\n"
+                                       "close\n"
+                                       "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
 }
 
 TEST(ContactbookDriven, ASecondStartBringsTheFirstForwardAndEndsWithoutAWindow) {

@@ -96,6 +96,27 @@ TEST(ContactbookDriven, WithoutTheGermanLibraryTheProgramsOwnEnglishIsShown) {
     EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
 }
 
+TEST(ContactbookDriven, TheAboutBoxShowsTheFirstProductVersionInBothLanguages) {
+    for (const char* language : {"eng", "ger"}) {
+        SCOPED_TRACE(language);
+        const std::string machine = stage(std::string(" --language ") + language);
+        const std::string picture = root() + "/about_" + language + ".png";
+        const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
+                                           "menu 57664\n"
+                                           "dialog\n"
+                                           "expect 1016 Version 1.0.0.0\n"
+                                           "expect 1014 Corvane M714e\n"
+                                           "expect 1015 Contact Ledger\n"
+                                           "picture " + picture + "\n"
+                                           "answer 1\n"
+                                           "window \"Contact Ledger\"\n"
+                                           "close\n"
+                                           "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        expectLabelledPicture(root() + "/about_" + language + ".json");
+    }
+}
+
 TEST(ContactbookDriven, ASecondStartBringsTheFirstForwardAndEndsWithoutAWindow) {
     const std::string machine = stage("");
     Outcome first;

@@ -119,3 +119,67 @@ TEST(HostLocale, AbbreviatedLanguageNameInBothForms) {
     EXPECT_EQ(GetLocaleInfoA(0x7777, LOCALE_SABBREVLANGNAME, small, 3), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
+
+TEST(CompareString, OrdersByTheLocaleWithWidthFoldedOnRequest) {
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        DWORD flags;
+        int expected;
+    };
+    const Case cases[] = {
+        {u"ＡＢＣ", u"ABC", NORM_IGNOREWIDTH, CSTR_EQUAL},
+        {u"ＡＢＣ", u"ABC", 0, CSTR_GREATER_THAN},  // unequal without the flag (the wide form after)
+        {u"abc", u"ABC", 0, CSTR_LESS_THAN},         // lower case before upper
+        {u"ABC", u"abc", NORM_IGNOREWIDTH, CSTR_GREATER_THAN},
+        {u"ｱｲｳ", u"アイウ", NORM_IGNOREWIDTH, CSTR_EQUAL},  // half-width katakana
+        {u"A\u3000B", u"A B", NORM_IGNOREWIDTH, CSTR_EQUAL},  // the ideographic space
+        {u"005. A-team", u"002. B-team", NORM_IGNOREWIDTH, CSTR_GREATER_THAN},
+        {u"apple", u"Banana", 0, CSTR_LESS_THAN},  // letters before case
+        {u"", u"a", 0, CSTR_LESS_THAN},
+        {u"same", u"same", 0, CSTR_EQUAL},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, c.flags, c.a, -1, c.b, -1), c.expected)
+            << int(&c - cases);
+        EXPECT_EQ(CompareStringEx(LOCALE_NAME_USER_DEFAULT, c.flags, c.a, -1, c.b, -1, nullptr, nullptr, 0), c.expected);
+    }
+    // Counted lengths end the texts where they say.
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"abcX", 3, u"abcY", 3), CSTR_EQUAL);
+}
+
+TEST(CompareString, GermanOrderAndLocaleNames) {
+    // German sorts the umlaut with its base letter, Swedish after z.
+    EXPECT_EQ(CompareStringW(0x0407, 0, u"Äpfel", -1, u"Zebra", -1), CSTR_LESS_THAN);
+    EXPECT_EQ(CompareStringW(0x041D, 0, u"Äpfel", -1, u"Zebra", -1), CSTR_GREATER_THAN);
+    EXPECT_EQ(CompareStringEx(u"de-DE", 0, u"Äpfel", -1, u"Birne", -1, nullptr, nullptr, 0), CSTR_LESS_THAN);
+    EXPECT_EQ(CompareStringEx(LOCALE_NAME_INVARIANT, 0, u"a", -1, u"b", -1, nullptr, nullptr, 0), CSTR_LESS_THAN);
+    setenv("M714E_LOCALE", "0407", 1);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNOREWIDTH, u"ｚ", -1, u"z", -1), CSTR_EQUAL);
+    unsetenv("M714E_LOCALE");
+}
+
+TEST(CompareString, RefusesWhatItDoesNotTake) {
+    struct Case {
+        DWORD flags;
+        const char16_t* a;
+        int cch;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {0x00000001 /* NORM_IGNORECASE */, u"a", -1, ERROR_INVALID_FLAGS},
+        {0x10000000 /* SORT_DIGITSASNUMBERS */, u"a", -1, ERROR_INVALID_FLAGS},
+        {NORM_IGNOREWIDTH | 0x2, u"a", -1, ERROR_INVALID_FLAGS},
+        {0, nullptr, -1, ERROR_INVALID_PARAMETER},
+        {0, u"a", -2, ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, c.flags, c.a, c.cch, u"a", -1), 0) << c.flags;
+        EXPECT_EQ(GetLastError(), c.error) << c.flags;
+    }
+    int dummy = 0;
+    EXPECT_EQ(CompareStringEx(nullptr, 0, u"a", -1, u"a", -1, nullptr, &dummy, 0), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(CompareStringEx(u"xx-nowhere-at-all", 0, u"a", -1, u"a", -1, nullptr, nullptr, 0), 0);
+}

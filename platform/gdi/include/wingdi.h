@@ -354,6 +354,7 @@ typedef struct tagLOGPEN {
 #define PS_GEOMETRIC 0x00010000
 #define BS_SOLID 0
 #define BS_NULL 1
+#define BS_HOLLOW BS_NULL
 #define BS_HATCHED 2
 #define BS_PATTERN 3
 #define HS_HORIZONTAL 0
@@ -382,6 +383,7 @@ typedef struct tagLOGPEN {
 #define DEFAULT_QUALITY 0
 #define WHITE_BRUSH 0
 #define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH  // the same stock object: fills with it paint nothing
 #define BLACK_PEN 7
 #define NULL_PEN 8
 #define SYSTEM_FONT 13

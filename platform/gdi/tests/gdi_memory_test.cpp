@@ -271,6 +271,22 @@ TEST(MemoryDcDrawing, IndirectPensAndHollowBrushesDrawOnlyTheOutline) {
     EXPECT_EQ(CreateBrushIndirect(nullptr), nullptr);
 }
 
+TEST(MemoryDcDrawing, HollowBrushesPaintNothing) {
+    Canvas c(20, 20, 32);
+    ASSERT_TRUE(c.ready());
+    c.clear(kWhite);
+    EXPECT_EQ(GetStockObject(HOLLOW_BRUSH), GetStockObject(NULL_BRUSH));
+    const LOGBRUSH hollow{BS_HOLLOW, kBlue, 0};
+    HBRUSH made = CreateBrushIndirect(&hollow);
+    ASSERT_NE(made, nullptr);
+    for (HGDIOBJ brush : {HGDIOBJ(made), GetStockObject(HOLLOW_BRUSH)}) {
+        Selected s(c.dc, GetStockObject(NULL_PEN), brush);
+        EXPECT_TRUE(PatBlt(c.dc, 0, 0, 20, 20, PATCOPY));
+        EXPECT_TRUE(Rectangle(c.dc, 0, 0, 20, 20));
+    }
+    EXPECT_EQ(c.count(kWhite, RECT{0, 0, 20, 20}), 400) << "every pixel as it was";
+}
+
 TEST(Palettes, EntriesReadBackFromTheirStart) {
     struct {
         WORD version, count;

@@ -1,5 +1,5 @@
 // m714e-install: puts a program of the suite on the simulated machine as its installer would.
-//   m714e-install <program>   stages it and prints the machine path it was staged to
+//   m714e-install <program> [--language CODE]   stages it and prints the machine path it was staged to
 //   m714e-install list        the programs it stages, each with its machine folder
 // Exit status: 0 done, 1 staging failed (the reason on standard error), 2 a command line it does
 // not know.
@@ -15,8 +15,10 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: m714e-install <program>   stage a program of the suite on the simulated machine and print its\n"
-    "                                 machine path ($M714E_HOST_ROOT, else ~/.m714e/host)\n"
+    "usage: m714e-install <program> [--language CODE]\n"
+    "                                 stage a program of the suite on the simulated machine and print its\n"
+    "                                 machine path ($M714E_HOST_ROOT, else ~/.m714e/host); CODE is the\n"
+    "                                 language its installer records (contactbook: eng, ger ...)\n"
     "       m714e-install list        the programs it stages and their machine folders\n";
 
 int usage(bool asked) {
@@ -27,7 +29,13 @@ int usage(bool asked) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return usage(false);
+    if (argc == 4 && std::strcmp(argv[2], "--language") == 0) {
+        const std::string code = argv[3];
+        if (code.empty() || code.size() > 3) return usage(false);
+        m714e::hosts::setStageLanguage(plat::fromUtf8(code));
+    } else if (argc != 2) {
+        return usage(false);
+    }
     const std::string command = argv[1];
     if (command == "--help" || command == "-h") return usage(true);
     if (command == "list") {

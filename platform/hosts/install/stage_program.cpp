@@ -2,6 +2,7 @@
 #include "stage_program.h"
 
 #include <windows.h>
+#include <winreg.h>
 
 #include <filesystem>
 #include <system_error>
@@ -26,7 +27,43 @@ bool stageRundll32Companions() {
     return CopyFileW(from.c_str(), to.c_str(), FALSE) && stageFonts();
 }
 
+std::u16string& stageLanguage() {
+    static std::u16string code = u"eng";
+    return code;
+}
+
+bool setText(HKEY key, const char16_t* name, const std::u16string& value) {
+    const LSTATUS rc = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                      DWORD((value.size() + 1) * sizeof(char16_t)));
+    if (rc != ERROR_SUCCESS) SetLastError(DWORD(rc));
+    return rc == ERROR_SUCCESS;
+}
+
+// The address book program's machine values: its language, and under the model's subkey the
+// program's machine path. The user's own values (HKCU) are not touched, so installing again
+// keeps them.
+bool contactbookValues() {
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Corvane\\Contact Ledger", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) return SetLastError(DWORD(rc)), false;
+    bool ok = setText(key, u"CBKLANG", stageLanguage());
+    HKEY model = nullptr;
+    rc = RegCreateKeyExW(key, u"pelmor", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &model, nullptr);
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(DWORD(rc));
+        ok = false;
+    } else {
+        ok = setText(model, u"CBKNAME", u"C:\\Program Files\\Corvane\\Contact Ledger\\contactbook") && ok;
+        RegCloseKey(model);
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
 }  // namespace
+
+void setStageLanguage(const std::u16string& code) { stageLanguage() = code; }
 
 const std::vector<StageableProgram>& stageablePrograms() {
     static const std::vector<StageableProgram> programs = {
@@ -36,6 +73,9 @@ const std::vector<StageableProgram>& stageablePrograms() {
         // The class library's fixture program: an application with a single-document template,
         // its frame's bars and splitters, for the library's own tests.
         {u"mfc_app_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Application", {u"mfc_app_fixture"}, nullptr},
+        // The address book program with its German library and the device library it loads.
+        {u"contactbook", u"C:\\Program Files\\Corvane\\Contact Ledger",
+         {u"contactbook", u"contactbookRes_ger.so", u"bookport.so"}, contactbookValues},
         // The machine's registration program, where installers find it.
         {u"regsvr32", u"C:\\Windows\\System32", {u"regsvr32"}, nullptr},
         // The machine's surrogate, which COM starts for a class whose AppID names it.

@@ -17,6 +17,10 @@ struct StageableProgram {
     const char16_t* machineName = nullptr;  // the program's name in its machine folder, when not its own
 };
 
+// The language code a program's installer records (contactbook's CBKLANG: "eng", "ger" ...);
+// "eng" unless set before staging.
+void setStageLanguage(const std::u16string& code);
+
 // The programs that can be staged, in the order m714e-install lists them.
 const std::vector<StageableProgram>& stageablePrograms();
 

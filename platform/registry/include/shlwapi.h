@@ -10,7 +10,12 @@ extern "C" {
 WINBASEAPI DWORD WINAPI SHDeleteKeyW(HKEY hkey, LPCWSTR pszSubKey);
 // A file or a folder.
 WINBASEAPI BOOL WINAPI PathFileExistsW(LPCWSTR pszPath);
+// The file name part of a path: what follows its last '\', '/' or ':' that is not at the end
+// (so "C:\dir\" answers "dir\"); the path itself when it has none; null for a null path.
+// Text alone, nothing of the file system asked (plat_shell).
+WINBASEAPI LPWSTR WINAPI PathFindFileNameW(LPCWSTR pszPath);
 }
 
 #define SHDeleteKey SHDeleteKeyW
 #define PathFileExists PathFileExistsW
+#define PathFindFileName PathFindFileNameW

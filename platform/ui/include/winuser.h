@@ -374,6 +374,9 @@ typedef struct tagTRACKMOUSEEVENT {
 #define SM_CYVIRTUALSCREEN 79
 #define SM_CMONITORS 80
 #define SPI_GETNONCLIENTMETRICS 0x0029
+#define SPI_SETNONCLIENTMETRICS 0x002A
+#define SPIF_UPDATEINIFILE 0x0001
+#define SPIF_SENDCHANGE 0x0002
 #define SPI_GETWORKAREA 0x0030
 #define SPI_GETHIGHCONTRAST 0x0042
 
@@ -1367,7 +1370,10 @@ WINBASEAPI int WINAPI GetSystemMetrics(int nIndex);
 // SPI_GETWORKAREA (a RECT), SPI_GETNONCLIENTMETRICS (a NONCLIENTMETRICSW whose cbSize is set)
 // and SPI_GETHIGHCONTRAST (a HIGHCONTRASTW whose cbSize is set: on when the host setting
 // M714E_HIGH_CONTRAST is 1); any other action, or a record of another size, fails with
-// ERROR_INVALID_PARAMETER.
+// ERROR_INVALID_PARAMETER. SPI_SETNONCLIENTMETRICS keeps a new record for every process of the
+// host root (the caption, menu and message fonts among it), which SPI_GETNONCLIENTMETRICS then
+// answers; with SPIF_SENDCHANGE every top-level window is sent WM_SETTINGCHANGE with wParam
+// SPI_SETNONCLIENTMETRICS.
 WINBASEAPI BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 
 // --- Places, z-order and coordinates (places.cpp) ---

@@ -5,9 +5,18 @@
 #include <wingdi.h>
 #include <winuser.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "win/plat.h"
 
 #include "ui_state.h"
 
@@ -60,6 +69,59 @@ LOGFONTW barFont(LONG weight) {
     std::memcpy(lf.lfFaceName, kBarFace, sizeof(kBarFace));
     return lf;
 }
+
+// The non-client metrics a program set for the host root, kept as the whole record in an
+// owner-only file every process of the root reads.
+std::filesystem::path storedMetricsPath() { return plat::hostRoot() / "ui" / "nonclient-metrics"; }
+
+bool storedMetrics(NONCLIENTMETRICSW& out) {
+    std::ifstream in(storedMetricsPath(), std::ios::binary);
+    if (!in) return false;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != sizeof(NONCLIENTMETRICSW)) return false;  // a torn or foreign file is not used
+    std::memcpy(&out, bytes.data(), sizeof out);
+    return true;
+}
+
+// Written to a neighbour and renamed over, so a reader sees the old record or the new one.
+bool storeMetrics(const NONCLIENTMETRICSW& m) {
+    const std::filesystem::path path = storedMetricsPath();
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::string temp = path.string() + ".new" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, &m, sizeof m) == ssize_t(sizeof m) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+NONCLIENTMETRICSW classicMetrics() {
+    NONCLIENTMETRICSW all{};
+    all.cbSize = sizeof all;
+    all.iBorderWidth = kSizes.border;
+    all.iScrollWidth = kSizes.scrollBar;
+    all.iScrollHeight = kSizes.scrollBar;
+    all.iCaptionWidth = kSizes.captionButton;
+    all.iCaptionHeight = kSizes.captionButton;
+    all.lfCaptionFont = barFont(FW_BOLD);
+    all.iSmCaptionWidth = kSizes.smallCaptionButtonWidth;
+    all.iSmCaptionHeight = kSizes.smallCaptionButtonHeight;
+    all.lfSmCaptionFont = barFont(FW_NORMAL);
+    all.iMenuWidth = kSizes.menuButton;
+    all.iMenuHeight = kSizes.menuButton;
+    all.lfMenuFont = barFont(FW_NORMAL);
+    all.lfStatusFont = barFont(FW_NORMAL);
+    all.lfMessageFont = barFont(FW_NORMAL);
+    all.iPaddedBorderWidth = 0;  // the classic look pads nothing
+    return all;
+}
+
+constexpr UINT kOlderSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
 
 }  // namespace
 
@@ -118,7 +180,7 @@ extern "C" int WINAPI GetSystemMetrics(int nIndex) {
     }
 }
 
-extern "C" BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT) {
+extern "C" BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT fWinIni) {
     if (!pvParam) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -143,29 +205,32 @@ extern "C" BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam,
     case SPI_GETNONCLIENTMETRICS: {
         auto* m = static_cast<NONCLIENTMETRICSW*>(pvParam);
         const UINT size = m->cbSize;
-        constexpr UINT kOlderSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+        if (size != sizeof(NONCLIENTMETRICSW) && size != kOlderSize) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        NONCLIENTMETRICSW all;
+        if (!storedMetrics(all)) all = classicMetrics();
+        all.cbSize = size;
+        std::memcpy(m, &all, size);  // an older record ends before the padding
+        return TRUE;
+    }
+    case SPI_SETNONCLIENTMETRICS: {
+        const auto* m = static_cast<const NONCLIENTMETRICSW*>(pvParam);
+        const UINT size = m->cbSize;
         if (size != sizeof(NONCLIENTMETRICSW) && size != kOlderSize) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
         NONCLIENTMETRICSW all{};
-        all.cbSize = size;
-        all.iBorderWidth = kSizes.border;
-        all.iScrollWidth = kSizes.scrollBar;
-        all.iScrollHeight = kSizes.scrollBar;
-        all.iCaptionWidth = kSizes.captionButton;
-        all.iCaptionHeight = kSizes.captionButton;
-        all.lfCaptionFont = barFont(FW_BOLD);
-        all.iSmCaptionWidth = kSizes.smallCaptionButtonWidth;
-        all.iSmCaptionHeight = kSizes.smallCaptionButtonHeight;
-        all.lfSmCaptionFont = barFont(FW_NORMAL);
-        all.iMenuWidth = kSizes.menuButton;
-        all.iMenuHeight = kSizes.menuButton;
-        all.lfMenuFont = barFont(FW_NORMAL);
-        all.lfStatusFont = barFont(FW_NORMAL);
-        all.lfMessageFont = barFont(FW_NORMAL);
-        all.iPaddedBorderWidth = 0;  // the classic look pads nothing
-        std::memcpy(m, &all, size);  // an older record ends before the padding
+        std::memcpy(&all, m, size);  // an older record keeps the padding of the look
+        all.cbSize = sizeof all;
+        if (!storeMetrics(all)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (fWinIni & SPIF_SENDCHANGE)
+            (void)SendMessageW(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
         return TRUE;
     }
     default:

@@ -119,3 +119,65 @@ TEST(Metrics, HighContrastIsTheHostSetting) {
     EXPECT_FALSE(SystemParametersInfoW(SPI_GETHIGHCONTRAST, 0, &wrong, 0));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
+
+namespace {
+
+UINT g_settingChanges = 0;
+WPARAM g_settingWhat = 0;
+
+LRESULT CALLBACK settingWindow(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_SETTINGCHANGE) {
+        ++g_settingChanges;
+        g_settingWhat = w;
+        return 0;
+    }
+    return DefWindowProcW(h, msg, w, l);
+}
+
+}  // namespace
+
+TEST(Metrics, SetNonClientMetricsIsReadBackAndAnnounced) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = settingWindow;
+    wc.lpszClassName = u"MetricsSettingWatcher";
+    wc.hInstance = GetModuleHandleW(nullptr);
+    RegisterClassExW(&wc);
+    HWND top = CreateWindowExW(0, wc.lpszClassName, u"Watcher", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+    ASSERT_NE(top, nullptr);
+    g_settingChanges = 0;
+
+    NONCLIENTMETRICSW m{};
+    m.cbSize = sizeof m;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0));
+    m.lfCaptionFont.lfHeight = -16;
+    m.lfMessageFont.lfHeight = -13;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof m, &m, 0));
+    EXPECT_EQ(g_settingChanges, 0u) << "announced only when asked";
+    NONCLIENTMETRICSW back{};
+    back.cbSize = sizeof back;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof back, &back, 0));
+    EXPECT_EQ(back.lfCaptionFont.lfHeight, -16);
+    EXPECT_EQ(back.lfMessageFont.lfHeight, -13);
+    EXPECT_EQ(back.lfMenuFont.lfHeight, -11) << "what was not changed stays";
+
+    m.lfCaptionFont.lfHeight = -20;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof m, &m, SPIF_SENDCHANGE));
+    EXPECT_EQ(g_settingChanges, 1u);
+    EXPECT_EQ(g_settingWhat, WPARAM(SPI_SETNONCLIENTMETRICS));
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof back, &back, 0));
+    EXPECT_EQ(back.lfCaptionFont.lfHeight, -20);
+
+    // A record of another size changes nothing.
+    NONCLIENTMETRICSW bad = m;
+    bad.cbSize = 200;
+    bad.lfCaptionFont.lfHeight = -30;
+    EXPECT_FALSE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, 200, &bad, SPIF_SENDCHANGE));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof back, &back, 0));
+    EXPECT_EQ(back.lfCaptionFont.lfHeight, -20);
+    EXPECT_EQ(g_settingChanges, 1u);
+    DestroyWindow(top);
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}

@@ -10,6 +10,25 @@
 #define LOCALE_SYSTEM_DEFAULT 0x0800
 #define LOCALE_NOUSEROVERRIDE 0x80000000
 #define LOCALE_RETURN_NUMBER 0x20000000
+#define LOCALE_INVARIANT 0x007F
+// Locale names for CompareStringEx: null is the user's, "" the invariant locale.
+#define LOCALE_NAME_USER_DEFAULT NULL
+#define LOCALE_NAME_INVARIANT TEXT("")
+#define LOCALE_NAME_SYSTEM_DEFAULT TEXT("!x-sys-default-locale")
+
+// What CompareStringW answers, and the one comparison flag it takes beside 0 (case
+// significant): full-width and half-width forms compare equal.
+#define CSTR_LESS_THAN 1
+#define CSTR_EQUAL 2
+#define CSTR_GREATER_THAN 3
+#define NORM_IGNOREWIDTH 0x00020000
+
+// The sorting version CompareStringEx may be asked about; this layer takes none.
+typedef struct _nlsversioninfo {
+    DWORD dwNLSVersionInfoSize;
+    DWORD dwNLSVersion;
+    DWORD dwDefinedVersion;
+} NLSVERSIONINFO, *LPNLSVERSIONINFO;
 
 typedef DWORD LCTYPE;
 #define LOCALE_ICOUNTRY 0x00000005  // the telephone country code
@@ -55,6 +74,18 @@ WINBASEAPI int WINAPI GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData,
 // ERROR_INVALID_FLAGS (flags with a format), ERROR_INSUFFICIENT_BUFFER.
 WINBASEAPI int WINAPI GetNumberFormatW(LCID Locale, DWORD dwFlags, LPCWSTR lpValue, const NUMBERFMTW* lpFormat,
                                        LPWSTR lpNumberStr, int cchNumber);
+
+// The order of two texts (cch -1: up to the terminator) in the locale's collation, case
+// significant, lower case before upper among otherwise equal texts: CSTR_LESS_THAN, CSTR_EQUAL
+// or CSTR_GREATER_THAN. 0 on failure: ERROR_INVALID_FLAGS (a flag other than
+// NORM_IGNOREWIDTH), ERROR_INVALID_PARAMETER (a null text, a bad count).
+WINBASEAPI int WINAPI CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,
+                                     LPCWSTR lpString2, int cchCount2);
+// The same by locale name ("de-DE"; LOCALE_NAME_USER_DEFAULT, LOCALE_NAME_INVARIANT); the
+// version, reserved and lParam arguments must be null.
+WINBASEAPI int WINAPI CompareStringEx(LPCWSTR lpLocaleName, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,
+                                      LPCWSTR lpString2, int cchCount2, LPNLSVERSIONINFO lpVersionInformation,
+                                      LPVOID lpReserved, LPARAM lParam);
 
 #ifdef __cplusplus
 }

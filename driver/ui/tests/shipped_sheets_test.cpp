@@ -307,6 +307,35 @@ TEST_F(ShippedSheets, ThePrinterSheetNamesItsPrinterAndStoresThePrinterWideUserS
     EXPECT_EQ(caption, u"M714e - Corvane M714e Properties");
 }
 
+// The sheet's frame speaks the user's language: its caption and buttons, as on a German Windows.
+TEST_F(ShippedSheets, ThePrinterSheetsFrameSpeaksTheUsersLanguage) {
+    struct Case {
+        LANGID language;
+        const char16_t* caption;
+        const char16_t* cancel;
+    };
+    const Case cases[] = {
+        {0x0409, u"M714e - Corvane M714e Properties", u"Cancel"},
+        {0x0407, u"Eigenschaften von M714e - Corvane M714e", u"Abbrechen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        (void)SetThreadUILanguage(c.language);
+        std::u16string caption, ok, cancel;
+        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+            caption = ui::textOf(sheet);
+            ok = ui::textOf(ui::sheetButton(sheet, PSBTN_OK));
+            cancel = ui::textOf(ui::sheetButton(sheet, PSBTN_CANCEL));
+            EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+        }});
+        (void)PrinterProperties(nullptr, printer);
+        (void)SetThreadUILanguage(0);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(ok, u"OK");
+        EXPECT_EQ(cancel, c.cancel);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -529,6 +529,30 @@ class Model:
         return main, secondary
 
 
+def refer_to_names(src):
+    """Settings', options', sources' and bins' names that the model's [[text]] table lists become references to
+    its strings in the description's string module, whose language is the user's; the English
+    name stays as the text a reader without the module shows. An option linked to a paper
+    keeps its own name: the paper's name is its form's."""
+    texts = {}
+    for t in src.get("text", []):
+        if t["en"] in texts:
+            raise DddError(f"text {t['en']!r} is listed twice")
+        texts[t["en"]] = t["id"]
+    if not texts:
+        return
+    def ref(name):
+        return {"ref": [1, texts[name]], "fallback": name} if isinstance(name, str) and name in texts else name
+    for key in ("source", "bin"):
+        for r in src.get(key, []):
+            r["name"] = ref(r["name"])
+    for s in src.get("setting", []):
+        s["name"] = ref(s["name"])
+        for o in s.get("options", []):
+            if o.get("link", [0])[0] != 10:
+                o["name"] = ref(o["name"])
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -561,6 +585,7 @@ def main(argv):
                                       model_checks.load_pages(pages))
         if problems:
             raise DddError("the model is refused:\n  " + "\n  ".join(problems))
+        refer_to_names(src)
         model = Model(src, load_textcode(header))
         model.build()
         main_file, secondary = model.files()

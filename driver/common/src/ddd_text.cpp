@@ -116,12 +116,15 @@ WORD DddReader_ReadText(DddReader* reader, WCHAR** text, DWORD* length) {
     }
     DddTextCache* cache = reader->cache;
     WCHAR* result = nullptr;
-    if (cache->referencesAllowed && !cache->referencesOff && n > 5 && buffer[n - 1] == 0) {
+    // A reference's blob is its text for a reader without the module, then the module selector,
+    // the string ID and a zero; the last five bytes are no text of their own.
+    const bool reference = n > 5 && buffer[n - 1] == 0 && (buffer[n - 5] | buffer[n - 4]) && (buffer[n - 3] | buffer[n - 2]);
+    if (reference && cache->referencesAllowed && !cache->referencesOff) {
         WORD selector = WORD(buffer[n - 5] | (buffer[n - 4] << 8));
         WORD stringId = WORD(buffer[n - 3] | (buffer[n - 2] << 8));
-        if (selector && stringId) result = resolveReference(cache, selector, stringId);
+        result = resolveReference(cache, selector, stringId);
     }
-    if (!result) result = decodePlain(buffer, n);
+    if (!result) result = decodePlain(buffer, reference ? n - 5 : n);
     DddReader_ReleaseTextBuffer(reader, buffer);
     if (!result) return kDddNoMemory;
     DWORD units = 0;

@@ -307,6 +307,35 @@ TEST_F(ShippedSheets, ThePrinterSheetNamesItsPrinterAndStoresThePrinterWideUserS
     EXPECT_EQ(caption, u"M714e - Corvane M714e Properties");
 }
 
+// The sheet's frame speaks the user's language: its caption and buttons, as on a German Windows.
+TEST_F(ShippedSheets, ThePrinterSheetsFrameSpeaksTheUsersLanguage) {
+    struct Case {
+        LANGID language;
+        const char16_t* caption;
+        const char16_t* cancel;
+    };
+    const Case cases[] = {
+        {0x0409, u"M714e - Corvane M714e Properties", u"Cancel"},
+        {0x0407, u"Eigenschaften von M714e - Corvane M714e", u"Abbrechen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        (void)SetThreadUILanguage(c.language);
+        std::u16string caption, ok, cancel;
+        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+            caption = ui::textOf(sheet);
+            ok = ui::textOf(ui::sheetButton(sheet, PSBTN_OK));
+            cancel = ui::textOf(ui::sheetButton(sheet, PSBTN_CANCEL));
+            EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+        }});
+        (void)PrinterProperties(nullptr, printer);
+        (void)SetThreadUILanguage(0);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(ok, u"OK");
+        EXPECT_EQ(cancel, c.cancel);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -744,6 +773,68 @@ TEST_F(ShippedSettings, InstalledOptionsOfferTheirTraysAndStapling) {
     EXPECT_NE(job.find("@PJL SET JOBATTR=\"@STPL=1\""), std::string::npos) << job.substr(0, 1500);
 }
 
+
+// The model's names speak the user's language: on a German system the first page lists the
+// sides, the sources and the job types in German, and German entries chosen give the settings
+// the English ones give.
+TEST_F(ShippedSettings, TheModelsNamesSpeakTheUsersLanguage) {
+    const std::vector<BYTE> plain = defaults();
+    struct Case {
+        LANGID language;
+        std::vector<std::pair<INT32, const char16_t*>> entries;
+    };
+    const Case cases[] = {
+        {0x0409, {{1012, u"Long Edge"}, {1016, u"Automatically Select"}, {1016, u"Multipurpose Tray"},
+                  {1699, u"Normal Print"}}},
+        {0x0407, {{1012, u"Lange Kante"}, {1016, u"Automatisch w\u00E4hlen"}, {1016, u"Mehrzweckfach"},
+                  {1699, u"Normaler Druck"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        (void)SetThreadUILanguage(c.language);
+        std::vector<std::u16string> missing;
+        plat::ui::ScriptedModalSteps script({[&](HWND sheet) {
+            for (const auto& [control, entry] : c.entries) {
+                HWND box = GetDlgItem(page(sheet), control);
+                if (!box || SendMessageW(box, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(entry)) < 0) {
+                    std::u16string have = std::u16string(entry) + u" not in {";
+                    const LRESULT n = box ? SendMessageW(box, CB_GETCOUNT, 0, 0) : 0;
+                    for (LRESULT i = 0; i < n; ++i) {
+                        WCHAR t[128] = {};
+                        (void)SendMessageW(box, CB_GETLBTEXT, WPARAM(i), LPARAM(t));
+                        have += std::u16string(t) + u"|";
+                    }
+                    missing.push_back(have + u"}");
+                }
+            }
+            EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+        }});
+        std::vector<BYTE> out(plain.size());
+        (void)DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(out.data()),
+                                  const_cast<DEVMODEW*>(reinterpret_cast<const DEVMODEW*>(plain.data())),
+                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+        std::u16string all;
+        for (const auto& m : missing) all += m + u"; ";
+        EXPECT_TRUE(missing.empty()) << plat::toUtf8(all);
+    }
+    (void)SetThreadUILanguage(0);
+    // The same choices by their English and their German names give the same settings and job.
+    std::vector<BYTE> english, german;
+    change(kPrefs, kBasic, {{S::kChoose, 1016, u"Multipurpose Tray"}, {S::kChoose, 1012, u"Short Edge"}}, plain, &english);
+    (void)SetThreadUILanguage(0x0407);
+    change(kPrefs, kBasic, {{S::kChoose, 1016, u"Mehrzweckfach"}, {S::kChoose, 1012, u"Kurze Kante"}}, plain, &german);
+    (void)SetThreadUILanguage(0);
+    for (WORD id : {WORD(265), WORD(16)}) {
+        INT64 a = -1, b = -2;
+        WString unused;
+        ASSERT_TRUE(stored(&english, id, &a, &unused));
+        ASSERT_TRUE(stored(&german, id, &b, &unused));
+        EXPECT_EQ(a, b) << id;
+    }
+    const std::string job = read(print(german));
+    EXPECT_NE(job.find("@PJL SET DUPLEX=ON"), std::string::npos) << job.substr(0, 1500);
+    EXPECT_NE(job.find("MediaSource=ubyte:4 "), std::string::npos) << job.substr(0, 1500);
+}
 }  // namespace
 
 namespace {

@@ -196,7 +196,11 @@ DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD lang
     h.dwSize = sizeof(h);
     h.dwFlags = PSH_PROPSHEETPAGE;
     h.hInstance = module;
-    h.pszCaption = u"Properties";
+    // The frame is drawn as a system of the pages' language shows it, its caption and buttons too.
+    const bool german = PRIMARYLANGID(language) == LANG_GERMAN;
+    h.pszCaption = german ? u"Eigenschaften" : u"Properties";
+    const LANGID before = GetThreadUILanguage();
+    if (language) (void)SetThreadUILanguage(language);
     h.nPages = UINT(records.size());
     h.ppsp = records.data();
     bool written = false;
@@ -211,6 +215,7 @@ DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD lang
         if (!plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL))) (void)EndDialog(sheet, 0);
     }});
     const INT_PTR result = PropertySheetW(&h);
+    if (language) (void)SetThreadUILanguage(before);
     if (result < 0 && !written) {
         what = "the property sheet could not be made from the pages";
         return error == ERROR_CANCELLED ? DWORD(ERROR_INVALID_DATA) : error;

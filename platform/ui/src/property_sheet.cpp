@@ -54,6 +54,36 @@ constexpr short kButtonGap = 4;
 
 void report(const std::u16string& line) { OutputDebugStringW((line + u"\n").c_str()); }
 
+// The sheet's own words, in the user's language as Windows' own library carries them; a
+// language it does not carry speaks English.
+struct SheetTexts {
+    const char16_t* ok;
+    const char16_t* cancel;
+    const char16_t* apply;
+    const char16_t* help;
+    const char16_t* close;
+    const char16_t* back;
+    const char16_t* next;
+    const char16_t* finish;
+    const char16_t* propertiesBefore;  // the caption of PSH_PROPTITLE: before + title + after
+    const char16_t* propertiesAfter;
+};
+
+constexpr SheetTexts kEnglishTexts{u"OK",     u"Cancel", u"&Apply", u"Help",   u"Close",
+                                   u"< &Back", u"&Next >", u"Finish", u"",      u" Properties"};
+constexpr SheetTexts kGermanTexts{u"OK",        u"Abbrechen", u"\u00DC&bernehmen", u"Hilfe",
+                                  u"Schlie\u00DFen", u"< &Zur\u00FCck", u"&Weiter >", u"Fertig stellen",
+                                  u"Eigenschaften von ", u""};
+
+const SheetTexts& sheetTexts() {
+    return PRIMARYLANGID(GetThreadUILanguage()) == LANG_GERMAN ? kGermanTexts : kEnglishTexts;
+}
+
+std::u16string propertiesTitle(const std::u16string& title) {
+    const SheetTexts& t = sheetTexts();
+    return t.propertiesBefore + title + t.propertiesAfter;
+}
+
 struct Sheet {
     DWORD flags = 0;
     PFNPROPSHEETCALLBACK callback = nullptr;
@@ -171,17 +201,18 @@ DialogShape sheetShape(Sheet& s, const std::u16string& caption) {
         bool joined;  // sits against the button before it (a wizard's Back and Next)
     };
     std::vector<Button> buttons;
+    const SheetTexts& texts = sheetTexts();
     if (s.wizard) {
-        buttons.push_back({kBackId, u"< &Back", BS_PUSHBUTTON | WS_VISIBLE, false});
-        buttons.push_back({kNextId, u"&Next >", BS_DEFPUSHBUTTON | WS_VISIBLE, true});
-        if (s.flags & PSH_WIZARDHASFINISH) buttons.push_back({kFinishId, u"Finish", BS_PUSHBUTTON | WS_VISIBLE, false});
-        buttons.push_back({IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_VISIBLE, false});
+        buttons.push_back({kBackId, texts.back, BS_PUSHBUTTON | WS_VISIBLE, false});
+        buttons.push_back({kNextId, texts.next, BS_DEFPUSHBUTTON | WS_VISIBLE, true});
+        if (s.flags & PSH_WIZARDHASFINISH) buttons.push_back({kFinishId, texts.finish, BS_PUSHBUTTON | WS_VISIBLE, false});
+        buttons.push_back({IDCANCEL, texts.cancel, BS_PUSHBUTTON | WS_VISIBLE, false});
     } else {
-        buttons.push_back({IDOK, u"OK", BS_DEFPUSHBUTTON | WS_VISIBLE, false});
-        buttons.push_back({IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_VISIBLE, false});
-        if (!(s.flags & PSH_NOAPPLYNOW)) buttons.push_back({kApplyId, u"&Apply", BS_PUSHBUTTON | WS_VISIBLE | WS_DISABLED, false});
+        buttons.push_back({IDOK, texts.ok, BS_DEFPUSHBUTTON | WS_VISIBLE, false});
+        buttons.push_back({IDCANCEL, texts.cancel, BS_PUSHBUTTON | WS_VISIBLE, false});
+        if (!(s.flags & PSH_NOAPPLYNOW)) buttons.push_back({kApplyId, texts.apply, BS_PUSHBUTTON | WS_VISIBLE | WS_DISABLED, false});
     }
-    if (hasHelp(s)) buttons.push_back({IDHELP, u"Help", BS_PUSHBUTTON | WS_VISIBLE | WS_DISABLED, false});
+    if (hasHelp(s)) buttons.push_back({IDHELP, texts.help, BS_PUSHBUTTON | WS_VISIBLE | WS_DISABLED, false});
     int rowWidth = 0;
     for (size_t i = 0; i < buttons.size(); ++i) rowWidth += kButtonWidth + (i && !buttons[i].joined ? kButtonGap : 0);
 
@@ -217,7 +248,7 @@ DialogShape sheetShape(Sheet& s, const std::u16string& caption) {
         shape.items.push_back(button(buttons[i].id, buttons[i].caption, buttons[i].style, x, buttonsY));
         // Without PSH_WIZARDHASFINISH, Finish takes Next's place when a page asks for it.
         if (buttons[i].id == kNextId && !(s.flags & PSH_WIZARDHASFINISH))
-            shape.items.push_back(button(kFinishId, u"Finish", BS_PUSHBUTTON, x, buttonsY));
+            shape.items.push_back(button(kFinishId, texts.finish, BS_PUSHBUTTON, x, buttonsY));
         x = short(x + kButtonWidth);
     }
     return shape;
@@ -568,7 +599,7 @@ INT_PTR CALLBACK sheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case PSM_CANCELTOCLOSE:
         if (HWND cancelButton = GetDlgItem(h, IDCANCEL)) (void)EnableWindow(cancelButton, FALSE);  // no matter
-        if (HWND ok = GetDlgItem(h, IDOK)) (void)SetWindowTextW(ok, u"Close");                      // alive
+        if (HWND ok = GetDlgItem(h, IDOK)) (void)SetWindowTextW(ok, sheetTexts().close);                     // alive
         return reply(h, 0);
     case PSM_QUERYSIBLINGS:
         for (HPROPSHEETPAGE p : s->pages) {
@@ -590,7 +621,7 @@ INT_PTR CALLBACK sheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case PSM_GETCURRENTPAGEHWND: return reply(h, reinterpret_cast<LRESULT>(currentPage(*s)));
     case PSM_SETTITLEW: {
         std::u16string title = textOrString(nullptr, reinterpret_cast<LPCWSTR>(lParam));
-        if (wParam & PSH_PROPTITLE) title += u" Properties";
+        if (wParam & PSH_PROPTITLE) title = propertiesTitle(title);
         (void)SetWindowTextW(h, title.c_str());  // the sheet is alive
         return reply(h, 0);
     }
@@ -679,7 +710,7 @@ extern "C" INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
         s.start = int(header.nStartPage);
     }
     std::u16string caption = textOrString(header.hInstance, header.pszCaption);
-    if (header.dwFlags & PSH_PROPTITLE) caption += u" Properties";
+    if (header.dwFlags & PSH_PROPTITLE) caption = propertiesTitle(caption);
 
     DialogShape shape = sheetShape(s, caption);
     if ((header.dwFlags & PSH_USECALLBACK) && header.pfnCallback) {

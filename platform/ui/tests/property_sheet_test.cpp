@@ -534,6 +534,48 @@ TEST_F(PropertySheetTest, TheSheetCallbackSeesTheTemplateThenTheSheet) {
     EXPECT_EQ(g_callbacks, (std::vector<std::pair<int, UINT>>{{-1, PSCB_PRECREATE}, {-1, PSCB_INITIALIZED}}));
 }
 
+// The frame speaks the user's language as Windows' own library does; one it does not carry is English.
+TEST_F(PropertySheetTest, TheFrameSpeaksTheUsersLanguage) {
+    struct Case {
+        LANGID language;
+        const char16_t* caption;
+        const char16_t* ok;
+        const char16_t* cancel;
+        const char16_t* apply;
+        const char16_t* close;
+    };
+    const Case cases[] = {
+        {0x0409, u"Printer Properties", u"OK", u"Cancel", u"&Apply", u"Close"},
+        {0x0407, u"Eigenschaften von Printer", u"OK", u"Abbrechen", u"\u00DC&bernehmen", u"Schlie\u00DFen"},
+        {0x0C07, u"Eigenschaften von Printer", u"OK", u"Abbrechen", u"\u00DC&bernehmen", u"Schlie\u00DFen"},
+        {0x0411, u"Printer Properties", u"OK", u"Cancel", u"&Apply", u"Close"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        (void)SetThreadUILanguage(c.language);
+        std::vector<PROPSHEETPAGEW> pages = twoPages();
+        PROPSHEETHEADERW h{};
+        h.dwSize = sizeof(h);
+        h.dwFlags = PSH_PROPSHEETPAGE | PSH_PROPTITLE;
+        h.pszCaption = u"Printer";
+        h.nPages = 2;
+        h.ppsp = pages.data();
+        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+            EXPECT_EQ(ui::textOf(sheet), c.caption);
+            EXPECT_EQ(ui::textOf(ui::sheetButton(sheet, PSBTN_OK)), c.ok);
+            EXPECT_EQ(ui::textOf(ui::sheetButton(sheet, PSBTN_CANCEL)), c.cancel);
+            EXPECT_EQ(ui::textOf(ui::sheetButton(sheet, PSBTN_APPLYNOW)), c.apply);
+            (void)PropSheet_SetTitle(sheet, PSH_PROPTITLE, u"Printer");
+            EXPECT_EQ(ui::textOf(sheet), c.caption);
+            (void)SendMessageW(sheet, PSM_CANCELTOCLOSE, 0, 0);  // no answer
+            EXPECT_EQ(ui::textOf(ui::sheetButton(sheet, PSBTN_OK)), c.close);
+            EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_OK)));
+        }});
+        (void)PropertySheetW(&h);  // closed by OK: the steps saw what they check
+    }
+    (void)SetThreadUILanguage(0);  // the user's again
+}
+
 TEST_F(PropertySheetTest, HandlesFromCreatePropertySheetPageBelongToTheSheet) {
     std::vector<PROPSHEETPAGEW> records = twoPages(PSP_USECALLBACK);
     for (auto& p : records) p.pfnCallback = pageCallback;

@@ -199,6 +199,12 @@ TEST(PrintersCommand, TheAddedPrintersDriverShowsItsPages) {
                                                               M714E_DIALOG_PNG_EXE + " drvui.dll --sheet " + page + " " +
                                                               name + ".png " + language + " --manifest " + name + ".json");
                 EXPECT_EQ(drawn.status, 0) << page << " " << language << " " << dpi << ": " << drawn.err;
+                // The sheet's frame speaks the pages' language, as on a system of that language.
+                const std::string manifest = m714e::test::slurp(name + ".json");
+                const bool german = std::string(language) == "0x0407";
+                EXPECT_NE(manifest.find(german ? "\"Abbrechen\"" : "\"Cancel\""), std::string::npos) << page;
+                EXPECT_EQ(manifest.find(german ? "\"Cancel\"" : "\"Abbrechen\""), std::string::npos) << page;
+                EXPECT_NE(manifest.find(german ? "\"Eigenschaften\"" : "\"Properties\""), std::string::npos) << page;
                 manifests += " " + name + ".json";
             }
     const Outcome checked = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled" +

@@ -8,16 +8,21 @@
 #include <winuser.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace abif {
 namespace {
 
 constexpr WCHAR kSection[] = WTEXT("DumpLog");
-constexpr int kShareRetries = 100;
+// A writer that meets another one waits a millisecond of real time a try, up to about a second:
+// tries without a pause lost the line (and the log with it) whenever the other writer was
+// descheduled while it held the file, as on a loaded machine.
+constexpr int kShareRetries = 1000;
 
 struct Config {
     std::mutex lock;
@@ -73,8 +78,9 @@ bool appendLine(const WString& path, const std::string& text) {
     for (int attempt = 0; attempt < kShareRetries; ++attempt) {
         HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f == INVALID_HANDLE_VALUE) {
-            if (GetLastError() == ERROR_SHARING_VIOLATION) continue;
-            return false;
+            if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
         }
         DWORD written = 0;
         const bool ok = SetFilePointer(f, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
@@ -83,6 +89,7 @@ bool appendLine(const WString& path, const std::string& text) {
         CloseHandle(f);
         if (ok) return true;
         if (err != ERROR_SHARING_VIOLATION) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }

@@ -35,10 +35,18 @@ struct M714eModuleOrdinal {
     WORD ordinal;   // 0 ends the table
     const char* name;
 };
+// Every module's table has the same name, as every module's export table has its place: the
+// address sanitizer, which takes two globals of one name in two modules for one global defined
+// twice, leaves the tables alone.
 #define M714E_ORDINAL_TABLE_SYMBOL "m714e_module_ordinals"
-#define MODULE_ORDINALS(...)                                                              \
-    extern "C" __declspec(dllexport) const M714eModuleOrdinal m714e_module_ordinals[] = { \
-        __VA_ARGS__, {0, nullptr}}
+#if defined(__clang__)
+#define M714E_ORDINAL_TABLE_ATTRIBUTES __attribute__((no_sanitize("address")))
+#else
+#define M714E_ORDINAL_TABLE_ATTRIBUTES
+#endif
+#define MODULE_ORDINALS(...)                                                                   \
+    extern "C" __declspec(dllexport) M714E_ORDINAL_TABLE_ATTRIBUTES const M714eModuleOrdinal \
+        m714e_module_ordinals[] = {__VA_ARGS__, {0, nullptr}}
 
 extern "C" {
 // Loads a module and runs its DllMain (DLL_PROCESS_ATTACH) on its first load. A bare name is

@@ -1,7 +1,8 @@
 // The parallel-port search over arbitrary device identifiers: the printer on LPT1 answers the
 // input's bytes (nulls and any code page bytes included) and the search always ends with at
-// most one record whose texts are terminated within their fields and whose maker and model
-// were read from the identifier's first 255 characters; no port's DOS name is left.
+// most one record whose texts are terminated within their fields, whose name holds its model
+// where the two fit, and whose maker and model were read from the identifier's first 255
+// characters; no port's DOS name is left.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t r = 0; r < found.GetSize(); ++r) {
         const Printer& p = *found.GetItem(r);
         check(terminated(p.Name) && terminated(p.Model) && terminated(p.Manufacturer));
-        check(std::basic_string<WCHAR>(p.Name).find(p.Model) != std::basic_string<WCHAR>::npos);
+        // The name is the maker and the model, cut to its field like every text: only a name
+        // that fits holds the whole model.
+        const size_t whole = std::char_traits<WCHAR>::length(p.Manufacturer) + 1 +
+                             std::char_traits<WCHAR>::length(p.Model);
+        if (whole < CommunicationsLibrary::kTextUnits) {
+            check(std::basic_string<WCHAR>(p.Name).find(p.Model) != std::basic_string<WCHAR>::npos);
+        }
     }
     WCHAR targets[64];
     check(QueryDosDeviceW(WTEXT("$LPT1"), targets, 64) == 0);

@@ -25,6 +25,16 @@ constexpr char kUsage[] =
 
 using EntryW = void(WINAPI*)(HWND, HINSTANCE, LPCWSTR, int);
 
+// Windows' rundll32 calls every entry by its own convention, whatever return and last argument
+// the entry declares (printui's answers a DWORD and takes a UINT), which the calling convention
+// makes alike; the undefined-behaviour sanitizer's check of the pointer's type is left out here.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
+void callEntry(FARPROC proc, HWND window, HINSTANCE module, LPCWSTR arguments) {
+    reinterpret_cast<EntryW>(reinterpret_cast<void*>(proc))(window, module, arguments, SW_SHOWDEFAULT);
+}
+
 std::string narrow(const std::u16string& s) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(n > 0 ? size_t(n) : 1, '\0');
@@ -104,8 +114,7 @@ int main(int argc, char** argv) {
     windowClass.lpszClassName = u"RunDLL";
     RegisterClassExW(&windowClass);
     HWND window = CreateWindowExW(0, u"RunDLL", u"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
-    reinterpret_cast<EntryW>(reinterpret_cast<void*>(proc))(window, reinterpret_cast<HINSTANCE>(loaded), arguments.c_str(),
-                                                             SW_SHOWDEFAULT);
+    callEntry(proc, window, reinterpret_cast<HINSTANCE>(loaded), arguments.c_str());
     if (window) DestroyWindow(window);
     FreeLibrary(loaded);
     return 0;

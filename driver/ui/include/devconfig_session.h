@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "adc_proxy.h"
+#include "setting_names.h"
 
 struct DddHandle;
 
@@ -28,8 +29,6 @@ enum OptionReadType : WORD {
 inline constexpr int kOptionTextChars = 256;
 
 // Function IDs of the settings the session hands out.
-inline constexpr WORD kFidNetworkAddress = 8209;
-inline constexpr WORD kFidCommunityName = 8212;
 
 // The session's texts, ANSI, each its own block.
 struct DevConfigArgs {

@@ -9,6 +9,7 @@
 
 #include "ctl_event.h"
 #include "favorite_set.h"
+#include "setting_names.h"
 
 struct CtlItem;
 struct DddHandle;
@@ -16,7 +17,7 @@ struct DddHandle;
 inline constexpr INT32 kFavoriteCombo = 1013, kFavoriteSaveButton = 1355, kFavoriteEditButton = 1356;
 // The defaults button of the sub-dialogs: its refresh with status 1 selects the standard favourite.
 inline constexpr INT32 kSubDialogDefaults = 1090;
-inline constexpr WORD kIdFavoritePosition = 442, kIdMarginsTaken = 463, kIdBuiltInFavorites = 36888;
+inline constexpr WORD kIdBuiltInFavorites = 36888;
 
 // The item handlers (the framework's contract); 0 for every message except WM_DRAWITEM, which
 // answers the drawing's result. The buttons answer their kind handler.

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "drvdma.h"
+#include "setting_names.h"
 #include "wtext.h"
 #include "drvmem.h"
 #include "profile_rules.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr WORD kIdInfoFirst = 4129, kIdInfoSecond = 5153;
 constexpr UINT kStrVersion = 490, kStrInfo = 491, kStrInfoFirst = 493, kStrLanguage = 5146, kStrText = 1815;
 constexpr UINT kStrTitleFace = 5182, kStrTitleSize = 5183, kStrTextFace = 5185, kStrTextSize = 5186,
                kStrCharset = 1790;
@@ -162,7 +162,7 @@ bool AboutDlg_ShowInfo(CtlEvent* event, HWND dialog, DddHandle* description) {
     WCHAR text[kInfoChars] = {};
     size_t used = 0;
     WCHAR line[kLineChars + 1] = {};
-    if (event && isSet(event, kIdInfoFirst) && isSet(event, kIdInfoSecond) &&
+    if (event && isSet(event, kFidPrinterColor) && isSet(event, kFidSpecial1) &&
         loadString(kStrInfoFirst, line, kLineChars + 1))
         appendLine(text, used, line);
     if (loadString(kStrInfo, line, kLineChars + 1)) appendLine(text, used, line);

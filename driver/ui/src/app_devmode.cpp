@@ -17,17 +17,14 @@
 #include "paper_list.h"
 #include "paper_margins.h"
 #include "profile_rules.h"
+#include "setting_names.h"
 #include "trace_dump.h"
 #include "wtext.h"
 
 namespace {
 
 constexpr DWORD kModeOutDefault = 1, kModeOutBuffer = 2, kModeUserDefault = 0x40;
-constexpr WORD kIdDriverExtraCheck = 2, kIdSizeCheck = 4, kIdDriverExtra = 5, kIdPaperSize = 8;
 constexpr WORD kCheckKindMerge = 2, kMergeRequest = 2;
-constexpr WORD kFidFullOutput = 1341;
-constexpr WORD kFidPageRecord = 387, kFidStoredMargins = 463;
-constexpr WORD kFidJobWrapper = 1333, kFidEnforced270 = 270;
 constexpr DWORD kTraceMerge = 0x40000, kTraceJob = 0x30000;
 constexpr size_t kDriverExtraEnd = offsetof(DrvPublicMode, dmDriverExtra) + sizeof(WORD);
 
@@ -100,7 +97,7 @@ LONG Devmode_MergeForCaller(DocumentSheetHeader* header) {
     if (made && PrinterData_GetUpgraded(header->hPrinter, settings, description)) {
         bool ok = true;
         // An input that fails the size check is ignored: the caller gets the printer's default.
-        if (in && !(mode & kModeUserDefault) && applicable(description, kIdSizeCheck, in, settings))
+        if (in && !(mode & kModeUserDefault) && applicable(description, kFidPublicSize, in, settings))
             ok = Devmode_Merge(description, work, in, bytesOf(in), settings, header->hPrinter, kMergeRequest) == 1;
         if (ok) {
             size_t length = kDrvShortSize;
@@ -109,8 +106,8 @@ LONG Devmode_MergeForCaller(DocumentSheetHeader* header) {
             if (numberOr(work, settings, kFidFullOutput, 0) && known) {
                 // Never past the block: one too small for the driver's part gets the public part.
                 length = known >= kDrvShortSize ? kDrvShortSize : kDrvPublicSize;
-            } else if (in && applicable(description, kIdDriverExtraCheck, in, settings) &&
-                       applicable(description, kIdSizeCheck, in, settings) &&
+            } else if (in && applicable(description, kFidSpecVersion, in, settings) &&
+                       applicable(description, kFidPublicSize, in, settings) &&
                        (in->dmSize < kDriverExtraEnd || in->dmDriverExtra == 0)) {
                 length = kDrvPublicSize;
             }
@@ -145,8 +142,8 @@ int Devmode_BuildForJob(HANDLE printer, DddHandle* description, PrinterDataBlock
 }
 
 int PageRecord_Fill(HANDLE printer, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD record[6]) {
-    if (!numberOr(devmode, printerData, kFidPageRecord, 0)) return 1;
-    const WORD paper = WORD(numberOr(devmode, printerData, kIdPaperSize, 0));
+    if (!numberOr(devmode, printerData, kFidOwnMargins, 0)) return 1;
+    const WORD paper = WORD(numberOr(devmode, printerData, kFidPaperSize, 0));
     WORD form = 0;
     if (FormList_FindUsable(printer, paper, &form) != 1) return 1;
     WORD margins[4] = {};
@@ -158,7 +155,7 @@ int PageRecord_Fill(HANDLE printer, DrvDevmode* devmode, PrinterDataBlock* print
 }
 
 int Job_AdjustSettings(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* printerData) {
-    if (!numberOr(devmode, printerData, kFidJobWrapper, 0)) return 1;
+    if (!numberOr(devmode, printerData, kFidJournalOn, 0)) return 1;
     const CfgProfile* profile = description ? description->cfgProfile : nullptr;
     auto is = [&](WORD id, INT64 value) { return numberOr(devmode, printerData, id, 0) == value; };
     auto nonZero = [&](WORD id) { return numberOr(devmode, printerData, id, 0) != 0; };
@@ -166,21 +163,23 @@ int Job_AdjustSettings(DddHandle* description, DrvDevmode* devmode, PrinterDataB
                      nonZero(339);
     for (WORD id = 1296; id <= 1301 && !noWrapper; ++id) noWrapper = is(id, 1);
     if (!noWrapper) {
-        if (is(5146, 1) && !Profile_ItemFlagBit1(5146, profile)) (void)writeNumber(devmode, printerData, 5146, 0);
+        if (is(kFidHoldCheck, 1) && !Profile_ItemFlagBit1(kFidHoldCheck, profile))
+            (void)writeNumber(devmode, printerData, kFidHoldCheck, 0);
         WORD kind = 0;
         INT32 size = 0;
         UINT64 text = 0, image = 0;
-        const bool stampEmpty = DrvDmaGetValue(299, devmode, printerData, &kind, &size, &text) == 0 &&
+        const bool stampEmpty = DrvDmaGetValue(kFidStampText, devmode, printerData, &kind, &size, &text) == 0 &&
                                 (!text || !*reinterpret_cast<const WCHAR*>(UINT_PTR(text)));
-        if (stampEmpty && DrvDmaGetValue(1857, devmode, printerData, &kind, &size, &image) == 0 && image &&
+        if (stampEmpty && DrvDmaGetValue(kFidStampImage, devmode, printerData, &kind, &size, &image) == 0 && image &&
             *reinterpret_cast<const WCHAR*>(UINT_PTR(image))) {
             static constexpr WCHAR kEmpty[] = WTEXT("");
             const WCHAR* empty = kEmpty;
-            (void)DrvDmaSetValue(1857, devmode, printerData, kind, INT32(sizeof kEmpty), &empty);
+            (void)DrvDmaSetValue(kFidStampImage, devmode, printerData, kind, INT32(sizeof kEmpty), &empty);
         }
     }
     // A locked wrapper setting is the configuration's to decide, not the job's.
-    if (noWrapper && !Profile_ItemFlagBit1(kFidJobWrapper, profile)) (void)writeNumber(devmode, printerData, kFidJobWrapper, 0);
+    if (noWrapper && !Profile_ItemFlagBit1(kFidJournalOn, profile))
+        (void)writeNumber(devmode, printerData, kFidJournalOn, 0);
     return 1;
 }
 
@@ -221,9 +220,9 @@ int DocEvent_OnCreateDc(HANDLE printer, const DEVMODEW* application, DEVMODEW** 
         Devmode_BuildForJob(printer, description, settings, application, &output->dm) == 1) {
         (void)PageRecord_Fill(printer, &output->dm, settings, output->paper);
         output->userFormsInList = PaperList_UserFormsEnabled(description, settings);
-        output->enforces270 = DWORD(Profile_ItemFlagBit1(kFidEnforced270, description->cfgProfile));
+        output->enforces270 = DWORD(Profile_ItemFlagBit1(kFidColorMode, description->cfgProfile));
         output->tailLength = kJobTailBytes;
-        if (writeNumber(&output->dm, settings, kIdDriverExtra, kJobDriverExtra) &&
+        if (writeNumber(&output->dm, settings, kFidPrivateSize, kJobDriverExtra) &&
             output->dm.pub.dmDriverExtra == kJobDriverExtra) {
             *out = reinterpret_cast<DEVMODEW*>(output);
             output = nullptr;

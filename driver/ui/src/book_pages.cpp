@@ -24,6 +24,7 @@
 #include "module_actctx.h"
 #include "module_paths.h"
 #include "page_procs.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 #include "ui_units.h"
@@ -31,11 +32,10 @@
 
 namespace {
 
-constexpr WORD kFidBookFile = 1799, kFidPasscode = 1865;
 constexpr UINT kStrCaption = 265, kStrSheetCaption = 4652, kMsgNoBookFile = 5209, kStrModeNormal = 5065,
                kStrModeFine = 5066, kStrModeCap = 5198;
 constexpr int kIconEntry = 4521, kIconGroup = 4211, kSearchLimit = 32, kSearchRead = 80;
-constexpr DWORD kCapModeText = CapBit(41);
+constexpr DWORD kCapModeText = 41;
 constexpr INT32 kRowCommand = 0, kRowInit = 1, kRowSetActive = 2, kRowMeasure = 12, kRowDraw = 13, kRowDestroy = 20;
 const WCHAR* const kStateProp = WTEXT("M714eBookPage");
 
@@ -111,9 +111,9 @@ void readBook(HWND dialog, INT32 pageIndex, BookPageState* state) {
     const PageControls& c = controlsOf(pageIndex);
     bool read = false;
     if (pageIndex == kBookDevicePageIndex) {
-        read = DeviceBook_Read(dialog, settingText(dialog, kFidPasscode).c_str(), &state->cache) == 1;
+        read = DeviceBook_Read(dialog, settingText(dialog, kFidDevicePasscode).c_str(), &state->cache) == 1;
     } else {
-        const WString path = settingText(dialog, kFidBookFile);
+        const WString path = settingText(dialog, kFidAccountFile);
         if (blank(path))
             (void)Res_MessageBox(dialog, int(kStrCaption), nullptr, MB_OK | MB_ICONWARNING, int(kMsgNoBookFile), nullptr);
         read = PcFaxBook_Read(dialog, path.c_str(), &state->cache) == 1;
@@ -274,7 +274,8 @@ WString modeText(HWND dialog, BYTE mode) {
     const SheetState* sheet = Dlg_GetSheetState(dialog);
     if (mode == 0) return loadText(kStrModeNormal);
     if (mode == 1)
-        return loadText(sheet && SheetState_TestCapability(sheet, kCapModeText) == 1 ? kStrModeCap : kStrModeFine);
+        return loadText(sheet && SheetState_TestCapability(sheet, CapBit(kCapModeText)) == 1 ? kStrModeCap
+                                                                                             : kStrModeFine);
     return {};
 }
 

@@ -16,6 +16,7 @@
 #include "module_paths.h"
 #include "position_codes.h"
 #include "setting_context.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_units.h"
 
@@ -48,8 +49,6 @@ constexpr WORD kDefaultA = 4, kDefaultB = 2;
 // Settings whose equal value is evaluated all the same.
 constexpr WORD kAlwaysEvaluated[] = {263, 266};
 
-constexpr WORD kIdOrientation = 7, kIdPositionSide = 295, kIdPositionCode = 325, kIdPositionTable = 267;
-constexpr WORD kIdFirstCode = 326, kIdFirstTable = 320, kIdSecondCode = 344, kIdSecondTable = 341;
 constexpr int kStrCaption = 265, kStrNotPossible = 427;
 constexpr WORD kTypeWord = 3;
 
@@ -126,16 +125,17 @@ WORD ChoiceFlags_For(WORD id, bool hasValue) {
 }
 
 WORD PositionTables_Update(const SettingContext* ctx, const SettingChange* change) {
-    if (!ctx || !change || (change->id != kIdOrientation && change->id != kIdPositionSide)) return 1;
+    if (!ctx || !change || (change->id != kFidOrientation && change->id != kFidPagesPerSheet)) return 1;
     INT64 side = 0, cls = 0, code = 0, fresh = 0;
-    if (!readNumber(ctx, kIdOrientation, &side) || !readNumber(ctx, kIdPositionSide, &cls) ||
-        !readNumber(ctx, kIdPositionCode, &code) || !changeValue(change, &fresh))
+    if (!readNumber(ctx, kFidOrientation, &side) || !readNumber(ctx, kFidPagesPerSheet, &cls) ||
+        !readNumber(ctx, kFidBindingEdgeCode, &code) || !changeValue(change, &fresh))
         return 1;
-    (change->id == kIdOrientation ? side : cls) = fresh;
+    (change->id == kFidOrientation ? side : cls) = fresh;
     PositionRequest request{WORD(side), WORD(cls), WORD(code)};
     SHORT table = 0;
-    if (PosTable_Build(&request, &table) != 0 || !writeWord(ctx, kIdPositionTable, table)) return 1;
-    for (const auto& [codeId, tableId] : {std::pair{kIdFirstCode, kIdFirstTable}, std::pair{kIdSecondCode, kIdSecondTable}}) {
+    if (PosTable_Build(&request, &table) != 0 || !writeWord(ctx, kFidBindingEdge, table)) return 1;
+    for (const auto& [codeId, tableId] :
+         {std::pair{kFidFirstPositionCode, kFidStaple}, std::pair{kFidSecondPositionCode, kFidPunch}}) {
         if (!readNumber(ctx, codeId, &code)) return 1;
         request.code = WORD(code);
         if (PosTable_BuildFor(tableId, &request, &table) != 0 || !writeWord(ctx, tableId, table)) return 1;

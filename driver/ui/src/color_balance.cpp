@@ -9,11 +9,11 @@
 #include "ctl_walk.h"
 #include "option_cache.h"
 #include "page_procs.h"
+#include "setting_names.h"
 #include "ui_settings.h"
 
 namespace {
 
-constexpr WORD kFidBalanceOn = 1315, kFidBalanceColour = 391;
 constexpr UINT64 kColourCount = 4;
 // The level setting of each colour (black, cyan, magenta, yellow) and tone (light, medium, dark).
 constexpr WORD kLevelIds[kColourCount][kGridRows] = {{401, 402, 403}, {392, 393, 394}, {395, 396, 397}, {398, 399, 400}};

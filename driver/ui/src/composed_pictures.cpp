@@ -12,15 +12,12 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "preview_color.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 
 namespace {
 
-// The settings these pictures read, by function ID.
-constexpr WORD kFidOrientation = 7, kFidPaperSize = 8, kFidColorMode = 270, kFidColorCode = 271, kFidFinish328 = 328,
-               kFidStaple = 342, kFidPunch = 343, kFidEdge = 437, kFidPunchKind = 445, kFidFinish1329 = 1329,
-               kFidColorRanges = 1314;
 // The adjustment settings of each palette range kind, in the order ColorAdjust_Build takes them.
 constexpr WORD kAdjustIds[4][3] = {{275, 279, 283}, {276, 280, 284}, {277, 281, 285}, {274, 278, 282}};
 
@@ -31,7 +28,6 @@ constexpr BYTE kTypeText = 6;
 // The description's capability entry and the bit that has pictures skip their conditions on 4114.
 constexpr WORD kEntryCapabilities = 26;
 constexpr DWORD kCapSkipsFinisherCondition = 0x100000;
-constexpr WORD kFidFinisherCondition = 4114;
 constexpr int kStatusLinkControl = 1310;
 constexpr WORD kStatusFirst = 4097, kStatusLast = 4362, kStatusExtra = 5123;
 
@@ -315,7 +311,7 @@ int ColorPicture_Load(HINSTANCE resources, HWND control, HWND dialog, int contro
     (void)Dlg_GetDevmodePair(dialog, &working, &settings);
     if (!data) return kPicNullArgument;
     UINT64 threeRanges = 0;
-    if (!readNumber(devmode, settings, kFidColorRanges, &threeRanges)) return 3;
+    if (!readNumber(devmode, settings, kFidTrayPerSource, &threeRanges)) return 3;
     static constexpr PaletteRange kThree[] = {{2, 2, 97}, {0, 98, 113}, {1, 114, 127}};
     static constexpr PaletteRange kOne[] = {{3, 2, 127}};
     const PaletteRange* ranges = threeRanges ? kThree : kOne;
@@ -329,7 +325,8 @@ int ColorPicture_Load(HINSTANCE resources, HWND control, HWND dialog, int contro
         UINT64 adjust[3] = {}, mode = 0, code = 0;
         for (int k = 0; k < 3; ++k)
             if (!readNumber(devmode, settings, kAdjustIds[range.kind][k], &adjust[k])) return 3;
-        if (!readNumber(devmode, settings, kFidColorMode, &mode) || !readNumber(devmode, settings, kFidColorCode, &code))
+        if (!readNumber(devmode, settings, kFidColorMode, &mode) ||
+            !readNumber(devmode, settings, kFidPrintMode, &code))
             return 3;
         if (DWORD(range.last) >= colours) return kPicFailed;
         const DWORD count = DWORD(range.last - range.first + 1);
@@ -461,9 +458,10 @@ int FinishPicture_Provider(HINSTANCE resources, HWND dialog, int controlId, Bitm
     const struct {
         WORD id;
         DWORD* to;
-    } reads[] = {{kFidOrientation, &s.orientation}, {kFidFinish328, &s.setting328}, {kFidPaperSize, &s.paperSize},
-                 {kFidStaple, &s.setting342},       {kFidPunch, &s.setting343},     {kFidEdge, &s.edge},
-                 {kFidFinish1329, &s.setting1329},  {kFidPunchKind, &s.setting445}};
+    } reads[] = {{kFidOrientation, &s.orientation}, {kFidBookletOrientation, &s.setting328},
+                 {kFidPaperSize, &s.paperSize},     {kFidFinishStaple, &s.setting342},
+                 {kFidFinishPunch, &s.setting343},  {kFidFinishEdge, &s.edge},
+                 {kFidBookletMark, &s.setting1329}, {kFidPunchKind, &s.setting445}};
     for (const auto& r : reads) {
         UINT64 value = 0;
         if (!readNumber(devmode, settings, r.id, &value)) return 3;

@@ -29,6 +29,7 @@
 #include "option_cache.h"
 #include "option_list.h"
 #include "page_procs.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_help.h"
 #include "ui_session.h"
@@ -37,10 +38,9 @@
 namespace {
 
 constexpr INT32 kFaxButtonA = 1749, kFaxButtonB = 3831;
-constexpr WORD kFidModelName = 259;
 // Capability bits: a port whose name begins with "DIDIV" is local too; the page of index 39 is
 // left out of sub-sheets.
-constexpr DWORD kCapDirectPorts = CapBit(53), kCapNoPage39 = CapBit(51);
+constexpr DWORD kCapDirectPorts = 53, kCapNoPage39 = 51;
 constexpr INT32 kPageLeftOut = 39;
 constexpr WORD kEntryAddress = 29;
 constexpr INT32 kDescriptionAddress = -3;
@@ -98,7 +98,7 @@ bool localPort(const SheetState* sheet) {
     for (const WCHAR* lpt : {WTEXT("LPT1:"), WTEXT("LPT2:"), WTEXT("LPT3:")})
         if (sameText(port, lpt)) return true;
     if (startsWith(port, WTEXT("USB"))) return true;
-    return SheetState_TestCapability(sheet, kCapDirectPorts) && startsWith(port, WTEXT("DIDIV"));
+    return SheetState_TestCapability(sheet, CapBit(kCapDirectPorts)) && startsWith(port, WTEXT("DIDIV"));
 }
 
 int openAddress(const CtlEvent* event, const ButtonAction* action) {
@@ -504,7 +504,7 @@ int SubSheet_Run(HWND dialog, CtlEvent* event, CtlItem*, const ButtonAction* act
     if (!captionOf(event, desc, caption)) return -1;
     auto* pages = static_cast<PROPSHEETPAGEW*>(Mem_Alloc(sizeof(PROPSHEETPAGEW) * size_t(desc->count)));
     if (!pages) return -1;
-    const bool leaveOut = SheetState_TestCapability(sheet, kCapNoPage39) == 1;
+    const bool leaveOut = SheetState_TestCapability(sheet, CapBit(kCapNoPage39)) == 1;
     UINT n = 0, start = 0;
     for (INT32 i = 0; i < desc->count; ++i) {
         const SubPage& page = desc->pages[i];

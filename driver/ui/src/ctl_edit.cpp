@@ -14,6 +14,7 @@
 #include "drvmem.h"
 #include "feature_defaults.h"
 #include "option_cache.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_input.h"
 #include "ui_session.h"
@@ -31,7 +32,6 @@ constexpr INT32 kNoMessage = -3;
 constexpr UINT kNumberRanges[] = {9219, 0}, kNumberDoubleRanges[] = {9233, 0};
 constexpr WORD kTypeLong = 4;
 constexpr WORD kKindCombo = 1;
-constexpr WORD kFidBoxLength = 5147;  // its lowest length is 1 whatever its list says
 // The margin offsets switch to fixed point in inches; the other lengths only change decimals.
 constexpr WORD kMarginOffsets[] = {268, 269, 324};
 constexpr WORD kFineLengths[] = {460, 461, 1825, 1826, 1827, 1828, 1863, 1864};
@@ -131,7 +131,7 @@ WCHAR* limitMessage(const CtlEvent* event, const CtlItem* item, const EditDescri
     LONG low = 0, high = 0;
     limitsOf(event, item, d, &low, &high);
     const CtlChoice* first = CtlItem_GetChoiceEntry(item, 0);
-    if (id == 738 && first && first->id == kFidBoxLength) low = 1;
+    if (id == 738 && first && first->id == kFidHoldText) low = 1;
     OptionItemList* list = CtlItem_GetSelectedList(dialog, item);
     const WCHAR* label = list ? ItemList_GetItems(list) : nullptr;
     if (!label) label = WTEXT("");

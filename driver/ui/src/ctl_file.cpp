@@ -13,6 +13,7 @@
 #include "drvmem.h"
 #include "module_actctx.h"
 #include "module_paths.h"
+#include "setting_names.h"
 #include "ui_checks.h"
 #include "ui_input.h"
 #include "ui_paths.h"
@@ -28,7 +29,6 @@ constexpr INT32 kMsgLength = 448, kMsgPath = 4716;
 constexpr int kStrCaption = 265;
 constexpr INT32 kPageWithOwnOrder = 17;
 constexpr WORD kTypeText = 6;
-constexpr WORD kFidFolderCutAtName = 1829;
 constexpr DWORD kValidateSpacesAndEmpty = 0x0102;
 constexpr int kDirectoryMacroChars = 261;
 
@@ -71,7 +71,7 @@ void initialDirectory(const CtlEvent* event, const FileDialogDesc* desc, FileDia
         if (!Path_GetSpecialFolder(kFileSpecialFolderKind, candidate, kFileNameChars)) candidate[0] = 0;
     } else if (const WCHAR* kept = settingText(event, desc->pathAndNameSetting)) {
         copyText(candidate, kFileNameChars, kept);
-        if (desc->pathAndNameSetting == kFidFolderCutAtName) cutAtLastBackslash(candidate);
+        if (desc->pathAndNameSetting == kFidJobFolder) cutAtLastBackslash(candidate);
     }
     if (candidate[0] && Path_IsDirectory(candidate)) {
         copyText(texts->directory, kFileNameChars, candidate);

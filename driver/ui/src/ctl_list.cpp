@@ -19,6 +19,7 @@
 #include "feature_defaults.h"
 #include "module_paths.h"
 #include "option_cache.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_text.h"
 #include "ui_units.h"
@@ -46,7 +47,6 @@ constexpr INT32 kKillActiveMarker = -201;
 constexpr int kStrNoEntries = 391, kStrShownOnly = 5157;
 constexpr WORD kListSingle = 6;
 constexpr WORD kTextValue = 6;
-constexpr WORD kFidColour = 300, kFidCustomColour = 1855;
 constexpr int kCustomColourCode = 8;
 constexpr UINT kMinVisible = 7;
 constexpr int kMarkSize = 16, kTextWithMark = 20, kTextAlone = 4, kIconColumn = 27, kIconShift = 16, kIconDrop = 6;
@@ -181,7 +181,7 @@ int CtlList_GetEntryColour(CtlEvent* event, const CtlItem* item, INT32 choice, I
     OptionItemList* list = CtlItem_GetChoiceList(dialog, item, choice);
     if (!colour || !value || !list || option < 0 || option >= ItemList_GetCount(list)) return 0;
     const UINT64 v = ItemList_GetItemValue(list, option);
-    if (value->id != kFidColour) {
+    if (value->id != kFidColourCode) {
         *colour = COLORREF(v);
         return 1;
     }

@@ -138,10 +138,12 @@ int Items_FindForMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 UINT LayoutValue_GetTextId(DWORD, const WORD* value, LPARAM, LPARAM) {
     if (!value) return 0;
+    // check-driver-numbers: table begin (layout codes, page pair by page pair, not setting IDs)
     static constexpr struct {
         WORD layout;
         UINT text;
     } kTexts[] = {{0x0102, 2425}, {0x0202, 2379}, {0x0303, 2380}, {0x0404, 2381}};
+    // check-driver-numbers: table end
     for (const auto& t : kTexts)
         if (t.layout == *value) return t.text;
     return 0;

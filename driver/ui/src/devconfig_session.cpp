@@ -12,6 +12,7 @@
 #include "drvmem.h"
 #include "module_paths.h"
 #include "res_strings.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "tray_printer_data.h"
 #include "ui_session.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr WORD kModuleDevconfig = 6, kModuleResolver = 7, kModuleOptions = 8;
 constexpr WORD kEntryModelOid = 37;
 // The description's capability: the SNMP community is a setting of the printer.
-constexpr DWORD kCapCommunitySetting = CapBit(49);
+constexpr DWORD kCapCommunitySetting = 49;
 
 // devconfig's attribute and value names.
 constexpr char kAttrLanguage[] = "_TZZADC_LangId";
@@ -297,10 +298,10 @@ TZZADC_HANDLE DevConfig_OpenSession(HWND dialog, const DevConfigArgs* args, WORD
     }
     SheetState* state = ok ? Dlg_GetSheetState(dialog) : nullptr;
     ok = ok && state;
-    if (ok && SheetState_TestCapability(state, kCapCommunitySetting)) {
+    if (ok && SheetState_TestCapability(state, CapBit(kCapCommunitySetting))) {
         UiSession* session = Dlg_GetUserData(dialog);
         const WCHAR* community =
-            session ? JobSetting_Text(session->working.devmode, session->working.printerSettings, kFidCommunityName)
+            session ? JobSetting_Text(session->working.devmode, session->working.printerSettings, kFidCommunity)
                     : nullptr;
         char* ansi = toAnsi(community);
         ok = ansi != nullptr;
@@ -345,17 +346,17 @@ int DevConfig_GetNetworkAddress(TZZADC_HANDLE device, OptionSetting* setting) {
     if (AdcProxy_GetValueString(device, kValueNetworkAddress, 0, text) != kAdcOk) return 0;
     text[kAddressBytes - 1] = 0;
     WCHAR wide[kOptionTextChars] = {};
-    return fromDevconfig(text, wide) && OptionSetting_SetText(setting, kFidNetworkAddress, wide);
+    return fromDevconfig(text, wide) && OptionSetting_SetText(setting, kFidDeviceAddress, wide);
 }
 
 int DevConfig_GetCommunityName(HANDLE printer, TZZADC_HANDLE device, OptionSetting* setting) {
     if (!setting) return 0;
-    if (printer) return OptionSetting_SetText(setting, kFidCommunityName, WTEXT(""));
+    if (printer) return OptionSetting_SetText(setting, kFidCommunity, WTEXT(""));
     char text[kAddressBytes] = {};
     if (AdcProxy_GetValueString(device, kAttrCommunity, 0, text) != kAdcOk) return 0;
     text[kAddressBytes - 1] = 0;
     WCHAR wide[kOptionTextChars] = {};
-    return fromDevconfig(text, wide) && OptionSetting_SetText(setting, kFidCommunityName, wide);
+    return fromDevconfig(text, wide) && OptionSetting_SetText(setting, kFidCommunity, wide);
 }
 
 int DevConfig_QueryNetworkAddress(HWND dialog, DddHandle* description, LPCWSTR port, LPCWSTR model, LPCWSTR third,

@@ -11,6 +11,7 @@
 #include "ddd_access.h"
 #include "drvmem.h"
 #include "module_paths.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 #include "ui_text.h"
@@ -23,7 +24,6 @@ constexpr UINT kStrMonitorKey = 9600, kStrMonitorSubkey = 9601, kStrMonitorClass
 constexpr int kMonitorKeyChars = 100;  // the whole key with its terminator
 constexpr int kMonitorNameChars = 128;
 constexpr LRESULT kMonitorShowed = 1;
-constexpr WORD kFidStoredAddress = 8209, kFidModel = 259, kFidThirdText = 1;
 constexpr INT_PTR kShellTaken = 32;
 constexpr int kUrlChars = 64;
 
@@ -82,9 +82,9 @@ int DeviceWebPage_Open(HWND dialog) {
     if (Port_IsLocalForPrinter(state->printer, state->description) && monitorShowed(dialog, state)) return 1;
     DrvDevmode* devmode = session->working.devmode;
     PrinterDataBlock* settings = session->working.printerSettings;
-    const WCHAR* stored = JobSetting_Text(devmode, settings, kFidStoredAddress);
-    const WCHAR* model = JobSetting_Text(devmode, settings, kFidModel);
-    const WCHAR* third = JobSetting_Text(devmode, settings, kFidThirdText);
+    const WCHAR* stored = JobSetting_Text(devmode, settings, kFidDeviceAddress);
+    const WCHAR* model = JobSetting_Text(devmode, settings, kFidModelName);
+    const WCHAR* third = JobSetting_Text(devmode, settings, kFidDeviceName);
     // The cache answers 0 whether or not it took the name: the name itself tells.
     (void)SheetState_CachePortName(state);
     if (!stored || !model || !third || !state->portName) return 0;

@@ -22,13 +22,12 @@
 #include "module_paths.h"
 #include "overlay_print.h"
 #include "priv_blocks.h"
+#include "setting_names.h"
 #include "temp_files.h"
 #include "wtext.h"
 
 namespace {
 
-constexpr WORD kFidPaperSize = 8, kFidJobKind = 334, kFidPrivateDataFile = 374, kFidStoreKind = 439;
-constexpr WORD kFidStoredMargins = 463, kFidExtraBlock = 1339, kFidFirstReaderText = 259;
 constexpr WORD kJobKindFax = 5;
 constexpr int kStoreKindDefault = 2, kStoreKindUser = 3;
 constexpr WORD kFormNone = 256, kMarginNone = 46;
@@ -180,9 +179,10 @@ int DocEvent_OnStartDoc(HANDLE printer, HDC dc, const DOCINFOW* info) {
             }
         }
         TempFile_Cleanup(description, nullptr, nullptr);
-        const bool wanted = state->readBack || JobSetting_Number(devmode, settings, kFidExtraBlock, 0) != 0;
-        const WCHAR* file = JobSetting_Text(devmode, settings, kFidPrivateDataFile);
-        const int kind = JobSetting_Number(devmode, settings, kFidStoreKind, 0) == 1 ? kStoreKindUser : kStoreKindDefault;
+        const bool wanted = state->readBack || JobSetting_Number(devmode, settings, kFidAuxBlockOn, 0) != 0;
+        const WCHAR* file = JobSetting_Text(devmode, settings, kFidDocPropFile);
+        const int kind =
+            JobSetting_Number(devmode, settings, kFidPerUserMode, 0) == 1 ? kStoreKindUser : kStoreKindDefault;
         void* extra = nullptr;
         DWORD extraSize = 0;
         if (PrivBlocks_Load(printer, description, file && Path_IsUsableFile(file) ? file : nullptr, kind, nullptr,
@@ -198,12 +198,12 @@ int DocEvent_OnStartDoc(HANDLE printer, HDC dc, const DOCINFOW* info) {
                     state->extraSize = state->readBackSize;
                 }
             }
-            const WCHAR* firstReader = JobSetting_Text(devmode, settings, kFidFirstReaderText);
+            const WCHAR* firstReader = JobSetting_Text(devmode, settings, kFidModelName);
             if (!description->main || !firstReader) result = -1;
         }
     }
     if (result == 1 && !DocEvent_Escape(dc, kEscFaxFlag, 0, nullptr, sizeof state->faxJob, &state->faxJob)) result = -1;
-    if (result == 1 && state->faxJob && JobSetting_Number(devmode, settings, kFidJobKind, 0) == kJobKindFax &&
+    if (result == 1 && state->faxJob && JobSetting_Number(devmode, settings, kFidJobType, 0) == kJobKindFax &&
         DocEvent_RunFaxSheet(printer, dc, state, description) != 1)
         result = -1;
     // A job that needs a user identification without one fails here, before any page.

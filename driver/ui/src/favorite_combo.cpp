@@ -28,6 +28,7 @@
 #include "page_one.h"
 #include "paper_notices.h"
 #include "printer_store.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "stamp_list_page.h"
 #include "text_pair.h"
@@ -43,7 +44,6 @@
 
 namespace {
 
-constexpr WORD kFidDeviceName = 1, kFidDriverVersion = 258, kFidMarginKind = 7;
 constexpr WCHAR kFavoriteKey[] = WTEXT("Favorite");
 constexpr WCHAR kVersionValue[] = WTEXT("DriverVersion");
 constexpr WCHAR kSelPositionValue[] = WTEXT("SelPosition");
@@ -81,7 +81,7 @@ bool readPosition(const Context& c, BYTE* position) {
     WORD kind = 0;
     INT32 size = 0;
     UINT64 value = 0;
-    if (DrvDmaGetValue(kIdFavoritePosition, c.devmode, c.settings, &kind, &size, &value) != kDmaOk) return false;
+    if (DrvDmaGetValue(kFidFavoritePosition, c.devmode, c.settings, &kind, &size, &value) != kDmaOk) return false;
     *position = BYTE(value);
     return true;
 }
@@ -147,7 +147,7 @@ bool dropStale(const Context& c, std::vector<WORD>* index) {
                 if (kept[i] == 1) s = INT32(i);
         }
         const BYTE position = BYTE(s);
-        if (!writeByte(c, kIdFavoritePosition, position) ||
+        if (!writeByte(c, kFidFavoritePosition, position) ||
             !UserReg_SetValue(c.state->printer, c.description, &position, 1, REG_BINARY, kFavoriteKey,
                               kSelPositionValue))
             return false;
@@ -161,7 +161,7 @@ bool addBuiltIns(const Context& c, std::vector<WORD>* index) {
     if (!FavoriteSetting_Text(c.devmode, c.settings, kFidDeviceName, &device)) return false;
     const WCHAR* name = device.c_str();
     if (!Favorite_Add(c.state->printer, c.description, name, index->data(), WORD(index->size()))) return false;
-    const WORD version = WORD(DrvDmaGetNumber(c.devmode, c.settings, kFidDriverVersion, kDmaKindWord));
+    const WORD version = WORD(DrvDmaGetNumber(c.devmode, c.settings, kFidDevmodeRevision, kDmaKindWord));
     return UserReg_SetValue(c.state->printer, c.description, &version, sizeof version, REG_BINARY, kFavoriteKey,
                             kVersionValue);
 }
@@ -180,7 +180,7 @@ bool loadEntries(const Context& c, const std::vector<WORD>& index) {
     void* data = nullptr;
     DWORD size = 0;
     if (UserReg_QueryValue(c.state->printer, c.description, &data, &size, kFavoriteKey, kSelPositionValue) == 0) {
-        const bool taken = size >= 1 && writeByte(c, kIdFavoritePosition, *static_cast<const BYTE*>(data));
+        const bool taken = size >= 1 && writeByte(c, kFidFavoritePosition, *static_cast<const BYTE*>(data));
         Mem_Free(data);
         if (!taken) return false;
     }
@@ -223,7 +223,7 @@ bool decimalPaper(const WCHAR* name, WORD* paper) {
 bool takeMargins(const Context& c, DWORD number, bool perUser) {
     HKEY key = nullptr;
     if (!Favorite_OpenMarginKey(c.state->printer, c.description, &key, int(number)) || !key) return false;
-    const int kind = int(FavoriteSetting_Number(c.devmode, kFidMarginKind));
+    const int kind = int(FavoriteSetting_Number(c.devmode, kFidOrientation));
     MarginTable* table = perUser ? nullptr : PaperMargin_Load(c.state->printer);
     bool ok = perUser || table;
     for (DWORD i = 0; ok; ++i) {
@@ -356,10 +356,10 @@ int FavoriteCombo_Init(CtlEvent* event) {
     bool ok = true;
     if (!Favorite_ReadIndex(c.state->printer, c.description, index.data(), WORD(index.size()))) {
         std::fill(index.begin(), index.end(), WORD(0));
-        ok = writeByte(c, kIdFavoritePosition, 0) && addBuiltIns(c, &index);
+        ok = writeByte(c, kFidFavoritePosition, 0) && addBuiltIns(c, &index);
     } else {
         index.back() = 0;
-        const WORD current = WORD(DrvDmaGetNumber(c.devmode, c.settings, kFidDriverVersion, kDmaKindWord));
+        const WORD current = WORD(DrvDmaGetNumber(c.devmode, c.settings, kFidDevmodeRevision, kDmaKindWord));
         if (current > storedVersion(c)) ok = dropStale(c, &index) && addBuiltIns(c, &index);
     }
     ok = ok && loadEntries(c, index);
@@ -373,7 +373,7 @@ int FavoriteCombo_SelectStandard(CtlEvent* event) {
     const INT32 position = positionOfNumber(c.set, 1);
     if (position < 0) return 0;
     if (c.combo) (void)SendMessageW(c.combo, CB_SETCURSEL, WPARAM(position), 0);
-    if (!writeByte(c, kIdFavoritePosition, BYTE(position))) return 0;
+    if (!writeByte(c, kFidFavoritePosition, BYTE(position))) return 0;
     c.set->modified = 0;
     takeComment(c, FavoriteSet_EntryAt(c.set, position));
     return 1;
@@ -436,7 +436,7 @@ int FavoriteCombo_Apply(CtlEvent* event) {
     if (Favorite_ReadMarginCount(c.state->printer, c.description, int(entry->number)) > 0) {
         const bool perUser = Ui_GetHostKind(c.dialog, c.state->printerName, c.state->sheetFlags) != kHostOther;
         if (!takeMargins(c, entry->number, perUser)) return 0;
-        if (!writeByte(c, kIdMarginsTaken, perUser ? 1 : 0)) return 0;
+        if (!writeByte(c, kFidStoredMargins, perUser ? 1 : 0)) return 0;
     }
     DWORD units[2] = {};
     (void)SheetState_GetUnitPrefs(c.state, units);
@@ -450,7 +450,7 @@ int FavoriteCombo_Apply(CtlEvent* event) {
     const int answered = notice ? answerNotice(c, notice, name, entry->number, flag) : 1;
     (void)TextPair_Free(&notices);
     if (!answered) return 0;
-    if (!writeByte(c, kIdFavoritePosition, BYTE(position))) return 0;
+    if (!writeByte(c, kFidFavoritePosition, BYTE(position))) return 0;
     // The favourite may name a watermark the user's list no longer holds, or holds otherwise:
     // the watermark page's own check brings the two in step before the page shows them.
     (void)StampPage_SyncStored(c.dialog);

@@ -21,6 +21,7 @@
 #include "favorites.h"
 #include "module_paths.h"
 #include "printer_store.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "summary_tree.h"
 #include "text_format_args.h"
@@ -278,7 +279,7 @@ bool readPosition(CtlEvent* event, BYTE* position) {
     WORD kind = 0;
     INT32 size = 0;
     UINT64 value = 0;
-    if (DrvDmaGetValue(kIdFavoritePosition, event->devmode, event->printerSettings, &kind, &size, &value) != kDmaOk)
+    if (DrvDmaGetValue(kFidFavoritePosition, event->devmode, event->printerSettings, &kind, &size, &value) != kDmaOk)
         return false;
     *position = BYTE(value);
     return true;
@@ -286,7 +287,7 @@ bool readPosition(CtlEvent* event, BYTE* position) {
 
 bool writePosition(CtlEvent* event, INT32 position) {
     const BYTE value = BYTE(position);
-    return DrvDmaSetValue(kIdFavoritePosition, event->devmode, event->printerSettings, kDmaKindByte, 1, &value) ==
+    return DrvDmaSetValue(kFidFavoritePosition, event->devmode, event->printerSettings, kDmaKindByte, 1, &value) ==
            kDmaOk;
 }
 
@@ -307,7 +308,7 @@ void moveSelected(CtlEvent* event, int step) {
     else if (to == count - 1) focus(dialog, kFavEditUp);
 }
 
-constexpr WORD kFidExportName = 375, kFidExportFolder = 36886;
+constexpr WORD kFidExportFolder = 36886;
 constexpr int kExportNameBytes = 66;
 
 // The file dialogs' choices: an import shows its own warning, an export that fails says nothing
@@ -329,7 +330,7 @@ bool setExportName(CtlEvent* event, const WCHAR* name) {
     WCHAR text[kExportNameBytes / 2] = {};
     (void)lstrcpynW(text, name, int(std::size(text)));
     const WCHAR* value = text;
-    return DrvDmaSetValue(kFidExportName, event->devmode, event->printerSettings, kDmaKindText, kExportNameBytes,
+    return DrvDmaSetValue(kFidOneTimeFile, event->devmode, event->printerSettings, kDmaKindText, kExportNameBytes,
                           &value) == kDmaOk;
 }
 
@@ -353,7 +354,7 @@ constexpr FileDialogDesc fileDialog(INT32 titleId, WORD proposed, FileAcceptHook
 }
 
 const FileDialogDesc kImportDialog = fileDialog(4709, 0, importChosen);
-const FileDialogDesc kExportDialog = fileDialog(4710, kFidExportName, exportChosen);
+const FileDialogDesc kExportDialog = fileDialog(4710, kFidOneTimeFile, exportChosen);
 
 }  // namespace
 
@@ -760,7 +761,7 @@ int FavEditDlg_OnCancel(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPa
         UiSession* page = session && session->parent ? Dlg_GetUserData(session->parent) : nullptr;
         if (page && page != session && page->working.devmode) {
             const BYTE value = BYTE(position);
-            (void)DrvDmaSetValue(kIdFavoritePosition, page->working.devmode, page->working.printerSettings,
+            (void)DrvDmaSetValue(kFidFavoritePosition, page->working.devmode, page->working.printerSettings,
                                  kDmaKindByte, 1, &value);
         }
     }

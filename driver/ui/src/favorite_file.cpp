@@ -25,6 +25,7 @@
 #include "paper_notices.h"
 #include "printer_store.h"
 #include "setting_ids.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "text_format_args.h"
 #include "text_pair.h"
@@ -41,10 +42,8 @@ namespace {
 constexpr WCHAR kHeader[] = WTEXT("Header"), kComment[] = WTEXT("Sel Comment"), kMargins[] = WTEXT("Paper Margin");
 constexpr WCHAR kModel[] = WTEXT("Model Name"), kDriverVersion[] = WTEXT("DRVVersion"),
                 kModeVersion[] = WTEXT("DDMVersion"), kDescriptionVersion[] = WTEXT("DDDVersion"),
-                kFileVersion[] = WTEXT("FavoriteFileVersion"), kLanguage[] = WTEXT("Lang"),
-                kName[] = WTEXT("Sel Name"), kData[] = WTEXT("Data");
-constexpr WORD kFidDeviceName = 1, kFidModeVersion = 257, kFidDriverVersion = 258, kFidModel = 259,
-               kFidOwnMargins = 387, kFidMarginKind = 7, kFidFirstText = 297;
+                kFileVersion[] = WTEXT("FavoriteFileVersion"), kLanguage[] = WTEXT("Lang"), kName[] = WTEXT("Sel Name"),
+                kData[] = WTEXT("Data");
 // Never in a file: the settings of this printer and this sheet, and the device passcode, which
 // the device mode holds in clear.
 constexpr WORD kLeftOut[] = {1, 6, 260, 261, 374, 439, 442, 1824, 1825, 1826, 1827, 1828, 1865};
@@ -124,7 +123,7 @@ std::unique_ptr<DrvDevmode> readFavorite(SheetState* state, DrvDevmode* working,
 
 bool writeMargins(SheetState* state, DrvDevmode* dm, int number, LPCWSTR path) {
     HKEY key = nullptr;
-    const int kind = int(FavoriteSetting_Number(dm, kFidMarginKind));
+    const int kind = int(FavoriteSetting_Number(dm, kFidOrientation));
     if (Favorite_ReadMarginCount(state->printer, state->description, number) == 0) return true;
     if (!Favorite_OpenMarginKey(state->printer, state->description, &key, number) || !key) return false;
     bool ok = true;
@@ -151,8 +150,8 @@ bool writeFile(HWND dialog, SheetState* state, DrvDevmode* working, int number, 
     auto base = readFavorite(state, working, 1, room);
     if (!fav || !base) return false;
     Setting model, driver, mode;
-    if (!read(fav.get(), nullptr, kFidModel, &model) || !read(fav.get(), nullptr, kFidDriverVersion, &driver) ||
-        !read(fav.get(), nullptr, kFidModeVersion, &mode) || textOf(model).empty())
+    if (!read(fav.get(), nullptr, kFidModelName, &model) || !read(fav.get(), nullptr, kFidDevmodeRevision, &driver) ||
+        !read(fav.get(), nullptr, kFidDevmodeFormat, &mode) || textOf(model).empty())
         return false;
     WCHAR name[kFavSetNameUnits] = {}, comment[kFavSetCommentUnits] = {};
     (void)GetDlgItemTextW(dialog, kFavEditName, name, int(kFavSetNameUnits));
@@ -274,8 +273,8 @@ bool readSettings(SheetState* state, UiSession* session, DrvDevmode* out, WORD m
 
 bool readMargins(SheetState* state, DrvDevmode* dm, int number, LPCWSTR path) {
     Setting kind;
-    if (!read(dm, nullptr, kFidMarginKind, &kind)) return false;
-    const int marginKind = int(FavoriteSetting_Number(dm, kFidMarginKind));
+    if (!read(dm, nullptr, kFidOrientation, &kind)) return false;
+    const int marginKind = int(FavoriteSetting_Number(dm, kFidOrientation));
     std::vector<WCHAR> lines(kFavFileBufferChars, 0);
     const DWORD got = GetPrivateProfileSectionW(kMargins, lines.data(), kFavFileBufferChars, path);
     if (got == 0) return true;
@@ -410,7 +409,7 @@ int FavFile_Import(HWND dialog, LPCWSTR path, DrvDevmode* devmode, WCHAR* name, 
     (void)Favorite_DeleteMargins(state->printer, state->description, free);
     DrvDevmode* working = session->working.devmode;
     Setting model;
-    if (!read(working, nullptr, kFidModel, &model) || textOf(model).empty() ||
+    if (!read(working, nullptr, kFidModelName, &model) || textOf(model).empty() ||
         readKey(kHeader, kModel, path, kModelChars - 1) != textOf(model))
         return 0;
     LONG driver = 0, mode = 0;
@@ -436,8 +435,8 @@ int FavFile_Import(HWND dialog, LPCWSTR path, DrvDevmode* devmode, WCHAR* name, 
         return 0;
     if (!readSettings(state, session, devmode, WORD(mode), path)) return 0;
     const WORD versions[2] = {WORD(driver), WORD(mode)};
-    if (DrvDmaSetValue(kFidDriverVersion, devmode, nullptr, kDmaKindWord, 2, &versions[0]) != kDmaOk ||
-        DrvDmaSetValue(kFidModeVersion, devmode, nullptr, kDmaKindWord, 2, &versions[1]) != kDmaOk)
+    if (DrvDmaSetValue(kFidDevmodeRevision, devmode, nullptr, kDmaKindWord, 2, &versions[0]) != kDmaOk ||
+        DrvDmaSetValue(kFidDevmodeFormat, devmode, nullptr, kDmaKindWord, 2, &versions[1]) != kDmaOk)
         return 0;
     const DWORD flag = kUserFavorite;
     *number = free;

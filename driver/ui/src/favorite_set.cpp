@@ -9,12 +9,12 @@
 #include "drvdma.h"
 #include "drvmem.h"
 #include "favorites.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 
 namespace {
 
 constexpr int kWriteBackNumber = 2;
-constexpr WORD kFidOwnMargins = 387, kFidMarginKind = 463, kFidMarginPaper = 7;
 
 }  // namespace
 
@@ -120,8 +120,8 @@ int FavoriteMargins_Store(HANDLE printer, DddHandle* description, DrvDevmode* de
         (void)Favorite_DeleteMargins(printer, description, number);  // none there is as good as deleted
         return 1;
     }
-    return Favorite_CopyMargins(printer, description, int(BYTE(FavoriteSetting_Number(devmode, kFidMarginKind))), number,
-                                int(FavoriteSetting_Number(devmode, kFidMarginPaper)));
+    return Favorite_CopyMargins(printer, description, int(BYTE(FavoriteSetting_Number(devmode, kFidStoredMargins))),
+                                number, int(FavoriteSetting_Number(devmode, kFidOrientation)));
 }
 
 int UiSession_WriteBack(SheetState* state, DrvDevmode* devmode, PrinterDataBlock* printerSettings, DWORD write) {

@@ -21,6 +21,7 @@
 #include "fax_page.h"
 #include "fax_recipients.h"
 #include "module_paths.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_input.h"
 #include "ui_session.h"
@@ -37,7 +38,6 @@ constexpr UINT kMsgListFull = 5001, kMsgNumberTooLong = 5002, kMsgBookNotReadabl
                kMsgPathNotValid = 5041;
 constexpr DWORD kLibraryUnits = 268, kDeviceNameUnits = 261, kStatusProbe = 0x800, kReadAll = 0x17;
 constexpr DWORD kDeviceReady = 0x21000001;
-constexpr WORD kFidBookFile = 1799;
 constexpr size_t kBookFileBytes = 522;
 constexpr int kRecipientsMost = 30, kHistoryMost = 10, kMyFaxNameMost = 32, kMyFaxNumberMost = 50;
 // The book file's text: cut to this many ANSI bytes as it is typed, checked against the path's
@@ -215,7 +215,7 @@ bool readBookFile(HWND dialog, WString* path) {
     PrinterDataBlock* settings = nullptr;
     WCHAR field[kBookFileBytes / sizeof(WCHAR)] = {};
     if (!Dlg_GetDevmodePair(dialog, &devmode, &settings) ||
-        !FaxSetting_ReadText(devmode, settings, kFidBookFile, field, DWORD(std::size(field))))
+        !FaxSetting_ReadText(devmode, settings, kFidAccountFile, field, DWORD(std::size(field))))
         return false;
     *path = field;
     return true;
@@ -639,7 +639,8 @@ int PcFaxBookCombo_Fill(HWND dialog, HWND combo) {
         DrvDevmode* devmode = nullptr;
         PrinterDataBlock* settings = nullptr;
         if (!Dlg_GetDevmodePair(dialog, &devmode, &settings) ||
-            !FaxSetting_WriteText(devmode, settings, kFidBookFile, program.c_str(), DWORD(kBookFileBytes / sizeof(WCHAR))))
+            !FaxSetting_WriteText(devmode, settings, kFidAccountFile, program.c_str(),
+                                  DWORD(kBookFileBytes / sizeof(WCHAR))))
             return 0;
     } else {
         add(current);
@@ -713,7 +714,8 @@ bool commitBookFile(CtlEvent* event, CtlItem* item, bool tell) {
         DrvDevmode* devmode = nullptr;
         PrinterDataBlock* settings = nullptr;
         if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) ||
-            !FaxSetting_WriteText(devmode, settings, kFidBookFile, text.c_str(), DWORD(kBookFileBytes / sizeof(WCHAR))))
+            !FaxSetting_WriteText(devmode, settings, kFidAccountFile, text.c_str(),
+                                  DWORD(kBookFileBytes / sizeof(WCHAR))))
             return false;
     } else if (tell) {
         (void)message(dialog, kMsgPathNotValid);
@@ -721,7 +723,7 @@ bool commitBookFile(CtlEvent* event, CtlItem* item, bool tell) {
     } else {
         (void)SetFocus(GetDlgItem(dialog, kFaxEntrySummary));
     }
-    static constexpr WORD kChanged[] = {kFidBookFile, 0};
+    static constexpr WORD kChanged[] = {kFidAccountFile, 0};
     if (auto* ids = static_cast<WORD*>(Mem_Alloc(sizeof kChanged))) {
         std::memcpy(ids, kChanged, sizeof kChanged);
         (void)CtlEvent_SetChange(event, 1, ids, item);
@@ -805,12 +807,12 @@ constexpr FileDialogDesc bookFileDialog() {
     d.directoryLimit = kFileNameChars - 1;
     d.pathLimit = kFileNameChars - 1;
     d.lengthMessageId = kNoText;
-    d.proposedSetting = kFidBookFile;
+    d.proposedSetting = kFidAccountFile;
     d.directoryStringId = kNoText;
     d.titleId = kStrBookFileTitle;
     d.defaultExtensionId = kNoText;
     d.flags = kFileFlagsDefault;
-    d.pathAndNameSetting = kFidBookFile;
+    d.pathAndNameSetting = kFidAccountFile;
     return d;
 }
 
@@ -820,7 +822,8 @@ bool writeBookFile(HWND dialog, const WString& path) {
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     return Dlg_GetDevmodePair(dialog, &devmode, &settings) &&
-           FaxSetting_WriteText(devmode, settings, kFidBookFile, path.c_str(), DWORD(kBookFileBytes / sizeof(WCHAR)));
+           FaxSetting_WriteText(devmode, settings, kFidAccountFile, path.c_str(),
+                                DWORD(kBookFileBytes / sizeof(WCHAR)));
 }
 
 }  // namespace

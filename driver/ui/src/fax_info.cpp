@@ -9,12 +9,12 @@
 #include "drvmem.h"
 #include "faxlines.h"
 #include "priv_blocks.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 
 namespace {
 
-constexpr WORD kFidNumber = 1795, kFidName = 1797, kFidMode = 1810;
 constexpr WORD kKindWord = 3, kKindText = 6;
 
 // Frees every recipient from the last list index down to the first, each record then its node.
@@ -129,12 +129,13 @@ DirectFaxInfo* Dlg_GetDirectFaxInfo(HWND dialog) {
 int FaxRecipient_FromDevmode(DrvDevmode* devmode, PrinterDataBlock* settings, FaxRecipient* recipient) {
     if (!devmode || !recipient) return 0;
     std::memset(recipient, 0, sizeof *recipient);
-    if (!FaxSetting_ReadText(devmode, settings, kFidNumber, recipient->number, kRecipientNumberUnits)) return 0;
-    if (!FaxSetting_ReadText(devmode, settings, kFidName, FaxRecipient_Name(recipient), kRecipientNameUnits)) return 0;
+    if (!FaxSetting_ReadText(devmode, settings, kFidFaxNumber, recipient->number, kRecipientNumberUnits)) return 0;
+    if (!FaxSetting_ReadText(devmode, settings, kFidFaxName, FaxRecipient_Name(recipient), kRecipientNameUnits))
+        return 0;
     // The second text of a typed recipient is its name, not the entry's own second text.
     std::memcpy(FaxRecipient_SecondText(recipient), FaxRecipient_Name(recipient), kRecipientNameUnits * sizeof(WCHAR));
     UINT64 mode = 0;
-    if (!FaxSetting_ReadNumber(devmode, settings, kFidMode, &mode)) return 0;
+    if (!FaxSetting_ReadNumber(devmode, settings, kFidFaxMode, &mode)) return 0;
     recipient->item3Selector = WORD(mode);
     return 1;
 }
@@ -144,9 +145,10 @@ int FaxRecipient_ToDevmode(CtlEvent* event, const FaxRecipient* recipient) {
     PrinterDataBlock* settings = nullptr;
     if (!recipient || !CtlEvent_GetDevmodePair(event, &devmode, &settings)) return 0;
     const UINT64 mode = recipient->item3Selector;
-    return FaxSetting_WriteText(devmode, settings, kFidNumber, recipient->number, kRecipientNumberUnits) &&
-                   FaxSetting_WriteText(devmode, settings, kFidName, FaxRecipient_Name(recipient), kRecipientNameUnits) &&
-                   DrvDmaSetValue(kFidMode, devmode, settings, kKindWord, 2, &mode) == 0
+    return FaxSetting_WriteText(devmode, settings, kFidFaxNumber, recipient->number, kRecipientNumberUnits) &&
+                   FaxSetting_WriteText(devmode, settings, kFidFaxName, FaxRecipient_Name(recipient),
+                                        kRecipientNameUnits) &&
+                   DrvDmaSetValue(kFidFaxMode, devmode, settings, kKindWord, 2, &mode) == 0
                ? 1
                : 0;
 }

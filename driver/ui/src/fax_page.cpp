@@ -23,6 +23,7 @@
 #include "fax_recipients.h"
 #include "module_paths.h"
 #include "page_procs.h"
+#include "setting_names.h"
 #include "sheet_session.h"
 #include "sheet_state.h"
 #include "ui_input.h"
@@ -32,11 +33,6 @@
 
 namespace {
 
-constexpr WORD kFidNumberMode = 1794, kFidNumber = 1795, kFidPrefixChoice = 1796, kFidName = 1797, kFidSecond = 1798,
-               kFidMode = 1810, kFidScheduleKind = 1811, kFidScheduleNumber = 1812, kFidSubAddress = 1817,
-               kFidPassword = 1818, kFidDirectOnly = 376, kFidDirectLimitOff = 379, kFidCount = 380,
-               kFidModeTwo = 4112, kFidModeTwoSend = 4113, kFidFirstDigits = 1801, kFidSecondDigits = 1802,
-               kFidPrefixMode = 4111, kFidSecondPrefixFlag = 5144;
 constexpr WORD kKindButton = 6;
 constexpr int kDefaults = 1090;
 constexpr UINT kStrCaption = 265, kStrFace = 5096, kStrHeight96 = 4646, kStrHeightOther = 4647,
@@ -52,7 +48,7 @@ constexpr UINT kStrModeNormal = 5065, kStrModeFine = 5066, kStrModeSuper = 5067,
 constexpr UINT kStrNoticeHead = 4631, kStrNoticeTail = 4632, kStrNoticeDelayed = 4633, kStrNoticeSub = 4634,
                kStrNoticePassword = 4635, kStrNoticeRefused = 5199;
 constexpr int kIconDialled = 4521, kIconSpeedDial = 4522;
-constexpr DWORD kCapDialledLimit = CapBit(41);
+constexpr DWORD kCapDialledLimit = 41;
 constexpr int kScreenDpi = 96, kJapanese = 1041, kLabelLong = 18, kShiftShort = 30, kShiftLong = 60;
 constexpr int kTextIndent = 16, kNumberLimitSpeedDial = 3, kNumberLimitCap = 59, kNumberLimit = 50;
 constexpr size_t kNumberBytes = 258, kNameBytes = 82, kSecondBytes = 166;
@@ -147,7 +143,7 @@ bool blank(const WString& text) {
 
 bool directLimitApplies(HWND dialog) {
     UINT64 only = 0, off = 0;
-    if (!readNumber(dialog, kFidDirectOnly, &only) || !readNumber(dialog, kFidDirectLimitOff, &off)) return true;
+    if (!readNumber(dialog, kFidFaxDirectOnly, &only) || !readNumber(dialog, kFidFaxDirectLimitOff, &off)) return true;
     return !(WORD(only) == 1 && WORD(off) == 0);
 }
 
@@ -160,19 +156,19 @@ INT32 dialledCount(UiList* recipients) {
 
 bool entryNumberTyped(HWND dialog) {
     UINT64 mode = 0;
-    return readNumber(dialog, kFidNumberMode, &mode) && mode != 0;
+    return readNumber(dialog, kFidFaxNumberMode, &mode) && mode != 0;
 }
 
 void numberLimit(HWND dialog) {
-    const int limit = entryNumberTyped(dialog)                    ? kNumberLimitSpeedDial
-                      : capability(dialog, kCapDialledLimit) ? kNumberLimitCap
-                                                                   : kNumberLimit;
+    const int limit = entryNumberTyped(dialog)                       ? kNumberLimitSpeedDial
+                      : capability(dialog, CapBit(kCapDialledLimit)) ? kNumberLimitCap
+                                                                     : kNumberLimit;
     (void)SendDlgItemMessageW(dialog, kFaxNumber, EM_LIMITTEXT, WPARAM(limit), 0);
 }
 
 const CharClassSet* numberClasses(HWND dialog) {
     if (!entryNumberTyped(dialog)) return &kDialledClasses;
-    return capability(dialog, kCapDialledLimit) ? &kEntryClassesCap : &kEntryClasses;
+    return capability(dialog, CapBit(kCapDialledLimit)) ? &kEntryClassesCap : &kEntryClasses;
 }
 
 // What the number field's classes accept: the setting takes no other text on the way.
@@ -253,7 +249,7 @@ bool wrapSpin(HWND dialog, const NMUPDOWN* step) {
     (void)SendDlgItemMessageW(dialog, spin, UDM_SETPOS32, 0, LPARAM(target));
     WCHAR shown[3] = {WCHAR('0' + target / 10 % 10), WCHAR('0' + target % 10), 0};
     (void)SetDlgItemTextW(dialog, spin == kFaxFirstSpin ? kFaxFirstDigits : kFaxSecondDigits, shown);
-    (void)writeNumber(dialog, spin == kFaxFirstSpin ? kFidFirstDigits : kFidSecondDigits, UINT64(target));
+    (void)writeNumber(dialog, spin == kFaxFirstSpin ? kFidDelayedFaxHour : kFidDelayedFaxMinute, UINT64(target));
     return true;
 }
 
@@ -316,7 +312,7 @@ void resetEntry(CtlEvent* event, HWND dialog, bool report) {
 bool entryNumberPasses(HWND dialog, bool tell) {
     FaxPageState* page = pageState(dialog);
     UINT64 mode = 0;
-    if (!page || !readNumber(dialog, kFidNumberMode, &mode) || WORD(mode) != 1) return true;
+    if (!page || !readNumber(dialog, kFidFaxNumberMode, &mode) || WORD(mode) != 1) return true;
     const WString typed = controlText(dialog, kFaxNumber);
     const UINT refused = typed.empty() ? 0 : SpeedDial_CheckTyped(dialog, typed.c_str());
     if (!refused) {
@@ -327,7 +323,7 @@ bool entryNumberPasses(HWND dialog, bool tell) {
     if (tell) (void)message(dialog, refused, MB_OK | MB_ICONWARNING);
     else (void)SetFocus(GetDlgItem(dialog, kFaxEntrySummary));
     (void)SetDlgItemTextW(dialog, kFaxNumber, page->acceptedNumber);
-    (void)writeText(dialog, kFidNumber, page->acceptedNumber, kNumberBytes);
+    (void)writeText(dialog, kFidFaxNumber, page->acceptedNumber, kNumberBytes);
     return false;
 }
 
@@ -457,7 +453,7 @@ LRESULT onCommand(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pag
     if (id == kFaxSecondText && code == EN_CHANGE) secondTextChanged(dialog);
     if (id == kFaxNumber && code == EN_KILLFOCUS) (void)entryNumberPasses(dialog, true);
     if (code == EN_CHANGE && (id == kFaxNumber || id == kFaxName || id == kFaxSecondText)) {
-        const WORD setting = id == kFaxNumber ? kFidNumber : id == kFaxName ? kFidName : kFidSecond;
+        const WORD setting = id == kFaxNumber ? kFidFaxNumber : id == kFaxName ? kFidFaxName : kFidFaxSecond;
         const size_t bytes = id == kFaxNumber ? kNumberBytes : id == kFaxName ? kNameBytes : kSecondBytes;
         const WString typed = controlText(dialog, id);
         if (id != kFaxNumber || numberCharactersPass(dialog, typed)) (void)writeText(dialog, setting, typed, bytes);
@@ -537,15 +533,15 @@ LRESULT onInit(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, INT32 pageIn
 
 void entrySummary(HWND dialog) {
     UINT64 numberMode = 0, mode = 0, schedule = 0, scheduleNumber = 0, prefix = 0;
-    if (!readNumber(dialog, kFidNumberMode, &numberMode) || WORD(numberMode) == 1) {
+    if (!readNumber(dialog, kFidFaxNumberMode, &numberMode) || WORD(numberMode) == 1) {
         (void)SetDlgItemTextW(dialog, kFaxEntrySummary, WTEXT(""));
         return;
     }
-    (void)readNumber(dialog, kFidMode, &mode);
-    (void)readNumber(dialog, kFidScheduleKind, &schedule);
-    (void)readNumber(dialog, kFidScheduleNumber, &scheduleNumber);
-    (void)readNumber(dialog, kFidPrefixChoice, &prefix);
-    const bool cap = capability(dialog, kCapDialledLimit);
+    (void)readNumber(dialog, kFidFaxMode, &mode);
+    (void)readNumber(dialog, kFidFaxScheduleKind, &schedule);
+    (void)readNumber(dialog, kFidFaxScheduleNumber, &scheduleNumber);
+    (void)readNumber(dialog, kFidFaxPrefixChoice, &prefix);
+    const bool cap = capability(dialog, CapBit(kCapDialledLimit));
     WString text = loadText(mode == 0 ? kStrModeNormal : mode == 2 ? kStrModeSuper : cap ? kStrModeCap : kStrModeFine);
     text += WTEXT(" ");
     if (schedule == 1) {
@@ -558,8 +554,8 @@ void entrySummary(HWND dialog) {
     } else if (schedule == 2) {
         text += loadText(kStrPolling);
     }
-    if (!readText(dialog, kFidSubAddress).empty()) text += loadText(kStrSubAddress) + WTEXT(" ");
-    if (!readText(dialog, kFidPassword).empty()) text += loadText(kStrPassword) + WTEXT(" ");
+    if (!readText(dialog, kFidFaxSubAddress).empty()) text += loadText(kStrSubAddress) + WTEXT(" ");
+    if (!readText(dialog, kFidFaxPassword).empty()) text += loadText(kStrPassword) + WTEXT(" ");
     text += loadText(prefix == 0 ? kStrNoPrefix : prefix == 1 ? kStrSecondPrefix : kStrFirstPrefix);
     (void)SetDlgItemTextW(dialog, kFaxEntrySummary, text.c_str());
 }
@@ -588,12 +584,12 @@ bool keepPage(HWND dialog, PageInvocation* inv) {
     DirectFaxInfo* fax = Dlg_GetDirectFaxInfo(dialog);
     FaxPageState* page = pageState(dialog);
     if (!fax) return false;
-    (void)writeNumber(dialog, kFidCount, UINT64(UiList_Count(fax->recipients)));
+    (void)writeNumber(dialog, kFidFaxAddressCount, UINT64(UiList_Count(fax->recipients)));
     if (page && page->skipLeave) {
         page->skipLeave = 0;
         return false;
     }
-    if (!readText(dialog, kFidNumber).empty()) {
+    if (!readText(dialog, kFidFaxNumber).empty()) {
         FaxRecipient typed{};
         if (!FaxRecipient_FromEntry(inv->event, &typed)) return false;
         int code = 0;
@@ -603,7 +599,7 @@ bool keepPage(HWND dialog, PageInvocation* inv) {
                 return true;
             }
             if (!FaxRecipients_Add(dialog, listOf(dialog), fax->recipients, &typed)) return true;
-            (void)writeNumber(dialog, kFidCount, UINT64(UiList_Count(fax->recipients)));
+            (void)writeNumber(dialog, kFidFaxAddressCount, UINT64(UiList_Count(fax->recipients)));
             resetEntry(inv->event, dialog, false);
             (void)SetDlgItemTextW(dialog, kFaxSelectedSummary, WTEXT(" "));
             (void)EnableWindow(GetDlgItem(dialog, kFaxDelete), TRUE);
@@ -635,7 +631,8 @@ bool keepPage(HWND dialog, PageInvocation* inv) {
         }
         if (!FaxSend_Confirm(dialog)) return true;
     }
-    if (capability(dialog, kCapDialledLimit) && directLimitApplies(dialog) && dialledCount(fax->recipients) > kDialledMost) {
+    if (capability(dialog, CapBit(kCapDialledLimit)) && directLimitApplies(dialog) &&
+        dialledCount(fax->recipients) > kDialledMost) {
         (void)message(dialog, kMsgTooManyDialled, MB_OK | MB_ICONWARNING);
         return true;
     }
@@ -813,11 +810,11 @@ int DialPrefix_OnDefaults(CtlEvent* event, UINT message, WPARAM wParam, LPARAM l
     const int result = shared ? shared(event, message, wParam, lParam, item, extra) : 0;
     HWND dialog = CtlEvent_GetDialog(event);
     UINT64 mode = 0;
-    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !readNumber(dialog, kFidPrefixMode, &mode) ||
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !readNumber(dialog, kFidFaxDialOption, &mode) ||
         WORD(mode) != 1)
         return result;
-    if (!writeNumber(dialog, kFidSecondPrefixFlag, 1)) return result;
-    static constexpr WORD kChanged[] = {kFidSecondPrefixFlag, 0};
+    if (!writeNumber(dialog, kFidFaxPrefixBFlag, 1)) return result;
+    static constexpr WORD kChanged[] = {kFidFaxPrefixBFlag, 0};
     auto* ids = static_cast<WORD*>(Mem_Alloc(sizeof kChanged));
     if (!ids) return result;
     std::memcpy(ids, kChanged, sizeof kChanged);
@@ -866,8 +863,8 @@ bool insertLine(HWND dialog, HWND list, const FaxRecipient* r, LRESULT at) {
 int FaxRecipients_Rebuild(HWND dialog, HWND list, UiList* recipients) {
     const SheetState* state = Dlg_GetSheetState(dialog);
     UINT64 modeTwo = 0, modeTwoSend = 0;
-    if (!recipients || !state || !state->description || !readNumber(dialog, kFidModeTwo, &modeTwo) ||
-        !readNumber(dialog, kFidModeTwoSend, &modeTwoSend))
+    if (!recipients || !state || !state->description || !readNumber(dialog, kFidFaxModeTwo, &modeTwo) ||
+        !readNumber(dialog, kFidOptionPbExp, &modeTwoSend))
         return 0;
     (void)SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     (void)SendMessageW(list, LB_RESETCONTENT, 0, 0);
@@ -937,7 +934,8 @@ int FaxRecipient_ShowInEntry(CtlEvent* event, const FaxRecipient* recipient, Ctl
     if (page) page->busy = 0;
     if (!FaxRecipient_ToDevmode(event, recipient)) return 0;
     if (report) {
-        static constexpr WORD kEntryIds[] = {kFidNumberMode, kFidNumber, kFidName, kFidSecond, kFidPrefixChoice, 0};
+        static constexpr WORD kEntryIds[] = {kFidFaxNumberMode, kFidFaxNumber,       kFidFaxName,
+                                             kFidFaxSecond,     kFidFaxPrefixChoice, 0};
         auto* ids = static_cast<WORD*>(Mem_Alloc(sizeof kEntryIds));
         if (!ids) return 0;
         std::memcpy(ids, kEntryIds, sizeof kEntryIds);
@@ -958,7 +956,7 @@ int FaxSend_Confirm(HWND dialog) {
         if (r->item6Text[0]) bits |= 4;
     }
     if (!bits) return 1;
-    const bool cap = capability(dialog, kCapDialledLimit);
+    const bool cap = capability(dialog, CapBit(kCapDialledLimit));
     WString text = loadText(kStrNoticeHead);
     if (bits & 1) text += loadText(kStrNoticeDelayed);
     if (bits & 2) text += loadText(kStrNoticeSub);
@@ -984,7 +982,7 @@ void RecipientSummary_Show(HWND dialog, HWND list, int target, LPCWSTR separator
         (void)SetDlgItemTextW(dialog, target, space.c_str());
         return;
     }
-    const bool cap = capability(dialog, kCapDialledLimit);
+    const bool cap = capability(dialog, CapBit(kCapDialledLimit));
     WString text = loadText(r->item3Selector == 0   ? kStrModeNormal
                             : r->item3Selector == 2 ? kStrModeSuper
                             : cap                   ? kStrModeCap

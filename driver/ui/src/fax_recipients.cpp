@@ -10,18 +10,16 @@
 #include "ddd_facts.h"
 #include "drvdma.h"
 #include "drvmem.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_input.h"
 #include "ui_session.h"
 
 namespace {
 
-constexpr WORD kFidDirectOnly = 376, kFidDirectLimitOff = 379, kFidPrefixMode = 4111;
-constexpr WORD kFidPrefixA = 5141, kFidFlagA = 5142, kFidPrefixB = 5143, kFidFlagB = 5144, kFidFlagNone = 5145;
-constexpr WORD kFidHighestEntry = 8207;
 // The description's limit of recipients: entry 25, a 16-bit number.
 constexpr WORD kEntryFaxLimit = 25, kFaxLimitWidth = 2;
-constexpr DWORD kCapDialledLimit = CapBit(41);
+constexpr DWORD kCapDialledLimit = 41;
 // The dialogs keep the list within 30 whatever the description allows.
 constexpr INT32 kListCeiling = 30;
 constexpr INT32 kDialledMost = 12;
@@ -36,7 +34,8 @@ bool capability(HWND dialog, DWORD code) {
 // The limit of twelve directly dialled recipients applies unless setting 376 is 1 and 379 is 0.
 bool dialledLimitApplies(DrvDevmode* devmode, PrinterDataBlock* settings, bool* applies) {
     UINT64 only = 0, off = 0;
-    if (!FaxSetting_ReadNumber(devmode, settings, kFidDirectOnly, &only) || !FaxSetting_ReadNumber(devmode, settings, kFidDirectLimitOff, &off))
+    if (!FaxSetting_ReadNumber(devmode, settings, kFidFaxDirectOnly, &only) ||
+        !FaxSetting_ReadNumber(devmode, settings, kFidFaxDirectLimitOff, &off))
         return false;
     *applies = !(WORD(only) == 1 && WORD(off) == 0);
     return true;
@@ -82,9 +81,12 @@ int FaxDialPrefix_Read(HWND dialog, FaxDialSettings* prefix) {
     if (!prefix || !Dlg_GetDevmodePair(dialog, &devmode, &settings)) return 0;
     *prefix = FaxDialSettings{};
     UINT64 mode = 0, a = 0, b = 0, none = 0;
-    if (!FaxSetting_ReadNumber(devmode, settings, kFidPrefixMode, &mode) || !FaxSetting_ReadText(devmode, settings, kFidPrefixA, prefix->prefixA, DWORD(std::size(prefix->prefixA))) ||
-        !FaxSetting_ReadNumber(devmode, settings, kFidFlagA, &a) || !FaxSetting_ReadText(devmode, settings, kFidPrefixB, prefix->prefixB, DWORD(std::size(prefix->prefixB))) ||
-        !FaxSetting_ReadNumber(devmode, settings, kFidFlagB, &b) || !FaxSetting_ReadNumber(devmode, settings, kFidFlagNone, &none))
+    if (!FaxSetting_ReadNumber(devmode, settings, kFidFaxDialOption, &mode) ||
+        !FaxSetting_ReadText(devmode, settings, kFidFaxPrefixA, prefix->prefixA, DWORD(std::size(prefix->prefixA))) ||
+        !FaxSetting_ReadNumber(devmode, settings, kFidFaxPrefixAFlag, &a) ||
+        !FaxSetting_ReadText(devmode, settings, kFidFaxPrefixB, prefix->prefixB, DWORD(std::size(prefix->prefixB))) ||
+        !FaxSetting_ReadNumber(devmode, settings, kFidFaxPrefixBFlag, &b) ||
+        !FaxSetting_ReadNumber(devmode, settings, kFidFaxNoPrefixFlag, &none))
         return 0;
     prefix->setting4111 = WORD(mode);
     prefix->flagA = WORD(a);
@@ -123,7 +125,7 @@ int FaxRecipient_Validate(HWND dialog, const UiList* recipients, const FaxRecipi
         }
     }
     bool applies = false;
-    if (recipient->form != 1 && capability(dialog, kCapDialledLimit)) {
+    if (recipient->form != 1 && capability(dialog, CapBit(kCapDialledLimit))) {
         if (!dialledLimitApplies(devmode, settings, &applies)) return 0;
         INT32 dialled = 0;
         for (INT32 k = 0; applies && k < count; ++k)
@@ -138,12 +140,13 @@ int FaxRecipient_Validate(HWND dialog, const UiList* recipients, const FaxRecipi
 
 UINT SpeedDial_Check(HWND dialog, LPCSTR number, UINT* message) {
     UINT refused = 0;
-    const bool cap = capability(dialog, kCapDialledLimit);
+    const bool cap = capability(dialog, CapBit(kCapDialledLimit));
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     UINT64 highestValue = 0;
     const std::string text = number ? number : "";
-    if (!Dlg_GetDevmodePair(dialog, &devmode, &settings) || !FaxSetting_ReadNumber(devmode, settings, kFidHighestEntry, &highestValue)) {
+    if (!Dlg_GetDevmodePair(dialog, &devmode, &settings) ||
+        !FaxSetting_ReadNumber(devmode, settings, kFidFaxHighestEntry, &highestValue)) {
         refused = cap ? kMsgEntryInvalidCap : kMsgEntryInvalid;
     } else if (allDigits(text)) {
         const WORD highest = WORD(highestValue);
@@ -164,7 +167,7 @@ UINT SpeedDial_Check(HWND dialog, LPCSTR number, UINT* message) {
 
 UINT SpeedDial_CheckTyped(HWND dialog, LPCWSTR typed) {
     const WString text = typed ? typed : WTEXT("");
-    const UINT invalid = capability(dialog, kCapDialledLimit) ? kMsgEntryInvalidCap : kMsgEntryInvalid;
+    const UINT invalid = capability(dialog, CapBit(kCapDialledLimit)) ? kMsgEntryInvalidCap : kMsgEntryInvalid;
     if (text.size() < 3) return invalid;
     bool exact = false;
     const std::string ansi = ansiOf(text, &exact);

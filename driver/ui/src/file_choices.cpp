@@ -14,14 +14,13 @@
 #include "module_paths.h"
 #include "page_controls.h"
 #include "page_one.h"
+#include "setting_names.h"
 #include "ui_settings.h"
 #include "ui_units.h"
 #include "wtext.h"
 
 namespace {
 
-constexpr WORD kFidFirstOn = 1303, kFidFirstPath = 1832, kFidSecondOn = 1304, kFidSecondAny = 1305,
-               kFidSecondPath = 1833;
 constexpr int kStrCaption = 265, kStrMissing = 381, kStrUnreadable = 388, kStrNoFile = 79, kStrAnyGroup = 80;
 constexpr int kEntryChars = 256;
 constexpr INT32 kNoText = -3;
@@ -128,18 +127,18 @@ int FileChoiceCombo1_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARA
         (void)SendMessageW(list, CB_RESETCONTENT, 0, 0);
         addString(list, kStrNoFile);
     }
-    const WCHAR* path = readText(event, kFidFirstPath);
-    const bool on = flag(event, kFidFirstOn) != 0;
+    const WCHAR* path = readText(event, kFidFirstFilePath);
+    const bool on = flag(event, kFidFirstFileOn) != 0;
     if (!command) showFile(list, 1, path);
     if (init) {
-        const bool kept = keepsFile(event, dialog, kFidFirstPath, path);
+        const bool kept = keepsFile(event, dialog, kFidFirstFilePath, path);
         if (!kept) showFile(list, 1, nullptr);
         (void)SendMessageW(list, CB_SETCURSEL, kept && on && path && *path ? 1 : 0, 0);
     } else if (refresh) {
         (void)SendMessageW(list, CB_SETCURSEL, on && SendMessageW(list, CB_GETCOUNT, 0, 0) > 1 ? 1 : 0, 0);
     }
     const INT32 chosen = selection(list) > 0 ? 1 : 0;
-    (void)writeFlag(event, kFidFirstOn, UINT64(chosen));
+    (void)writeFlag(event, kFidFirstFileOn, UINT64(chosen));
     (void)SendMessageW(list, CB_SETCURSEL, WPARAM(chosen), 0);
     if (refresh) settleItem(dialog, item);
     return 0;
@@ -157,13 +156,13 @@ int FileChoiceCombo2_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARA
         addString(list, kStrAnyGroup);
         addString(list, kStrNoFile);
     }
-    const WCHAR* path = readText(event, kFidSecondPath);
+    const WCHAR* path = readText(event, kFidSecondFilePath);
     if (!command) showFile(list, 2, path);
-    const UINT64 on = flag(event, kFidSecondOn), any = flag(event, kFidSecondAny);
+    const UINT64 on = flag(event, kFidSecondFileOn), any = flag(event, kFidSecondFileAny);
     const bool fileHeld = SendMessageW(list, CB_GETCOUNT, 0, 0) > 2;
     if (init) {
         // A file dropped leaves the list at no file.
-        const bool dropped = fileHeld && !keepsFile(event, dialog, kFidSecondPath, path);
+        const bool dropped = fileHeld && !keepsFile(event, dialog, kFidSecondFilePath, path);
         if (dropped) showFile(list, 2, nullptr);
         const bool file = on == 1 && any == 0 && !dropped && fileHeld;
         (void)SendMessageW(list, CB_SETCURSEL, file ? 2 : dropped || (on == 0 && any == 0) ? 1 : 0, 0);
@@ -172,8 +171,8 @@ int FileChoiceCombo2_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARA
         (void)SendMessageW(list, CB_SETCURSEL, file ? 2 : on == 0 && any == 0 ? 1 : 0, 0);
     }
     const INT32 chosen = selection(list) < 0 ? 0 : selection(list);
-    (void)writeFlag(event, kFidSecondOn, chosen == 1 ? 0 : 1);
-    (void)writeFlag(event, kFidSecondAny, chosen == 0 ? 1 : 0);
+    (void)writeFlag(event, kFidSecondFileOn, chosen == 1 ? 0 : 1);
+    (void)writeFlag(event, kFidSecondFileAny, chosen == 0 ? 1 : 0);
     (void)SendMessageW(list, CB_SETCURSEL, WPARAM(chosen), 0);
     if (refresh) settleItem(dialog, item);
     return 0;
@@ -181,15 +180,15 @@ int FileChoiceCombo2_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARA
 
 int FileChoiceCombo1_Set(CtlEvent* event, LPCWSTR path) {
     if (!event || !FileChoice_Check(CtlEvent_GetDialog(event), path)) return 0;
-    if (!writeFlag(event, kFidFirstOn, 1) || !writeText(event, kFidFirstPath, path)) return 0;
+    if (!writeFlag(event, kFidFirstFileOn, 1) || !writeText(event, kFidFirstFilePath, path)) return 0;
     event->changeCode = 1;
     return 1;
 }
 
 int FileChoiceCombo2_Set(CtlEvent* event, LPCWSTR path) {
     if (!event || !FileChoice_Check(CtlEvent_GetDialog(event), path)) return 0;
-    if (!writeFlag(event, kFidSecondOn, 1) || !writeFlag(event, kFidSecondAny, 0) ||
-        !writeText(event, kFidSecondPath, path))
+    if (!writeFlag(event, kFidSecondFileOn, 1) || !writeFlag(event, kFidSecondFileAny, 0) ||
+        !writeText(event, kFidSecondFilePath, path))
         return 0;
     event->changeCode = 1;
     return 1;
@@ -220,8 +219,8 @@ constexpr FileDialogDesc pickDialog(WORD pathSetting, FileAcceptHook hook) {
     return d;
 }
 
-const FileDialogDesc kPickFirst = pickDialog(kFidFirstPath, pickedFirst);
-const FileDialogDesc kPickSecond = pickDialog(kFidSecondPath, pickedSecond);
+const FileDialogDesc kPickFirst = pickDialog(kFidFirstFilePath, pickedFirst);
+const FileDialogDesc kPickSecond = pickDialog(kFidSecondFilePath, pickedSecond);
 
 }  // namespace
 

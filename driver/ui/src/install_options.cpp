@@ -36,7 +36,7 @@ enum QueryFlag : WORD {
 };
 constexpr WORD kMaxBooleanNames = 32;
 // The description's capability: the SNMP community is a setting of the printer.
-constexpr DWORD kCapCommunitySetting = CapBit(49);
+constexpr DWORD kCapCommunitySetting = 49;
 // Bit 31 of description number 26: the device's feed direction reads the other way round.
 constexpr DWORD kEntry26Reversed = 0x80000000;
 constexpr WORD kEntryCapabilities = 26;
@@ -638,7 +638,7 @@ int InstallOptions_QueryDevice(HWND dialog, DddHandle* description, LPCWSTR port
                                 &query->traySettings);
         TrayFacts_Free(facts);
     }
-    if (ok && Ddd_HasCapability(description, kCapCommunitySetting))
+    if (ok && Ddd_HasCapability(description, CapBit(kCapCommunitySetting)))
         ok = DevConfig_GetCommunityName(printer, device, &query->community);
     if (device) (void)AdcProxy_CloseDevice(device);
     if (!ok) {
@@ -714,7 +714,7 @@ int InstallOptions_TouchesIds(const WORD* ids) {
 }
 
 int Port_IsLocal(DddHandle* description, const PRINTER_INFO_2W* info) {
-    constexpr DWORD kCapDidivPort = CapBit(53);
+    constexpr DWORD kCapDidivPort = 53;
     if (!info || !info->pPortName || !(info->Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI)) return 0;
     const WCHAR* port = info->pPortName;
     auto startsWith = [port](const WCHAR* prefix) {
@@ -724,7 +724,7 @@ int Port_IsLocal(DddHandle* description, const PRINTER_INFO_2W* info) {
     for (const WCHAR* lpt : {WTEXT("LPT1:"), WTEXT("LPT2:"), WTEXT("LPT3:")})
         if (lstrcmpW(port, lpt) == 0) return 1;
     if (startsWith(WTEXT("USB"))) return 1;
-    return startsWith(WTEXT("DIDIV")) && Ddd_HasCapability(description, kCapDidivPort) ? 1 : 0;
+    return startsWith(WTEXT("DIDIV")) && Ddd_HasCapability(description, CapBit(kCapDidivPort)) ? 1 : 0;
 }
 
 int Port_IsLocalForPrinter(HANDLE printer, DddHandle* description) {

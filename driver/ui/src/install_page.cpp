@@ -18,6 +18,7 @@
 #include "install_options.h"
 #include "option_cache.h"
 #include "page_handlers.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "stamp_defaults.h"
 #include "ui_session.h"
@@ -25,12 +26,11 @@
 
 namespace {
 
-constexpr WORD kFidStatusLink = 5199, kFidTrayChoice = 8208, kFidModel = 259, kFidThirdText = 1;
 constexpr WORD kFidNoText = 36907;
 constexpr WORD kFirstTrayPaper = 6145, kLastTrayPaper = 6159;
 // Capabilities: the status link is the description's own (no switch on this page); the device's
 // community is kept from an answer.
-constexpr DWORD kCapFixedStatusLink = CapBit(50), kCapKeepCommunity = CapBit(49);
+constexpr DWORD kCapFixedStatusLink = 50, kCapKeepCommunity = 49;
 constexpr INT32 kAddressControl = 1750, kStatusLinkBox = 1753, kTrayList = 1739, kPaperCombo = 1743,
                 kOrientationCombo = 1744, kMediaCombo = 1741, kMediaNameLabel = 1748, kOptionList = 1046;
 constexpr WORD kTextType = 6;
@@ -57,8 +57,8 @@ void forgetAddress(CtlEvent* event) {
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     if (!settingsOf(event, &devmode, &settings)) return;
-    (void)writeText(devmode, settings, kFidNetworkAddress, WTEXT(""));
-    (void)writeText(devmode, settings, kFidCommunityName, WTEXT(""));
+    (void)writeText(devmode, settings, kFidDeviceAddress, WTEXT(""));
+    (void)writeText(devmode, settings, kFidCommunity, WTEXT(""));
 }
 
 bool writeAnswer(DrvDevmode* devmode, PrinterDataBlock* settings, const OptionSetting& s) {
@@ -123,8 +123,8 @@ int InstallOptions_FetchFromDevice(CtlEvent* event, HWND dialog) {
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     if (!state || !settingsOf(event, &devmode, &settings)) return 0;
-    const WCHAR* model = JobSetting_Text(devmode, settings, kFidModel);
-    const WCHAR* third = JobSetting_Text(devmode, settings, kFidThirdText);
+    const WCHAR* model = JobSetting_Text(devmode, settings, kFidModelName);
+    const WCHAR* third = JobSetting_Text(devmode, settings, kFidDeviceName);
     (void)SheetState_CachePortName(state);
     if (!model || !third || !state->portName) return 0;
     WORD rowCount = 0;
@@ -140,7 +140,7 @@ int InstallOptions_FetchFromDevice(CtlEvent* event, HWND dialog) {
         return 0;
     // What the device answered goes in whole; the community only where the description keeps it.
     (void)writeAnswer(devmode, settings, answer->networkAddress);
-    if (hasCapability(dialog, kCapKeepCommunity)) (void)writeAnswer(devmode, settings, answer->community);
+    if (hasCapability(dialog, CapBit(kCapKeepCommunity))) (void)writeAnswer(devmode, settings, answer->community);
     (void)writeAnswers(devmode, settings, answer->ruleInputs);
     (void)writeAnswers(devmode, settings, answer->traySettings);
     (void)writeAnswers(devmode, settings, answer->others);
@@ -157,7 +157,7 @@ int StatusLink_DisableWithoutAddress(CtlEvent* event, HWND dialog) {
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     if (!settingsOf(event, &devmode, &settings)) return 0;
-    const WCHAR* address = JobSetting_Text(devmode, settings, kFidNetworkAddress);
+    const WCHAR* address = JobSetting_Text(devmode, settings, kFidDeviceAddress);
     if ((address && *address) || JobSetting_Number(devmode, settings, kFidStatusLink, 0) == 0) return 0;
     if (!JobSetting_Write(devmode, settings, kFidStatusLink, 0)) return 0;
     (void)CtlEvent_ApplyPage(event, nullptr);
@@ -172,7 +172,7 @@ int OptionsQueryButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPA
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     if (!settingsOf(event, &devmode, &settings)) return result;
-    const bool fixedLink = hasCapability(dialog, kCapFixedStatusLink);
+    const bool fixedLink = hasCapability(dialog, CapBit(kCapFixedStatusLink));
     if (InstallOptions_FetchFromDevice(event, dialog)) {
         if (!fixedLink) (void)JobSetting_Write(devmode, settings, kFidStatusLink, 1);
     } else {
@@ -188,7 +188,7 @@ int OptionsQueryButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPA
 int OptionsStatusLink_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item,
                               void* extra) {
     HWND dialog = CtlEvent_GetDialog(event);
-    if (hasCapability(dialog, kCapFixedStatusLink)) {
+    if (hasCapability(dialog, CapBit(kCapFixedStatusLink))) {
         const int result = kindHandler(event, message, wParam, lParam, item, extra);
         if (activatedOrRefreshed(message, lParam) && item)
             (void)CtlWnd_ApplyState(GetDlgItem(dialog, item->controlId), kUiStateHidden);

@@ -12,6 +12,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "module_paths.h"
+#include "setting_names.h"
 #include "ui_text.h"
 #include "wtext.h"
 
@@ -38,7 +39,6 @@ constexpr UINT kStrLengths[3] = {9270, 9271, 9272};
 constexpr UINT kStrRequest = 9266;
 constexpr UINT kListNamesA[] = {9235, 9220, 9221}, kListDoubleA[] = {9222};
 constexpr UINT kListNamesB[] = {9235, 9220}, kListDoubleB[] = {9233};
-constexpr WORD kFidAccountUser = 5174, kFidAccountPassword = 5175, kFidAccountId = 5176;
 constexpr DWORD kAnswerBytes = 1024;
 constexpr DWORD kCapScrambledPassword = 30;
 
@@ -139,7 +139,7 @@ char* Text_JoinTriple(const char* a, const char* b, const char* c, DWORD* size) 
 int JobAccount_ParseResult(const char* answer, DWORD size, DrvDevmode* devmode, PrinterDataBlock* printerSettings,
                            int scramble) {
     if (!answer) return -1;
-    constexpr WORD kTargets[3] = {kFidAccountUser, kFidAccountId, kFidAccountPassword};
+    constexpr WORD kTargets[3] = {kFidPopupOwnerName, kFidAccountId, kFidScrambledText4};
     int stored = 0;
     for (DWORD at = 0; at < size && answer[at] && stored < 3;) {
         DWORD end = at;
@@ -150,7 +150,7 @@ int JobAccount_ParseResult(const char* answer, DWORD size, DrvDevmode* devmode, 
         WCHAR* value = fromAnsi(equals + 1, int(answer + end - (equals + 1)));
         WCHAR* scrambled = nullptr;
         bool ok = value != nullptr;
-        if (ok && scramble && kTargets[stored] == kFidAccountPassword && *value)
+        if (ok && scramble && kTargets[stored] == kFidScrambledText4 && *value)
             ok = Text_ScrambleCodec(1, value, &scrambled) != 0;
         ok = ok && setText(devmode, printerSettings, kTargets[stored], scrambled ? scrambled : value);
         Mem_Free(scrambled);

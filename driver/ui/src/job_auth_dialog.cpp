@@ -25,11 +25,8 @@
 
 namespace {
 
-constexpr WORD kFidUserName = 5174, kFidUserSecret = kFidScrambledText4, kFidUserThird = 5176;
-constexpr WORD kFidIdName = 5184, kFidIdSecret = kFidScrambledText8;
-constexpr WORD kFidGroup = 5183;
-constexpr WORD kFidKeepA = 5168, kFidKeepB = 5169, kFidMaskA = 5170, kFidMaskB = 5171, kFidThirdMaskA = 5172,
-               kFidThirdMaskB = 5173;
+constexpr WORD kFidUserSecret = kFidScrambledText4;
+constexpr WORD kFidIdSecret = kFidScrambledText8;
 constexpr int kUserName = 1343, kUserSecret = 1347, kThird = 3523, kIdName = 3531, kIdSecret = 3532;
 constexpr int kUserNameLabel = 1299, kUserSecretLabel = 1300, kThirdLabel = 3522, kIdNameLabel = 3529,
               kIdSecretLabel = 3530;
@@ -51,10 +48,10 @@ struct Field {
 };
 // check-driver-numbers: table begin (the fields, their settings and their rules)
 const Field kFields[] = {
-    {kUserName, kUserNameLabel, 0, kFidUserName, {0x202, 32, kNameSingle, kNameDouble, kFormatNameRange}},
+    {kUserName, kUserNameLabel, 0, kFidPopupOwnerName, {0x202, 32, kNameSingle, kNameDouble, kFormatNameRange}},
     {kUserSecret, kUserSecretLabel, 0, kFidUserSecret, {0x2202, 12, kCodeSingle, kSingleOnly, kFormatLengths}},
-    {kThird, kThirdLabel, 0, kFidUserThird, {0x202, 32, kCodeSingle, kSingleOnly, kFormatLengths}},
-    {kIdName, kIdNameLabel, 1, kFidIdName, {0x302, 24, kNameSingle, kNameDouble, kFormatNameRange}},
+    {kThird, kThirdLabel, 0, kFidAccountId, {0x202, 32, kCodeSingle, kSingleOnly, kFormatLengths}},
+    {kIdName, kIdNameLabel, 1, kFidAuthIdName, {0x302, 24, kNameSingle, kNameDouble, kFormatNameRange}},
     {kIdSecret, kIdSecretLabel, 1, kFidIdSecret, {0x2602, 12, kDigits, kSingleOnly, 743}},
 };
 // check-driver-numbers: table end
@@ -75,7 +72,7 @@ const Field* fieldOf(int control) {
 JobAuthArgs* argsOf(HWND dialog) { return reinterpret_cast<JobAuthArgs*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
 INT64 number(JobAuthArgs* a, WORD id) { return JobSetting_Number(a->devmode, a->printerSettings, id, 0); }
-int mode(JobAuthArgs* a) { return number(a, kFidGroup) == 1 ? 1 : 0; }
+int mode(JobAuthArgs* a) { return number(a, kFidPopupUnknownUser) == 1 ? 1 : 0; }
 
 // The control's text, at most `most` characters.
 WString controlText(HWND dialog, int control, int most) {
@@ -211,8 +208,9 @@ void showGroups(HWND dialog, JobAuthArgs* a) {
 void init(HWND dialog, JobAuthArgs* a) {
     (void)SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(a));
     a->busy = 0;
-    if (number(a, a->settingSet ? kFidKeepA : kFidKeepB) == 0) (void)JobAuthDlg_ResetGroup(a, 2);
-    const WORD mask = a->settingSet ? kFidMaskA : kFidMaskB, thirdMask = a->settingSet ? kFidThirdMaskA : kFidThirdMaskB;
+    if (number(a, a->settingSet ? kFidAuthKeepA : kFidAuthKeepB) == 0) (void)JobAuthDlg_ResetGroup(a, 2);
+    const WORD mask = a->settingSet ? kFidAuthMaskA : kFidAuthMaskB,
+               thirdMask = a->settingSet ? kFidAuthThirdMaskA : kFidAuthThirdMaskB;
     const struct {
         int control;
         WORD setting;
@@ -220,7 +218,7 @@ void init(HWND dialog, JobAuthArgs* a) {
     for (const auto& m : masks)
         (void)SendDlgItemMessageW(dialog, m.control, EM_SETPASSWORDCHAR, number(a, m.setting) ? kMask : 0, 0);
     if (a->fixedMode) {
-        (void)JobSetting_Write(a->devmode, a->printerSettings, kFidGroup, 0);
+        (void)JobSetting_Write(a->devmode, a->printerSettings, kFidPopupUnknownUser, 0);
         (void)CheckRadioButton(dialog, kChooseFirst, kChooseSecond, kChooseFirst);
         (void)EnableWindow(GetDlgItem(dialog, kChooseFirst), FALSE);
         (void)EnableWindow(GetDlgItem(dialog, kChooseSecond), FALSE);
@@ -318,7 +316,8 @@ INT_PTR CALLBACK JobAuthDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 return TRUE;
             }
             if ((id == kChooseFirst || id == kChooseSecond) && code == BN_CLICKED) {
-                (void)JobSetting_Write(a->devmode, a->printerSettings, kFidGroup, id == kChooseSecond ? 1 : 0);
+                (void)JobSetting_Write(a->devmode, a->printerSettings, kFidPopupUnknownUser,
+                                       id == kChooseSecond ? 1 : 0);
                 fill(dialog, a);
                 showGroups(dialog, a);
                 return TRUE;

@@ -16,6 +16,7 @@
 #include "option_cache.h"
 #include "page_handlers.h"
 #include "profile_rules.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "summary_texts.h"
 #include "ui_input.h"
@@ -36,10 +37,7 @@ const CharClassSet kJobDigitClasses{kDigitRanges, kSingleByteOnly, nullptr, null
 
 namespace {
 
-constexpr WORD kFidJobType = 334, kFidUserId = 5129, kFidPassword = 5130, kFidScrambledPassword = 5159,
-               kFidPasscode = 436, kFidScrambledPasscode = 1858, kFidHour = 451,
-               kFidMinute = 452;
-constexpr DWORD kCapLongTexts = 2, kCapScrambledSecrets = 0x40000000, kCapSkipLeaveCheck = CapBit(46);
+constexpr DWORD kCapLongTexts = 2, kCapScrambledSecrets = 0x40000000, kCapSkipLeaveCheck = 46;
 constexpr int kStrCaption = 265, kStrNotSet = 306, kStrLabelValue = 706, kStrWillChange = 711,
               kStrBoxRange = 446, kStrStoredTextMissing = 4723;
 constexpr int kReadChars = 24;
@@ -47,6 +45,7 @@ constexpr INT32 kInitRow = 1;
 
 constexpr BYTE kChecked = kEditCheckOnLeave | kEditCheckOnValidate;
 
+// check-driver-numbers: table begin (edit kinds and their flags, not setting IDs)
 constexpr EditDescriptor kUserIdLong{0x302, 24, &kJobTextClasses, nullptr, kChecked, nullptr};
 constexpr EditDescriptor kUserIdShort{0x302, 8, &kJobTextClasses, nullptr, kChecked, nullptr};
 constexpr EditDescriptor kPasswordScrambled{0x2602, 12, &kJobDigitClasses, nullptr, kChecked, nullptr};
@@ -57,12 +56,13 @@ constexpr EditDescriptor kTextLong{0x202, 24, &kJobTextClasses, nullptr, kChecke
 constexpr EditDescriptor kTextShort{0x202, 12, &kJobTextClasses, nullptr, kChecked, nullptr};
 constexpr EditDescriptor kBoxNumber{0x102, 3, &kJobDigitClasses, nullptr, kChecked, nullptr};
 constexpr EditDescriptor kTimeNumber{0x21, 2, nullptr, nullptr, kChecked, nullptr};
+// check-driver-numbers: table end
 const EditItemExtra kUserIdLongExtra{&kUserIdLong}, kUserIdShortExtra{&kUserIdShort},
     kPasswordScrambledExtra{&kPasswordScrambled}, kPasswordPlainExtra{&kPasswordPlain},
     kPasscodeScrambledExtra{&kPasscodeScrambled}, kPasscodePlainExtra{&kPasscodePlain}, kTextLongExtra{&kTextLong},
     kTextShortExtra{&kTextShort};
 
-constexpr WORD kUserResets[] = {kFidUserId, kFidPassword, kFidScrambledPassword, 0};
+constexpr WORD kUserResets[] = {kFidUserId, kFidJobPassword, kFidScrambledText1, 0};
 constexpr WORD kSecureResets[] = {kFidUserId, 0};
 
 // The four dialogs and the first page's button alternatives that open them.
@@ -97,9 +97,7 @@ SheetState* sheetOf(const CtlEvent* event) { return Dlg_GetSheetState(CtlEvent_G
 bool hasCapability(const CtlEvent* event, DWORD code) { return SheetState_TestCapability(sheetOf(event), code) == 1; }
 // Without a sheet state the scrambled forms are taken.
 bool scrambledSecrets(const CtlEvent* event) { return !sheetOf(event) || hasCapability(event, kCapScrambledSecrets); }
-WORD passwordSetting(const CtlEvent* event) {
-    return scrambledSecrets(event) ? kFidScrambledPassword : kFidPassword;
-}
+WORD passwordSetting(const CtlEvent* event) { return scrambledSecrets(event) ? kFidScrambledText1 : kFidJobPassword; }
 
 bool warn(HWND dialog, int textId, const WCHAR* text) {
     return Res_MessageBox(dialog, kStrCaption, nullptr, MB_OK | MB_ICONWARNING, textId, text) != -1;
@@ -303,7 +301,8 @@ int JobBox_CheckNumber(CtlEvent* event, const CtlItem* item, EditDescriptor* des
 
 void JobTime_Show(CtlEvent* event) {
     HWND dialog = CtlEvent_GetDialog(event);
-    for (const auto& [id, control] : {std::pair{kFidHour, kJobHour}, std::pair{kFidMinute, kJobMinute}}) {
+    for (const auto& [id, control] :
+         {std::pair{kFidJobStartHour, kJobHour}, std::pair{kFidJobStartMinute, kJobMinute}}) {
         UINT64 value = 0;
         if (!JobSetting_ReadNumber(event, id, &value) || value >= 10) continue;
         const WString shown = WString(WTEXT("0")) + numberText(LONG(value));
@@ -316,7 +315,7 @@ int JobUserId_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam
     const EditItemExtra* extra = hasCapability(event, kCapLongTexts) ? &kUserIdLongExtra : &kUserIdShortExtra;
     const WORD password = passwordSetting(event);
     const bool required = JobSetting_FirstNumber(event->description, password) > 0;
-    const bool checks = !hasCapability(event, kCapSkipLeaveCheck);
+    const bool checks = !hasCapability(event, CapBit(kCapSkipLeaveCheck));
     if (showsValue(message, lParam)) {
         const int result = limitedEdit(event, message, wParam, lParam, item, extra);
         if (Job_IsEditEmpty(event, kJobUserId)) (void)Job_ClearPassword(event);
@@ -333,13 +332,13 @@ int JobUserId_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 int JobPassword_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void*) {
-    return secretEdit(event, message, wParam, lParam, item, kFidScrambledPassword, &kPasswordScrambledExtra, kFidPassword,
-                      &kPasswordPlainExtra);
+    return secretEdit(event, message, wParam, lParam, item, kFidScrambledText1, &kPasswordScrambledExtra,
+                      kFidJobPassword, &kPasswordPlainExtra);
 }
 
 int JobPasscode_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void*) {
-    return secretEdit(event, message, wParam, lParam, item, kFidScrambledPasscode, &kPasscodeScrambledExtra,
-                      kFidPasscode, &kPasscodePlainExtra);
+    return secretEdit(event, message, wParam, lParam, item, kFidScrambledText5, &kPasscodeScrambledExtra,
+                      kFidBoxPasscode, &kPasscodePlainExtra);
 }
 
 int JobText_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void*) {
@@ -359,7 +358,7 @@ int JobDefaults_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPar
 int JobBoxNumber_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     HWND dialog = CtlEvent_GetDialog(event);
     if (!event || !item || !dialog) return 0;
-    const bool skips = hasCapability(event, kCapSkipLeaveCheck);
+    const bool skips = hasCapability(event, CapBit(kCapSkipLeaveCheck));
     const bool leaving = message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS;
     EditDescriptor* working = workingOf(event, item, static_cast<const EditItemExtra*>(extra));
     if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && working) {

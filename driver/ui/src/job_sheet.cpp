@@ -9,6 +9,7 @@
 #include "app_devmode.h"
 #include "drvdma.h"
 #include "fax_info.h"
+#include "setting_names.h"
 #include "sheet_services.h"
 #include "sheet_session.h"
 #include "sheet_state.h"
@@ -21,7 +22,6 @@ constexpr DWORD kModeOutDefault = 1, kModeOutBuffer = 2, kModePrompt = 4;
 constexpr LRESULT kUserOk = 1;
 constexpr WORD kDocumentHeaderBytes = 48;
 constexpr int kSheetNameChars = 128;
-constexpr WORD kFidFaxDataFile = 375;
 constexpr int kTempFaxData = 4;
 
 // At the user's OK: the session's fax data into a new temporary file that the job's device mode
@@ -33,7 +33,7 @@ LONG saveResult(UiSession* session, DocumentSheetHeader* header) {
     const WCHAR* named = file;
     INT32 chars = 0;
     while (file[chars]) ++chars;
-    if (DrvDmaSetValue(kFidFaxDataFile, session->working.devmode, session->working.printerSettings, 6,
+    if (DrvDmaSetValue(kFidOneTimeFile, session->working.devmode, session->working.printerSettings, 6,
                        (chars + 1) * INT32(sizeof(WCHAR)), &named) != 0 ||
         !DirectFaxInfo_ToBlock(session->sheetState->printer, 0, file, session->working.fax)) {
         (void)DeleteFileW(file);

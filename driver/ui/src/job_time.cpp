@@ -24,21 +24,15 @@
 #include "module_actctx.h"
 #include "module_paths.h"
 #include "printer_store.h"
+#include "setting_names.h"
 #include "stored_job.h"
 #include "text_format_args.h"
 #include "wtext.h"
 
 namespace {
 
-constexpr WORD kFidJobKind = 334, kFidSharedWarning = 336, kFidFaxDataFile = 375, kFidRecipients = 380;
-constexpr WORD kFidRecipientOne = 379, kFidJobWrapper = 1333, kFidCancelMarker = 1865, kFidUserId = 5129;
-constexpr WORD kFidOwnerDialog = 5203, kFidOwnerSwitchChoice = 5163, kFidOwnerSwitchA = 5164, kFidOwnerSwitchB = 5165;
-constexpr WORD kFidFaxSheetless = 381, kFidAccountServer = 5186, kFidAccountBit = 5183;
-constexpr WORD kFidStoreJob = 376, kFidStoreKind = 377, kFidStoredJobPath = 1830;
 constexpr WORD kOwnerDialogId = 3550;
 constexpr int kUserSettingsOwn = 0;
-constexpr WORD kFidPrintUser = 1296, kFidPrintUserHost = 1297, kFidPrintDocument = 1298, kFidPrintPage = 1299;
-constexpr WORD kFidPrintDate = 1300, kFidPrintTime = 1301;
 constexpr WORD kJobKindFax = 5, kJobKindNeedsIdA = 1, kJobKindNeedsIdB = 2;
 constexpr UINT kStrSharedWarning = 3, kStrCaption = 6, kStrTime = 5178, kStrDateMdy = 5179, kStrNeedsUserId = 9328;
 constexpr size_t kInfoOn = 0, kInfoUser = 16, kInfoUserHost = 144, kInfoDocument = 208, kInfoDate = 732;
@@ -166,7 +160,7 @@ int PrintInfo_Build(BYTE* record, HANDLE, HDC, DrvDevmode* devmode, PrinterDataB
                     LPCWSTR documentName, DddHandle* description) {
     std::memset(record, 0, kPrintInfoSize);
     auto field = [&](size_t at) { return reinterpret_cast<WCHAR*>(record + at); };
-    const bool fax = JobSetting_Number(devmode, printerSettings, kFidJobKind, 0) == kJobKindFax;
+    const bool fax = JobSetting_Number(devmode, printerSettings, kFidJobType, 0) == kJobKindFax;
     auto on = [&](WORD id) { return !fax && JobSetting_Number(devmode, printerSettings, id, 0) == 1; };
     bool any = false;
     WCHAR user[kUserNameChars] = {};
@@ -220,7 +214,7 @@ int PrintInfo_Build(BYTE* record, HANDLE, HDC, DrvDevmode* devmode, PrinterDataB
 
 int DocEvent_CheckUserId(HDC dc, HANDLE, DocEventState* state) {
     if (!dc || !state) return -1;
-    const INT64 kind = JobSetting_Number(&state->devmode, &state->printerSettings, kFidJobKind, 0);
+    const INT64 kind = JobSetting_Number(&state->devmode, &state->printerSettings, kFidJobType, 0);
     if (kind != kJobKindNeedsIdA && kind != kJobKindNeedsIdB) return 1;
     const WCHAR* id = JobSetting_Text(&state->devmode, &state->printerSettings, kFidUserId);
     if (id && *id) return 1;
@@ -235,16 +229,18 @@ int DocEvent_RunAccountDialogs(HANDLE printer, HDC, DocEventState* state, DddHan
     if (!ResModule_Get() || !state) return -1;
     DrvDevmode* devmode = &state->devmode;
     PrinterDataBlock* settings = &state->printerSettings;
-    if (!JobSetting_Number(devmode, settings, kFidOwnerDialog, 0)) return 1;
-    const WORD ownerSwitch = JobSetting_Number(devmode, settings, kFidOwnerSwitchChoice, 0) ? kFidOwnerSwitchB
-                                                                                           : kFidOwnerSwitchA;
+    if (!JobSetting_Number(devmode, settings, kFidOwnerOn, 0)) return 1;
+    const WORD ownerSwitch = JobSetting_Number(devmode, settings, kFidAccountMode, 0) ? kFidPopupUser : kFidPopupAdmin;
     int serverThere = 0;
     if (JobSetting_Number(devmode, settings, kFidAccountServer, 0) != 0 && description &&
         JobAccountServer_IsAvailable(description, &serverThere) && serverThere) {
         const int charged = JobAccount_Run(GetActiveWindow(), devmode, settings, description);
         if (charged != 1) return charged;
         // The server has the owner now: no owner dialog, no owner bit.
-        return JobSetting_Write(devmode, settings, ownerSwitch, 0) && JobSetting_Write(devmode, settings, kFidAccountBit, 0) ? 1 : -1;
+        return JobSetting_Write(devmode, settings, ownerSwitch, 0) &&
+                       JobSetting_Write(devmode, settings, kFidPopupUnknownUser, 0)
+                   ? 1
+                   : -1;
     }
     if (JobSetting_Number(devmode, settings, ownerSwitch, 0) != 1) return 1;
     auto* copy = static_cast<DrvDevmode*>(Mem_Alloc(sizeof(DrvDevmode)));
@@ -254,7 +250,7 @@ int DocEvent_RunAccountDialogs(HANDLE printer, HDC, DocEventState* state, DddHan
                                JobSetting_Number(devmode, settings, kFidFaxSheetless, 0) != 1
                            ? 1
                            : 0;
-    const DWORD settingSet = JobSetting_Number(devmode, settings, kFidOwnerSwitchChoice, 0) == 0 ? 1 : 0;
+    const DWORD settingSet = JobSetting_Number(devmode, settings, kFidAccountMode, 0) == 0 ? 1 : 0;
     JobAuthArgs args{printer, copy, settings, description, flag, settingSet, 0};
     INT_PTR answer = -1;
     ULONG_PTR cookie = 0;
@@ -282,9 +278,9 @@ int DocEvent_RunFaxSheet(HANDLE printer, HDC, DocEventState* state, DddHandle* d
     DrvDevmode* devmode = &state->devmode;
     PrinterDataBlock* settings = &state->printerSettings;
     // A data file that cannot be used, or is not there, counts as none.
-    const WCHAR* file = JobSetting_Text(devmode, settings, kFidFaxDataFile);
+    const WCHAR* file = JobSetting_Text(devmode, settings, kFidOneTimeFile);
     const bool usable = file && *file && Path_IsUsableFile(file) && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES;
-    if (file && *file && !usable) (void)DrvDmaSetValueV(devmode, settings, kFidFaxDataFile, 6, 2, WTEXT(""));
+    if (file && *file && !usable) (void)DrvDmaSetValueV(devmode, settings, kFidOneTimeFile, 6, 2, WTEXT(""));
     if (!usable && JobSetting_Number(devmode, settings, kFidFaxSheetless, 0) != 1) {
         auto* copy = static_cast<DrvDevmode*>(Mem_Alloc(sizeof(DrvDevmode)));
         if (!copy) return -1;
@@ -295,17 +291,17 @@ int DocEvent_RunFaxSheet(HANDLE printer, HDC, DocEventState* state, DddHandle* d
         if (answer == 0) {
             // Cancelled: the job goes on as one recipient's placeholder the device drops.
             const WCHAR* marker = kCancelMarker;
-            ok = DrvDmaSetValue(kFidCancelMarker, copy, settings, 6, INT32(sizeof kCancelMarker), &marker) == 0 &&
-                 DrvDmaSetValueV(copy, settings, kFidFaxDataFile, 6, 2, WTEXT("")) == 0 &&
-                 JobSetting_Write(copy, settings, kFidRecipients, 1);
+            ok = DrvDmaSetValue(kFidDevicePasscode, copy, settings, 6, INT32(sizeof kCancelMarker), &marker) == 0 &&
+                 DrvDmaSetValueV(copy, settings, kFidOneTimeFile, 6, 2, WTEXT("")) == 0 &&
+                 JobSetting_Write(copy, settings, kFidFaxAddressCount, 1);
         }
         if (ok) std::memcpy(devmode, copy, sizeof(DrvDevmode));
         Mem_Free(copy);
         if (!ok) return -1;
     }
     const WCHAR* stored = JobSetting_Text(devmode, settings, kFidStoredJobPath);
-    if (JobSetting_Number(devmode, settings, kFidStoreJob, 0) == 1 && JobSetting_Number(devmode, settings, kFidStoreKind, 0) &&
-        stored && *stored && description) {
+    if (JobSetting_Number(devmode, settings, kFidFaxDirectOnly, 0) == 1 &&
+        JobSetting_Number(devmode, settings, kFidStoreKind, 0) && stored && *stored && description) {
         std::vector<BYTE> p2;
         if (printerInfo2(printer, p2)) {
             const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(p2.data());
@@ -319,7 +315,7 @@ int DocEvent_ConfirmFax(HANDLE printer, HDC dc) {
     DocEventState* state = DocEvent_FindState(printer);
     if (!state || !state->started) return -1;
     if (!DocEvent_Escape(dc, kEscJobActive, 0, nullptr, sizeof state->blocksPending, &state->blocksPending)) return -1;
-    if (state->blocksPending != 1 || JobSetting_Number(&state->devmode, &state->printerSettings, kFidSharedWarning, 0) != 1)
+    if (state->blocksPending != 1 || JobSetting_Number(&state->devmode, &state->printerSettings, kFidAccountOn, 0) != 1)
         return 1;
     std::vector<BYTE> p2;
     if (!printerInfo2(printer, p2)) return 1;
@@ -337,7 +333,7 @@ int DocEvent_LoadFaxData(HANDLE printer) {
     DocEventState* state = DocEvent_FindState(printer);
     if (!state) return -1;
     if (!state->faxJob) return 1;
-    const WCHAR* marker = JobSetting_Text(&state->devmode, &state->printerSettings, kFidCancelMarker);
+    const WCHAR* marker = JobSetting_Text(&state->devmode, &state->printerSettings, kFidDevicePasscode);
     if (marker && lstrcmpW(marker, kCancelMarker) == 0) {
         auto* block = static_cast<BYTE*>(Mem_Alloc(kFaxPlaceholderSize));
         if (!block) return -1;
@@ -352,7 +348,7 @@ int DocEvent_LoadFaxData(HANDLE printer) {
         state->faxDataFile[0] = 0;
         return 1;
     }
-    const WCHAR* file = JobSetting_Text(&state->devmode, &state->printerSettings, kFidFaxDataFile);
+    const WCHAR* file = JobSetting_Text(&state->devmode, &state->printerSettings, kFidOneTimeFile);
     if (!file || !Path_IsUsableFile(file)) return -1;
     HANDLE h = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return -1;
@@ -380,7 +376,7 @@ int DocEvent_BuildCopyRecords(HANDLE printer, HDC dc) {
     DrvDevmode* devmode = &state->devmode;
     PrinterDataBlock* settings = &state->printerSettings;
     DWORD fax = 0;
-    if (!JobSetting_Number(devmode, settings, kFidJobWrapper, 0) ||
+    if (!JobSetting_Number(devmode, settings, kFidJournalOn, 0) ||
         !DocEvent_Escape(dc, kEscFaxFlag, 0, nullptr, sizeof fax, &fax))
         return 1;
     DddHandle* description = Ddd_Open(printer);
@@ -389,8 +385,8 @@ int DocEvent_BuildCopyRecords(HANDLE printer, HDC dc) {
     int result = 1;
     if (slot >= 0) {
         DWORD count = 1;
-        if (fax && !JobSetting_Number(devmode, settings, kFidRecipientOne, 0))
-            count = DWORD(JobSetting_Number(devmode, settings, kFidRecipients, 1));
+        if (fax && !JobSetting_Number(devmode, settings, kFidFaxDirectLimitOff, 0))
+            count = DWORD(JobSetting_Number(devmode, settings, kFidFaxAddressCount, 1));
         if (count == 0) count = 1;
         // Each slot is the text's length and the text; the values follow the slots.
         const DWORD s = DWORD(slot), head = 16;

@@ -19,6 +19,7 @@
 #include "option_cache.h"
 #include "paper_notices.h"
 #include "res_strings.h"
+#include "setting_names.h"
 #include "setting_units.h"
 #include "sheet_state.h"
 #include "ui_host.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr WORD kFidOrientation = 7, kFidPaperSize = 8, kFidZeroMargins = 383, kFidCustomMargins = 387,
-               kFidMarginStore = 463, kFidEditedPaper = 1824;
 constexpr WORD kKindSpin = 9;
 constexpr WORD kLandscape = 2;
 constexpr WORD kTypeLong = 4;
@@ -162,14 +161,14 @@ int MarginPage_CreateState(CtlEvent* event, HWND dialog) {
     if (!state) return 0;
     const int orientation = orientationOf(event);
     const CtlItem* edit = PageTable_FindItem(dialog, kMarginPageIndex, kMarginEdits[0]);
-    OptionItemList* papers = OptionListCache_Find(event, kFidEditedPaper);
+    OptionItemList* papers = OptionListCache_Find(event, kFidMarginPaper);
     LONG low = 0, high = 0;
     UINT64 store = 0;
-    bool ok = edit && papers && papers->count > 0 && CtlItem_GetEditLimits(event, edit, &low, &high) &&
-              MarginPage_LoadPaperDefaults(sheet->description, orientation, &state->defaultCount,
-                                           &state->defaultTable) &&
-              PaperMargin_GetDefault(orientation, &state->defaults) == kMarginOk &&
-              readSetting(event, kFidMarginStore, &store);
+    bool ok =
+        edit && papers && papers->count > 0 && CtlItem_GetEditLimits(event, edit, &low, &high) &&
+        MarginPage_LoadPaperDefaults(sheet->description, orientation, &state->defaultCount, &state->defaultTable) &&
+        PaperMargin_GetDefault(orientation, &state->defaults) == kMarginOk &&
+        readSetting(event, kFidStoredMargins, &store);
     for (int k = 0; ok && k < 4; ++k) {
         state->lowest[k] = low;
         state->highest[k] = high;
@@ -206,7 +205,7 @@ void MarginPage_FreeState(HWND dialog) {
 
 int MarginPage_FindPaper(CtlEvent* event, int edited, const MarginState* state, DWORD* index) {
     UINT64 paper = 0;
-    if (!state || !index || !readSetting(event, kFidEditedPaper, &paper)) return 0;
+    if (!state || !index || !readSetting(event, kFidMarginPaper, &paper)) return 0;
     const MarginPaperEntry* table = edited ? state->edited : state->defaultTable;
     const DWORD count = edited ? state->paperCount : state->defaultCount;
     for (DWORD i = 0; table && i < count; ++i)
@@ -370,7 +369,7 @@ int MarginPage_StateHandler(CtlEvent* event, UINT message, WPARAM, LPARAM lParam
 int MarginPage_PaperHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     if (notifyIs(message, lParam, PSN_SETACTIVE)) {
         UINT64 paper = 0;
-        if (!readSetting(event, kFidPaperSize, &paper) || !writeSetting(event, kFidEditedPaper, paper) ||
+        if (!readSetting(event, kFidPaperSize, &paper) || !writeSetting(event, kFidMarginPaper, paper) ||
             !writeItem(event, item))
             return 1;
     }
@@ -393,7 +392,7 @@ int MarginPage_EditHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM 
     UINT64 custom = 0;
     if (showsValue(message, lParam)) {
         UINT64 zero = 0;
-        if (!readSetting(event, kFidCustomMargins, &custom)) return 1;
+        if (!readSetting(event, kFidOwnMargins, &custom)) return 1;
         bool written = false;
         if (custom == 1) {
             written = MarginPage_CopyRecordMargin(event, 1, marginId, state);
@@ -416,7 +415,7 @@ int MarginPage_EditHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM 
     const bool focusLost = message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS;
     if (leaving || focusLost || message == kMsgValidate) {
         int result = 0;
-        if (readSetting(event, kFidCustomMargins, &custom) && custom == 1 &&
+        if (readSetting(event, kFidOwnMargins, &custom) && custom == 1 &&
             (message == kMsgValidate || !state->stepping[k])) {
             const auto* edit = static_cast<const EditItemExtra*>(extra);
             EditDescriptor* descriptor = edit ? CtlEdit_WorkingDescriptor(dialog, item, edit->edit) : nullptr;
@@ -447,7 +446,7 @@ int MarginPage_SpinHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM 
     const int result = kindHandler(event, message, wParam, lParam, item, extra);
     if (showsValue(message, lParam)) {
         UINT64 custom = 0;
-        (void)readSetting(event, kFidCustomMargins, &custom);
+        (void)readSetting(event, kFidOwnMargins, &custom);
         (void)EnableWindow(GetDlgItem(dialog, item->controlId), custom == 1 ? TRUE : FALSE);
     }
     return result;
@@ -481,7 +480,7 @@ LRESULT MarginPage_OnApply(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         PaperMargin_DeleteKey(sheet->printer, sheet->description, toRegistry, state->descriptionPath) != kMarginOk)
         return 1;
     UINT64 custom = 0;
-    if (!readSetting(event, kFidCustomMargins, &custom)) return 1;
+    if (!readSetting(event, kFidOwnMargins, &custom)) return 1;
     if (custom == 1) {
         const int orientation = orientationOf(event);
         if (toRegistry) {
@@ -500,7 +499,7 @@ LRESULT MarginPage_OnApply(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
             (void)PaperMargin_Free(table);
             if (!ok) return 1;
         }
-        if (!writeSetting(event, kFidMarginStore, UINT64(toRegistry))) return 1;
+        if (!writeSetting(event, kFidStoredMargins, UINT64(toRegistry))) return 1;
     }
     return PageProc_Apply(dialog, message, wParam, lParam, pageIndex, inv);
 }

@@ -14,15 +14,13 @@
 #include "drvdma.h"
 #include "module_paths.h"
 #include "private_escapes.h"
+#include "setting_names.h"
 #include "stamp_layout.h"
 #include "text_format_args.h"
 #include "wtext.h"
 
 namespace {
 
-constexpr WORD kFidResolution = 20, kFidStampText = 299, kFidStampColour = 301, kFidStampFrame = 302;
-constexpr WORD kFidStampPosition = 303, kFidStampFont = 304, kFidInfoFont = 357, kFidInfoColour = 373;
-constexpr WORD kFidStampPale = 1287, kFidStampRepeat = 1288, kFidStampScale = 1856, kFidStampImage = 1857;
 constexpr UINT kStrPageSuffix = 5145;
 constexpr DWORD kOn = 1, kOff = 0;
 constexpr WORD kNotPrinted = 0xFFFF;
@@ -228,15 +226,15 @@ int Stamp_DrawOnPage(HDC dc, DrvDevmode* devmode, PrinterDataBlock* printerData,
     if (!escape(dc, kEscStampBracket, sizeof kOn, &kOn, sizeof active, &active)) return -1;
     const bool repeat = JobSetting_Number(devmode, printerData, kFidStampRepeat, 0) != 0;
     const WORD position = repeat ? 0 : WORD(JobSetting_Number(devmode, printerData, kFidStampPosition, 0));
-    const int resolution = int(JobSetting_Number(devmode, printerData, kFidResolution, 600));
+    const int resolution = int(JobSetting_Number(devmode, printerData, kFidPrintQuality, 600));
     int result;
     if (!hasText) {
         result = Stamp_DrawImage(dc, page, resolution, position, image,
                                  JobSetting_Number(devmode, printerData, kFidStampPale, 0) != 0,
                                  int(JobSetting_Number(devmode, printerData, kFidStampScale, 1000)), !repeat);
     } else {
-        result = Stamp_DrawText(dc, page, resolution, position, fontSetting(devmode, printerData, kFidStampFont), text,
-                                COLORREF(JobSetting_Number(devmode, printerData, kFidStampColour, 0)),
+        result = Stamp_DrawText(dc, page, resolution, position, fontSetting(devmode, printerData, kFidStampFontChoice),
+                                text, COLORREF(JobSetting_Number(devmode, printerData, kFidStampColour, 0)),
                                 int(JobSetting_Number(devmode, printerData, kFidStampFrame, 0)), !repeat);
     }
     (void)escape(dc, kEscStampBracket, sizeof kOff, &kOff, sizeof active, &active);
@@ -252,8 +250,8 @@ int PrintInfo_DrawOnPage(HDC dc, DrvDevmode* devmode, PrinterDataBlock* printerD
     DWORD active = 0;
     if (!escape(dc, kEscInfoBracket, sizeof kOn, &kOn, sizeof active, &active)) return -1;
     const COLORREF colour = COLORREF(JobSetting_Number(devmode, printerData, kFidInfoColour, 0));
-    const int resolution = int(JobSetting_Number(devmode, printerData, kFidResolution, 600));
-    const LOGFONTW* font = fontSetting(devmode, printerData, kFidInfoFont);
+    const int resolution = int(JobSetting_Number(devmode, printerData, kFidPrintQuality, 600));
+    const LOGFONTW* font = fontSetting(devmode, printerData, kFidStampFont);
     WCHAR suffix[kSuffixChars + 1] = {};
     if (HMODULE res = ResModule_Get()) (void)LoadStringW(res, kStrPageSuffix, suffix, kSuffixChars + 1);
     WORD codes[kItems] = {};

@@ -24,6 +24,7 @@
 #include "page_handlers.h"
 #include "page_one.h"
 #include "page_procs.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "summary_texts.h"
 #include "ui_input.h"
@@ -33,13 +34,8 @@
 
 namespace {
 
-constexpr WORD kFidMode = 5163, kFidIdentifyPrinter = 5164, kFidIdentifyUser = 5165, kFidOwnerOn = 5203,
-               kFidOwnerSourcePrinter = 5127, kFidOwnerSourceUser = 5178, kFidUserIdPrinter = 5179,
-               kFidUserIdUser = 5180, kFidUserPasswordPrinter = 5181, kFidUserPasswordUser = 5182,
-               kFidNamePrinter = 5121, kFidNameUser = 5150, kFidPinPrinter = 5152, kFidPinUser = 5148,
-               kFidPinScrambledPrinter = 5160, kFidPinScrambledUser = 5161, kFidAccountOff = 5186;
 constexpr DWORD kCapLoginName = 0x1000000, kCapScrambledPin = 0x40000000, kCapIdentifyMode = 0x2000000,
-                kCapNoUserId = CapBit(44);
+                kCapNoUserId = 44;
 constexpr int kStrCaption = 265, kStrTrim = 492, kStrNameMissing = 5191;
 constexpr int kNameChars = 260, kValidateChars = 33, kPairChars = 25, kChoiceShortened = 9;
 constexpr INT32 kUserIdGroup = 3528;
@@ -49,10 +45,15 @@ struct Pair {
     WORD printer, user;
 };
 constexpr Pair kPairs[] = {
-    {3521, kFidIdentifyPrinter, kFidIdentifyUser}, {3524, kFidIdentifyPrinter, kFidIdentifyUser},
-    {kOwnerNameList, kFidOwnerSourcePrinter, kFidOwnerSourceUser}, {kOwnerDepartment, 5166, 5167},
-    {kOwnerUserId, kFidUserIdPrinter, kFidUserIdUser}, {kOwnerPassword, kFidUserPasswordPrinter, kFidUserPasswordUser},
-    {3525, 5168, 5169}, {3526, 5170, 5171}, {3527, 5172, 5173},
+    {3521, kFidPopupAdmin, kFidPopupUser},
+    {3524, kFidPopupAdmin, kFidPopupUser},
+    {kOwnerNameList, kFidOwnerSource, kFidAccountOwnerSource},
+    {kOwnerDepartment, 5166, 5167},
+    {kOwnerUserId, kFidUserIdPrinter, kFidUserIdUser},
+    {kOwnerPassword, kFidScrambledText6, kFidScrambledText7},
+    {3525, 5168, 5169},
+    {3526, 5170, 5171},
+    {3527, 5172, 5173},
 };
 
 // The controls the identification by user switches off, and those it switches on.
@@ -61,7 +62,8 @@ constexpr INT32 kCheckControls[] = {3525, 3526, 3527};
 // Every owner control of the dialog, disabled for a user without permission in mode 0.
 constexpr INT32 kDialogControls[] = {kOwnerNameList, kOwnerName, kOwnerPin, kOwnerDepartment, kOwnerUserId,
                                      kOwnerPassword, 3525, 3526, 3527, 3521, 3524, 3533, 3534};
-constexpr WORD kUserResets[] = {kFidOwnerSourceUser, kFidNameUser, kFidPinUser, kFidPinScrambledUser, 0};
+constexpr WORD kUserResets[] = {kFidAccountOwnerSource, kFidAccountOwnerName, kFidAccountOwnerPin, kFidScrambledText3,
+                                0};
 
 // Owner names and the other texts take the printable characters, PINs the digits.
 constexpr BYTE kChecked = kEditCheckOnLeave | kEditCheckOnValidate;
@@ -82,7 +84,7 @@ UINT64 numberOf(const CtlEvent* event, WORD id) {
     UINT64 value = 0;
     return JobSetting_ReadNumber(event, id, &value) ? value : 0;
 }
-BYTE modeOf(const CtlEvent* event) { return BYTE(numberOf(event, kFidMode)); }
+BYTE modeOf(const CtlEvent* event) { return BYTE(numberOf(event, kFidAccountMode)); }
 
 void applyState(HWND dialog, INT32 controlId, WORD state) {
     if (HWND control = GetDlgItem(dialog, controlId)) (void)CtlWnd_ApplyState(control, state);
@@ -146,9 +148,9 @@ bool pickEdit(CtlEvent* event, INT32 controlId, UINT64* choice, WORD* id) {
 
 // The identification by user switches the owner controls and the check boxes.
 void applyMode(CtlEvent* event, WORD id) {
-    if (id != kFidIdentifyUser) return;
+    if (id != kFidPopupUser) return;
     HWND dialog = CtlEvent_GetDialog(event);
-    const bool byUser = numberOf(event, kFidIdentifyUser) != 0;
+    const bool byUser = numberOf(event, kFidPopupUser) != 0;
     applyStates(dialog, kOwnerControls, std::size(kOwnerControls), byUser ? kUiStateDisabled : kUiStateNormal);
     if (byUser) applyState(dialog, kOwnerPassword, kUiStateDisabled);
     applyStates(dialog, kCheckControls, std::size(kCheckControls), byUser ? kUiStateNormal : kUiStateDisabled);
@@ -157,9 +159,9 @@ void applyMode(CtlEvent* event, WORD id) {
 // An empty user ID takes its password with it.
 void pairEdit(CtlEvent* event, WORD id) {
     HWND dialog = CtlEvent_GetDialog(event);
-    if (hasCapability(event, kCapNoUserId)) return;  // the pair is hidden
+    if (hasCapability(event, CapBit(kCapNoUserId))) return;  // the pair is hidden
     if (editEmpty(dialog, kOwnerUserId, kPairChars)) {
-        (void)setText(event, id == kFidUserIdPrinter ? kFidUserPasswordPrinter : kFidUserPasswordUser, WTEXT(""));
+        (void)setText(event, id == kFidUserIdPrinter ? kFidScrambledText6 : kFidScrambledText7, WTEXT(""));
         (void)SetDlgItemTextW(dialog, kOwnerPassword, WTEXT(""));
         applyState(dialog, kOwnerPassword, kUiStateDisabled);
     } else {
@@ -228,14 +230,14 @@ WORD OwnerEdit_PickSetting(INT32 controlId, UINT64 choice, BYTE mode, const DWOR
     const bool typed = choice == 7 || (name && (choice == 4 || choice == 6));
     if ((choice != 0 && !typed) || (choice == 0 && !CapBits_Test(capabilities, kCapLoginName)))
         return kOwnerNoSetting;
-    if (name) return choice == 0 ? kOwnerLoginName : mode == 0 ? kFidNamePrinter : kFidNameUser;
+    if (name) return choice == 0 ? kOwnerLoginName : mode == 0 ? kFidOwnerName : kFidAccountOwnerName;
     const bool scrambled = CapBits_Test(capabilities, kCapScrambledPin);
-    if (mode == 0) return scrambled ? kFidPinScrambledPrinter : kFidPinPrinter;
-    return scrambled ? kFidPinScrambledUser : kFidPinUser;
+    if (mode == 0) return scrambled ? kFidScrambledText2 : kFidOwnerPin;
+    return scrambled ? kFidScrambledText3 : kFidAccountOwnerPin;
 }
 
 BYTE OwnerMode_ReadFlag(CtlEvent* event) {
-    return BYTE(numberOf(event, modeOf(event) == 0 ? kFidIdentifyPrinter : kFidIdentifyUser));
+    return BYTE(numberOf(event, modeOf(event) == 0 ? kFidPopupAdmin : kFidPopupUser));
 }
 
 int UserName_Default(int limit, const EditDescriptor* d, WCHAR* name, int chars) {
@@ -336,7 +338,7 @@ int OwnerPinEdit_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lP
     (void)pickEdit(event, kOwnerPin, &choice, &id);
     if (showsValue(message, lParam)) {
         // The scrambled PINs are kept in their scrambled form.
-        if (isSetActive(message, lParam) && (id == kFidPinScrambledPrinter || id == kFidPinScrambledUser))
+        if (isSetActive(message, lParam) && (id == kFidScrambledText2 || id == kFidScrambledText3))
             d->flags |= kEditScrambled;
         selectChoice(dialog, item, id);
         const WORD shown = id == kOwnerNoSetting ? kUiStateHidden : kUiStateNormal;
@@ -348,8 +350,8 @@ int OwnerPinEdit_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lP
             (void)CtlEdit_Setup(dialog, event, item, d);
     }
     const int result = id == kOwnerNoSetting ? 0 : ItemKind_CallDefault(event, message, wParam, lParam, item, extra);
-    if (!event->permission && showsValue(message, lParam) && id != kOwnerNoSetting && id != kFidPinUser &&
-        id != kFidPinScrambledUser) {
+    if (!event->permission && showsValue(message, lParam) && id != kOwnerNoSetting && id != kFidAccountOwnerPin &&
+        id != kFidScrambledText3) {
         applyState(dialog, item->controlId, kUiStateDisabled);
         applyState(dialog, kOwnerPinLabel, kUiStateDisabled);
     }
@@ -367,7 +369,8 @@ LRESULT OwnerDlg_OnInitDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     CtlEvent* event = inv ? inv->event : nullptr;
     if (!event || event->permission) return result;
     if (modeOf(event) == 0) applyStates(dialog, kDialogControls, std::size(kDialogControls), kUiStateDisabled);
-    else if (hasCapability(event, kCapIdentifyMode)) applyMode(event, kFidIdentifyUser);
+    else if (hasCapability(event, kCapIdentifyMode))
+        applyMode(event, kFidPopupUser);
     return result;
 }
 
@@ -376,8 +379,8 @@ int OwnerSubPage_Handler(CtlEvent* event, UINT message, WPARAM, LPARAM lParam, C
     if (!event || !dialog) return 0;
     if (isSetActive(message, lParam) && !event->permission && modeOf(event) == 0)
         applyStates(dialog, kDialogControls, std::size(kDialogControls), kUiStateDisabled);
-    if (showsValue(message, lParam) && hasCapability(event, kCapNoUserId)) {
-        for (WORD id : {kFidUserIdPrinter, kFidUserIdUser, kFidUserPasswordPrinter, kFidUserPasswordUser})
+    if (showsValue(message, lParam) && hasCapability(event, CapBit(kCapNoUserId))) {
+        for (WORD id : {kFidUserIdPrinter, kFidUserIdUser, kFidScrambledText6, kFidScrambledText7})
             (void)OptionSlot_SetSelection(dialog, id, kUiStateHidden);
         for (INT32 id : {kUserIdGroup, kOwnerUserId, kOwnerPassword}) applyState(dialog, id, kUiStateHidden);
     }
@@ -397,7 +400,8 @@ int OwnerButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPa
     if (!dialog || !item || !showsValue(message, lParam)) return result;
     DWORD extraValue = 0;
     const bool accountMatters = SheetState_GetExtraValue(sheetOf(event), &extraValue) && extraValue != 0;
-    const bool enabled = numberOf(event, kFidOwnerOn) != 0 && (!accountMatters || numberOf(event, kFidAccountOff) == 0);
+    const bool enabled =
+        numberOf(event, kFidOwnerOn) != 0 && (!accountMatters || numberOf(event, kFidAccountServer) == 0);
     (void)EnableWindow(GetDlgItem(dialog, item->controlId), enabled);
     return result;
 }

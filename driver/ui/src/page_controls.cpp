@@ -21,6 +21,7 @@
 #include "page_one.h"
 #include "picture_controls.h"
 #include "setting_context.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "summary_texts.h"
 #include "ui_settings.h"
@@ -29,14 +30,10 @@
 
 namespace {
 
-constexpr WORD kFidJobType = 265, kFidColourOn = 1314, kFidColourLevel = 272, kFidShow267 = 267, kFidShow321 = 321,
-               kFidShow459 = 459, kFidSizeBase = 5158, kFidPaper = 8, kFidOrientation = 7, kFidSide = 328,
-               kFidEdge = 437, kFidEdges = 382,
-               kFidZoom = 263, kFidZoomOn = 1281;
 constexpr UINT64 kZoomWhole = 100;
 constexpr INT32 kZoomEdit = 1010, kZoomSwitch = 1184;
 constexpr WORD kChoiceByCapability = 465, kChoiceOtherwise = 1328;
-constexpr DWORD kCapSecondChoice = CapBit(45), kCapAlternativeNote = 0x20;
+constexpr DWORD kCapSecondChoice = 45, kCapAlternativeNote = 0x20;
 constexpr WORD kEntryPapers = 34;
 constexpr INT32 kJobTypeList = 1016, kSizeText = 1777;
 constexpr int kStrCaption = 265, kStrSizeText = 1814;
@@ -107,16 +104,17 @@ bool PageSetting_Read(const CtlEvent* event, WORD id, UINT64* value) { return Jo
 
 int JobTypeSwitch_Confirm(CtlEvent* event, CtlItem* item, LONG value, int stringId) {
     HWND dialog = CtlEvent_GetDialog(event);
-    OptionItemList* list = OptionListCache_Find(event, kFidJobType);
+    OptionItemList* list = OptionListCache_Find(event, kFidSourcePrivate);
     INT32 entry = -1;
     for (INT32 k = 0; k < ItemList_GetCount(list) && entry < 0; ++k)
         if (LONG(ItemList_GetItemValue(list, k)) == value) entry = k;
     if (entry < 0) return 0;
     WORD state = kUiStateNormal, word = 0;
     UINT64 current = 0;
-    if (!OptionSlot_GetItemValue(dialog, kFidJobType, entry, &state, &word)) state = kUiStateNormal;
-    if (state != kUiStateNormal || (PageSetting_Read(event, kFidJobType, &current) && LONG(current) == value)) return 1;
-    WCHAR* name = CtlEvent_GetListName(event, kFidJobType);
+    if (!OptionSlot_GetItemValue(dialog, kFidSourcePrivate, entry, &state, &word)) state = kUiStateNormal;
+    if (state != kUiStateNormal || (PageSetting_Read(event, kFidSourcePrivate, &current) && LONG(current) == value))
+        return 1;
+    WCHAR* name = CtlEvent_GetListName(event, kFidSourcePrivate);
     WCHAR* text = nullptr;
     const WCHAR* entryText = ItemList_GetItemText(list, entry);
     const bool made = name && entryText && Res_FormatString(nullptr, &text, 0, UINT(stringId), name, entryText);
@@ -124,17 +122,17 @@ int JobTypeSwitch_Confirm(CtlEvent* event, CtlItem* item, LONG value, int string
     const bool yes = made && Res_MessageBox(dialog, kStrCaption, nullptr, MB_YESNO | MB_ICONINFORMATION, kResTextGiven,
                                             text) == IDYES;
     Mem_Free(text);
-    if (!yes || !writeNumber(event, kFidJobType, UINT64(value))) return 0;
+    if (!yes || !writeNumber(event, kFidSourcePrivate, UINT64(value))) return 0;
     // The list holds only the entries that are not hidden.
     INT32 position = 0;
     for (INT32 k = 0; k < entry; ++k) {
         WORD s = kUiStateNormal;
-        if (!OptionSlot_GetItemValue(dialog, kFidJobType, k, &s, &word) || s != kUiStateHidden) ++position;
+        if (!OptionSlot_GetItemValue(dialog, kFidSourcePrivate, k, &s, &word) || s != kUiStateHidden) ++position;
     }
     (void)SendDlgItemMessageW(dialog, kJobTypeList, CB_SETCURSEL, WPARAM(position), 0);
     auto* ids = static_cast<WORD*>(Mem_Alloc(2 * sizeof(WORD)));
     if (ids) {
-        ids[0] = kFidJobType;
+        ids[0] = kFidSourcePrivate;
         ids[1] = 0;
     }
     (void)CtlEvent_SetChange(event, 1, ids, item);
@@ -157,7 +155,7 @@ int JobTypeButton7_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM 
 int ColourAdjust_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     if (isRefresh(message, lParam) && item && item->choiceCount > 0) {
         UINT64 on = 0, index = 0;
-        if (PageSetting_Read(event, kFidColourOn, &on) && PageSetting_Read(event, kFidColourLevel, &index) &&
+        if (PageSetting_Read(event, kFidTrayPerSource, &on) && PageSetting_Read(event, kFidColourLevel, &index) &&
             index < UINT64(item->choiceCount))
             (void)CtlItem_SetSelection(CtlEvent_GetDialog(event), item, on ? INT32(index) : item->choiceCount - 1);
     }
@@ -168,7 +166,7 @@ int ShowBy267_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPara
     const int result = PictureCtl_Handler(event, message, wParam, lParam, item, extra);
     if (isRefresh(message, lParam) && item) {
         UINT64 value = 0;
-        const bool shown = PageSetting_Read(event, kFidShow267, &value) && value != 0;
+        const bool shown = PageSetting_Read(event, kFidBindingEdge, &value) && value != 0;
         if (HWND control = GetDlgItem(CtlEvent_GetDialog(event), item->controlId))
             (void)CtlWnd_ApplyState(control, shown ? kUiStateNormal : kUiStateHidden);
     }
@@ -176,7 +174,7 @@ int ShowBy267_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 int ShowBy321_Handler(CtlEvent* event, UINT message, WPARAM, LPARAM lParam, CtlItem*, void*) {
-    return showOnChange(event, message, lParam, kFidShow321, 2, kShownBy321, std::size(kShownBy321));
+    return showOnChange(event, message, lParam, kFidLayoutKind, 2, kShownBy321, std::size(kShownBy321));
 }
 
 int ShowBy459_Handler(CtlEvent* event, UINT message, WPARAM, LPARAM lParam, CtlItem*, void*) {
@@ -185,7 +183,8 @@ int ShowBy459_Handler(CtlEvent* event, UINT message, WPARAM, LPARAM lParam, CtlI
 
 int ChoiceByCapability_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     if (isRefresh(message, lParam) && item)
-        selectChoice(event, item, hasCapability(event, kCapSecondChoice) ? kChoiceByCapability : kChoiceOtherwise);
+        selectChoice(event, item,
+                     hasCapability(event, CapBit(kCapSecondChoice)) ? kChoiceByCapability : kChoiceOtherwise);
     return kindHandler(event, message, wParam, lParam, item, extra);
 }
 
@@ -203,10 +202,10 @@ int PaperFilterCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARA
     if (message == WM_COMMAND && HIWORD(wParam) == CBN_DROPDOWN) return 0;
     if (isRefresh(message, lParam)) {
         HWND dialog = CtlEvent_GetDialog(event);
-        OptionItemList* list = OptionListCache_Find(event, kFidPaper);
+        OptionItemList* list = OptionListCache_Find(event, kFidPaperSize);
         for (INT32 k = 0; k < ItemList_GetCount(list); ++k)
             if (!listedPaper(event->description, ItemList_GetItemValue(list, k)))
-                (void)OptionSlot_SetItemValue(dialog, kFidPaper, k, kUiStateDisabled);
+                (void)OptionSlot_SetItemValue(dialog, kFidPaperSize, k, kUiStateDisabled);
     }
     return kindHandler(event, message, wParam, lParam, item, extra);
 }
@@ -231,11 +230,11 @@ const LabelDesc kPaperDirectionLabel{kLabelModeText, kNoText};
 int PaperDirectionText_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     if (!isRefresh(message, lParam)) return kindHandler(event, message, wParam, lParam, item, extra);
     UINT64 paper = 0, orientation = 0, side = 0, edge = 0;
-    const INT32 id = PageSetting_Read(event, kFidPaper, &paper) && PageSetting_Read(event, kFidOrientation, &orientation) &&
-                             PageSetting_Read(event, kFidSide, &side) && PageSetting_Read(event, kFidEdge, &edge)
-                         ? PaperDirection_PickString(paper, orientation, side, edge,
-                                                     hasCapability(event, kCapAlternativeNote))
-                         : kNoText;
+    const INT32 id =
+        PageSetting_Read(event, kFidPaperSize, &paper) && PageSetting_Read(event, kFidOrientation, &orientation) &&
+                PageSetting_Read(event, kFidBookletOrientation, &side) && PageSetting_Read(event, kFidFinishEdge, &edge)
+            ? PaperDirection_PickString(paper, orientation, side, edge, hasCapability(event, kCapAlternativeNote))
+            : kNoText;
     // No note for the paper: the note shown before goes.
     if (id == kNoText && item) (void)SetDlgItemTextW(CtlEvent_GetDialog(event), item->controlId, WTEXT(""));
     LabelDesc* copy = nullptr;
@@ -261,7 +260,7 @@ int EdgeText_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam
     if (!isRefresh(message, lParam) || !item) return result;
     HWND dialog = CtlEvent_GetDialog(event);
     UINT64 edge = 0, value = 0;
-    const INT32 icon = PageSetting_Read(event, kFidEdges, &value) && PageSetting_Read(event, kFidEdge, &edge)
+    const INT32 icon = PageSetting_Read(event, kFidPageEdges, &value) && PageSetting_Read(event, kFidFinishEdge, &edge)
                            ? EdgeText_PickId(item->controlId, edge, value)
                            : 0;
     if (HWND control = GetDlgItem(dialog, item->controlId); control && icon)

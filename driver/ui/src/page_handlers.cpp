@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr DWORD kCapWebPageStatus = CapBit(50);
+constexpr DWORD kCapWebPageStatus = 50;
 constexpr WORD kStateHidden = 6;
 
 // The nine settings of a font set as they are written, and where each comes from in a LOGFONTW.
@@ -141,7 +141,7 @@ int CtlButton_ResetSettings(CtlEvent* event, UINT message, WPARAM wParam, LPARAM
 }
 
 int StatusItem_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
-    if (SheetState_TestCapability(Dlg_GetSheetState(CtlEvent_GetDialog(event)), kCapWebPageStatus))
+    if (SheetState_TestCapability(Dlg_GetSheetState(CtlEvent_GetDialog(event)), CapBit(kCapWebPageStatus)))
         return StatusItem_WebPage(event, message, wParam, lParam, item, extra);
     return StatusItem_Monitor(event, message, wParam, lParam, item, extra);
 }

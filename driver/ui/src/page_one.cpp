@@ -23,6 +23,7 @@
 #include "owner_pages.h"
 #include "page_handlers.h"
 #include "profile_rules.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "summary_texts.h"
 #include "ui_help.h"
@@ -31,9 +32,7 @@
 
 namespace {
 
-constexpr WORD kFidJobType = 334, kFidPaper = 8;
-constexpr WORD kFidJobText = 5129, kFidBoxName = 435, kFidOwnerText = 5130, kFidOwnerTextAlt = 5159;
-constexpr DWORD kCapSkipLeaveCheck = CapBit(46), kCapRefreshOpensJob = 0x10000000, kCapOwnerTextAlt = 0x40000000;
+constexpr DWORD kCapSkipLeaveCheck = 46, kCapRefreshOpensJob = 0x10000000, kCapOwnerTextAlt = 0x40000000;
 constexpr BYTE kJobTypeNoSummary = 5;
 constexpr WORD kProfileOpensByItself = 0x2;
 constexpr int kStrCaption = 265, kStrCombined = 701, kStrLabelValue = 706, kStrNotEntered = 740,
@@ -354,13 +353,13 @@ int SheetState_FreeTabInfo(SheetState* state) {
 
 void LeaveCheck_SkipOnce(CtlEvent* event) {
     SheetState* state = sheetOf(event);
-    if (SheetState_TestCapability(state, kCapSkipLeaveCheck)) (void)SheetState_SetAuxValue(state, 1);
+    if (SheetState_TestCapability(state, CapBit(kCapSkipLeaveCheck))) (void)SheetState_SetAuxValue(state, 1);
 }
 
 int JobSettings_NeedsDialog(CtlEvent* event) {
     UINT64 jobType = 0;
     WORD flags = 0;
-    if (!isEmptyText(event, kFidJobText) || !readNumber(event, kFidJobType, &jobType) || (jobType != 1 && jobType != 2))
+    if (!isEmptyText(event, kFidUserId) || !readNumber(event, kFidJobType, &jobType) || (jobType != 1 && jobType != 2))
         return 0;
     if (!event->description || !Profile_GetItemFlags(kFidJobType, event->description->cfgProfile, &flags)) return 0;
     return (flags & kProfileOpensByItself) ? 1 : 0;
@@ -371,14 +370,15 @@ int JobSettings_CheckOnLeave(CtlEvent* event, HWND dialog) {
     if (!readNumber(event, kFidJobType, &jobType)) return 0;
     switch (jobType) {
         case 1: {
-            if (isEmptyText(event, kFidJobText)) return warn(dialog, kStrJobTextMissing, nullptr) ? 1 : 0;
+            if (isEmptyText(event, kFidUserId)) return warn(dialog, kStrJobTextMissing, nullptr) ? 1 : 0;
             const WORD required =
-                SheetState_TestCapability(sheetOf(event), kCapOwnerTextAlt) ? kFidOwnerTextAlt : kFidOwnerText;
+                SheetState_TestCapability(sheetOf(event), kCapOwnerTextAlt) ? kFidScrambledText1 : kFidJobPassword;
             if (firstNumber(event->description, required) > 0 && isEmptyText(event, required))
                 return warnMissing(event, dialog, required) ? 1 : 0;
             return 0;
         }
-        case 2: return isEmptyText(event, kFidJobText) && warn(dialog, kStrSecureTextMissing, nullptr) ? 1 : 0;
+        case 2:
+            return isEmptyText(event, kFidUserId) && warn(dialog, kStrSecureTextMissing, nullptr) ? 1 : 0;
         case 3: return isEmptyText(event, kFidBoxName) && warn(dialog, kStrBoxMissing, nullptr) ? 1 : 0;
         default: return 0;
     }
@@ -390,7 +390,7 @@ int JobSettingsButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPAR
     const UINT code = notifyCode(message, lParam);
     if (code == UINT(PSN_KILLACTIVE)) {
         DWORD aux = 0;
-        if (SheetState_TestCapability(state, kCapSkipLeaveCheck) && SheetState_GetAuxValue(state, &aux)) {
+        if (SheetState_TestCapability(state, CapBit(kCapSkipLeaveCheck)) && SheetState_GetAuxValue(state, &aux)) {
             if (aux) {
                 (void)SheetState_SetAuxValue(state, 0);
                 return 0;
@@ -465,8 +465,8 @@ int PaperSizeCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM 
     } else if (message == kMsgRefresh) {
         UINT64 paper = 0;
         bool changed = false;
-        for (const WORD* id = event->idList; id && *id; ++id) changed = changed || *id == kFidPaper;
-        if (item && item->controlId == kUserSizeList && changed && readNumber(event, kFidPaper, &paper) &&
+        for (const WORD* id = event->idList; id && *id; ++id) changed = changed || *id == kFidPaperSize;
+        if (item && item->controlId == kUserSizeList && changed && readNumber(event, kFidPaperSize, &paper) &&
             paper == kUserSizePaper)
             (void)PostMessageW(dialog, kMsgItemDeferred, WPARAM(kUserSizeList), 0);
     } else if (message == kMsgItemDeferred) {
@@ -504,7 +504,7 @@ int Page1SummaryText_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARA
     } else if (message == kMsgRefresh) {
         (void)DetailSummary_Fill(event);
     } else if (isSetActive(message, lParam)) {
-        (void)OptionListCache_Rebuild(dialog, kFidPaper);
+        (void)OptionListCache_Rebuild(dialog, kFidPaperSize);
         (void)DetailSummary_Fill(event);
     }
     return kindHandler(event, message, wParam, lParam, item, extra);

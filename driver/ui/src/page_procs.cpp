@@ -56,13 +56,12 @@ using Table = PageProcedure[kMessageRows + 1];
 
 // The tray setting (0x109) the pages changed since the settings were last applied (or shown).
 bool trayChosen(const SettingsSet& now, const SettingsSet& before) {
-    constexpr WORD kFidTray = 0x109;
     UINT64 a = 0, b = 0;
     WORD kind = 0;
     INT32 size = 0;
     if (!now.devmode || !before.devmode ||
-        DrvDmaGetValue(kFidTray, now.devmode, now.printerSettings, &kind, &size, &a) != 0 ||
-        DrvDmaGetValue(kFidTray, before.devmode, before.printerSettings, &kind, &size, &b) != 0)
+        DrvDmaGetValue(kFidSourcePrivate, now.devmode, now.printerSettings, &kind, &size, &a) != 0 ||
+        DrvDmaGetValue(kFidSourcePrivate, before.devmode, before.printerSettings, &kind, &size, &b) != 0)
         return false;
     return a != b;
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr WORD kFidMarginStore = 463;   // one byte: 1 the user's registry, 0 the printer's margin array
-constexpr WORD kFidSlotWidth = 5889, kFidSlotLength = 5909, kFidSlotName = 5929;  // + the custom slot
 constexpr WORD kPortrait = 1, kLandscape = 2;
 constexpr WORD kCustomPaper = 256;
 constexpr UINT kStrUnit = 460, kStrNoticeLine = 706, kStrAfterName = 729, kStrBetweenSizes = 736;
@@ -119,7 +117,7 @@ int PaperMargin_SetFromControl(const CtlEvent* event, const PaperMargin* record,
     if (!event || !event->devmode) return 0;
     const SettingContext context{event->description, event->devmode, event->printerSettings};
     UINT64 store = 0;
-    if (!readNumber(&context, kFidMarginStore, &store)) return 0;
+    if (!readNumber(&context, kFidStoredMargins, &store)) return 0;
     HANDLE printer = nullptr;
     if (SheetState* state = Dlg_GetSheetState(event->dialog)) printer = state->printer;
     MarginTable* table = store ? nullptr : PaperMargin_Load(printer);
@@ -187,8 +185,8 @@ int PaperMargin_ResetPapers(HANDLE printer, const SettingContext* context, int t
     INT32 size = 0;
     UINT64 old = 0;
     const UINT64 store = toRegistry ? 1 : 0;
-    if (DrvDmaGetValue(kFidMarginStore, context->devmode, context->printerData, &kind, &size, &old) != 0 ||
-        DrvDmaSetValue(kFidMarginStore, context->devmode, context->printerData, kind, size, &store) != 0)
+    if (DrvDmaGetValue(kFidStoredMargins, context->devmode, context->printerData, &kind, &size, &old) != 0 ||
+        DrvDmaSetValue(kFidStoredMargins, context->devmode, context->printerData, kind, size, &store) != 0)
         ok = 0;
     return ok;
 }
@@ -218,10 +216,11 @@ int Paper_NameText(HMODULE instance, const SettingContext* context, WORD paper, 
     if (slot != 0xFFFF) {
         UINT64 slotName = 0, width = 0, length = 0;
         WCHAR between[kPartChars] = {}, unit[kPartChars] = {};
-        if (!readNumber(context, WORD(kFidSlotName + slot), &slotName) || !slotName ||
-            !readNumber(context, WORD(kFidSlotWidth + slot), &width) ||
-            !readNumber(context, WORD(kFidSlotLength + slot), &length) ||
-            !loadString(instance, kStrBetweenSizes, between, kPartChars) || !loadString(instance, kStrUnit, unit, kPartChars))
+        if (!readNumber(context, WORD(kFidUserPaperName + slot), &slotName) || !slotName ||
+            !readNumber(context, WORD(kFidUserPaperWidth + slot), &width) ||
+            !readNumber(context, WORD(kFidUserPaperHeight + slot), &length) ||
+            !loadString(instance, kStrBetweenSizes, between, kPartChars) ||
+            !loadString(instance, kStrUnit, unit, kPartChars))
             return 0;
         if (_snwprintf(name, kPartChars, WTEXT("%s (%u%s%u%s)"), reinterpret_cast<const WCHAR*>(UINT_PTR(slotName)),
                        unsigned(width / 10), between, unsigned(length / 10), unit) < 0)
@@ -291,7 +290,7 @@ int Settings_CollectNotices(HMODULE instance, HANDLE printer, DddHandle* descrip
         else Mem_Free(text);
     }
     UINT64 store = 0;
-    if (!readNumber(&context, kFidMarginStore, &store)) return fail();
+    if (!readNumber(&context, kFidStoredMargins, &store)) return fail();
     int toRegistry = 0;
     if (dialog) {
         toRegistry = Ui_GetHostKind(dialog, nullptr, 0) != kHostOther ? 1 : 0;

@@ -18,6 +18,7 @@
 #include "page_controls.h"
 #include "page_handlers.h"
 #include "page_procs.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_checks.h"
 #include "ui_host.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr WORD kFidLock = 5138, kFidFace = 358;
 constexpr WORD kSheetFlagLockApplies = 0x1;
 constexpr int kStrNoEntries = 391;
 
@@ -104,7 +104,7 @@ int SettingLock_IsLocked(const CtlEvent* event) {
         if (writable) return -1;
     }
     UINT64 value = 0;
-    if (PageSetting_Read(event, kFidLock, &value)) return value == 1 ? 1 : 0;
+    if (PageSetting_Read(event, kFidItemLock, &value)) return value == 1 ? 1 : 0;
     // A lock that cannot be read keeps its settings from a user who may not write the machine's.
     if (writable < 0) writable = Reg_CanWriteLocalMachineKey(WTEXT("SOFTWARE"));
     return writable ? -1 : 1;
@@ -239,7 +239,7 @@ int FontFaceCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM l
     INT32 size = 0;
     UINT64 face = 0;
     if (message == WM_COMMAND && event->changeCode == 1 && CtlEvent_GetDevmodePair(event, &devmode, &settings) &&
-        DrvDmaGetValue(kFidFace, devmode, settings, &kind, &size, &face) == 0) {
+        DrvDmaGetValue(kFidStampFontFaceName, devmode, settings, &kind, &size, &face) == 0) {
         WORD* ids = nullptr;
         INT32 count = 0;
         if (FontSetting_WriteLogFont(event, &ids, &count, devmode, settings, 2) && ids && count > 0)

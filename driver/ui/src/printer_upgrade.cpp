@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kCapJobOwnerTool = CapBit(43);
+constexpr DWORD kCapJobOwnerTool = 43;
 
 // What the spooler hands DrvUpgradePrinter at level 1: the printer's name and the directory of
 // the driver's old files.
@@ -71,7 +71,7 @@ int JobOwnerTool_UpdateSupport(HANDLE printer, DddHandle* description, int full)
     // another process (ddmstore's, a sheet's) lands before the read or after the write.
     const PrinterDataLock lock(printer);
     if (!upgradeStore(printer, description)) return 0;
-    DWORD support = Ddd_HasCapability(description, kCapJobOwnerTool) ? 1 : 0;
+    DWORD support = Ddd_HasCapability(description, CapBit(kCapJobOwnerTool)) ? 1 : 0;
     if (SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("SupportJobOwnerTool")), REG_DWORD,
                         reinterpret_cast<LPBYTE>(&support), sizeof support) != ERROR_SUCCESS)
         return 0;

@@ -19,6 +19,7 @@
 #include "feature_defaults.h"
 #include "module_paths.h"
 #include "setting_context.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_settings.h"
 #include "ui_units.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr WORD kFidPrintMode = 293, kFidJobType = 334, kFidQualityKind = 271, kFidPrintQuality = 14,
-               kFidQualityFollower = 350, kFidFixedResolution = 443;
 constexpr WORD kChoiceFine = 390, kChoiceStandard = 23, kChoiceNone = 36907;
 constexpr UINT64 kJobTypeNoDefaults = 5, kQualityKindOwnResolution = 1032;
 constexpr DWORD kCapResolutionDefault = 0x80000;
@@ -35,8 +34,8 @@ constexpr int kDefaultDpi = 300;
 constexpr WORD kStateHidden = 6;
 constexpr int kStrCaption = 265;
 
-constexpr WORD kFidOutput = 332, kFidSource = 333, kFidMedia = 388, kFidDuplex = 16, kMediaRecords = 0x800B;
-constexpr DWORD kCapDuplexNote = CapBit(37);
+constexpr WORD kMediaRecords = 0x800B;
+constexpr DWORD kCapDuplexNote = 37;
 constexpr INT32 kNoteText = 1572, kNoteMark = 1573;
 constexpr UINT64 kOutputNoted = 1, kSourceNoted = 4, kSimplex = 1;
 
@@ -70,7 +69,7 @@ void showQualityNotice(CtlEvent* event, HWND dialog) {
     if (state) (void)SheetState_GetUnitPrefs(state, units);
     const SettingContext ctx{event->description, event->devmode, event->printerSettings};
     WCHAR* text = nullptr;
-    if (Setting_FormatChange(&text, ResModule_Get(), &ctx, kFidPrintQuality, units) && text)
+    if (Setting_FormatChange(&text, ResModule_Get(), &ctx, kFidResolution, units) && text)
         (void)Res_MessageBox(dialog, kStrCaption, nullptr, MB_OK | MB_ICONWARNING, kResTextGiven, text);
     Mem_Free(text);
 }
@@ -81,7 +80,7 @@ int descriptionQualityKindIs(DddHandle* description, UINT64 now) {
     WORD type = 0;
     INT32 size = 0;
     void* value = nullptr;
-    if (Setting_GetByHandler(description, kFidQualityKind, &type, &size, &value) != 1 || !value) return -1;
+    if (Setting_GetByHandler(description, kFidPrintMode, &type, &size, &value) != 1 || !value) return -1;
     UINT64 given = 0;
     switch (size) {
         case 1: given = *static_cast<const BYTE*>(value); break;
@@ -89,7 +88,7 @@ int descriptionQualityKindIs(DddHandle* description, UINT64 now) {
         case 4: given = *static_cast<const DWORD*>(value); break;
         default: given = *static_cast<const UINT64*>(value); break;
     }
-    Setting_FreeByHandler(kFidQualityKind, value, type);
+    Setting_FreeByHandler(kFidPrintMode, value, type);
     return given == now ? 1 : 0;
 }
 
@@ -110,7 +109,8 @@ INT_PTR CALLBACK Page21Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 int QualityPage_ModeHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     HWND dialog = CtlEvent_GetDialog(event);
     UINT64 mode = 0;
-    if (dialog && item && activatedOrRefreshed(message, lParam) && CtlEvent_GetValueById(event, kFidPrintMode, &mode)) {
+    if (dialog && item && activatedOrRefreshed(message, lParam) &&
+        CtlEvent_GetValueById(event, kFidColorMatching, &mode)) {
         if (mode == 2) {
             selectChoice(dialog, item, kChoiceFine);
         } else if (mode == 3) {
@@ -127,7 +127,8 @@ int QualityPage_ModePictureHandler(CtlEvent* event, UINT message, WPARAM wParam,
                                    void* extra) {
     HWND dialog = CtlEvent_GetDialog(event);
     UINT64 mode = 0;
-    if (dialog && item && activatedOrRefreshed(message, lParam) && CtlEvent_GetValueById(event, kFidPrintMode, &mode))
+    if (dialog && item && activatedOrRefreshed(message, lParam) &&
+        CtlEvent_GetValueById(event, kFidColorMatching, &mode))
         selectChoice(dialog, item, mode == 2 ? kChoiceFine : kChoiceNone);
     return kindHandler(event, message, wParam, lParam, item, extra);
 }
@@ -156,7 +157,7 @@ int QualityPage_DefaultsClick(CtlEvent* event, UINT message, WPARAM wParam, LPAR
     HWND dialog = CtlEvent_GetDialog(event);
     if (!event || !dialog) return 0;
     UINT64 kindBefore = 0;
-    if (!CtlEvent_GetValueById(event, kFidQualityKind, &kindBefore)) return 1;
+    if (!CtlEvent_GetValueById(event, kFidPrintMode, &kindBefore)) return 1;
     (void)kindHandler(event, message, wParam, lParam, item, extra);
     if (event->status != 1) return 0;
     UINT64 fixed = 1;
@@ -164,12 +165,12 @@ int QualityPage_DefaultsClick(CtlEvent* event, UINT message, WPARAM wParam, LPAR
         CtlEvent_GetValueById(event, kFidFixedResolution, &fixed) && fixed == 0)
         (void)Devmode_SetResolution(event->devmode, event->printerSettings, kDefaultDpi);
     if (kindBefore == kQualityKindOwnResolution) {
-        if (Setting_ApplyHandler(event->description, event->devmode, kFidPrintQuality, event->printerSettings) != 1)
+        if (Setting_ApplyHandler(event->description, event->devmode, kFidResolution, event->printerSettings) != 1)
             return 1;
         showQualityNotice(event, dialog);
     }
     UINT64 kindNow = 0;
-    if (!CtlEvent_GetValueById(event, kFidQualityKind, &kindNow)) return 1;
+    if (!CtlEvent_GetValueById(event, kFidPrintMode, &kindNow)) return 1;
     switch (descriptionQualityKindIs(event->description, kindNow)) {
         case 1:
             return Setting_ApplyHandler(event->description, event->devmode, kFidQualityFollower,
@@ -209,16 +210,16 @@ int Page21_NoteHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPar
     const int result = kindHandler(event, message, wParam, lParam, item, extra);
     HWND dialog = CtlEvent_GetDialog(event);
     if (dialog && activatedOrRefreshed(message, lParam) &&
-        SheetState_TestCapability(Dlg_GetSheetState(dialog), kCapDuplexNote))
+        SheetState_TestCapability(Dlg_GetSheetState(dialog), CapBit(kCapDuplexNote)))
         (void)DuplexNote_Update(event, dialog);
     return result;
 }
 
 int DuplexNote_Update(CtlEvent* event, HWND dialog) {
     UINT64 output = 0, source = 0, media = 0, duplex = 0;
-    if (!event || !event->description || !CtlEvent_GetValueById(event, kFidOutput, &output) ||
-        !CtlEvent_GetValueById(event, kFidSource, &source) || !CtlEvent_GetValueById(event, kFidMedia, &media) ||
-        !CtlEvent_GetValueById(event, kFidDuplex, &duplex))
+    if (!event || !event->description || !CtlEvent_GetValueById(event, kFidBanner, &output) ||
+        !CtlEvent_GetValueById(event, kFidSecondSideMedia, &source) ||
+        !CtlEvent_GetValueById(event, kFidMediaPrivate, &media) || !CtlEvent_GetValueById(event, kFidDuplex, &duplex))
         return 0;
     const WORD key = WORD(media);
     WORD kind = 0;

@@ -15,6 +15,7 @@
 #include "feature_defaults.h"
 #include "option_cache.h"
 #include "page_procs.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 #include "ui_settings.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr INT32 kNoPage = -4;
-constexpr WORD kIdOrientation = 7, kIdScreenSwitch = 390;
 constexpr WORD kPortrait = 1;
 constexpr DWORD kCapSecondPictures = 0x80000000;
 constexpr int kEntry5Other = 2;
@@ -74,7 +74,7 @@ bool portrait(HWND dialog) {
     INT32 size = 0;
     UINT64 v = 0;
     return session &&
-           DrvDmaGetValue(kIdOrientation, session->working.devmode, session->working.printerSettings, &kind, &size,
+           DrvDmaGetValue(kFidOrientation, session->working.devmode, session->working.printerSettings, &kind, &size,
                           &v) == 0 &&
            v == kPortrait;
 }
@@ -115,7 +115,7 @@ INT32 Picture_BitmapForItem(HWND dialog, INT32 controlId) {
         case 2234: return Picture_ValueToBitmap(dialog, kGloss, rowsOf(kGloss), controlId);
         case 2235: {
             WORD value = 0, id = 0;
-            if (!selectedValue(dialog, controlId, &value, &id) || id != kIdScreenSwitch) return kNoPicture;
+            if (!selectedValue(dialog, controlId, &value, &id) || id != kFidScreenSwitch) return kNoPicture;
             return Picture_ValueToBitmap(dialog, kScreens, rowsOf(kScreens), controlId);
         }
         case 2236: return Picture_ValueToBitmap(dialog, kToner, rowsOf(kToner), controlId);
@@ -161,7 +161,7 @@ constexpr INT32 kFirstEdit = 3791, kSecondEdit = 3792;
 constexpr INT32 kPairPage = 55;
 constexpr int kStrCaption = 265, kStrValueWarning = 379, kStrRangeWarning = 377;
 constexpr DWORD kUnitInches = 1;
-constexpr WORD kIdPaperSize = 8, kResolvedByHandling = 4;
+constexpr WORD kResolvedByHandling = 4;
 
 // One warning of the check at a time, in every dialog of the process.
 bool g_pairWarningOpen = false;
@@ -245,19 +245,19 @@ int PairDlg_OnOk(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, Ct
     WORD type = 0;
     INT32 size = 0;
     UINT64 paper = 0;
-    if (!state || DrvDmaGetValue(kIdPaperSize, event->devmode, event->printerSettings, &type, &size, &paper) != 0)
+    if (!state || DrvDmaGetValue(kFidPaperSize, event->devmode, event->printerSettings, &type, &size, &paper) != 0)
         return 1;
     ConflictText record{};
     bool closes = false;
     if (Constraint_Resolve(0, state->printer, event->description, event->devmode, event->printerSettings, nullptr,
-                           kIdPaperSize, type, &paper, &record, nullptr, 0) == 0) {
+                           kFidPaperSize, type, &paper, &record, nullptr, 0) == 0) {
         if (record.kind == 0) {
             closes = true;
         } else {
             WORD* changed = nullptr;
             closes = Setting_CheckChoice(dialog, state->printer, 1, event->description, event->devmode,
-                                         event->printerSettings, kIdPaperSize, type, &paper, &changed, &record) ==
-                     kResolvedByHandling;
+                                         event->printerSettings, kFidPaperSize, type, &paper, &changed,
+                                         &record) == kResolvedByHandling;
             Mem_Free(changed);
         }
     }

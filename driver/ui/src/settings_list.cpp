@@ -13,6 +13,7 @@
 #include "option_list.h"
 #include "page_handlers.h"
 #include "page_procs.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_settings.h"
 #include "ui_units.h"
@@ -20,8 +21,7 @@
 
 namespace {
 
-constexpr WORD kFidScale = 11, kFidResolutionMode = 271, kFidHoldCheck = 5146, kFidHoldText = 5147,
-               kFidDeviceKept = 1321, kFidScaleSetting = 1324, kFidJobWide = 1854, kFidNone = 36907;
+constexpr WORD kFidNone = 36907;
 constexpr WORD kStateShown = 0, kStateDisabled = 1, kStateHidden = 6;
 constexpr DWORD kCapResolutionMode = 0x80000;
 constexpr int kStrCaption = 265, kStrNoValues = 392, kStrRangeWarning = 700, kStrEmptyText = 739,
@@ -135,17 +135,16 @@ int SettingsList_RefreshScale(CtlEvent* event) {
     WORD picked = 0;
     if (!dialog || !SettingsList_GetSelectedId(event, &picked)) return 0;
     WORD state = kStateHidden;
-    if (picked == kFidScaleSetting) {
+    if (picked == kFidScaleOn) {
         UINT64 on = 0;
-        state = !CtlEvent_GetValueById(event, kFidScaleSetting, &on) || on == 0 || event->permission == 0
-                    ? kStateDisabled
-                    : kStateShown;
+        state = !CtlEvent_GetValueById(event, kFidScaleOn, &on) || on == 0 || event->permission == 0 ? kStateDisabled
+                                                                                                     : kStateShown;
     }
     // The scale's edit and up-down follow ID 11's state when they show it.
     (void)OptionSlot_SetSelection(dialog, kFidScale, state);
     for (int control : {kSettingsScaleLabel, kSettingsScaleUnit, kSettingsScale, kSettingsScaleUpDown})
         applyState(dialog, control, state);
-    applyState(dialog, kSettingsDeviceNote, picked == kFidDeviceKept ? kStateShown : kStateHidden);
+    applyState(dialog, kSettingsDeviceNote, picked == kFidItemTextOn ? kStateShown : kStateHidden);
     applyState(dialog, kSettingsJobNote, picked == kFidJobWide ? kStateHidden : kStateShown);
     return 1;
 }
@@ -155,7 +154,7 @@ int SettingsList_ListHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARA
     if (message == WM_COMMAND && HIWORD(wParam) == LBN_DBLCLK && event && event->permission == 0) return 0;
     if (!showsValue(message, lParam)) return kindHandler(event, message, wParam, lParam, item, extra);
     // The device keeps this one itself: it is never offered in the list.
-    (void)OptionSlot_SetSelection(CtlEvent_GetDialog(event), kFidDeviceKept, kStateHidden);
+    (void)OptionSlot_SetSelection(CtlEvent_GetDialog(event), kFidItemTextOn, kStateHidden);
     const int result = kindHandler(event, message, wParam, lParam, item, extra);
     (void)SettingsList_RefreshScale(event);
     return result;
@@ -281,7 +280,7 @@ int SettingsList_ResetTextHandler(CtlEvent* event, UINT message, WPARAM wParam, 
     if (event->permission == 1 && event->status == 1 && SheetState_TestCapability(sheet, kCapResolutionMode)) {
         UINT64 mode = 0;
         int dpi = 0;
-        if (CtlEvent_GetValueById(event, kFidResolutionMode, &mode)) {
+        if (CtlEvent_GetValueById(event, kFidPrintMode, &mode)) {
             if (mode == 257 || mode == 776 || mode == 1288) dpi = 600;
             if (mode == 264) dpi = 300;
         }

@@ -30,9 +30,9 @@
 #include "paper_list.h"
 #include "priv_blocks.h"
 #include "res_strings.h"
+#include "setting_names.h"
 #include "sheet_headers.h"
 #include "setting_ids.h"
-#include "setting_names.h"
 #include "sheet_state.h"
 #include "status_link.h"
 #include "temp_files.h"
@@ -44,9 +44,6 @@
 
 namespace {
 
-
-constexpr WORD kFidHandlerFlag = 8201;   // read through its description handler
-constexpr WORD kFidSlotWidth = 5889, kFidSlotLength = 5909;  // + the user paper's slot
 constexpr WORD kUserPaperSlots = 20;
 constexpr WORD kDefaultWidth = 2100, kDefaultLength = 2970;  // a user paper without its form
 constexpr WORD kCustomPaper = 256;
@@ -177,8 +174,8 @@ UiSession* UiSession_Create(HANDLE printer, const DEVMODEW* input, DWORD mode) {
             width = kDefaultWidth;
             length = kDefaultLength;
         }
-        ok = setNumber(set.devmode, set.printerSettings, WORD(kFidSlotWidth + slot), width) &&
-             setNumber(set.devmode, set.printerSettings, WORD(kFidSlotLength + slot), length);
+        ok = setNumber(set.devmode, set.printerSettings, WORD(kFidUserPaperWidth + slot), width) &&
+             setNumber(set.devmode, set.printerSettings, WORD(kFidUserPaperHeight + slot), length);
     }
     // 5. The handler flag and the registry path.
     if (ok) {
@@ -234,7 +231,6 @@ constexpr UINT kStrSheetTitle = 5098;
 constexpr WORD kInfoHeaderFlagsPrinter = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
 constexpr WORD kInfoHeaderFlagsJob = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_USEHICON;
 
-constexpr WORD kIdJobKindLimit = 5177, kIdJobKind = 334;
 constexpr UINT64 kJobKindFax = 5;
 
 UINT64 settingOf(WORD id, DrvDevmode* devmode, PrinterDataBlock* settings, bool* read) {
@@ -249,8 +245,8 @@ UINT64 settingOf(WORD id, DrvDevmode* devmode, PrinterDataBlock* settings, bool*
 // fax, and a printing-preferences sheet of the user default.
 BOOL restrictedSheet(WORD kind, DrvDevmode* devmode, PrinterDataBlock* settings, DWORD mode) {
     bool limitRead = false, kindRead = false;
-    const UINT64 limit = settingOf(kIdJobKindLimit, devmode, settings, &limitRead);
-    const UINT64 jobKind = settingOf(kIdJobKind, devmode, settings, &kindRead);
+    const UINT64 limit = settingOf(kFidJobKindLimit, devmode, settings, &limitRead);
+    const UINT64 jobKind = settingOf(kFidJobType, devmode, settings, &kindRead);
     if (limitRead && kindRead && limit == 0 && jobKind == kJobKindFax) return TRUE;
     return kind == kSheetDocument && (mode & kModeUserDefault) ? TRUE : FALSE;
 }

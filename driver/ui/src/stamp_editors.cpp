@@ -23,6 +23,7 @@
 #include "option_cache.h"
 #include "page_handlers.h"
 #include "page_items.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "stamp_preview.h"
 #include "stamp_settings.h"
@@ -37,7 +38,6 @@
 namespace {
 
 constexpr WORD kTypeText = 6;
-constexpr WORD kIdColourCode = 300;
 constexpr WORD kOwnColourCode = 8;
 constexpr int kFontSetStamp = 1;
 constexpr int kStrCaption = 265, kStrNewText = 423, kStrEditText = 424, kStrNewImage = 9376, kStrImageName = 1791, kStrListFull = 427,
@@ -361,7 +361,7 @@ int StampColour_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPar
     const int result = kind ? kind(event, message, wParam, lParam, item, extra) : 0;
     if (!event->changeCode || message != WM_COMMAND || !event->devmode) return result;
     UINT64 code = 0, colour = 0;
-    if (!CtlEvent_GetValueById(event, kIdColourCode, &code)) return result;
+    if (!CtlEvent_GetValueById(event, kFidColourCode, &code)) return result;
     DWORD rgb = 0;
     if (code == kOwnColourCode) {
         if (!CtlEvent_GetValueById(event, kStampOwnColour, &colour)) return result;

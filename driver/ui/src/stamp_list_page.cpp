@@ -16,6 +16,7 @@
 #include "module_paths.h"
 #include "option_cache.h"
 #include "page_handlers.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "stamp_editors.h"
 #include "stamp_settings.h"
@@ -29,8 +30,6 @@
 namespace {
 
 constexpr WORD kTypeText = 6, kTypeBlob = 9;
-constexpr WORD kIdStampName = 297, kIdStampList = 298, kIdJobType = 334, kIdNoEditFlag = 1333,
-               kIdFolder = 1829, kIdFileName = 338, kIdStampFace = 305, kIdFontFace = 358;
 constexpr LONG kJobTypeNoDialog = 5;
 constexpr int kStrCaption = 265, kStrDiffers = 429, kStrAdded = 430, kStrNameTaken = 431, kStrDelete = 484,
               kStrNoFile = 458, kStrExtension = 451, kStrFolderRefused = 9371;
@@ -110,7 +109,7 @@ bool showChosen(CtlEvent* event, bool load) {
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     WString name;
-    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) || !readText(devmode, settings, kIdStampName, &name))
+    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings) || !readText(devmode, settings, kFidFirstText, &name))
         return false;
     if (load)
         (void)StampRecord_ToSettings(name.c_str(), dialog, name.empty() ? kStampLoadBlank : kStampLoadStored,
@@ -139,8 +138,8 @@ LONG numberOf(const CtlEvent* event, WORD id, LONG fallback) {
         return fallback;
     return number;
 }
-LONG noEditFlag(const CtlEvent* event) { return numberOf(event, kIdNoEditFlag, 0); }
-LONG jobTypeOf(const CtlEvent* event) { return numberOf(event, kIdJobType, -1); }
+LONG noEditFlag(const CtlEvent* event) { return numberOf(event, kFidJournalOn, 0); }
+LONG jobTypeOf(const CtlEvent* event) { return numberOf(event, kFidJobType, -1); }
 
 bool skipNextLeaveCheck(const CtlEvent* event) {
     return SheetState_SetAuxValue(Dlg_GetSheetState(CtlEvent_GetDialog(event)), kSkipLeaveCheck) == 1;
@@ -172,7 +171,7 @@ LRESULT StampPage_OnSetActive(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
     LONG jobType = 0;
-    if (Dlg_GetDevmodePair(dialog, &devmode, &settings) == 1 && readNumber(devmode, settings, kIdJobType, &jobType))
+    if (Dlg_GetDevmodePair(dialog, &devmode, &settings) == 1 && readNumber(devmode, settings, kFidJobType, &jobType))
         (void)EnableWindow(GetDlgItem(dialog, kStampDialogButton), jobType != kJobTypeNoDialog);
     (void)StampFonts_Acquire(dialog);
     return PageProc_SetActive(dialog, message, wParam, lParam, pageIndex, inv);
@@ -220,7 +219,7 @@ int StampPage_SyncStored(HWND window) {
             if (Stamp_CheckName(sheet->printer, record.name, sheet->description, 0) == kStampOk) {
                 (void)warn(window, MB_OK, kStrAdded);
                 if (Stamp_Write(sheet->printer, &record, sheet->description) != kStampOk) return 0;
-                return OptionListCache_Reload(window, kStampPage, kIdStampList);
+                return OptionListCache_Reload(window, kStampPage, kFidStampName);
             }
             (void)warn(window, MB_OK, kStrNameTaken);
             return StampRecord_ToSettings(nullptr, window, kStampLoadBlank, sheet->description, devmode, settings) == 0
@@ -231,10 +230,10 @@ int StampPage_SyncStored(HWND window) {
 }
 
 int StampList_Reload(HWND window, CtlEvent* event, CtlItem* item) {
-    const int rebuilt = OptionListCache_Reload(window, kStampPage, kIdStampList);
+    const int rebuilt = OptionListCache_Reload(window, kStampPage, kFidStampName);
     auto* ids = static_cast<WORD*>(Mem_Alloc(3 * sizeof(WORD)));
     if (ids) {
-        ids[0] = kIdStampName, ids[1] = kIdStampList, ids[2] = 0;
+        ids[0] = kFidFirstText, ids[1] = kFidStampName, ids[2] = 0;
         (void)CtlEvent_SetChange(event, 1, ids, item);
     }
     return rebuilt && ids ? 1 : 0;
@@ -271,11 +270,11 @@ bool StampFonts_Acquire(HWND window) {
         sheet->stampFontCount = INT32(fonts.size());
         names.push_back(nullptr);
         OptionItemList* list = nullptr;
-        ok = OptionListCache_Acquire(window, ResModule_Get(), sheet->description, kIdStampFace,
+        ok = OptionListCache_Acquire(window, ResModule_Get(), sheet->description, kFidFontFaceName,
                                      WORD(names.size() - 1), names.data(), &list) == kCacheAcquired;
-        if (ok && OptionListCache_Acquire(window, ResModule_Get(), sheet->description, kIdFontFace,
+        if (ok && OptionListCache_Acquire(window, ResModule_Get(), sheet->description, kFidStampFontFaceName,
                                           WORD(names.size() - 1), names.data(), &list) != kCacheAcquired) {
-            (void)OptionListCache_Release(window, kIdStampFace);
+            (void)OptionListCache_Release(window, kFidFontFaceName);
             ok = false;
         }
     }
@@ -293,7 +292,7 @@ int StampFonts_Release(HWND window) {
     if (!sheet || !sheet->stampFonts) return 1;
     int result = 1;
     UiSession* session = Dlg_GetUserData(window);
-    for (WORD id : {kIdStampFace, kIdFontFace}) {
+    for (WORD id : {kFidFontFaceName, kFidStampFontFaceName}) {
         if (OptionListCache_Release(window, id) == 0) result = 0;
         if (session && session->optionStores && OptionSlot_Release(id, session->optionStores->optionSlots) == 0)
             result = 0;
@@ -359,7 +358,7 @@ int StampDelete_OnItem(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPar
     PrinterDataBlock* settings = nullptr;
     WString name;
     if (!sheet || !CtlEvent_GetDevmodePair(event, &devmode, &settings) ||
-        !readText(devmode, settings, kIdStampName, &name) ||
+        !readText(devmode, settings, kFidFirstText, &name) ||
         Stamp_Exists(sheet->printer, name.c_str(), event->description) != kStampOk)
         return 0;
     WCHAR* question = nullptr;
@@ -450,8 +449,8 @@ int StoredFile_Send(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam,
         WString name, folder, path;
         WCHAR extension[16] = {};
         (void)LoadStringW(ResModule_Get(), kStrExtension, extension, 16);
-        if (readText(devmode, settings, kIdFileName, &name) && !name.empty() &&
-            readText(devmode, settings, kIdFolder, &folder) &&
+        if (readText(devmode, settings, kFidAccountText, &name) && !name.empty() &&
+            readText(devmode, settings, kFidJobFolder, &folder) &&
             StoredFile_Path(folder.c_str(), name.c_str(), extension, &path) &&
             StoredJob_Resend(event->description, devmode, settings, path.c_str(), sheet->printerName,
                              sheet->portName) == kResendNoFile)

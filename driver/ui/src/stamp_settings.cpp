@@ -8,6 +8,7 @@
 #include "drv_results.h"
 #include "drvdma.h"
 #include "feature_defaults.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "stamp_preview.h"
 #include "stamps.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr WORD kTypeText = 6;
-constexpr WORD kIdColourCode = 300, kIdFont = 304;
 
 enum class Field { Text, Number, Font };
 struct Slot {
@@ -28,12 +28,12 @@ constexpr Slot kSlots[] = {
     {stamp_id::kName, 0, 66, Field::Text},
     {stamp_id::kText, 66, 130, Field::Text},
     {stamp_id::kColour, 196, 4, Field::Number},
-    {kIdColourCode, 200, 2, Field::Number},
+    {kFidColourCode, 200, 2, Field::Number},
     {stamp_id::kPale, 204, 4, Field::Number},
     {stamp_id::kFrame, 208, 2, Field::Number},
     {stamp_id::kPosition, 210, 2, Field::Number},
     {stamp_id::kRepeat, 212, 4, Field::Number},
-    {kIdFont, 216, sizeof(LOGFONTW), Field::Font},
+    {kFidStampFontChoice, 216, sizeof(LOGFONTW), Field::Font},
     {stamp_id::kScale, 308, 2, Field::Number},
     {stamp_id::kImagePath, kStampPathOffset, kStampPathChars * sizeof(WCHAR), Field::Text},
 };

@@ -16,6 +16,7 @@
 #include "drvmem.h"
 #include "module_paths.h"
 #include "printer_store.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 #include "ui_units.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr WORD kFidLinkOn = 5199, kFidDeviceAddress = 8209, kFidCommunity = 8212;
 constexpr WORD kModuleDataFile = 20, kModuleMonitorFile = 8, kRegistryPathPrinters = 1;
 constexpr UINT kStrKeyNameValue = 5323, kStrSubkey = 5324, kStrPollingInterval = 5325, kStrMonitorProgram = 5326,
                kStrMonitorMissing = 5327;
@@ -312,7 +312,7 @@ int StatusMonitor_Launch(HANDLE printer, HWND owner, BOOL userFlag) {
 }
 
 int StatusLink_Applies(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* printerSettings) {
-    return JobSetting_Number(devmode, printerSettings, kFidLinkOn, 0) != 0 &&
+    return JobSetting_Number(devmode, printerSettings, kFidStatusLink, 0) != 0 &&
                    !Ddd_HasCapability(description, CapBit(kCapNoStatusLink))
                ? 1
                : 0;
@@ -323,7 +323,7 @@ int Dlg_IsStatusLinkEnabled(HWND dialog) {
     PrinterDataBlock* settings = nullptr;
     SheetState* state = Dlg_GetSheetState(dialog);
     if (!state || !Dlg_GetDevmodePair(dialog, &devmode, &settings)) return 0;
-    return JobSetting_Number(devmode, settings, kFidLinkOn, 0) != 0 &&
+    return JobSetting_Number(devmode, settings, kFidStatusLink, 0) != 0 &&
                    !SheetState_TestCapability(state, CapBit(kCapNoStatusLink))
                ? 1
                : 0;

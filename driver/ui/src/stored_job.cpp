@@ -13,6 +13,7 @@
 #include "drv_platform.h"
 #include "jobinfo.h"
 #include "jobtext.h"
+#include "setting_names.h"
 #include "ui_paths.h"
 
 namespace {
@@ -22,8 +23,6 @@ constexpr char kPlLine[] = "@PL>";
 constexpr char kEnterLine[] = "@PJL ENTER LANGUAGE=";
 constexpr char kInfoEnd[] = "@PJL COMMENT TZJOBINFO END";
 constexpr char kExit[] = "\x1b%-12345X";
-constexpr WORD kFidFaxWarning = 336, kFidRecipientUse = 321, kFidStoredSend = 295;
-constexpr WORD kFidOwnerItem = 8201, kFidOwnerText = 1321;
 constexpr INT32 kPdlXl = 1;
 constexpr int kVersion[3] = {1, 8, 2};
 constexpr INT32 kInfoCopies = 3;
@@ -108,9 +107,9 @@ BOOL StoredJob_WriteWrapper(DddHandle* description, DrvDevmode* devmode, Printer
         const int size = Pjl_HeaderSize(description, other);
         if (size < 0) return FALSE;
         auto copy = std::make_unique<DrvDevmode>(*devmode);
-        if (!JobSetting_Write(copy.get(), printerData, kFidFaxWarning, 1) ||
-            !JobSetting_Write(copy.get(), printerData, kFidRecipientUse, 0) ||
-            !JobSetting_Write(copy.get(), printerData, kFidStoredSend, 1))
+        if (!JobSetting_Write(copy.get(), printerData, kFidAccountOn, 1) ||
+            !JobSetting_Write(copy.get(), printerData, kFidLayoutKind, 0) ||
+            !JobSetting_Write(copy.get(), printerData, kFidPagesPerSheet, 1))
             return FALSE;
         std::vector<char> buffer(size_t(size) + 1);
         JobHeaderInput input{};
@@ -181,8 +180,8 @@ int StoredJob_Resend(DddHandle* description, DrvDevmode* devmode, PrinterDataBlo
     int kind = 0;
     const int variant = Ddd_HasCapability(description, CapBit(kCapPjlDialect)) ? kStoredWithInfo : kStoredPl;
     ok = ok && StoredJob_Locate(file, &size, &start, &end, &kind);
-    ok = ok && JobSetting_Number(devmode, printerData, kFidOwnerItem, -1) != -1 &&
-         JobSetting_Number(devmode, printerData, kFidOwnerText, -1) != -1;
+    ok = ok && JobSetting_Number(devmode, printerData, kFidHandlerFlag, -1) != -1 &&
+         JobSetting_Number(devmode, printerData, kFidItemTextOn, -1) != -1;
     ok = ok && StoredJob_WriteWrapper(description, devmode, printerData, printer, nullptr, 0, variant, nullptr);
     // The data, to the file's end when its own ending is the device's (both with the job-
     // information block), else to its last exit and a fresh trailer. A language kind's number

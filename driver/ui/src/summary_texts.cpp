@@ -18,6 +18,7 @@
 #include "option_cache.h"
 #include "option_list.h"
 #include "paper_list.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "stamp_defaults.h"
 #include "ui_input.h"
@@ -27,13 +28,6 @@ namespace {
 
 using Text = std::basic_string<WCHAR>;
 
-constexpr WORD kIdPaper = 8, kIdOrientation = 7, kIdColor = 18, kIdLayout = 320, kIdBinding = 341,
-               kIdBindingMargin = 445, kIdBookletPaper = 327, kIdBookletOrientation = 328, kIdFold = 448,
-               kIdFoldSingle = 449, kIdFoldMulti = 450, kIdBookletMark = 1329, kIdFrontCover = 404,
-               kIdBackCover = 405, kIdInserts = 406, kIdNumbers = 1834, kIdPrintedCover = 1340,
-               kIdSecondSide = 332, kIdSecondSideMedia = 333, kIdMediaType = 265, kIdBypassMedia = 388,
-               kIdManualMedia = 453, kIdEnvelopeMedia = 447;
-constexpr WORD kIdJobKind = 334;
 constexpr UINT64 kJobKindFax = 5;
 constexpr WORD kValueBypass = 4, kValueManual = 7, kValueEnvelope = 264, kNoPaperCode = 273, kNoMediaCode = 28,
                kManualMediaNone = 48;
@@ -151,13 +145,14 @@ int SummaryValue_Names(UINT64 value, CtlEvent* event, DrvDevmode*, PrinterDataBl
     };
     UINT64 other = 0;
     switch (value) {
-        case kValueBypass: return nameOf(kIdBypassMedia, second) ? 1 : 0;
+        case kValueBypass:
+            return nameOf(kFidMediaPrivate, second) ? 1 : 0;
         case kValueManual:
-            if (!readValue(event, kIdManualMedia, &other)) return 0;
-            return other == kManualMediaNone || nameOf(kIdManualMedia, second) ? 1 : 0;
+            if (!readValue(event, kFidMediaPrivate2, &other)) return 0;
+            return other == kManualMediaNone || nameOf(kFidMediaPrivate2, second) ? 1 : 0;
         case kValueEnvelope:
-            if (!readValue(event, kIdEnvelopeMedia, &other)) return 0;
-            return other == 0 || nameOf(kIdEnvelopeMedia, second) ? 1 : 0;
+            if (!readValue(event, kFidEnvelopeMedia, &other)) return 0;
+            return other == 0 || nameOf(kFidEnvelopeMedia, second) ? 1 : 0;
         default: break;
     }
     WORD ids[5] = {};
@@ -175,7 +170,7 @@ int SummaryValue_Names(UINT64 value, CtlEvent* event, DrvDevmode*, PrinterDataBl
 
 int SummaryValue_Format(int type, CtlEvent* event, DrvDevmode* devmode, PrinterDataBlock* settings, WCHAR* out,
                         int capacity) {
-    static const WORD kSettings[] = {kIdMediaType, 407, 408, 409, kIdSecondSideMedia};
+    static const WORD kSettings[] = {kFidSourcePrivate, 407, 408, 409, kFidSecondSideMedia};
     if (type < 1 || type > 5 || !out || capacity <= 0) return 0;
     const WORD id = kSettings[type - 1];
     Text value;
@@ -204,7 +199,7 @@ int SummaryValue_Format(int type, CtlEvent* event, DrvDevmode* devmode, PrinterD
 
 int SummaryLine_Build(int type, CtlEvent* event, DrvDevmode* devmode, PrinterDataBlock* settings, WCHAR** text,
                       int withHeader) {
-    static const WORD kHeaderSettings[] = {0, kIdFrontCover, kIdBackCover, kIdInserts, kIdSecondSide};
+    static const WORD kHeaderSettings[] = {0, kFidFrontCover, kFidBackCover, kFidInserts, kFidBanner};
     if (!text || type < 1 || type > 5 || !event) return 0;
     *text = nullptr;
     Text header;
@@ -219,10 +214,10 @@ int SummaryLine_Build(int type, CtlEvent* event, DrvDevmode* devmode, PrinterDat
         }
     }
     Text parts[4];
-    if (type == 1 && !valueText(event, kIdPaper, &parts[0], PaperList_Has(event->description) ? -1 : 1)) return 0;
+    if (type == 1 && !valueText(event, kFidPaperSize, &parts[0], PaperList_Has(event->description) ? -1 : 1)) return 0;
     UINT64 flag = 0;
-    if ((type == 2 && readValue(event, kIdPrintedCover, &flag) && flag != 0) ||
-        (type == 5 && readValue(event, kIdSecondSide, &flag) && flag == 1))
+    if ((type == 2 && readValue(event, kFidPrintedCover, &flag) && flag != 0) ||
+        (type == 5 && readValue(event, kFidBanner, &flag) && flag == 1))
         if (!loadString(kStrPrinted, &parts[1])) return 0;
     WCHAR value[kSummaryPieceChars] = {};
     if (!SummaryValue_Format(type, event, devmode, settings, value, kSummaryPieceChars)) return 0;
@@ -231,7 +226,7 @@ int SummaryLine_Build(int type, CtlEvent* event, DrvDevmode* devmode, PrinterDat
         WORD places[kNumberListPlaces] = {};
         for (int i = 0; i < kNumberListPlaces; ++i) {
             UINT64 v = 0;
-            if (!readValue(event, WORD(kIdNumbers + i), &v)) return 0;
+            if (!readValue(event, WORD(kFidNumbers + i), &v)) return 0;
             places[i] = WORD(v);
         }
         WCHAR numbers[kStringChars] = {};
@@ -260,14 +255,14 @@ int DetailSummary_Fill(CtlEvent* event) {
     int types[3] = {};
     int count = 0;
     if (SheetState_TestCapability(state, kCapCoverLines)) {
-        const WORD covers[] = {kIdFrontCover, kIdBackCover, kIdInserts};
+        const WORD covers[] = {kFidFrontCover, kFidBackCover, kFidInserts};
         for (int i = 0; i < 3; ++i) {
             UINT64 v = 0;
             if (readValue(event, covers[i], &v) && v == 1) types[count++] = 2 + i;
         }
     } else {
         UINT64 v = 0;
-        if (readValue(event, kIdSecondSide, &v) && v != 0) types[count++] = 5;
+        if (readValue(event, kFidBanner, &v) && v != 0) types[count++] = 5;
     }
     Text whole;
     WCHAR* line = nullptr;
@@ -287,8 +282,15 @@ int SettingsSummary_Build(CtlEvent* event, WCHAR* buffer, DWORD bytes) {
     if (!event || !buffer || bytes < sizeof(WCHAR)) return 0;
     Bounded out{Text(), (bytes < kSettingsSummaryBytes ? bytes : kSettingsSummaryBytes) / sizeof(WCHAR)};
     // The snapshot, read in its order; any failed read ends the summary.
-    const WORD snapshotIds[] = {kIdColor, kIdLayout, kIdBinding, kIdPaper, kIdOrientation, kIdBookletPaper,
-                                kIdBookletOrientation, kIdFold, kIdBookletMark};
+    const WORD snapshotIds[] = {kFidColor,
+                                kFidStaple,
+                                kFidPunch,
+                                kFidPaperSize,
+                                kFidOrientation,
+                                kFidBookletPaper,
+                                kFidBookletOrientation,
+                                kFidBookletOption,
+                                kFidBookletMark};
     UINT64 snap[9] = {};
     for (int i = 0; i < 9; ++i)
         if (!readValue(event, snapshotIds[i], &snap[i])) return 0;
@@ -297,7 +299,7 @@ int SettingsSummary_Build(CtlEvent* event, WCHAR* buffer, DWORD bytes) {
     Text s;
     if (!loadString(colour == 0 ? kStrMono : kStrColour, &s) || !out.add(s)) return 0;
     if (layout != 0) {
-        if (!valueText(event, kIdLayout, &s)) return 0;
+        if (!valueText(event, kFidStaple, &s)) return 0;
         const size_t comma = s.rfind(WCHAR(','));
         if (comma != Text::npos) s.erase(comma, 1);
         if (!out.add(kComma) || !out.add(s)) return 0;
@@ -306,17 +308,17 @@ int SettingsSummary_Build(CtlEvent* event, WCHAR* buffer, DWORD bytes) {
         UINT64 margin = 0;
         WORD type = 0;
         SheetState* state = Dlg_GetSheetState(CtlEvent_GetDialog(event));
-        if (!readValue(event, kIdBindingMargin, &margin, &type)) return 0;
+        if (!readValue(event, kFidPunchKind, &margin, &type)) return 0;
         ConflictText record{};
-        const WORD judged = Constraint_Resolve(0, state ? state->printer : nullptr, event->description, event->devmode,
-                                               event->printerSettings, nullptr, kIdBindingMargin, type, &margin,
-                                               &record, nullptr, 0);
+        const WORD judged =
+            Constraint_Resolve(0, state ? state->printer : nullptr, event->description, event->devmode,
+                               event->printerSettings, nullptr, kFidPunchKind, type, &margin, &record, nullptr, 0);
         const WORD kind = record.kind;
         (void)ConflictText_Free(&record);
         if (judged != 0) return 0;
-        if (kind == kKindNoRule ? !loadString(kStrNoMarginRule, &s) : !valueText(event, kIdBindingMargin, &s)) return 0;
+        if (kind == kKindNoRule ? !loadString(kStrNoMarginRule, &s) : !valueText(event, kFidPunchKind, &s)) return 0;
         if (!out.add(kComma) || !out.add(s)) return 0;
-        if (!valueText(event, kIdBinding, &s)) return 0;
+        if (!valueText(event, kFidPunch, &s)) return 0;
         if (binding == 5) {
             const size_t open = s.rfind(WCHAR('('));
             if (open != Text::npos) s = s.substr(open);
@@ -341,14 +343,14 @@ int SettingsSummary_Build(CtlEvent* event, WCHAR* buffer, DWORD bytes) {
             return true;
         };
         Text one, two;
-        if (!loadString(kStrBooklet, &s) || !pair(kIdPaper, kIdOrientation, markFirst, &one) ||
-            !pair(kIdBookletPaper, kIdBookletOrientation, markSecond, &two))
+        if (!loadString(kStrBooklet, &s) || !pair(kFidPaperSize, kFidOrientation, markFirst, &one) ||
+            !pair(kFidBookletPaper, kFidBookletOrientation, markSecond, &two))
             return 0;
         if (!out.add(kLineBreak) || !out.add(s) || !out.add(one) || !out.add(kComma) || !out.add(two)) return 0;
     }
     if (fold != 0) {
-        if (!valueText(event, kIdFold, &s) || !out.add(kLineBreak) || !out.add(s)) return 0;
-        const WORD detail = fold == 1 ? kIdFoldSingle : fold <= 4 ? kIdFoldMulti : 0;
+        if (!valueText(event, kFidBookletOption, &s) || !out.add(kLineBreak) || !out.add(s)) return 0;
+        const WORD detail = fold == 1 ? kFidFoldSingle : fold <= 4 ? kFidFoldMulti : 0;
         if (detail) {
             if (!valueText(event, detail, &s)) return 0;
             if (!out.add(Text(1, WCHAR(' '))) || !out.add(Text(1, WCHAR('(')) + s + Text(1, WCHAR(')')))) return 0;
@@ -365,7 +367,7 @@ int SettingsSummary_Show(CtlEvent* event) {
     const int built = SettingsSummary_Build(event, text, sizeof text);
     if (built) (void)SetDlgItemTextW(dialog, kSettingsSummaryControl, text);
     UINT64 jobKind = 0;
-    const bool fax = readValue(event, kIdJobKind, &jobKind) && jobKind == kJobKindFax;
+    const bool fax = readValue(event, kFidJobType, &jobKind) && jobKind == kJobKindFax;
     // A fax job has no settings summary: the controls are disabled, not just left as they were.
     for (INT32 id : {kSettingsSummaryControl, kSettingsSummaryButton})
         if (HWND c = GetDlgItem(dialog, id)) (void)EnableWindow(c, fax ? FALSE : TRUE);

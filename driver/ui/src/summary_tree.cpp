@@ -23,6 +23,7 @@
 #include "paper_list.h"
 #include "paper_margins.h"
 #include "setting_ids.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_input.h"
 #include "ui_session.h"
@@ -156,11 +157,6 @@ constexpr BYTE kKindSwitch = 1, kKindList = 2, kKindSingle = 3, kKindNumber = 4,
 constexpr BYTE kKindGiven = 0xFF;  // a value text made by its row
 // The paper list's look-up by paper code, for the entry's name.
 constexpr WORD kPaperByCode = 1, kPaperName = 3;
-constexpr WORD kIdPrintedPaper = 262;
-constexpr WORD kIdCopiesSwitch = 1324, kIdCopies = 11, kIdVersioned = 23, kIdMaskedCover = 436,
-               kIdMaskedPin = 5130, kIdCoverCode = 1858, kIdPinCode = 5159, kIdSealDefault = 1288, kIdSealed = 303,
-               kIdUser = 1832, kIdUserSwitch = 1303, kIdGroup = 1833, kIdGroupName = 1304, kIdGroupSwitch = 1305,
-               kIdNumbers = 1834, kIdNameOnly = 1854, kIdPaper = 8, kIdOrientation = 7;
 constexpr WORD kMarginSettings[4] = {1825, 1826, 1827, 1828};
 constexpr int kMarginWords[4] = {3, 2, 0, 1};
 constexpr DWORD kCapMaskedTexts = 0x40000000;
@@ -168,8 +164,7 @@ constexpr int kJobLanguageKindFour = 4;
 constexpr UINT kStrMargins = 5133, kStrBasic = 5317, kStrFax = 9400, kStrNoText = 79, kStrAnyGroup = 80;
 constexpr int kStringChars = 256;
 constexpr WORD kMostChoices = 1000;
-// The font size shown in points, and the lengths shown in the sheet's measurement system.
-constexpr WORD kIdFontSize = 385;
+// The lengths shown in the sheet's measurement system.
 constexpr WORD kTypeLong = 4;
 bool lengthInSystem(WORD id) { return id == 268 || id == 269 || id == 324 || id == 460 || id == 461; }
 const WCHAR kSeparator[] = {' ', ':', ' ', 0};
@@ -305,7 +300,7 @@ int paperRow(const SummaryContext* c, const SummaryRow* row, WORD id, UINT64 val
              bool* changed) {
     const WORD code = WORD(value);
     Text shown;
-    if (id == kIdPaper && PaperList_Has(c->description)) {
+    if (id == kFidPaperSize && PaperList_Has(c->description)) {
         const WCHAR* name = nullptr;
         if (PaperList_GetItem(c->description, kPaperByCode, &code, kPaperName, &name) == 1 && name) shown = name;
         return formatRow(c, row, id, value, type, &shown, nullptr, text, changed);
@@ -324,7 +319,7 @@ bool numberText(const SummaryContext* c, WORD id, UINT64 value, WORD type, Text*
     if (!Unit_ScaleValue(2, id, type, &value, &number)) number = stored;
     int decimals = 0;
     DWORD flags = kNumHasDecimals;
-    if (id == kIdFontSize) {
+    if (id == kFidFontSize) {
         decimals = 1;
         flags |= kNumNoZeroFraction;
     } else if (lengthInSystem(id)) {
@@ -360,13 +355,13 @@ int formatNumbers(const SummaryContext* c, const SummaryRow* row, WCHAR** text, 
         UINT64 v = 0;
         WORD type = 0;
         bool one = false;
-        if (!readShown(c, WORD(kIdNumbers + i), &v, &type)) return 0;
+        if (!readShown(c, WORD(kFidNumbers + i), &v, &type)) return 0;
         places[i] = WORD(v);
-        if (isMarked(c, WORD(kIdNumbers + i), v, type, &one) && one) marked = true;
+        if (isMarked(c, WORD(kFidNumbers + i), v, type, &one) && one) marked = true;
     }
     Text name;
     bool hidden = false;
-    if (!featureName(c->description, kIdNumbers, &name, &hidden)) return 0;
+    if (!featureName(c->description, kFidNumbers, &name, &hidden)) return 0;
     if (hidden) return 3;
     (void)row;
     WCHAR numbers[kStringChars] = {};
@@ -377,8 +372,8 @@ int formatNumbers(const SummaryContext* c, const SummaryRow* row, WCHAR** text, 
 
 // The user row (1832) and the group row (1833): marked by their switch, named by their setting.
 int formatOwnerRow(const SummaryContext* c, WORD id, UINT64 value, WCHAR** text, bool* changed) {
-    const WORD markBy = id == kIdUser ? kIdUserSwitch : kIdGroupSwitch;
-    const WORD nameBy = id == kIdUser ? kIdUserSwitch : kIdGroupName;
+    const WORD markBy = id == kFidFirstFilePath ? kFidFirstFileOn : kFidSecondFileAny;
+    const WORD nameBy = id == kFidFirstFilePath ? kFidFirstFileOn : kFidSecondFileOn;
     UINT64 markValue = 0, nameSwitch = 0;
     WORD markType = 0;
     bool marked = false, hidden = false;
@@ -388,12 +383,12 @@ int formatOwnerRow(const SummaryContext* c, WORD id, UINT64 value, WCHAR** text,
         return 0;
     if (hidden) return 3;
     const auto* own = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value));
-    if (id == kIdUser) {
+    if (id == kFidFirstFilePath) {
         if (markValue != 0) shown = own ? own : WTEXT("");
         else if (!loadString(kStrNoText, &shown)) return 0;
     } else if (markValue != 0) {
         if (!loadString(kStrAnyGroup, &shown)) return 0;
-    } else if (readShown(c, kIdGroupName, &nameSwitch) && nameSwitch != 0) {
+    } else if (readShown(c, kFidSecondFileOn, &nameSwitch) && nameSwitch != 0) {
         shown = own ? own : WTEXT("");
     } else if (!loadString(kStrNoText, &shown)) {
         return 0;
@@ -408,32 +403,32 @@ int valueText(const SummaryContext* c, const SummaryRow* row, WCHAR** text, bool
     WORD type = 0;
     if (!readShown(c, id, &value, &type)) return 0;
     switch (id) {
-        case kIdCopies: {
+        case kFidScale: {
             UINT64 on = 0;
-            if (readShown(c, kIdCopiesSwitch, &on) && on == 0) {
+            if (readShown(c, kFidScaleOn, &on) && on == 0) {
                 BYTE defType = 0;
                 int err = 0;
                 if (Feature_GetValue(c->description, id, &value, &defType, &err) != 1) return 0;
             }
             break;
         }
-        case kIdVersioned: {
+        case kFidVersioned: {
             WORD versionClass = 0;
             if (Version_Classify(&versionClass) != 1 || versionClass != 1) return 3;
             break;
         }
-        case kIdSealed: {
+        case kFidStampPosition: {
             UINT64 seal = 0;
-            if (!readShown(c, kIdSealDefault, &seal) || seal != 0) return 3;
+            if (!readShown(c, kFidStampRepeat, &seal) || seal != 0) return 3;
             break;
         }
-        case kIdMaskedCover:
-        case kIdMaskedPin: {
+        case kFidBoxPasscode:
+        case kFidJobPassword: {
             SheetState* state = Dlg_GetSheetState(CtlEvent_GetDialog(c->event));
             Text plain;
             if (state && SheetState_TestCapability(state, kCapMaskedTexts)) {
                 UINT64 stored = 0;
-                if (!readShown(c, id == kIdMaskedCover ? kIdCoverCode : kIdPinCode, &stored)) return 0;
+                if (!readShown(c, id == kFidBoxPasscode ? kFidScrambledText5 : kFidScrambledText1, &stored)) return 0;
                 const auto* scrambled = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(stored));
                 WCHAR* decoded = nullptr;
                 if (!scrambled || !Text_ScrambleCodec(2, scrambled, &decoded) || !decoded) return 0;
@@ -450,12 +445,15 @@ int valueText(const SummaryContext* c, const SummaryRow* row, WCHAR** text, bool
             if (marked) *changed = true;
             return compose(marked, name, Text(plain.size(), WCHAR('*')), text);
         }
-        case kIdUser:
-        case kIdGroup: return formatOwnerRow(c, id, value, text, changed);
-        case kIdNumbers: return formatNumbers(c, row, text, changed);
-        case kIdPaper:
-        case kIdPrintedPaper: return paperRow(c, row, id, value, type, text, changed);
-        case kIdNameOnly: {
+        case kFidFirstFilePath:
+        case kFidSecondFilePath:
+            return formatOwnerRow(c, id, value, text, changed);
+        case kFidNumbers:
+            return formatNumbers(c, row, text, changed);
+        case kFidPaperSize:
+        case kFidOutputPaper:
+            return paperRow(c, row, id, value, type, text, changed);
+        case kFidJobWide: {
             Text name;
             bool hidden = false;
             if (!featureName(c->description, id, &name, &hidden)) return 0;
@@ -517,7 +515,8 @@ bool paperMargins(const SummaryContext* c, HKEY key, WORD paper, LONG words[4]) 
     }
     UINT64 orientation = 0;
     PaperMargin external{};
-    if (!readShown(c, kIdOrientation, &orientation) || PaperMargin_GetDefault(int(orientation), &external) != kMarginOk)
+    if (!readShown(c, kFidOrientation, &orientation) ||
+        PaperMargin_GetDefault(int(orientation), &external) != kMarginOk)
         return false;
     std::memcpy(words, external.v, sizeof external.v);
     return true;
@@ -533,7 +532,7 @@ void addMargins(const SummaryContext* c, HTREEITEM parent, bool* changed) {
     bool hidden = false;
     BYTE kind = 0;
     WORD papers = 0;
-    if (!featureName(c->description, kIdPaper, &paperName, &hidden, &kind, &papers)) return;
+    if (!featureName(c->description, kFidPaperSize, &paperName, &hidden, &kind, &papers)) return;
     SheetState* state = Dlg_GetSheetState(CtlEvent_GetDialog(c->event));
     HKEY key = nullptr;
     if (c->favorite >= 0 && state && !Favorite_OpenMarginKey(state->printer, c->description, &key, c->favorite))
@@ -545,7 +544,7 @@ void addMargins(const SummaryContext* c, HTREEITEM parent, bool* changed) {
         Text name;
         UINT64 code = 0;
         LONG words[4] = {};
-        if (!choiceOf(c->description, kIdPaper, n, &name, &code)) break;
+        if (!choiceOf(c->description, kFidPaperSize, n, &name, &code)) break;
         if (!paperMargins(c, key, WORD(code), words)) continue;
         // A user paper's name carries its size.
         Text size;

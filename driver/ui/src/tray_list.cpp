@@ -12,6 +12,7 @@
 #include "option_cache.h"
 #include "option_list.h"
 #include "page_procs.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_input.h"
 #include "ui_text.h"
@@ -31,7 +32,6 @@ constexpr int kIconOffsetAt96 = 14, kIconSideAt96 = 12;
 // Where an entry's name starts, in pixels at 96 dots per inch.
 constexpr int kEntryIndent = 2;
 constexpr UINT64 kBypassAuto = 7, kBypassManual = 4, kBypassManualOther = 260;
-constexpr WORD kIdBypassMedia = 453, kIdManualMedia = 388;
 constexpr UINT64 kBypassMediaNone = 48;
 constexpr INT32 kItemSourceList = 1210, kItemBypassList = 1016;
 constexpr UINT64 kOrientationPortraitValue = 1;
@@ -46,7 +46,6 @@ bool readValue(CtlEvent* event, WORD id, UINT64* value) {
 
 // What a tray setting's values are: paper codes, orientations or media codes.
 enum class TrayValue { Paper, Orientation, Media };
-constexpr WORD kFidOrientation = 7;
 
 // The name a tray setting's value has in the description: the paper's, the orientation
 // setting's choice or the media type's.
@@ -163,11 +162,11 @@ int TrayList_EntryTexts(CtlEvent* event, INT32 itemId, UINT64 value, TrayEntryTe
     if (value == kBypassAuto) {
         UINT64 bypass = 0;
         if (itemId == kItemSourceList) return 0;
-        if (itemId == kItemBypassList && readValue(event, kIdBypassMedia, &bypass) && bypass == kBypassMediaNone)
+        if (itemId == kItemBypassList && readValue(event, kFidMediaPrivate2, &bypass) && bypass == kBypassMediaNone)
             return 0;
-        media = kIdBypassMedia;
+        media = kFidMediaPrivate2;
     } else if (value == kBypassManual || value == kBypassManualOther) {
-        media = kIdManualMedia;
+        media = kFidMediaPrivate;
     } else {
         return 0;
     }

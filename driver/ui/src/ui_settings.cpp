@@ -11,8 +11,6 @@
 
 namespace {
 
-// The public fields of the resolution.
-constexpr WORD kIdPrintQuality = 20, kIdYResolution = 21;
 // The colour setting's black-and-white value.
 constexpr UINT64 kColorModeMono = 1;
 // Finisher options whose sheets take the class-2 page variants.
@@ -59,8 +57,8 @@ int CtlEvent_SetNumberById(const CtlEvent* event, WORD id, UINT64 value) {
 int Devmode_SetResolution(DrvDevmode* devmode, PrinterDataBlock* printerData, int dpi) {
     if (!devmode) return 0;
     const SHORT value = SHORT(dpi);
-    return DrvDmaSetValue(kIdPrintQuality, devmode, printerData, kDmaKindShort, sizeof value, &value) == kDmaOk &&
-                   DrvDmaSetValue(kIdYResolution, devmode, printerData, kDmaKindShort, sizeof value, &value) == kDmaOk
+    return DrvDmaSetValue(kFidPrintQuality, devmode, printerData, kDmaKindShort, sizeof value, &value) == kDmaOk &&
+                   DrvDmaSetValue(kFidYResolution, devmode, printerData, kDmaKindShort, sizeof value, &value) == kDmaOk
                ? 1
                : 0;
 }

@@ -19,6 +19,7 @@
 #include "option_list.h"
 #include "paper_checks.h"
 #include "paper_list.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_help.h"
 #include "ui_input.h"
@@ -31,9 +32,6 @@
 
 namespace {
 
-constexpr WORD kFidPaper = 8, kFidOutputPaper = 262, kFidZoom = 263, kFidZoomOn = 295, kFidLayoutOn = 321,
-               kFidLayout = 296, kFidSizeKind = 383, kFidZoomByHand = 1281, kFidBindingOn = 1283,
-               kFidBindingEdge = 267, kFidBindingMargin = 268, kFidPrintMode = 271, kFidModeSetting = 443;
 constexpr UINT64 kOutputSameAsPaper = 267;
 // Papers from this value on are forms of the printer's own list; 256 is the user-defined size.
 constexpr WORD kFirstListForm = 512;
@@ -41,7 +39,7 @@ constexpr WORD kPaperRecord = 10;
 constexpr WORD kLayoutTwoSideBySide = 258;
 constexpr UINT kStrOutputJoin = 9242, kStrZoomFormat = 9243, kStrNoZoom = 9244;
 constexpr int kJoinChars = 8, kZoomChars = 16, kSummaryChars = 256;
-constexpr DWORD kCapResolutionFollows = CapBit(19);
+constexpr DWORD kCapResolutionFollows = 19;
 constexpr int kEntryHeight = 15;
 constexpr WORD kHostTooltip = 1;
 
@@ -154,13 +152,13 @@ int Zoom_FitPaper(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock*
     LONG sizeKind = 0, bindingOn = 0, edge = 0, margin = 0, layoutOn = 0, layout = 0;
     if (!percent || !Paper_GetGeometry(description, devmode, settings, sourcePaper, valueType, &source) ||
         !Paper_GetGeometry(description, devmode, settings, targetPaper, valueType, &target) ||
-        !readNumber(devmode, settings, kFidSizeKind, &sizeKind))
+        !readNumber(devmode, settings, kFidZeroMargins, &sizeKind))
         return 0;
     (void)readNumber(devmode, settings, kFidBindingOn, &bindingOn);
     (void)readNumber(devmode, settings, kFidBindingEdge, &edge);
     (void)readNumber(devmode, settings, kFidBindingMargin, &margin);
-    (void)readNumber(devmode, settings, kFidLayoutOn, &layoutOn);
-    (void)readNumber(devmode, settings, kFidLayout, &layout);
+    (void)readNumber(devmode, settings, kFidLayoutKind, &layoutOn);
+    (void)readNumber(devmode, settings, kFidPosterTiles, &layout);
     const ZoomTarget how{sizeKind == 1, bindingOn != 0, WORD(edge), margin, layoutOn == 1, WORD(layout)};
     const LONG sourceWidth = how.physical ? source.size[0] : source.printable[0];
     const LONG sourceHeight = how.physical ? source.size[1] : source.printable[1];
@@ -173,13 +171,14 @@ int Zoom_Compute(CtlEvent* event, LONG* percent) {
     PrinterDataBlock* settings = nullptr;
     if (!percent || !CtlEvent_GetDevmodePair(event, &devmode, &settings)) return 0;
     LONG byHand = 0, paper = 0, output = 0;
-    if (readNumber(devmode, settings, kFidZoomByHand, &byHand) && byHand)
+    if (readNumber(devmode, settings, kFidZoomOn, &byHand) && byHand)
         return readNumber(devmode, settings, kFidZoom, percent) ? 1 : 0;
     WORD paperType = 0;
     INT32 paperSize = 0;
     UINT64 paperValue = 0;
-    if (DrvDmaGetValue(kFidPaper, devmode, settings, &paperType, &paperSize, &paperValue) != 0 ||
-        !readNumber(devmode, settings, kFidPaper, &paper) || !readNumber(devmode, settings, kFidOutputPaper, &output))
+    if (DrvDmaGetValue(kFidPaperSize, devmode, settings, &paperType, &paperSize, &paperValue) != 0 ||
+        !readNumber(devmode, settings, kFidPaperSize, &paper) ||
+        !readNumber(devmode, settings, kFidOutputPaper, &output))
         return 0;
     if (UINT64(output) == kOutputSameAsPaper) output = paper;
     return Zoom_FitPaper(event->description, devmode, settings, WORD(paper), WORD(output), paperType, percent);
@@ -195,7 +194,7 @@ int Summary_BuildText(CtlEvent* event, WCHAR** text) {
     if (!summary) return 0;
     const bool noPaperList = !PaperList_Has(event->description);
     bool ok = true;
-    WCHAR* paper = entryName(event, kFidPaper, noPaperList);
+    WCHAR* paper = entryName(event, kFidPaperSize, noPaperList);
     ok = paper != nullptr;
     if (ok) append(summary, paper);
     Mem_Free(paper);
@@ -211,7 +210,8 @@ int Summary_BuildText(CtlEvent* event, WCHAR** text) {
         }
         Mem_Free(name);
     }
-    ok = ok && readNumber(devmode, settings, kFidZoomOn, &zoomOn) && readNumber(devmode, settings, kFidLayoutOn, &layoutOn);
+    ok = ok && readNumber(devmode, settings, kFidPagesPerSheet, &zoomOn) &&
+         readNumber(devmode, settings, kFidLayoutKind, &layoutOn);
     if (ok && zoomOn == 1 && layoutOn != 2) {
         LONG percent = 0;
         WCHAR* zoom = nullptr;
@@ -268,14 +268,14 @@ int Resolution_FollowSetting(CtlEvent* event, WORD id) {
     SheetState* sheet = Dlg_GetSheetState(CtlEvent_GetDialog(event));
     DrvDevmode* devmode = nullptr;
     PrinterDataBlock* settings = nullptr;
-    if (!sheet || !SheetState_TestCapability(sheet, kCapResolutionFollows)) return 1;
+    if (!sheet || !SheetState_TestCapability(sheet, CapBit(kCapResolutionFollows))) return 1;
     if (!CtlEvent_GetDevmodePair(event, &devmode, &settings)) return 0;
     LONG value = 0;
     int dpi = 0;
     if (id == kFidPrintMode) {
-        if (!readNumber(devmode, settings, kFidModeSetting, &value)) return 0;
+        if (!readNumber(devmode, settings, kFidFixedResolution, &value)) return 0;
         if (value == 0) dpi = 300;
-    } else if (id == kFidModeSetting) {
+    } else if (id == kFidFixedResolution) {
         if (!readNumber(devmode, settings, kFidPrintMode, &value)) return 0;
         if (value == 257 || value == 776 || value == 1288) dpi = 600;
         else if (value == 264) dpi = 300;

@@ -21,6 +21,7 @@
 #include "printer_info.h"
 #include "printer_store.h"
 #include "res_strings.h"
+#include "setting_names.h"
 #include "sheet_state.h"
 #include "ui_checks.h"
 #include "ui_input.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr WORD kFidWidth = 5889, kFidHeight = 5909, kFidLabel = 5929;
 constexpr INT32 kLabelBytes = 30;
 constexpr WORD kDefaultWidth = 2100, kDefaultHeight = 2970;
 constexpr WORD kCustomPaper = 256;
@@ -271,7 +271,7 @@ int PaperList_Load(SheetState* sheet, DrvDevmode* devmode, PrinterDataBlock* pri
         WORD kind = 0;
         INT32 size = 0;
         const WCHAR* label = nullptr;
-        if (DrvDmaGetValue(WORD(kFidLabel + i), devmode, printerSettings, &kind, &size, &label) != 0) {
+        if (DrvDmaGetValue(WORD(kFidUserPaperName + i), devmode, printerSettings, &kind, &size, &label) != 0) {
             PaperList_Free(sheet);
             return 0;
         }
@@ -499,7 +499,7 @@ void PaperDlg_ShowUnitTexts(HWND dialog, const UserPaperEntry* first) {
                   {kRangeHeight, kStrHeightLabel, kStrHeightFormat, first->minHeight, first->maxHeight}};
     for (const Range& r : ranges) {
         WCHAR limits[kTextChars] = {}, text[2 * kTextChars] = {};
-        if (CtlRange_FormatLimits(dialog, kFidWidth, r.low, r.high, first->unit, limits, kTextChars) &&
+        if (CtlRange_FormatLimits(dialog, kFidUserPaperWidth, r.low, r.high, first->unit, limits, kTextChars) &&
             Res_FormatRangeById(ResModule_Get(), text, 2 * kTextChars, r.label, r.format, kStrRangeJoin, limits))
             (void)SetDlgItemTextW(dialog, r.control, text);
     }
@@ -532,8 +532,8 @@ int PaperList_SaveSizes(HWND, SheetState* sheet, DrvDevmode* devmode, PrinterDat
     if (!fine) return 0;
     return saveAll(sheet, devmode, printerSettings,
                    [](DrvDevmode* dm, PrinterDataBlock* pd, int i, const UserPaperEntry* e) {
-                       return writeWord(dm, pd, WORD(kFidWidth + i), e->width) &&
-                              writeWord(dm, pd, WORD(kFidHeight + i), e->height);
+                       return writeWord(dm, pd, WORD(kFidUserPaperWidth + i), e->width) &&
+                              writeWord(dm, pd, WORD(kFidUserPaperHeight + i), e->height);
                    });
 }
 
@@ -541,7 +541,7 @@ int PaperList_SaveLabels(HWND, SheetState* sheet, DrvDevmode* devmode, PrinterDa
     if (!sheet || !sheet->userPapers) return 0;
     return saveAll(sheet, devmode, printerSettings,
                    [](DrvDevmode* dm, PrinterDataBlock* pd, int i, const UserPaperEntry* e) {
-                       return writeLabel(dm, pd, WORD(kFidLabel + i), e->label);
+                       return writeLabel(dm, pd, WORD(kFidUserPaperName + i), e->label);
                    });
 }
 

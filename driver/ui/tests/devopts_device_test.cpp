@@ -18,6 +18,7 @@
 #include "plat_shell.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "setting_names.h"
 #include "sim_device.h"
 #include "snmp_tools.h"
 #include "stamp_defaults.h"
@@ -124,7 +125,7 @@ TEST_F(Device, ASessionSelectsThePrinterAndReadsItsOptions) {
     EXPECT_EQ(dialogs.wizards, 0);
     OptionSetting address{};
     ASSERT_EQ(DevConfig_GetNetworkAddress(device, &address), 1);
-    EXPECT_EQ(address.functionId, kFidNetworkAddress);
+    EXPECT_EQ(address.functionId, kFidDeviceAddress);
     EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(UINT_PTR(address.value))), u"192.0.2.10");
     EXPECT_EQ(address.size, 22u);
     OptionSetting_Clear(&address);
@@ -228,9 +229,9 @@ TEST_F(Device, TheCommunityOfTheSheetGoesWithTheSession) {
     state.description = caps;
     ASSERT_EQ(SheetState_LoadCapabilities(&state, caps), 1);
     const char16_t* community = u"public";
-    ASSERT_EQ(DrvDmaSetValue(kFidCommunityName, session->working.devmode, session->working.printerSettings, 6, 14,
-                             &community),
-              0);
+    ASSERT_EQ(
+        DrvDmaSetValue(kFidCommunity, session->working.devmode, session->working.printerSettings, 6, 14, &community),
+        0);
     DevConfigQuery* q = nullptr;
     {
         plat::ui::ScriptedModalSteps steps(dialogs.steps(2));
@@ -238,7 +239,7 @@ TEST_F(Device, TheCommunityOfTheSheetGoesWithTheSession) {
                                              &q),
                   1);
     }
-    EXPECT_EQ(q->community.functionId, kFidCommunityName);
+    EXPECT_EQ(q->community.functionId, kFidCommunity);
     EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(UINT_PTR(q->community.value))), u"public");
     EXPECT_EQ(q->community.size, 14u);
     EXPECT_EQ(DevConfigQuery_Destroy(q), 1);
@@ -277,7 +278,7 @@ TEST_F(Device, TheQueryOfTheNetworkPrinterHoldsWhatTheDeviceReports) {
     DevConfigQuery* q = query();
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(dialogs.wizards, 0) << "silent";
-    EXPECT_EQ(q->networkAddress.functionId, kFidNetworkAddress);
+    EXPECT_EQ(q->networkAddress.functionId, kFidDeviceAddress);
     EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(UINT_PTR(q->networkAddress.value))), u"192.0.2.10");
     EXPECT_EQ(q->community.functionId, 0) << "the model keeps no community";
     // net-snmp's own walk of the tray table: the chosen dimensions and media of each tray.
@@ -406,7 +407,7 @@ protected:
         Device::SetUp();
         if (HasFatalFailure()) return;
         plat::shell::clearExecuteCalls();
-        setWorking(kFidNetworkAddress, u"192.0.2.10");
+        setWorking(kFidDeviceAddress, u"192.0.2.10");
         setWorking(259, u"Corvane M714e");
         setWorking(1, u"M714e Office");
     }

@@ -1,6 +1,7 @@
 // The option reader over a local printer's "CV_" data: the values drvui works out itself, the
 // sizes a value must have, and the tray block refused when its count does not fit its bytes.
 #include "devopts_fixture.h"
+#include "setting_names.h"
 
 using namespace devopts_fixture;
 
@@ -163,7 +164,7 @@ TEST_F(Reader, TrayFieldsAndMediaNames) {
 TEST_F(Reader, CommunityOfALocalPrinterIsEmpty) {
     OptionSetting s{};
     ASSERT_EQ(DevConfig_GetCommunityName(printer, nullptr, &s), 1);
-    EXPECT_EQ(s.functionId, kFidCommunityName);
+    EXPECT_EQ(s.functionId, kFidCommunity);
     EXPECT_EQ(s.valueType, 6);
     EXPECT_EQ(s.size, 2u);
     EXPECT_EQ(*reinterpret_cast<const WCHAR*>(UINT_PTR(s.value)), 0);

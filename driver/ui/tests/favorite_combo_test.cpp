@@ -24,6 +24,7 @@
 #include "paper_margins.h"
 #include "plat_ui.h"
 #include "printer_store.h"
+#include "setting_names.h"
 #include "stamp_preview.h"
 #include "stamps.h"
 #include "ui_host.h"
@@ -165,10 +166,10 @@ protected:
 }  // namespace
 
 TEST_F(FavoriteList, FirstUseWritesTheBuiltInsAndListsThem) {
-    setValue(kIdFavoritePosition, 5);
+    setValue(kFidFavoritePosition, 5);
     ASSERT_FALSE(stored(WTEXT("UserIndex")));
     ASSERT_NO_FATAL_FAILURE(open());
-    EXPECT_EQ(value(kIdFavoritePosition), 0);
+    EXPECT_EQ(value(kFidFavoritePosition), 0);
     std::vector<BYTE> version;
     ASSERT_TRUE(stored(WTEXT("DriverVersion"), &version));
     ASSERT_EQ(version.size(), 2u);
@@ -207,9 +208,9 @@ TEST_F(FavoriteList, NewerDriverDropsStaleBuiltIns) {
         ASSERT_NO_FATAL_FAILURE(storeIndex({1, 3, 2}));
         ASSERT_NO_FATAL_FAILURE(storeVersion(WORD(driverVersion() - 1)));
         ASSERT_NO_FATAL_FAILURE(forgetSelPosition());
-        setValue(kIdFavoritePosition, c.selected);
+        setValue(kFidFavoritePosition, c.selected);
         ASSERT_NO_FATAL_FAILURE(open());
-        EXPECT_EQ(value(kIdFavoritePosition), c.position);
+        EXPECT_EQ(value(kFidFavoritePosition), c.position);
         EXPECT_EQ(selection(), c.position);
         // The built-ins the description offers are added behind.
         EXPECT_EQ(shown(),
@@ -238,7 +239,7 @@ TEST_F(FavoriteList, SameOrOlderDriverUsesTheIndexAsStored) {
         ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Late"), kUser));
         ASSERT_NO_FATAL_FAILURE(storeIndex({4, 1, 3, 2}));
         ASSERT_NO_FATAL_FAILURE(storeVersion(WORD(driverVersion() + older)));
-        setValue(kIdFavoritePosition, 1);
+        setValue(kFidFavoritePosition, 1);
         ASSERT_NO_FATAL_FAILURE(open());
         EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Mine"), WTEXT("Eco")}));
         EXPECT_EQ(selection(), 1);
@@ -257,10 +258,10 @@ TEST_F(FavoriteList, PositionPastTheEndSelectsNumberOne) {
     ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn));
     ASSERT_NO_FATAL_FAILURE(storeIndex({2, 1}));
     ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
-    setValue(kIdFavoritePosition, 7);
+    setValue(kFidFavoritePosition, 7);
     ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(selection(), 1);
-    EXPECT_EQ(value(kIdFavoritePosition), 1);
+    EXPECT_EQ(value(kFidFavoritePosition), 1);
     EXPECT_EQ(WString(set->comment), WTEXT("about Eco"));
 }
 
@@ -286,7 +287,7 @@ TEST_F(FavoriteList, AnotherChangeMarksTheSelectionModified) {
 
     // The sub-dialogs' Defaults reselects number 1 from another selection and clears the mark;
     // its refresh without status 1 leaves both.
-    setValue(kIdFavoritePosition, 1);
+    setValue(kFidFavoritePosition, 1);
     CtlItem defaults{kSubDialogDefaults, 0, nullptr, 6, nullptr, nullptr, kNoControl, 0, nullptr};
     event.changedItem = &defaults;
     event.status = 0;
@@ -296,7 +297,7 @@ TEST_F(FavoriteList, AnotherChangeMarksTheSelectionModified) {
     event.status = 1;
     (void)FavoriteCombo_Handler(&event, kMsgRefresh, 0, 0, &items[0], nullptr);
     EXPECT_EQ(selection(), 0);
-    EXPECT_EQ(value(kIdFavoritePosition), 0);
+    EXPECT_EQ(value(kFidFavoritePosition), 0);
     EXPECT_EQ(set->modified, 0u);
     event.changedItem = nullptr;
 
@@ -314,7 +315,7 @@ TEST_F(FavoriteList, CancelledListAppliesNothing) {
     ASSERT_NO_FATAL_FAILURE(storeIndex({1, 2}));
     ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
     setValue(kIdDuplex, 1);
-    setValue(kIdFavoritePosition, 0);
+    setValue(kFidFavoritePosition, 0);
     ASSERT_NO_FATAL_FAILURE(open());
     HWND combo = GetDlgItem(page, kFavoriteCombo);
     notify(CBN_DROPDOWN);
@@ -323,13 +324,13 @@ TEST_F(FavoriteList, CancelledListAppliesNothing) {
     notify(CBN_CLOSEUP);
     notify(CBN_SELCHANGE);
     EXPECT_EQ(value(kIdDuplex), 1);
-    EXPECT_EQ(value(kIdFavoritePosition), 0);
+    EXPECT_EQ(value(kFidFavoritePosition), 0);
     // The next choice is applied again.
     notify(CBN_DROPDOWN);
     notify(CBN_CLOSEUP);
     choose(1);
     EXPECT_EQ(value(kIdDuplex), 2);
-    EXPECT_EQ(value(kIdFavoritePosition), 1);
+    EXPECT_EQ(value(kFidFavoritePosition), 1);
     EXPECT_EQ(WString(set->name), WTEXT("Mine"));
     EXPECT_EQ(WString(set->comment), WTEXT("about Mine"));
     EXPECT_EQ(set->modified, 0u);
@@ -367,7 +368,7 @@ TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
         ASSERT_EQ(Favorite_WriteSel(printer, description, c.number, lost.get(), c.name, WTEXT(""), &c.flag), 1);
         ASSERT_NO_FATAL_FAILURE(storeIndex({1, 2}));
         ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
-        setValue(kIdFavoritePosition, BYTE(1 - c.position));
+        setValue(kFidFavoritePosition, BYTE(1 - c.position));
         ASSERT_NO_FATAL_FAILURE(open());
         plat::ui::ScriptedMessageBoxes boxes({c.answer});
         choose(c.position);
@@ -386,7 +387,7 @@ TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
         WCHAR caption[64] = {};
         ASSERT_GT(LoadStringW(ResModule_Get(), 265, caption, 64), 0);
         EXPECT_EQ(calls[0].caption, WString(caption));
-        EXPECT_EQ(value(kIdFavoritePosition), c.position);
+        EXPECT_EQ(value(kFidFavoritePosition), c.position);
         EXPECT_EQ(set->modified, c.modified);
         auto stored = std::make_unique<DrvDevmode>();
         ASSERT_EQ(Favorite_ReadSel(printer, description, working(), nullptr, c.number, stored.get(), nullptr, nullptr, nullptr,
@@ -412,7 +413,7 @@ TEST_F(FavoriteList, ALongerStoredIndexIsCutAtTheListsRoom) {
     index[26] = 2;
     ASSERT_EQ(Favorite_WriteIndex(printer, description, index.data(), WORD(index.size())), 1);
     ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
-    setValue(kIdFavoritePosition, 1);
+    setValue(kFidFavoritePosition, 1);
     ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(set->maxCount, 4 + 23);
     EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Eco"), WTEXT("Last")}));
@@ -435,12 +436,12 @@ TEST_F(FavoriteList, StoredMarginsAreTaken) {
     for (WORD flags : {WORD(0x12), WORD(0x02)}) {
         SCOPED_TRACE(flags);
         state.sheetFlags = flags;
-        setValue(kIdMarginsTaken, 7);
+        setValue(kFidStoredMargins, 7);
         ASSERT_NO_FATAL_FAILURE(open());
         choose(1);
         const bool perUser = Ui_GetHostKind(page, state.printerName, state.sheetFlags) != kHostOther;
         kinds.push_back(perUser);
-        EXPECT_EQ(value(kIdMarginsTaken), perUser ? 1 : 0);
+        EXPECT_EQ(value(kFidStoredMargins), perUser ? 1 : 0);
         PaperMargin got{};
         if (perUser) {
             EXPECT_EQ(PaperMargin_ReadValueConverted(printer, description, state.registryPath, 9, 1, &got), kMarginOk);
@@ -451,7 +452,7 @@ TEST_F(FavoriteList, StoredMarginsAreTaken) {
             (void)PaperMargin_Free(table);
         }
         EXPECT_EQ(std::memcmp(&got, &wide, sizeof got), 0);
-        EXPECT_EQ(value(kIdFavoritePosition), 1);
+        EXPECT_EQ(value(kFidFavoritePosition), 1);
         EXPECT_TRUE(DestroyWindow(page));
         page = nullptr;
         ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
@@ -469,7 +470,7 @@ TEST_F(FavoriteList, StoredMarginsAreTaken) {
     choose(0);
     choose(1);
     EXPECT_EQ(value(kIdDuplex), 2) << "the settings copied stay";
-    EXPECT_EQ(value(kIdFavoritePosition), 0);
+    EXPECT_EQ(value(kFidFavoritePosition), 0);
     state.sheetFlags = savedFlags;
 }
 
@@ -494,7 +495,7 @@ TEST_F(FavoriteList, AChosenFavouritesWatermarkIsBroughtIntoTheUsersList) {
     ASSERT_GT(LoadStringW(ResModule_Get(), 430, added, 256), 0);
     EXPECT_EQ(calls[0].text, WString(added));
     EXPECT_EQ(Stamp_Exists(printer, WTEXT("Mine"), description), kStampOk);
-    EXPECT_EQ(value(kIdFavoritePosition), 1);
+    EXPECT_EQ(value(kFidFavoritePosition), 1);
     (void)Stamp_Delete(printer, WTEXT("Mine"), description);
 }
 

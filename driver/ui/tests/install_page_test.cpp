@@ -22,6 +22,7 @@
 #include "page_one.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
+#include "setting_names.h"
 #include "snmp_tools.h"
 #include "stamp_defaults.h"
 #include "wtext.h"
@@ -143,8 +144,8 @@ TEST_F(InstallPage, TheButtonFillsWhatTheDeviceReports) {
         if (fixedLink) state.capabilities[1] |= kCapFixedLink;
         setNumber(kFidLink, 0);
         setNumber(kFidMemory, 0);
-        setText(kFidNetworkAddress, WTEXT(""));
-        setText(kFidCommunityName, WTEXT("public"));
+        setText(kFidDeviceAddress, WTEXT(""));
+        setText(kFidCommunity, WTEXT("public"));
         ASSERT_NO_FATAL_FAILURE(open());
         ASSERT_NO_FATAL_FAILURE(clickAsking(kQueryButton));
         EXPECT_EQ(dialogs.wizards, 0);
@@ -156,8 +157,8 @@ TEST_F(InstallPage, TheButtonFillsWhatTheDeviceReports) {
         EXPECT_EQ(number(kFidMemory), 1) << "128 MB";
         EXPECT_EQ(ui::textOf(GetDlgItem(page, kOptionCombo)), WTEXT("128 MB"));
         EXPECT_EQ(controlText(kAddressEdit), WTEXT("192.0.2.10"));
-        EXPECT_EQ(text(kFidNetworkAddress), WTEXT("192.0.2.10"));
-        EXPECT_EQ(text(kFidCommunityName), WTEXT("public")) << "the community the session used";
+        EXPECT_EQ(text(kFidDeviceAddress), WTEXT("192.0.2.10"));
+        EXPECT_EQ(text(kFidCommunity), WTEXT("public")) << "the community the session used";
         for (WORD tray : {1, 2, 3}) {
             WORD ids[5] = {};
             ASSERT_TRUE(Paper_MapToIds(tray, ids));
@@ -182,16 +183,16 @@ TEST_F(InstallPage, AStoppedDeviceLeavesTheLinkOffAndTheAddressEmpty) {
     for (const INT32 control : {kQueryButton, kLinkBox}) {
         SCOPED_TRACE(control);
         setNumber(kFidLink, control == kQueryButton ? 1 : 0);
-        setText(kFidNetworkAddress, WTEXT("192.0.2.10"));
-        setText(kFidCommunityName, WTEXT("public"));
+        setText(kFidDeviceAddress, WTEXT("192.0.2.10"));
+        setText(kFidCommunity, WTEXT("public"));
         setNumber(ids[3], 123);
         ASSERT_NO_FATAL_FAILURE(open());
         if (!paused) pauseDevice();
         ASSERT_NO_FATAL_FAILURE(clickAsking(control));
         EXPECT_EQ(number(kFidLink), 0);
         EXPECT_EQ(IsDlgButtonChecked(page, kLinkBox), UINT(BST_UNCHECKED));
-        EXPECT_EQ(text(kFidNetworkAddress), WTEXT(""));
-        EXPECT_EQ(text(kFidCommunityName), WTEXT(""));
+        EXPECT_EQ(text(kFidDeviceAddress), WTEXT(""));
+        EXPECT_EQ(text(kFidCommunity), WTEXT(""));
         EXPECT_EQ(controlText(kAddressEdit), WTEXT(""));
         EXPECT_EQ(number(ids[3]), 123) << "the trays stay";
         EXPECT_TRUE(DestroyWindow(page));
@@ -204,13 +205,13 @@ TEST_F(InstallPage, AStoppedDeviceLeavesTheLinkOffAndTheAddressEmpty) {
 // Checking the link's box asks the device; a device that answers keeps it checked.
 TEST_F(InstallPage, CheckingTheLinkAsksTheDevice) {
     setNumber(kFidLink, 0);
-    setText(kFidNetworkAddress, WTEXT(""));
+    setText(kFidDeviceAddress, WTEXT(""));
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_NO_FATAL_FAILURE(clickAsking(kLinkBox));
     EXPECT_GE(dialogs.progress, 1) << "devconfig asked the device";
     EXPECT_EQ(IsDlgButtonChecked(page, kLinkBox), UINT(BST_CHECKED));
     EXPECT_EQ(number(kFidLink), 1);
-    EXPECT_EQ(text(kFidNetworkAddress), WTEXT("192.0.2.10"));
+    EXPECT_EQ(text(kFidDeviceAddress), WTEXT("192.0.2.10"));
     EXPECT_EQ(controlText(kAddressEdit), WTEXT("192.0.2.10"));
 }
 
@@ -218,12 +219,12 @@ TEST_F(InstallPage, CheckingTheLinkAsksTheDevice) {
 // another setting's change brings.
 TEST_F(InstallPage, EmptyingTheAddressSwitchesTheLinkOffAtTheNextRefresh) {
     setNumber(kFidLink, 1);
-    setText(kFidNetworkAddress, WTEXT("192.0.2.10"));
+    setText(kFidDeviceAddress, WTEXT("192.0.2.10"));
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_EQ(IsDlgButtonChecked(page, kLinkBox), UINT(BST_CHECKED));
     ASSERT_TRUE(SetWindowTextW(GetDlgItem(page, kAddressEdit), WTEXT("")));
     notify(PSN_KILLACTIVE);
-    EXPECT_EQ(text(kFidNetworkAddress), WTEXT(""));
+    EXPECT_EQ(text(kFidDeviceAddress), WTEXT(""));
     EXPECT_EQ(number(kFidLink), 1) << "not before the refresh";
     activate();
     HWND trays = GetDlgItem(page, kTrayList);
@@ -237,8 +238,8 @@ TEST_F(InstallPage, EmptyingTheAddressSwitchesTheLinkOffAtTheNextRefresh) {
 
 // Another installable option chosen: the address and its community no longer belong to it.
 TEST_F(InstallPage, AChangedOptionEmptiesTheAddressAndCommunity) {
-    setText(kFidNetworkAddress, WTEXT("192.0.2.10"));
-    setText(kFidCommunityName, WTEXT("public"));
+    setText(kFidDeviceAddress, WTEXT("192.0.2.10"));
+    setText(kFidCommunity, WTEXT("public"));
     ASSERT_NO_FATAL_FAILURE(open());
     HWND combo = GetDlgItem(page, kOptionCombo);
     const LRESULT entries = SendMessageW(combo, CB_GETCOUNT, 0, 0);
@@ -247,8 +248,8 @@ TEST_F(InstallPage, AChangedOptionEmptiesTheAddressAndCommunity) {
     (void)SendMessageW(combo, CB_SETCURSEL, current == 0 ? 1 : 0, 0);
     (void)SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOptionCombo, CBN_SELENDOK), LPARAM(combo));
     ASSERT_NE(number(4355), 0) << "another memory size";
-    EXPECT_EQ(text(kFidNetworkAddress), WTEXT(""));
-    EXPECT_EQ(text(kFidCommunityName), WTEXT(""));
+    EXPECT_EQ(text(kFidDeviceAddress), WTEXT(""));
+    EXPECT_EQ(text(kFidCommunity), WTEXT(""));
     EXPECT_EQ(controlText(kAddressEdit), WTEXT(""));
 }
 

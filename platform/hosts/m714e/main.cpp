@@ -681,15 +681,11 @@ void postscriptStep(const std::u16string& document) {
     Why why;
     HANDLE existing = nullptr;
     bool ok = true;
-    // Another run of the main job may be adding the queue at the same moment, and a queue that
-    // is listed is not yet set up: the runs look and add one at a time.
-    HANDLE adding = CreateMutexW(nullptr, FALSE, u"M714eMainJobPostScriptQueue");
-    const bool held = adding && WaitForSingleObject(adding, kBoundMs) == WAIT_OBJECT_0;
     if (OpenPrinterW(const_cast<LPWSTR>(kPsPrinter), &existing, nullptr)) ClosePrinter(existing);
+    // Another run of the main job may be adding it at the same moment: the queue that is there
+    // afterwards, listed once set up, is the one printed to.
     else if (!runBounded(u"m714e-printers add --postscript", "m714e-printers", "adding the PostScript queue", kBoundMs, why))
         ok = OpenPrinterW(const_cast<LPWSTR>(kPsPrinter), &existing, nullptr) && ClosePrinter(existing);
-    if (held) ReleaseMutex(adding);
-    if (adding) CloseHandle(adding);
     HDC dc = ok ? CreateDCW(nullptr, kPsPrinter, nullptr, nullptr) : nullptr;
     ok = ok && (dc != nullptr || why.fail("CreateDCW loading the PostScript driver through the engine"));
     DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};

@@ -248,6 +248,40 @@ TEST_F(Road, FitToPageScalesAnA3PageOntoA4) {
     }
 }
 
+// An application that turns its second page to landscape (ResetDCW between the pages): the
+// document goes on in the new device context's driver and plug-in, with one header, both pages
+// and the trailer, and the second page's sheet is landscape for the device.
+TEST_F(Road, AResetBetweenPagesKeepsTheDocumentWhole) {
+    HDC dc = CreateDCW(nullptr, WTEXT("Corvane M714e PS"), nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW info{sizeof(DOCINFOW), WTEXT("Turned"), nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &info);
+    ASSERT_GT(job, 0);
+    for (int page = 0; page < 2; ++page) {
+        if (page == 1) {
+            std::vector<BYTE> turned = dm;
+            auto* pub = reinterpret_cast<DEVMODEW*>(turned.data());
+            pub->dmOrientation = 2;
+            ASSERT_NE(ResetDCW(dc, pub), nullptr);
+        }
+        EXPECT_GT(StartPage(dc), 0);
+        (void)Rectangle(dc, 100, 100, 900, 400);
+        EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    char file[64];
+    std::snprintf(file, sizeof file, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
+    const fs::path spool = plat::hostPath(plat::fromUtf8(file));
+    const std::string lines = check(spool);
+    EXPECT_EQ(lines, "setpaperorientation 0\nsetpaperorientation 1\n");
+    const std::string bytes = m714e::test::slurp(spool);
+    EXPECT_EQ(count(bytes, "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n"), 1u);
+    EXPECT_EQ(count(bytes, "%%Page: "), 2u);
+    EXPECT_EQ(count(bytes, "\x1b%-12345X@PJL EOJ\r\n"), 1u);
+    EXPECT_NE(bytes.find("%%Pages: 2\r\n"), std::string::npos);
+}
+
 TEST_F(Road, SecureProofAndDelayedJobsRunAndKeepTheirSecretsOutOfTheLog) {
     const char disk[] = "CVHardDisk\0True\0\n\0";
     ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("FeatureKeyword")), REG_BINARY,

@@ -681,15 +681,23 @@ void postscriptStep(const std::u16string& document) {
     Why why;
     HANDLE existing = nullptr;
     bool ok = true;
-    // Another run of the main job may be adding the queue at the same moment, and a queue that
-    // is listed is not yet set up: the runs look and add one at a time.
-    HANDLE adding = CreateMutexW(nullptr, FALSE, u"M714eMainJobPostScriptQueue");
-    const bool held = adding && WaitForSingleObject(adding, kBoundMs) == WAIT_OBJECT_0;
     if (OpenPrinterW(const_cast<LPWSTR>(kPsPrinter), &existing, nullptr)) ClosePrinter(existing);
+    // Another run of the main job may be adding it at the same moment: the queue that is there
+    // afterwards, listed once set up, is the one printed to.
     else if (!runBounded(u"m714e-printers add --postscript", "m714e-printers", "adding the PostScript queue", kBoundMs, why))
         ok = OpenPrinterW(const_cast<LPWSTR>(kPsPrinter), &existing, nullptr) && ClosePrinter(existing);
-    if (held) ReleaseMutex(adding);
-    if (adding) CloseHandle(adding);
+    // Job control switched on, as an administrator ticks it on the queue's configuration page:
+    // the job then names its user to the device's job accounting.
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE queue = nullptr;
+    ok = ok && (OpenPrinterW(const_cast<LPWSTR>(kPsPrinter), &queue, &administer) ||
+                why.fail("OpenPrinterW to administer the PostScript queue"));
+    const DWORD on = 1;
+    DWORD rc = ERROR_SUCCESS;
+    ok = ok && ((rc = SetPrinterDataW(queue, const_cast<LPWSTR>(u"OEMJobAccountStatus"), REG_DWORD,
+                                      reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&on)), sizeof on)) == ERROR_SUCCESS ||
+                why.fail("SetPrinterDataW switching job control on", windowsError(rc)));
+    if (queue) ClosePrinter(queue);
     HDC dc = ok ? CreateDCW(nullptr, kPsPrinter, nullptr, nullptr) : nullptr;
     ok = ok && (dc != nullptr || why.fail("CreateDCW loading the PostScript driver through the engine"));
     DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
@@ -724,9 +732,12 @@ void postscriptStep(const std::u16string& document) {
         ok = ok && (bytes.find("@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0") != std::string::npos ||
                     why.fail("the spool file", "no PostScript document follows the header"));
         ok = ok && (bytes.find("%%Pages: 2") != std::string::npos || why.fail("the spool file", "it has not two pages"));
+        ok = ok && (bytes.find("@PJL SET JOBATTR=\"@JOAU=") != std::string::npos ||
+                    why.fail("the spool file", "its header names no job owner"));
         detail = "job " + std::to_string(job) + ", " + std::to_string(bytes.size()) + " bytes, " + path.string();
     }
-    report(ok, "PostScript road: the two-page document printed to the PostScript queue", why.detail(ok, detail));
+    report(ok, "PostScript road: the two-page document printed to the PostScript queue with job control on",
+           why.detail(ok, detail));
 }
 
 // A program outside the driver changes one setting through ddmstore (the hard disk installed,

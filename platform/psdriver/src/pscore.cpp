@@ -245,10 +245,9 @@ STDMETHODIMP CorePs2::GetOptionAttribute(PDEVOBJ, DWORD, PCSTR feature, PCSTR op
     if (attr == "ImageableArea" && std::string(feature) == "PageSize") {
         for (const auto& a : pdev_->ppd.imageableAreas)
             if (a.size == option) {
-                double height = 0;
-                for (const auto& d : pdev_->ppd.paperDimensions)
-                    if (d.size == option) height = d.height;
-                const LONG v[4] = {um(a.left), um(height - a.top), um(a.right), um(height - a.bottom)};
+                // As the description gives it, measured from the paper's bottom-left corner: the
+                // top edge is the larger of the two heights.
+                const LONG v[4] = {um(a.left), um(a.top), um(a.right), um(a.bottom)};
                 *type = kADT_RECT;
                 if (needed) *needed = sizeof v;
                 if (!data || size < sizeof v) return E_OUTOFMEMORY;
@@ -374,8 +373,14 @@ BOOL APIENTRY ownStartDoc(SURFOBJ* pso, LPWSTR name, DWORD) {
     line(p, "%%BeginSetup");
     inject(p, PSINJECT_BEGINSETUP);
     line(p, "featurebegin{");
-    line(p, "%%BeginFeature: *PageSize");
-    line(p, "<</PageSize [" + std::to_string(s.width) + " " + std::to_string(s.height) + "]>> setpagedevice");
+    // The description's code for the paper where it has one.
+    const std::string paper = s.paper == DMPAPER_LETTER ? "Letter" : s.paper == 8 ? "A3" : "A4";
+    std::string code = "<</PageSize [" + std::to_string(s.width) + " " + std::to_string(s.height) + "]>> setpagedevice";
+    if (const auto* f = p->ppd.feature("PageSize"))
+        for (const auto& o : f->options)
+            if (o.keyword == paper && !o.invocation.empty()) code = o.invocation;
+    line(p, "%%BeginFeature: *PageSize " + paper);
+    line(p, code);
     line(p, "%%EndFeature");
     line(p, "}featurecleanup");
     inject(p, PSINJECT_ENDSETUP);
@@ -474,6 +479,11 @@ DHPDEV APIENTRY enablePdev(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* patterns, U
     }
     auto* dm = p->devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(p->devmode.data());
     p->size = sizeOf(dm);
+    // The paper's width and length as the driver prints it, in tenths of a millimetre.
+    if (dm) {
+        dm->dmPaperWidth = short((p->size.width * 254 + 36) / 72);
+        dm->dmPaperLength = short((p->size.height * 254 + 36) / 72);
+    }
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(needed ? needed : 1);

@@ -23,6 +23,25 @@ namespace {
 // such leftovers, so adds take turns on one machine-wide mutex (a holder that died hands it on).
 inline constexpr const char16_t* kAddPrinterTurn = u"Global\\M714eSpoolerAddPrinter";
 
+// A printer is set up after its key is whole: its driver's default device mode is stored and its
+// driver initialises it, both through handles the driver opens by the printer's name. Until then
+// the key carries this value, and only the thread adding it opens the printer: no other process
+// lists it or prints to it half set up. A process killed before the value is cleared leaves a
+// printer no one opens, made again by the next add.
+inline constexpr const char16_t* kBeingAddedValue = u"Being Added";
+thread_local std::u16string t_beingAddedHere;
+
+bool beingAdded(HKEY key) {
+    return RegQueryValueExW(key, kBeingAddedValue, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+// A printer key this thread may open: whole, or the one it is adding.
+std::optional<std::u16string> openableName(HKEY key) {
+    std::optional<std::u16string> name = readString(key, u"Name");
+    if (name && beingAdded(key) && _wcsicmp(name->c_str(), t_beingAddedHere.c_str()) != 0) return std::nullopt;
+    return name;
+}
+
 // Printers are administered by the administrators group: a standard user, or an administrator
 // whose process was not elevated, gets use access only.
 bool userAdministersPrinters() { return plat::hostUserIsAdministrator(); }
@@ -84,7 +103,7 @@ std::optional<NetworkName> splitNetworkName(std::u16string_view name) {
 std::optional<std::u16string> storedPrinterName(const std::u16string& asked, bool byShare) {
     if (!validName(asked.c_str())) return std::nullopt;
     if (HKEY key = openKey(printerKeyPath(asked), false)) {
-        std::optional<std::u16string> stored = readString(key, u"Name");
+        std::optional<std::u16string> stored = openableName(key);
         RegCloseKey(key);
         if (stored) return stored;
     }
@@ -101,7 +120,7 @@ std::optional<std::u16string> storedPrinterName(const std::u16string& asked, boo
         const std::optional<std::u16string> share = readString(key, u"Share Name");
         if ((readDword(key, u"Attributes") & PRINTER_ATTRIBUTE_SHARED) && share && !share->empty() &&
             _wcsicmp(share->c_str(), asked.c_str()) == 0)
-            found = readString(key, u"Name");
+            found = openableName(key);
         RegCloseKey(key);
     }
     RegCloseKey(printers);
@@ -226,7 +245,8 @@ HANDLE addPrinterInTurn(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     }
     const std::u16string path = printerKeyPath(info->pPrinterName);
     if (HKEY existing = openKey(path, false)) {
-        const bool whole = readString(existing, u"Name").has_value();
+        // In the machine's turn, a printer still being added is one whose adder died.
+        const bool whole = readString(existing, u"Name").has_value() && !beingAdded(existing);
         RegCloseKey(existing);
         if (whole) {
             SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
@@ -251,7 +271,7 @@ HANDLE addPrinterInTurn(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     }
     // The printer's name is written last: a printer exists once it has one, so a process
     // killed before that leaves no half-made printer that anyone opens.
-    bool ok = writeSettings(key, *info) && writeDword(key, u"Status", 0) &&
+    bool ok = writeDword(key, kBeingAddedValue, 1) && writeSettings(key, *info) && writeDword(key, u"Status", 0) &&
               (!devmode ||
                RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, devmode, devmodeBytes(devmode)) == ERROR_SUCCESS) &&
               writeString(key, u"Name", info->pPrinterName);
@@ -263,8 +283,21 @@ HANDLE addPrinterInTurn(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
         return nullptr;
     }
     HANDLE h = plat::registerHandle(std::make_shared<PrinterObject>(info->pPrinterName, DWORD(PRINTER_ALL_ACCESS)));
+    t_beingAddedHere = info->pPrinterName;
     SetLastError(ERROR_SUCCESS);
     return h;
+}
+
+// The end of a printer's set-up: listed and opened by everyone from now on; false when that
+// could not be stored.
+bool finishAdding(HANDLE printer) {
+    t_beingAddedHere.clear();
+    auto object = printerFromHandle(printer);
+    HKEY key = object ? openPrinterKey(*object) : nullptr;
+    if (!key) return false;
+    const LSTATUS rc = RegDeleteValueW(key, kBeingAddedValue);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -309,8 +342,8 @@ BYTE* moved(const void* pointer, const BYTE* from, BYTE* to) {
 extern "C" {
 
 WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
-    // The machine's turn of adding printers lasts until the printer has its default device
-    // mode, so that another process adding the same printer finds it whole.
+    // The machine's turn of adding printers lasts until the printer is set up, so that another
+    // process adding the same printer finds it whole.
     const MachineTurn turn(kAddPrinterTurn, INFINITE);
     if (!turn.held()) {
         SetLastError(ERROR_BUSY);
@@ -323,10 +356,17 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     if (h && !info->pDevMode) storeDriverDefault(h);
     // The driver's printer set up as the spooler sets up a new printer: its answer changes
     // nothing, a printer once added stays.
-    if (h) {
-        (void)sendPrinterEvent(h, PRINTER_EVENT_INITIALIZE, 0);
-        SetLastError(ERROR_SUCCESS);
+    if (!h) return nullptr;
+    (void)sendPrinterEvent(h, PRINTER_EVENT_INITIALIZE, 0);
+    if (!finishAdding(h)) {
+        // Added whole or not at all.
+        auto object = printerFromHandle(h);
+        if (object) (void)deleteTree(printerKeyPath(object->name));
+        plat::unregisterHandle(h);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
     }
+    SetLastError(ERROR_SUCCESS);
     return h;
 }
 

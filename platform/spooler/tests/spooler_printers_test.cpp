@@ -10,6 +10,9 @@
 
 #include "spool_testing.h"
 #include "test_child.h"
+#include "test_config_module.h"
+
+#include <thread>
 
 using namespace spooltest;
 
@@ -251,31 +254,120 @@ TEST_F(InstalledPrinter, SecondProcessSeesThePrinter) {
     EXPECT_EQ(m714e::test::waitChild(child), 0);
 }
 
-// A process killed inside AddPrinterW leaves a key without the printer's name, written last:
-// that is no printer to open, and adding the printer again makes it whole.
+// A process killed inside AddPrinterW leaves a key without the printer's name, written last,
+// or one whose set-up had not finished: that is no printer to open, and adding the printer
+// again makes it whole.
 TEST(HalfMadePrinter, IsNotOpenedAndIsMadeAgain) {
     ASSERT_TRUE(addDriver());
-    HKEY key = nullptr;
     const std::u16string path = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + std::u16string(kPrinter);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const char16_t port[] = u"LPT9:";
-    ASSERT_EQ(RegSetValueExW(key, u"Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(port), sizeof(port)), ERROR_SUCCESS);
-    RegCloseKey(key);
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named, set-up unfinished" : "without its name");
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const char16_t port[] = u"LPT9:";
+        ASSERT_EQ(RegSetValueExW(key, u"Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(port), sizeof(port)), ERROR_SUCCESS);
+        const DWORD one = 1;
+        if (named) {
+            ASSERT_TRUE(RegSetValueExW(key, u"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(kPrinter),
+                                       DWORD((std::char_traits<char16_t>::length(kPrinter) + 1) * 2)) == ERROR_SUCCESS &&
+                        RegSetValueExW(key, u"Being Added", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4) ==
+                            ERROR_SUCCESS);
+        }
+        RegCloseKey(key);
+        HANDLE h = nullptr;
+        EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+        HANDLE added = addPrinter();
+        ASSERT_NE(added, nullptr) << GetLastError();
+        DWORD needed = 0;
+        GetPrinterW(added, 2, nullptr, 0, &needed);
+        std::vector<BYTE> storage(needed);
+        ASSERT_TRUE(GetPrinterW(added, 2, storage.data(), needed, &needed));
+        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(storage.data());
+        EXPECT_EQ(std::u16string(info->pPortName), u"LPT1:");
+        EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);
+        EXPECT_TRUE(DeletePrinter(added));
+        ClosePrinter(added);
+    }
+}
+
+namespace {
+
+bool listed(const char16_t* name) {
+    DWORD needed = 0, count = 0;
+    (void)EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buf(needed ? needed : 1);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buf.data(), needed, &needed, &count)) return false;
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+    return std::any_of(printers, printers + count,
+                       [&](const PRINTER_INFO_2W& p) { return std::u16string(p.pPrinterName) == name; });
+}
+
+bool opens(const char16_t* name) {
     HANDLE h = nullptr;
-    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+    if (!OpenPrinterW(const_cast<LPWSTR>(name), &h, nullptr)) return false;
+    ClosePrinter(h);
+    return true;
+}
+
+// What the racing add saw, filled in inside the first add's set-up.
+struct Race {
+    bool driverOpened = false, otherThreadOpened = true, otherThreadListed = true;
+    int otherProcess = -1;
+    std::thread secondAdd;
+    HANDLE secondAdded = nullptr;
+    DWORD secondError = 0;
+} g_race;
+
+}  // namespace
+
+TEST(PrinterChild, NeitherOpensNorListsAPrinterBeingAdded) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by TwoAddsAtOnceListThePrinterOnlyOnceSetUp";
+    EXPECT_FALSE(opens(kPrinter));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
-    HANDLE added = addPrinter();
-    ASSERT_NE(added, nullptr) << GetLastError();
-    DWORD needed = 0;
-    GetPrinterW(added, 2, nullptr, 0, &needed);
-    std::vector<BYTE> storage(needed);
-    ASSERT_TRUE(GetPrinterW(added, 2, storage.data(), needed, &needed));
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(storage.data());
-    EXPECT_EQ(std::u16string(info->pPortName), u"LPT1:");
-    EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);
-    EXPECT_TRUE(DeletePrinter(added));
-    ClosePrinter(added);
+    EXPECT_FALSE(listed(kPrinter));
+}
+
+// Two installers add one printer at once. While the first sets it up (its driver's initialise
+// event), the driver opens it by name, but no other thread or process opens or lists it, and
+// the second add waits its turn and finds the printer there; afterwards everyone sees it whole.
+TEST(PrinterAdds, TwoAddsAtOnceListThePrinterOnlyOnceSetUp) {
+    stageConfigModule();
+    ASSERT_TRUE(addDriver());
+    HMODULE module = LoadLibraryW(inDir(u"drvui.dll").c_str());
+    ASSERT_NE(module, nullptr);
+    auto recordOf = reinterpret_cast<TestConfigRecordFn>(reinterpret_cast<void*>(GetProcAddress(module, "TestConfig_Record")));
+    ASSERT_NE(recordOf, nullptr);
+    g_race = Race{};
+    recordOf(TRUE)->onInitialize = [](LPCWSTR printer) {
+        g_race.driverOpened = opens(printer);
+        std::thread([] {
+            g_race.otherThreadOpened = opens(kPrinter);
+            g_race.otherThreadListed = listed(kPrinter);
+        }).join();
+        g_race.otherProcess = m714e::test::waitChild(m714e::test::spawnChild("PrinterChild.NeitherOpensNorListsAPrinterBeingAdded"));
+        g_race.secondAdd = std::thread([] {
+            g_race.secondAdded = addPrinter();
+            g_race.secondError = GetLastError();
+        });
+    };
+    HANDLE first = addPrinter();
+    recordOf(FALSE)->onInitialize = nullptr;
+    ASSERT_NE(first, nullptr) << GetLastError();
+    ASSERT_TRUE(g_race.secondAdd.joinable());
+    g_race.secondAdd.join();
+    EXPECT_TRUE(g_race.driverOpened);
+    EXPECT_FALSE(g_race.otherThreadOpened);
+    EXPECT_FALSE(g_race.otherThreadListed);
+    EXPECT_EQ(g_race.otherProcess, 0);
+    EXPECT_EQ(g_race.secondAdded, nullptr);
+    EXPECT_EQ(g_race.secondError, DWORD(ERROR_PRINTER_ALREADY_EXISTS));
+    EXPECT_TRUE(opens(kPrinter));
+    EXPECT_TRUE(listed(kPrinter));
+    EXPECT_TRUE(DeletePrinter(first));
+    ClosePrinter(first);
+    FreeLibrary(module);
 }
 
 namespace {

@@ -133,6 +133,13 @@ extern "C" __attribute__((visibility("default"))) BOOL WINAPI DrvDriverEvent(DWO
     return TRUE;
 }
 
+// A printer set up: what the test asked done inside the spooler's set-up, as a driver would.
+extern "C" __attribute__((visibility("default"))) BOOL WINAPI DrvPrinterEvent(LPWSTR printer, INT event, DWORD,
+                                                                             LPARAM) {
+    if (event == PRINTER_EVENT_INITIALIZE && g_record.onInitialize) g_record.onInitialize(printer);
+    return TRUE;
+}
+
 extern "C" __attribute__((visibility("default"))) TestConfigRecord* TestConfig_Record(BOOL reset) {
     if (reset) g_record = TestConfigRecord{};
     return &g_record;

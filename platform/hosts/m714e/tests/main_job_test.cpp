@@ -6,6 +6,10 @@
 
 #include "main_job_fixture.h"
 
+#include <windows.h>
+
+#include "win/plat.h"
+
 using namespace main_job_fixture;
 
 TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
@@ -334,7 +338,7 @@ TEST(MainJob, ThePostScriptRoadsJobRunsInGhostscript) {
     const fs::path root = freshRoot();
     const Outcome job = run(mainJob(root));
     ASSERT_EQ(job.status, 0) << job.out;
-    EXPECT_NE(job.out.find("[ ok ] PostScript road: the two-page document printed to the PostScript queue: job "),
+    EXPECT_NE(job.out.find("[ ok ] PostScript road: the two-page document printed to the PostScript queue with job control on: job "),
               std::string::npos)
         << job.out;
     const std::vector<fs::path> spooled = spooledJobs(root, true);
@@ -353,7 +357,14 @@ TEST(MainJob, ThePostScriptRoadsJobRunsInGhostscript) {
     ASSERT_GE(header.size(), 3u) << reader.out;
     EXPECT_EQ(header.front(), "@PJL SET STRINGCODESET=UTF8");
     EXPECT_EQ(header.back(), "@PJL EOJ");
-    EXPECT_NE(reader.out.find("@PJL SET JOBATTR=\"@CNAM="), std::string::npos) << reader.out;
+    // Job control is on: the job names its user and computer as the device's accounting reads them.
+    WCHAR user[260] = {}, computer[64] = {};
+    DWORD userUnits = 260, computerUnits = 64;
+    ASSERT_TRUE(GetUserNameW(user, &userUnits) && GetComputerNameW(computer, &computerUnits));
+    EXPECT_NE(reader.out.find("@PJL SET JOBATTR=\"@CNAM=" + plat::toUtf8(computer) + "\"\n"), std::string::npos)
+        << reader.out;
+    EXPECT_NE(reader.out.find("@PJL SET JOBATTR=\"@JOAU=" + plat::toUtf8(user) + "\"\n"), std::string::npos)
+        << reader.out;
     EXPECT_NE(reader.out.find("@PJL SET JOBATTR=\"@NLPP=1\"\n"), std::string::npos) << reader.out;
     EXPECT_NE(reader.out.find("@PJL COMMENT DNAME=M714e sample page\n"), std::string::npos) << reader.out;
 

@@ -216,7 +216,9 @@ public:
         from->document = nullptr;
         from->container = nullptr;
         devobj_ = newObj;
-        if (to->container && FAILED(to->container->Initialize(this))) return E_FAIL;
+        // The document goes on through this object, which has not started one: its functions
+        // write through the new driver's core.
+        if (to->container && (!wrapCore(newObj) || FAILED(to->container->Initialize(this)))) return E_FAIL;
         return S_OK;
     }
     STDMETHODIMP PublishDriverInterface(IUnknown* core) override {
@@ -308,20 +310,24 @@ public:
         return core2_->DrvWriteSpoolBuf(devobj_, const_cast<void*>(buffer), size, &written);
     }
 
+    // The published core, wrapped for the printer's description, once per object.
+    bool wrapCore(PDEVOBJ devobj) {
+        if (core2_) return true;
+        IPrintCorePS2* core = nullptr;
+        if (!published_ || FAILED(published_->QueryInterface(IID_IPrintCorePS2, reinterpret_cast<void**>(&core))) ||
+            !core)
+            return false;
+        core2_ = WrapCoreForPrinter(core, devobj->hPrinter);
+        core->Release();
+        return core2_ != nullptr;
+    }
+
     // Hooks
     BOOL startDoc(SURFOBJ* surface, LPWSTR name, DWORD jobId) {
         PDEVOBJ devobj = devobjOf(surface);
         OemPdev* pdev = pdevOf(devobj);
         if (!pdev) return FALSE;
-        if (!core2_) {
-            IPrintCorePS2* core = nullptr;
-            if (!published_ || FAILED(published_->QueryInterface(IID_IPrintCorePS2, reinterpret_cast<void**>(&core))) ||
-                !core)
-                return FALSE;
-            core2_ = WrapCoreForPrinter(core, devobj->hPrinter);
-            core->Release();
-            if (!core2_) return FALSE;
-        }
+        if (!wrapCore(devobj)) return FALSE;
         if (!startDocument(devobj, pdev, name, jobId)) return FALSE;
         return pdev->startDoc ? pdev->startDoc(surface, name, jobId) : TRUE;
     }

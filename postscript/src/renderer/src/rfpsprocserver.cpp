@@ -32,6 +32,44 @@ const char kVerticalRotation[] =
     "/VerticalRotation{2 dict begin/OrgY exch def/OrgX exch def mysetup 180 matrix\r\n"
     "rotate matrix concatmatrix dup 4 OrgX put dup 5 OrgY put mysetup matrix\r\n"
     "invertmatrix concat concat end}bind def";
+// Fit to page: the init call keeps the document's paper and the target's size and margins and
+// makes the setup's page size request ask for the target; each page then keeps its own paper
+// and is scaled, centred, onto the target's imageable area. A page size request after the
+// first page's scaling only resets the graphics state, so the scaling stays.
+const char kFitToPage[] =
+    "/FitToPageInit{OEMPluginDict begin OEMPluginDict dup/MgBY 4 -1 roll put dup\r\n"
+    "/MgTY 4 -1 roll put dup/MgRX 4 -1 roll put dup/MgLX 4 -1 roll put dup/NewY 4\r\n"
+    "-1 roll put dup/NewX 4 -1 roll put dup/OrigY 4 -1 roll put dup/OrigX 4 -1\r\n"
+    "roll put pop/skipsetpd false def/PrimaryMatrix matrix currentmatrix def end}\r\n"
+    "bind def\r\n"
+    "userdict/setpagedevice{OEMPluginDict begin dup/PageSize known 1 index\r\n"
+    "/ImagingBBox known and{dup/PageSize get aload pop/OrigY exch def/OrigX exch\r\n"
+    "def dup/PageSize[NewX NewY]put}if skipsetpd{pop PrimaryMatrix setmatrix\r\n"
+    "newpath initclip 0 setgray 1 setlinewidth 0 setlinecap 0 setlinejoin\r\n"
+    "10 setmiterlimit[]0 setdash end}{end systemdict/setpagedevice get exec\r\n"
+    "OEMPluginDict/PrimaryMatrix matrix currentmatrix put}ifelse}bind put\r\n"
+    "/FitToPageSet{OEMPluginDict begin/OrigY exch def/OrigX exch def end}bind def\r\n"
+    "/FitToPage{OEMPluginDict begin/skipsetpd true def 10 dict begin\r\n"
+    "/TransformMatrix matrix currentmatrix PrimaryMatrix matrix invertmatrix\r\n"
+    "matrix concatmatrix def\r\n"
+    "PrimaryMatrix setmatrix\r\n"
+    "/ImageOrigX OrigX MgLX sub MgRX sub def\r\n"
+    "/ImageOrigY OrigY MgTY sub MgBY sub def\r\n"
+    "/ImageNewX NewX MgLX sub MgRX sub def\r\n"
+    "/ImageNewY NewY MgTY sub MgBY sub def\r\n"
+    "/ScaleX ImageNewX ImageOrigX div def/ScaleY ImageNewY ImageOrigY div def\r\n"
+    "/Scale ScaleX ScaleY lt{ScaleX}{ScaleY}ifelse def\r\n"
+    "NewX 2 div NewY 2 div translate\r\n"
+    "Scale Scale scale OrigX -2 div OrigY -2 div\r\n"
+    "translate TransformMatrix concat end end}bind def";
+
+// The sizes whose portrait sheets a mixed-size document cannot staple with the others.
+const char* const kLongEdgeFedSizes[] = {"A3", "B4", "Tabloid", "TZ8-KAI", "TZ8-KAI-GCO"};
+
+// Micrometres as whole points.
+long wholePoints(LONG um) { return long((static_cast<long long>(um) * 72 + (um < 0 ? -12700 : 12700)) / 25400); }
+// Tenths of a millimetre as whole points.
+long tenthsToPoints(LONG tenths) { return long((static_cast<long long>(tenths) * 720 + 1270) / 2540); }
 
 // Micrometres as millimetres with three decimals.
 std::string millimetres(LONG um) {
@@ -186,6 +224,25 @@ private:
             const std::string origin = imageOrigin();
             if (!origin.empty()) InsertText(origin + " OEMPluginDict /VerticalRotation get exec\r\n");
         }
+        // Fit to page.
+        LONG fit = 0;
+        const bool fitting = fitActive_ &&
+                             (at == PSINJECT_ENDPROLOG || at == PSINJECT_BEGINSETUP || at == PSINJECT_BEGINPAGESETUP ||
+                              at == PSINJECT_ENDPAGESETUP) &&
+                             setting("$FitToPage", kDmS32, &fit, sizeof fit) && fit != 0;
+        // The procedures replace the page size request as soon as they are defined: without a
+        // target to fit onto, fit to page is off for the document before anything is written.
+        if (fitting && at == PSINJECT_ENDPROLOG) {
+            if (fitTarget(fit).empty()) fitActive_ = false;
+            else DefineResource("OEMFitToPage 1.1 0", kFitToPage);
+        }
+        if (fitActive_ && fitting && at == PSINJECT_BEGINSETUP) {
+            const std::string target = fitTarget(fit);
+            if (!target.empty()) InsertText(paperSize() + target + "OEMPluginDict /FitToPageInit get exec\r\n");
+        }
+        if (fitActive_ && fitting && at == PSINJECT_BEGINPAGESETUP)
+            InsertText(paperSize() + "OEMPluginDict /FitToPageSet get exec\r\n");
+        if (fitActive_ && fitting && at == PSINJECT_ENDPAGESETUP) InsertText("OEMPluginDict /FitToPage get exec\r\n");
         // Frame N-up.
         if (at == PSINJECT_ENDSETUP && flag("$DisableFrameNup"))
             WriteNonPpdFeature("FrameNup", "False", "/framenup where {pop /framenup false store} if");
@@ -234,6 +291,80 @@ private:
                     WriteNonPpdFeature("ColorDensity", args, CustomCall(args, "setcolorbalance"));
                 }
         }
+        // RGB correction off: the driver leaves out the image type, which the device still needs.
+        if (at == PSINJECT_ENDSETUP) {
+            char correction[64] = {}, type[64] = {};
+            if (GetFeatureOption("TZRGBCorrection", correction, sizeof correction) &&
+                std::strcmp(correction, "None") == 0 && GetFeatureOption("TZRGBImageType", type, sizeof type))
+                WritePpdFeature("TZRGBImageType", type);
+        }
+        // Mixed-size staple: the sheets fed the other way than the rest are not stapled.
+        if (at == PSINJECT_ENDSETUP && flag("$MixSizedStapleDocument")) {
+            char output[64] = {}, size[64] = {}, orientation[64] = {};
+            if (GetFeatureOption("TZOutputOptions", output, sizeof output) &&
+                std::strcmp(output, "FinisherTypeA") == 0 && GetFeatureOption("PageSize", size, sizeof size) &&
+                GetFeatureOption("%Orientation", orientation, sizeof orientation)) {
+                bool longEdge = false;
+                for (const char* s : kLongEdgeFedSizes) longEdge = longEdge || std::strcmp(size, s) == 0;
+                if ((longEdge && std::strcmp(orientation, "Portrait") == 0) ||
+                    (!longEdge && std::strcmp(orientation, "Landscape") == 0))
+                    WritePpdFeature("TZStaple", "None");
+            }
+        }
+    }
+
+    // The PPD's code of an option, as the driver would send it.
+    void WritePpdFeature(const char* feature, const char* option) {
+        char invocation[1024] = {};
+        DWORD type = 0, needed = 0;
+        if (!core_ || FAILED(core_->GetOptionAttribute(devobj_, 0, feature, option, "Invocation", &type,
+                                                       reinterpret_cast<PBYTE>(invocation), sizeof invocation - 1,
+                                                       &needed)) ||
+            type != kADT_ASCII)
+            return;
+        InsertText(std::string("featurebegin{\r\n%%BeginFeature: *") + feature + " " + option + "\r\n" + invocation +
+                   "\r\n%%EndFeature\r\n}featurecleanup\r\n");
+    }
+
+    // The public device mode's paper, width then length, in points.
+    std::string paperSize() const {
+        const auto* dm = devmode_;
+        char text[64];
+        std::snprintf(text, sizeof text, "%ld %ld ", dm ? tenthsToPoints(dm->dmPaperWidth) : 0L,
+                      dm ? tenthsToPoints(dm->dmPaperLength) : 0L);
+        return text;
+    }
+
+    // The n-th page size's dimension and margins in points, in the init call's order; empty
+    // when there is none to give. A missing n-th size, or the custom size (whose values the
+    // driver does not give), switches fit to page off for the document.
+    std::string fitTarget(LONG n) {
+        char list[2048] = {};
+        DWORD needed = 0;
+        if (!core_ || FAILED(core_->EnumOptions(devobj_, 0, "PageSize", list, sizeof list - 2, &needed)) || !list[0]) {
+            PS_LOG(kPsLogError, "EnumOptions Failed.\n");
+            return {};
+        }
+        const char* option = list;
+        for (LONG i = 1; i < n && *option; ++i) option += std::strlen(option) + 1;
+        if (n < 1 || !*option || std::strcmp(option, "CustomPageSize") == 0) {
+            fitActive_ = false;
+            return {};
+        }
+        LONG size[2] = {}, area[4] = {};
+        DWORD type = 0;
+        if (FAILED(core_->GetOptionAttribute(devobj_, 0, "PageSize", option, "PaperDimension", &type,
+                                             reinterpret_cast<PBYTE>(size), sizeof size, &needed)) ||
+            type != kADT_SIZE ||
+            FAILED(core_->GetOptionAttribute(devobj_, 0, "PageSize", option, "ImageableArea", &type,
+                                             reinterpret_cast<PBYTE>(area), sizeof area, &needed)) ||
+            type != kADT_RECT)
+            return {};
+        const LONG cx = size[0], cy = size[1], left = area[0], top = area[1], right = area[2], bottom = area[3];
+        char text[160];
+        std::snprintf(text, sizeof text, "%ld %ld %ld %ld %ld %ld ", wholePoints(cx), wholePoints(cy),
+                      wholePoints(cy - top), wholePoints(bottom), wholePoints(left), wholePoints(cx - right));
+        return text;
     }
 
     std::string imageOrigin() {
@@ -258,6 +389,7 @@ private:
     }
 
     bool begun_ = false;
+    bool fitActive_ = true;
     char names_[10][64] = {};
     int resources_ = 0;
     DWORD logical_ = 0, sheets_ = 0, onSheet_ = 0, perSheet_ = 1;

@@ -52,8 +52,17 @@ public:
     STDMETHODIMP GetFeatureAttribute(PDEVOBJ, DWORD, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override {
         return E_NOTIMPL;
     }
-    STDMETHODIMP GetOptionAttribute(PDEVOBJ, DWORD, PCSTR, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override {
-        return E_NOTIMPL;
+    // Each option's code, by "feature option".
+    std::map<std::string, std::string> invocations;
+    STDMETHODIMP GetOptionAttribute(PDEVOBJ, DWORD, PCSTR feature, PCSTR option, PCSTR attribute, PDWORD type,
+                                    PBYTE data, DWORD size, PDWORD needed) override {
+        auto it = invocations.find(std::string(feature) + " " + option);
+        if (std::string(attribute) != "Invocation" || it == invocations.end()) return E_NOTIMPL;
+        *type = kADT_ASCII;
+        *needed = DWORD(it->second.size() + 1);
+        if (*needed > size) return E_OUTOFMEMORY;
+        std::memcpy(data, it->second.c_str(), *needed);
+        return S_OK;
     }
     STDMETHODIMP EnumFeatures(PDEVOBJ, DWORD, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
     STDMETHODIMP EnumOptions(PDEVOBJ, DWORD, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
@@ -510,6 +519,46 @@ TEST_F(Injected, ColourBalanceImageShiftAndTheImageOrigin) {
     (void)at(PSINJECT_BEGINPAGESETUP);
     EXPECT_NE(at(PSINJECT_ENDPAGESETUP).find("2.83464 2.83464 OEMPluginDict /VerticalRotation get exec\r\n"),
               std::string::npos);
+}
+
+// With RGB correction off the image type's own code goes out; a mixed-size document on a
+// finisher leaves unstapled the sheets fed the other way than its others (portrait large sizes,
+// landscape small ones).
+TEST_F(Injected, RgbCorrectionOffAndMixedSizeStapling) {
+    const DWORD on = 1;
+    set("$MixSizedStapleDocument", kDmFlag, &on);
+    core.invocations["CVRGBImageType Photo"] = "userdict /CVRGBImageType (Photo) put";
+    core.invocations["CVStaple None"] = "userdict /CVStaple (None) put";
+    core.options["CVRGBImageType"] = "Photo";
+    startDoc();
+    const std::string imageType = "featurebegin{\r\n%%BeginFeature: *TZRGBImageType Photo\r\n"
+                                  "userdict /CVRGBImageType (Photo) put\r\n%%EndFeature\r\n}featurecleanup\r\n";
+    const std::string noStaple = "featurebegin{\r\n%%BeginFeature: *TZStaple None\r\n"
+                                 "userdict /CVStaple (None) put\r\n%%EndFeature\r\n}featurecleanup\r\n";
+    struct Case {
+        const char *correction, *output, *size, *orientation;
+        bool type, unstapled;
+    } cases[] = {
+        {"Standard", "FinisherTypeA", "A3", "Portrait", false, true},
+        {"None", "FinisherTypeA", "A3", "Landscape", true, false},
+        {"None", "FinisherTypeA", "A4", "Landscape", true, true},
+        {"None", "FinisherTypeA", "TZ8-KAI", "Portrait", true, true},
+        {"None", "FinisherTypeA", "A4", "Portrait", true, false},
+        {"None", "Auto", "A3", "Portrait", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.correction) + " " + c.output + " " + c.size + " " + c.orientation);
+        core.options["CVRGBCorrection"] = c.correction;
+        core.options["CVOutputOptions"] = c.output;
+        core.options["PageSize"] = c.size;
+        core.options["%Orientation"] = c.orientation;
+        const std::string end = at(PSINJECT_ENDSETUP);
+        EXPECT_EQ(end.find(imageType) != std::string::npos, c.type) << end;
+        EXPECT_EQ(end.find(noStaple) != std::string::npos, c.unstapled) << end;
+    }
+    // An option whose code the core does not give writes nothing.
+    core.options["CVRGBImageType"] = "Text";
+    EXPECT_EQ(at(PSINJECT_ENDSETUP).find("TZRGBImageType"), std::string::npos);
 }
 
 TEST_F(Plugin, ADescriptionNamedCVSeesItsOwnPrefix) {

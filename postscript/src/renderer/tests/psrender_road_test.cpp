@@ -193,6 +193,95 @@ TEST_F(Road, VerticalRotationTurnsThePage) {
     EXPECT_EQ(where.out, "False True\n") << "the square turned to the bottom-right corner";
 }
 
+// Page 1 rendered at 72 dpi: the page's size and the box of its dark pixels (the frame and the
+// square), "width height left top right bottom".
+std::string renderedBox(const fs::path& job) {
+    const fs::path png = job.parent_path() / (job.stem().string() + "-box.png");
+    const Outcome gs = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r72 -dFirstPage=1 -dLastPage=1 -sOutputFile='" +
+                           png.string() + "' '" + job.string() + "'");
+    EXPECT_EQ(gs.status, 0) << gs.out;
+    const Outcome box = run("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + png.string() +
+                            "').convert('L'); b = im.point(lambda v: 255 if v < 128 else 0).getbbox(); "
+                            "print(*im.size, *b)\"");
+    return box.out;
+}
+
+// Fit to page from A3 onto A4 (the description's second size): the job's paper becomes A4 and
+// the page is scaled by the smaller ratio of the two imageable areas (12-point margins all
+// round), centred; "$FitToPage" 0 or a size beyond the list writes nothing of it.
+TEST_F(Road, FitToPageScalesAnA3PageOntoA4) {
+    auto* pub = reinterpret_cast<DEVMODEW*>(dm.data());
+    pub->dmPaperSize = 8;  // A3
+    const fs::path plain = print("Plain");
+    (void)check(plain);
+    const LONG target = 2;
+    set("$FitToPage", kDmS32, &target);
+    const fs::path fitted = print("Fitted");
+    (void)check(fitted);
+    const std::string bytes = m714e::test::slurp(fitted);
+    EXPECT_NE(bytes.find("842 1191 595 842 12 12 12 12 OEMPluginDict /FitToPageInit get exec\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("%%BeginResource: file OEMFitToPage 1.1 0\r\n/FitToPageInit{OEMPluginDict begin OEMPluginDict "
+                         "dup/MgBY 4 -1 roll put dup\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("translate TransformMatrix concat end end}bind def\r\n%%EndResource\r\n"), std::string::npos);
+    int pw, ph, l, t, r, b, fw, fh, fl, ft, fr, fb;
+    ASSERT_EQ(std::sscanf(renderedBox(plain).c_str(), "%d %d %d %d %d %d", &pw, &ph, &l, &t, &r, &b), 6);
+    ASSERT_EQ(std::sscanf(renderedBox(fitted).c_str(), "%d %d %d %d %d %d", &fw, &fh, &fl, &ft, &fr, &fb), 6);
+    EXPECT_EQ(pw, 842);
+    EXPECT_EQ(ph, 1191);
+    EXPECT_EQ(fw, 595);
+    EXPECT_EQ(fh, 842);
+    const double scale = std::min(571.0 / 818.0, 818.0 / 1167.0);
+    // Each edge within a pixel.
+    EXPECT_NEAR(fr - fl, scale * (r - l), 2.0);
+    EXPECT_NEAR(fb - ft, scale * (b - t), 2.0);
+    // Centred on the A4 sheet as the A3 page's box is on its own.
+    EXPECT_NEAR((fl + fr) / 2.0 - 595 / 2.0, scale * ((l + r) / 2.0 - 842 / 2.0), 1.0);
+
+    for (const LONG beyond : {LONG(0), LONG(99)}) {
+        SCOPED_TRACE(beyond);
+        set("$FitToPage", kDmS32, &beyond);
+        const fs::path job = print("Beyond");
+        (void)check(job);
+        EXPECT_EQ(m714e::test::slurp(job).find("FitToPage"), std::string::npos);
+        EXPECT_EQ(renderedBox(job), renderedBox(plain));
+    }
+}
+
+// An application that turns its second page to landscape (ResetDCW between the pages): the
+// document goes on in the new device context's driver and plug-in, with one header, both pages
+// and the trailer, and the second page's sheet is landscape for the device.
+TEST_F(Road, AResetBetweenPagesKeepsTheDocumentWhole) {
+    HDC dc = CreateDCW(nullptr, WTEXT("Corvane M714e PS"), nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW info{sizeof(DOCINFOW), WTEXT("Turned"), nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &info);
+    ASSERT_GT(job, 0);
+    for (int page = 0; page < 2; ++page) {
+        if (page == 1) {
+            std::vector<BYTE> turned = dm;
+            auto* pub = reinterpret_cast<DEVMODEW*>(turned.data());
+            pub->dmOrientation = 2;
+            ASSERT_NE(ResetDCW(dc, pub), nullptr);
+        }
+        EXPECT_GT(StartPage(dc), 0);
+        (void)Rectangle(dc, 100, 100, 900, 400);
+        EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    char file[64];
+    std::snprintf(file, sizeof file, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
+    const fs::path spool = plat::hostPath(plat::fromUtf8(file));
+    const std::string lines = check(spool);
+    EXPECT_EQ(lines, "setpaperorientation 0\nsetpaperorientation 1\n");
+    const std::string bytes = m714e::test::slurp(spool);
+    EXPECT_EQ(count(bytes, "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n"), 1u);
+    EXPECT_EQ(count(bytes, "%%Page: "), 2u);
+    EXPECT_EQ(count(bytes, "\x1b%-12345X@PJL EOJ\r\n"), 1u);
+    EXPECT_NE(bytes.find("%%Pages: 2\r\n"), std::string::npos);
+}
+
 TEST_F(Road, SecureProofAndDelayedJobsRunAndKeepTheirSecretsOutOfTheLog) {
     const char disk[] = "CVHardDisk\0True\0\n\0";
     ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("FeatureKeyword")), REG_BINARY,

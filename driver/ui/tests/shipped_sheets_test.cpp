@@ -774,6 +774,45 @@ TEST_F(ShippedSettings, InstalledOptionsOfferTheirTraysAndStapling) {
 }
 
 
+// The installable options speak the user's language too: on a German system the device settings
+// list the options and their choices in German, the trays' media offer the user media in German,
+// and the options set by their German names offer the tray and the stapling they stand for.
+TEST_F(ShippedSettings, TheInstallableOptionsSpeakTheUsersLanguage) {
+    const std::vector<BYTE> plain = defaults();
+    (void)SetThreadUILanguage(0x0407);
+    std::vector<std::u16string> missing;
+    plat::ui::ScriptedModalSteps script({[&](HWND sheet) {
+        EXPECT_TRUE(ui::chooseSheetPage(sheet, kDevice));
+        HWND p = page(sheet);
+        for (const char16_t* entry : {u"Einleger", u"Optionale F\u00E4cher", u"Duplexeinheit", u"Faxeinheit"})
+            if (SendMessageW(GetDlgItem(p, 1046), LB_FINDSTRING, WPARAM(-1), LPARAM(entry)) < 0) missing.push_back(entry);
+        HWND media = GetDlgItem(p, 1741);
+        if (SendMessageW(media, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"Benutzermedium 1")) < 0)
+            missing.push_back(u"Benutzermedium 1");
+        for (const char16_t* english : {u"Inserter", u"Optional Trays"})
+            if (SendMessageW(GetDlgItem(p, 1046), LB_FINDSTRING, WPARAM(-1), LPARAM(english)) >= 0) missing.push_back(english);
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    (void)PrinterProperties(nullptr, printer);
+    std::u16string all;
+    for (const auto& m : missing) all += m + u"; ";
+    EXPECT_TRUE(missing.empty()) << plat::toUtf8(all);
+    std::vector<BYTE> unused;
+    change(kPrinter, kDevice,
+           {{S::kPick, 1046, u"Optionale F\u00E4cher"}, {S::kChoose, 3742, u"F\u00E4cher 2 und 3"}, {S::kPick, 1046, u"Finisher"},
+            {S::kChoose, 3742, u"Hefter-Finisher"}},
+           plain, &unused);
+    (void)SetThreadUILanguage(0);
+    std::vector<BYTE> out;
+    change(kPrefs, kBasic, {{S::kChoose, 1016, u"Tray 3"}, {S::kChoose, 1018, u"1 Staple"}}, plain, &out);
+    INT64 source = 0, staple = 0;
+    WString unusedText;
+    ASSERT_TRUE(stored(&out, 265, &source, &unusedText));
+    ASSERT_TRUE(stored(&out, 320, &staple, &unusedText));
+    EXPECT_EQ(source, 3);
+    EXPECT_EQ(staple, 1);
+}
+
 // The model's names speak the user's language: on a German system the first page lists the
 // sides, the sources and the job types in German, and German entries chosen give the settings
 // the English ones give.

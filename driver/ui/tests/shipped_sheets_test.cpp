@@ -556,6 +556,54 @@ TEST_F(ShippedSettings, EverySettingOfThePagesReachesTheJobOrThePrinter) {
     }
 }
 
+// Every check box of the M714e's pages is ticked exactly when its setting is on: as the page opens
+// with the setting off, once clicked, and when the sheet opens again with the setting stored on.
+TEST_F(ShippedSettings, EveryCheckBoxIsTickedExactlyWhenItsSettingIsOn) {
+    const std::vector<BYTE> plain = defaults();
+    for (const SettingRow& row : kRows) {
+        if (row.leftOut || row.steps.empty() || row.steps.back().kind != Step::kTick) continue;
+        SCOPED_TRACE(row.what);
+        const INT32 box = row.steps.back().control;
+        INT64 before = -1, after = -1;
+        WString unused;
+        ASSERT_TRUE(stored(row.printerSheet ? nullptr : &plain, row.setting, &before, &unused));
+        LRESULT shownBefore = -1, shownAfter = -1, shownAgain = -1;
+        auto onSheet = [&](HWND sheet) {
+            ASSERT_TRUE(ui::chooseSheetPage(sheet, row.page));
+            HWND p = page(sheet);
+            for (size_t i = 0; i + 1 < row.steps.size(); ++i) EXPECT_TRUE(act(sheet, p, row.steps[i]));
+            shownBefore = SendMessageW(GetDlgItem(p, box), BM_GETCHECK, 0, 0);
+            EXPECT_TRUE(act(sheet, p, row.steps.back()));
+            shownAfter = SendMessageW(GetDlgItem(p, box), BM_GETCHECK, 0, 0);
+            EXPECT_TRUE(ok(sheet));
+        };
+        auto again = [&](HWND sheet) {
+            ASSERT_TRUE(ui::chooseSheetPage(sheet, row.page));
+            shownAgain = SendMessageW(GetDlgItem(page(sheet), box), BM_GETCHECK, 0, 0);
+            EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+        };
+        std::vector<BYTE> out = plain, unusedOut = plain;
+        plat::ui::ScriptedMessageBoxes answers({}, IDOK);
+        if (row.printerSheet) {
+            {
+                plat::ui::ScriptedModalSteps script({onSheet});
+                (void)PrinterProperties(nullptr, printer);
+            }
+            plat::ui::ScriptedModalSteps script({again});
+            (void)PrinterProperties(nullptr, printer);
+        } else {
+            EXPECT_EQ(preferences(plain, {onSheet}, &out), IDOK);
+            (void)preferences(out, {again}, &unusedOut);
+        }
+        ASSERT_TRUE(stored(row.printerSheet ? nullptr : &out, row.setting, &after, &unused));
+        EXPECT_EQ(before, 0) << "off as the page opens";
+        EXPECT_EQ(after, 1) << "on once clicked";
+        EXPECT_EQ(shownBefore, LRESULT(BST_UNCHECKED));
+        EXPECT_EQ(shownAfter, LRESULT(BST_CHECKED));
+        EXPECT_EQ(shownAgain, LRESULT(BST_CHECKED)) << "ticked when the sheet opens with it on";
+    }
+}
+
 // Each setting of the output page's list, picked in the list and given another value in its value
 // list: the device mode (or the printer's data) holds the value chosen.
 TEST_F(ShippedSettings, FurtherSettingsOfTheList) {

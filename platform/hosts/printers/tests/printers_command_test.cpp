@@ -268,11 +268,12 @@ TEST(PrintersCommand, TheAddedPrintersDriverShowsItsOwnDialogsInGerman) {
     EXPECT_EQ(checked.out, "ok\n");
 }
 
-// The pages of other descriptions and the dialogs the pages open, drawn from the added printer's
-// driver in English and in German at 96 and 120 dots per inch: each shows its texts in the
-// language drawn and passes the picture check with each input control labelled. The stamp
-// editors' nine place buttons have no caption (their row and column labels name them; the editor
-// moves any caption out of sight), so those two pass the picture check alone.
+// The pages of other descriptions and the dialogs the pages open (the job-settings dialogs with
+// them), drawn from the added printer's driver in English and in German at 96 and 120 dots per
+// inch: each shows its texts in the language drawn and passes the picture check with each input
+// control labelled. The stamp editors' nine place buttons have no caption (their row and column
+// labels name them; the editor moves any caption out of sight), so those two pass the picture
+// check alone.
 TEST(PrintersCommand, TheAddedPrintersDriverLabelsItsOtherPagesAndDialogs) {
     ASSERT_EQ(run("add").status, 0);
     const struct {
@@ -288,10 +289,14 @@ TEST(PrintersCommand, TheAddedPrintersDriverLabelsItsOtherPagesAndDialogs) {
         {526, "\"Datei:\"", "\"File:\"", false},
         {529, "\"Abstandsbreite:\"", "\"Gap width:\"", true},
         {532, "\"Bindungskante:\"", "\"Binding edge:\"", true},
+        {533, "\"Auftragstext:\"", "\"Job text:\"", true},
         {2440, "\"Oberer Rand:\"", "\"Top margin:\"", true},
         {2561, "\"Kontrast:\"", "\"Contrast:\"", true},
         {2590, "\"Breite (%):\"", "\"Width (%):\"", true},
         {2770, "\"Erste Länge:\"", "\"First length:\"", true},
+        {3340, "\"Auftragstext:\"", "\"Job text:\"", true},
+        {3377, "\"Auftragstext:\"", "\"Job text:\"", true},
+        {3400, "\"Auftragstext:\"", "\"Job text:\"", true},
         {3580, "\"Eigentümer bestimmen nach:\"", "\"Identify the owner by:\"", true},
         {3731, "\"Papierquelle:\"", "\"Paper source:\"", true},
         {3771, "\"Lochen:\"", "\"Punch:\"", true},

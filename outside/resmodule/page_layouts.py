@@ -559,10 +559,10 @@ VARIANTS = [
                Edit(1103, T("Contrast:", "Kontrast:"), width=30, spin=3532),
                Slider(1104))],
     ], column_width=150, buttons=OK_CANCEL),
-    # The tone and the colour profiles.
+    # The colour's tone or its profiles: none, the two tone parameters, or the two profile files.
     Page(507, T("Overlay", "Überlagerung"), [
         [Group(T("Tone", "Tonwert"),
-               Radios((1190, T("None", "Keine")), (1191, T("Form", "Formular")), (1192, T("Both", "Beide"))),
+               Radios((1190, T("None", "Keine")), (1191, T("Tone", "Tonwert")), (1192, T("Profiles", "Profile"))),
                Combo(1196, T("Tone curve:", "Tonkurve:")),
                Text(1193),
                Combo(1195, T("Tone level:", "Tonstufe:")),

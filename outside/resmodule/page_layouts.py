@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The property pages of the M714e's printing preferences and printer properties, laid out as a
-person expects a printer driver's pages: the controls grouped by purpose in group boxes, each
+"""The property pages of the M714e's printing preferences and printer properties, the pages of
+other descriptions and the dialogs the pages open, laid out as a person expects a printer driver's
+pages: the controls grouped by purpose in group boxes, each
 list, field and combo box under its label, each picture beside the setting it shows, in English
 and German.
 
@@ -65,14 +66,32 @@ class Icon:
         self.ident = ident
 
 
+class Radios:
+    def __init__(self, *buttons):
+        self.buttons = buttons  # (id, (english, german)), side by side, the first starting the group
+
+
+class Slider:
+    def __init__(self, ident):
+        self.ident = ident
+
+
+class Icons:
+    def __init__(self, *ids):
+        self.ids = ids
+
+
 class Group:
     def __init__(self, caption, *rows):
         self.caption, self.rows = caption, rows
 
 
 class Page:
-    def __init__(self, ident, caption, columns, column_width=124):
-        self.ident, self.caption, self.columns, self.column_width = ident, caption, columns, column_width
+    # A page of a sheet, or with `buttons` ((id, text, default)) a dialog of its own, whose
+    # buttons close it from its bottom right.
+    def __init__(self, ident, caption, columns, column_width=124, buttons=()):
+        self.ident, self.caption, self.columns, self.column_width, self.buttons = \
+            ident, caption, columns, column_width, buttons
 
 
 def quoted(text):
@@ -156,6 +175,21 @@ def lay_group(group, x, y, width, lang, out):
             for n, ident in enumerate(row.ids):
                 out.append("    LTEXT \"\", %d, %d, %d, %d, %d" % (ident, inner_x + n * (w + gap), at, w, h))
             at += h + ROW_GAP
+        elif isinstance(row, Radios):
+            w = inner_w // len(row.buttons)
+            for n, (ident, text) in enumerate(row.buttons):
+                style = ", WS_GROUP | WS_TABSTOP" if n == 0 else ""
+                out.append("    AUTORADIOBUTTON %s, %d, %d, %d, %d, %d%s" % (quoted(text[lang]), ident, inner_x + n * w, at,
+                                                                          w - 2, CHECK_HEIGHT, style))
+            at += CHECK_HEIGHT + ROW_GAP - 1
+        elif isinstance(row, Slider):
+            out.append("    CONTROL \"\", %d, \"msctls_trackbar32\", WS_TABSTOP, %d, %d, %d, 12" % (row.ident, inner_x, at,
+                                                                                            inner_w))
+            at += 12 + ROW_GAP
+        elif isinstance(row, Icons):
+            for n, ident in enumerate(row.ids):
+                out.append("    CONTROL \"\", %d, \"Static\", SS_ICON, %d, %d, 20, 20" % (ident, inner_x + n * 26, at))
+            at += 20 + ROW_GAP
         elif isinstance(row, Icon):
             out.append("    CONTROL \"\", %d, \"Static\", SS_ICON, %d, %d, 16, 16" % (row.ident, inner_x + inner_w - 16,
                                                                                     at))
@@ -179,8 +213,20 @@ def lay_page(page, lang):
         heights.append(y - GROUP_GAP)
     width = 2 * MARGIN + len(page.columns) * page.column_width + (len(page.columns) - 1) * COLUMN_GAP
     height = max(heights) + MARGIN
+    style = "DS_SETFONT | WS_CHILD | WS_CAPTION"
+    if page.buttons:
+        x = width - MARGIN
+        for ident, text, default in reversed(page.buttons):
+            w = button_width(text[lang])
+            x -= w
+            body.append("    %s %s, %d, %d, %d, %d, %d, WS_TABSTOP" % ("DEFPUSHBUTTON" if default else "PUSHBUTTON",
+                                                                     quoted(text[lang]), ident, x, height, w,
+                                                                     BUTTON_HEIGHT))
+            x -= 4
+        height += BUTTON_HEIGHT + MARGIN
+        style = "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU"
     return ["%d DIALOGEX 0, 0, %d, %d" % (page.ident, width, height),
-            "STYLE DS_SETFONT | WS_CHILD | WS_CAPTION",
+            "STYLE " + style,
             "CAPTION %s" % quoted(page.caption[lang]),
             'FONT 8, "MS Shell Dlg"',
             "BEGIN"] + body + ["END", ""]
@@ -317,10 +363,226 @@ PAGES = [
 ]
 
 
+OK_CANCEL = ((1092, T("OK", "OK"), True), (2, T("Cancel", "Abbrechen"), False))
+BINDING = ((1763, T("Left", "Links")), (1769, T("Centre", "Mitte")), (1764, T("Right", "Rechts")))
+
+# The pages of other descriptions than the M714e's, and the dialogs the pages open, laid out in the
+# same way: each keeps every control its page's item table names.
+VARIANTS = [
+    # The first page of a description whose job language is of kind 2: its paper settings in the
+    # details dialog its summary names.
+    Page(518, T("Layout", "Layout"), [
+        [Group(T("Favourites", "Favoriten"),
+               Combo(1013, T("Favourite:", "Favorit:"), picture=3837, owner=True),
+               Buttons((1355, T("Save...", "Speichern...")), (1356, T("Edit...", "Bearbeiten...")))),
+         Group(T("Job", "Auftrag"),
+               Combo(1699, T("Job type:", "Auftragsart:"), picture=3836),
+               Buttons((3833, T("Job Settings...", "Auftragsdaten...")), (3831, T("Status...", "Status..."))),
+               Edit(1011, T("Copies:", "Exemplare:"), width=30, spin=1029),
+               Check(1031, T("Collate", "Sortieren"))),
+         Group(T("Paper", "Papier"),
+               Text(3854, lines=3),
+               Buttons((3855, T("Paper Details...", "Papierdetails..."))))],
+        [Group(T("Printing", "Druck"),
+               Combo(1012, T("2-sided printing:", "Beidseitiger Druck:"), picture=3838),
+               Combo(1615, T("Colour mode:", "Farbmodus:"), picture=3849),
+               Combo(1214, T("Output:", "Ausgabe:")),
+               Combo(1015, T("Print mode:", "Druckmodus:"))),
+         Group(T("Finishing", "Endverarbeitung"),
+               Combo(1018, T("Staple:", "Heften:"), picture=3850),
+               Combo(1019, T("Punch:", "Lochen:"), picture=3851),
+               Radios(*BINDING),
+               Buttons((1003, T("Booklet...", "Broschüre...")))),
+         Group(T("Preview", "Vorschau"), Pictures(3852, 1187, 3856, size=(36, 28)))],
+    ], column_width=150),
+    # Its variant with the finishing in a details dialog of its own.
+    Page(3856, T("Layout", "Layout"), [
+        [Group(T("Favourites", "Favoriten"),
+               Combo(1013, T("Favourite:", "Favorit:"), picture=3837, owner=True),
+               Buttons((1355, T("Save...", "Speichern...")), (1356, T("Edit...", "Bearbeiten...")))),
+         Group(T("Job", "Auftrag"),
+               Combo(1699, T("Job type:", "Auftragsart:"), picture=3836),
+               Buttons((3833, T("Job Settings...", "Auftragsdaten...")), (3831, T("Status...", "Status..."))),
+               Edit(1011, T("Copies:", "Exemplare:"), width=30, spin=1029)),
+         Group(T("Paper", "Papier"),
+               Text(3854, lines=3),
+               Buttons((3855, T("Paper Details...", "Papierdetails..."))))],
+        [Group(T("Printing", "Druck"),
+               Combo(1012, T("2-sided printing:", "Beidseitiger Druck:"), picture=3838),
+               Combo(1615, T("Colour mode:", "Farbmodus:"), picture=3849),
+               Combo(1214, T("Output:", "Ausgabe:")),
+               Combo(1015, T("Print mode:", "Druckmodus:"))),
+         Group(T("Finishing", "Endverarbeitung"),
+               Text(3858, lines=3),
+               Buttons((3859, T("Finishing Details...", "Endverarbeitungsdetails...")))),
+         Group(T("Preview", "Vorschau"), Pictures(3852, 1187, 3856, size=(36, 28)))],
+    ], column_width=150),
+    # The quality page of a device without colour settings of its own dialog: the print quality and
+    # the brightness and contrast of each colour.
+    Page(2561, T("Quality", "Qualität"), [
+        [Group(T("Print quality", "Druckqualität"),
+               Combo(1080, T("Print quality:", "Druckqualität:"), picture=2233),
+               Buttons((1090, T("Defaults", "Standard")))),
+         Group(T("Preview", "Vorschau"), Pictures(1100, 1110, size=(40, 30)), Text(1282, lines=3))],
+        [Group(T("Colour adjustment", "Farbanpassung"),
+               Radios((1311, T("Automatic", "Automatisch")), (1317, T("Manual", "Manuell"))),
+               List(1098, T("Colour:", "Farbe:"), 30),
+               Edit(1094, T("Brightness:", "Helligkeit:"), width=30, spin=3563,
+                    after=((1147, T("", ""), 40), (1146, T("", ""), 40))),
+               Slider(1097),
+               Edit(1103, T("Contrast:", "Kontrast:"), width=30, spin=3562,
+                    after=((1151, T("", ""), 40), (1150, T("", ""), 40))),
+               Slider(1104))],
+    ], column_width=150),
+    # The setup page with the secure settings.
+    Page(3580, T("Setup", "Einrichtung"), [
+        [Group(T("Job owner", "Auftragseigentümer"),
+               Check(3484, T("Ask for the job owner", "Eigentümer beim Druck abfragen")),
+               Check(3479, T("Use the job account tool", "Kontenwerkzeug verwenden")),
+               Combo(3474, T("Identify the owner by:", "Eigentümer bestimmen nach:")),
+               Buttons((3581, T("Secure Settings...", "Sicherheit...")), (1064, T("Owner...", "Eigentümer...")),
+                       (1065, T("Account...", "Konto...")), (1090, T("Defaults", "Standard"))))],
+        [Group(T("Administration", "Verwaltung"),
+               Combo(1063, T("Lock print items:", "Druckelemente sperren:")),
+               Check(3470, T("Count colour pages", "Farbseiten zählen")),
+               Combo(3483, T("Application colour escape:", "Farbabfrage der Anwendungen:")),
+               Check(3480, T("User forms in the paper list", "Benutzerformulare in der Papierliste")),
+               Check(3481, T("Custom sizes for every user", "Eigene Formate für alle Benutzer")))],
+    ], column_width=150),
+    # The zoom: where the page goes on the paper and its width and height in per cent.
+    Page(2590, T("Zoom", "Zoom"), [
+        [Group(T("Placement", "Platzierung"),
+               Combo(1006, T("Place on the paper:", "Platzierung auf dem Papier:")),
+               Check(1201, T("Fit to paper", "An Papier anpassen")),
+               Pictures(1199, 1205, size=(40, 30)))],
+        [Group(T("Size", "Größe"),
+               Edit(1204, T("Width (%):", "Breite (%):"), width=30, spin=1029,
+                    after=((1208, T("", ""), 40), (1202, T("", ""), 40))),
+               Edit(1010, T("Height (%):", "Höhe (%):"), width=30, spin=1206,
+                    after=((1209, T("", ""), 40), (1203, T("", ""), 40))),
+               Text(1756), Text(1757), Text(1758))],
+    ], column_width=150),
+    # The finishing page: poster, offset, staples and their place, folding, the gap and the margin.
+    Page(529, T("Finishing", "Endverarbeitung"), [
+        [Group(T("Output", "Ausgabe"),
+               Combo(1476, T("Poster:", "Poster:")),
+               Text(1519),
+               Check(1477, T("Offset", "Versetzt ablegen"))),
+         Group(T("Staples", "Heftklammern"),
+               Radios((1513, T("None", "Keine")), (1514, T("One", "Eine")), (1515, T("Two", "Zwei"))),
+               Radios((1496, T("Left", "Links")), (1497, T("Right", "Rechts"))),
+               Radios((1507, T("Top", "Oben")), (1517, T("Middle", "Mitte")), (1518, T("Bottom", "Unten"))),
+               Text(1520), Text(1498), Text(1504)),
+         Group(T("Preview", "Vorschau"), Pictures(1534, 1531, 1508, size=(36, 28)))],
+        [Group(T("Folding", "Falzen"),
+               Check(1521, T("Fold", "Falzen")),
+               Text(2980), Text(2989), Text(1777), Text(1765),
+               Combo(2987, T("Fold kind:", "Falzart:"))),
+         Group(T("Gap and margin", "Abstand und Rand"),
+               Check(1505, T("Gap", "Abstand")),
+               Edit(1501, T("Gap width:", "Abstandsbreite:"), width=30, spin=1502, after=((1503, T("", ""), 40),)),
+               Check(1506, T("Margin", "Rand")),
+               Edit(1509, T("Margin width:", "Randbreite:"), width=30, spin=1510,
+                    after=((1511, T("", ""), 40), (1533, T("", ""), 40)))),
+         Group(T("Binding", "Bindung"),
+               Combo(2982, T("Binding edge:", "Bindungskante:")),
+               Text(3838),
+               Combo(2984, T("Sheet order:", "Blattreihenfolge:")),
+               Combo(2986, T("Cover:", "Umschlag:")),
+               Text(1751), Text(1752), Text(1753))],
+    ], column_width=150),
+    # The booklet layout: its paper, orientation and the paper's direction, its binding and place.
+    Page(532, T("Layout", "Layout"), [
+        [Group(T("Booklet paper", "Broschürenpapier"),
+               Combo(1529, T("Paper size:", "Papierformat:")),
+               Combo(1007, T("Orientation:", "Ausrichtung:")),
+               Text(1524, lines=2)),
+         Group(T("Cover paper", "Deckblattpapier"),
+               Text(1530),
+               Combo(1009, T("Cover orientation:", "Ausrichtung des Deckblatts:")))],
+        [Group(T("Booklet", "Broschüre"),
+               Check(1531, T("Rotate", "Drehen")),
+               Combo(1779, T("Binding edge:", "Bindungskante:")),
+               Combo(1532, T("Booklet kind:", "Broschürenart:")),
+               Radios((1780, T("Left", "Links")), (1782, T("Centre", "Mitte")), (1781, T("Right", "Rechts"))),
+               Check(1533, T("Mirror", "Spiegeln"))),
+         Group(T("Preview", "Vorschau"), Pictures(1527, size=(40, 30)))],
+    ], column_width=150),
+    # The edges: the edge to print on, inside or outside, and the two lengths.
+    Page(2770, T("Edges", "Kanten"), [
+        [Group(T("Edge", "Kante"),
+               Combo(1648, T("Edge:", "Kante:")),
+               Icons(1645, 1646),
+               Text(1651), Text(1653),
+               Radios((2787, T("Inside", "Innen")), (2786, T("Outside", "Außen"))),
+               Text(2782), Text(2785), Text(2781), Text(2784))],
+        [Group(T("Lengths", "Längen"),
+               Text(2771), Text(2772), Text(2773),
+               Edit(2774, T("First length:", "Erste Länge:"), width=30, spin=2775, after=((2776, T("", ""), 60),)),
+               Text(2777),
+               Edit(2778, T("Second length:", "Zweite Länge:"), width=30, spin=2779, after=((2780, T("", ""), 60),)))],
+    ], column_width=150),
+    # The details dialogs of the first page: the paper and the finishing.
+    Page(3731, T("Paper Details", "Papierdetails"), [
+        [Group(T("Paper", "Papier"),
+               Combo(1006, T("Paper size:", "Papierformat:")),
+               Combo(1016, T("Paper source:", "Papierquelle:")),
+               Buttons((2832, T("Media...", "Medium...")), (1008, T("Manual Feed...", "Manueller Einzug...")),
+                       (1816, T("Custom Sizes...", "Eigene Formate...")))),
+         Group(T("More", "Weiteres"),
+               Buttons((1004, T("Slip Sheets...", "Zwischenblätter...")), (1001, T("Stamp...", "Stempel..."))))],
+    ], column_width=240, buttons=OK_CANCEL),
+    Page(3771, T("Finishing Details", "Endverarbeitungsdetails"), [
+        [Group(T("Staple and punch", "Heften und Lochen"),
+               Combo(1018, T("Staple:", "Heften:"), picture=3850),
+               Check(1031, T("Collate", "Sortieren")),
+               Combo(1019, T("Punch:", "Lochen:"), picture=3851),
+               Radios(*BINDING),
+               Buttons((1003, T("Booklet...", "Broschüre..."))))],
+        [Group(T("Further finishing", "Weitere Endverarbeitung"),
+               Combo(1020, T("Finishing:", "Endverarbeitung:"), picture=3772),
+               Radios((1765, T("Top", "Oben")), (1766, T("Bottom", "Unten"))),
+               Radios((1767, T("Left", "Links")), (1768, T("Right", "Rechts"))))],
+    ], column_width=150, buttons=OK_CANCEL),
+    # The colour settings the quality page opens: automatic or by hand, and for each colour its
+    # brightness, saturation and contrast.
+    Page(506, T("Colour Settings", "Farbeinstellungen"), [
+        [Group(T("Adjustment", "Anpassung"),
+               Radios((1311, T("&Automatic", "&Automatisch")), (1317, T("&Manual", "&Manuell"))),
+               List(1098, T("Colour:", "Farbe:"), 40)),
+         Group(T("Preview", "Vorschau"), Pictures(1100, 1102, 1110, size=(40, 30)), Text(1282, lines=3))],
+        [Group(T("Levels", "Stufen"),
+               Edit(1094, T("Brightness:", "Helligkeit:"), width=30, spin=3531),
+               Slider(1097),
+               Edit(1099, T("Saturation:", "Sättigung:"), width=30, spin=3533),
+               Slider(1101),
+               Edit(1103, T("Contrast:", "Kontrast:"), width=30, spin=3532),
+               Slider(1104))],
+    ], column_width=150, buttons=OK_CANCEL),
+    # The colour's tone or its profiles: none, the two tone parameters, or the two profile files.
+    Page(507, T("Overlay", "Überlagerung"), [
+        [Group(T("Tone", "Tonwert"),
+               Radios((1190, T("None", "Keine")), (1191, T("Tone", "Tonwert")), (1192, T("Profiles", "Profile"))),
+               Combo(1196, T("Tone curve:", "Tonkurve:")),
+               Text(1193),
+               Combo(1195, T("Tone level:", "Tonstufe:")),
+               Text(1194))],
+        [Group(T("Colour profiles", "Farbprofile"),
+               Combo(1081, T("First profile:", "Erstes Profil:")),
+               Buttons((1000, T("Browse...", "Durchsuchen..."))),
+               Text(1076),
+               Combo(1082, T("Second profile:", "Zweites Profil:")),
+               Buttons((1001, T("Browse...", "Durchsuchen..."))),
+               Text(1078),
+               Buttons((1090, T("Defaults", "Standard"))))],
+    ], column_width=150, buttons=OK_CANCEL),
+]
+
+
 def main(out):
     lines = ["// Written by page_layouts.py: the M714e's property pages, in English and German.", ""]
     for language, n in LANGUAGES:
-        for page in PAGES:
+        for page in PAGES + VARIANTS:
             lines.append("LANGUAGE " + language)
             lines += lay_page(page, n)
     data = ("\n".join(lines) + "\n").encode("utf-8")

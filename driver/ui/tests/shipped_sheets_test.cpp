@@ -556,6 +556,54 @@ TEST_F(ShippedSettings, EverySettingOfThePagesReachesTheJobOrThePrinter) {
     }
 }
 
+// Every check box of the M714e's pages is ticked exactly when its setting is on: as the page opens
+// with the setting off, once clicked, and when the sheet opens again with the setting stored on.
+TEST_F(ShippedSettings, EveryCheckBoxIsTickedExactlyWhenItsSettingIsOn) {
+    const std::vector<BYTE> plain = defaults();
+    for (const SettingRow& row : kRows) {
+        if (row.leftOut || row.steps.empty() || row.steps.back().kind != Step::kTick) continue;
+        SCOPED_TRACE(row.what);
+        const INT32 box = row.steps.back().control;
+        INT64 before = -1, after = -1;
+        WString unused;
+        ASSERT_TRUE(stored(row.printerSheet ? nullptr : &plain, row.setting, &before, &unused));
+        LRESULT shownBefore = -1, shownAfter = -1, shownAgain = -1;
+        auto onSheet = [&](HWND sheet) {
+            ASSERT_TRUE(ui::chooseSheetPage(sheet, row.page));
+            HWND p = page(sheet);
+            for (size_t i = 0; i + 1 < row.steps.size(); ++i) EXPECT_TRUE(act(sheet, p, row.steps[i]));
+            shownBefore = SendMessageW(GetDlgItem(p, box), BM_GETCHECK, 0, 0);
+            EXPECT_TRUE(act(sheet, p, row.steps.back()));
+            shownAfter = SendMessageW(GetDlgItem(p, box), BM_GETCHECK, 0, 0);
+            EXPECT_TRUE(ok(sheet));
+        };
+        auto again = [&](HWND sheet) {
+            ASSERT_TRUE(ui::chooseSheetPage(sheet, row.page));
+            shownAgain = SendMessageW(GetDlgItem(page(sheet), box), BM_GETCHECK, 0, 0);
+            EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+        };
+        std::vector<BYTE> out = plain, unusedOut = plain;
+        plat::ui::ScriptedMessageBoxes answers({}, IDOK);
+        if (row.printerSheet) {
+            {
+                plat::ui::ScriptedModalSteps script({onSheet});
+                (void)PrinterProperties(nullptr, printer);
+            }
+            plat::ui::ScriptedModalSteps script({again});
+            (void)PrinterProperties(nullptr, printer);
+        } else {
+            EXPECT_EQ(preferences(plain, {onSheet}, &out), IDOK);
+            (void)preferences(out, {again}, &unusedOut);
+        }
+        ASSERT_TRUE(stored(row.printerSheet ? nullptr : &out, row.setting, &after, &unused));
+        EXPECT_EQ(before, 0) << "off as the page opens";
+        EXPECT_EQ(after, 1) << "on once clicked";
+        EXPECT_EQ(shownBefore, LRESULT(BST_UNCHECKED));
+        EXPECT_EQ(shownAfter, LRESULT(BST_CHECKED));
+        EXPECT_EQ(shownAgain, LRESULT(BST_CHECKED)) << "ticked when the sheet opens with it on";
+    }
+}
+
 // Each setting of the output page's list, picked in the list and given another value in its value
 // list: the device mode (or the printer's data) holds the value chosen.
 TEST_F(ShippedSettings, FurtherSettingsOfTheList) {
@@ -773,6 +821,45 @@ TEST_F(ShippedSettings, InstalledOptionsOfferTheirTraysAndStapling) {
     EXPECT_NE(job.find("@PJL SET JOBATTR=\"@STPL=1\""), std::string::npos) << job.substr(0, 1500);
 }
 
+
+// The installable options speak the user's language too: on a German system the device settings
+// list the options and their choices in German, the trays' media offer the user media in German,
+// and the options set by their German names offer the tray and the stapling they stand for.
+TEST_F(ShippedSettings, TheInstallableOptionsSpeakTheUsersLanguage) {
+    const std::vector<BYTE> plain = defaults();
+    (void)SetThreadUILanguage(0x0407);
+    std::vector<std::u16string> missing;
+    plat::ui::ScriptedModalSteps script({[&](HWND sheet) {
+        EXPECT_TRUE(ui::chooseSheetPage(sheet, kDevice));
+        HWND p = page(sheet);
+        for (const char16_t* entry : {u"Einleger", u"Optionale F\u00E4cher", u"Duplexeinheit", u"Faxeinheit"})
+            if (SendMessageW(GetDlgItem(p, 1046), LB_FINDSTRING, WPARAM(-1), LPARAM(entry)) < 0) missing.push_back(entry);
+        HWND media = GetDlgItem(p, 1741);
+        if (SendMessageW(media, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"Benutzermedium 1")) < 0)
+            missing.push_back(u"Benutzermedium 1");
+        for (const char16_t* english : {u"Inserter", u"Optional Trays"})
+            if (SendMessageW(GetDlgItem(p, 1046), LB_FINDSTRING, WPARAM(-1), LPARAM(english)) >= 0) missing.push_back(english);
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    (void)PrinterProperties(nullptr, printer);
+    std::u16string all;
+    for (const auto& m : missing) all += m + u"; ";
+    EXPECT_TRUE(missing.empty()) << plat::toUtf8(all);
+    std::vector<BYTE> unused;
+    change(kPrinter, kDevice,
+           {{S::kPick, 1046, u"Optionale F\u00E4cher"}, {S::kChoose, 3742, u"F\u00E4cher 2 und 3"}, {S::kPick, 1046, u"Finisher"},
+            {S::kChoose, 3742, u"Hefter-Finisher"}},
+           plain, &unused);
+    (void)SetThreadUILanguage(0);
+    std::vector<BYTE> out;
+    change(kPrefs, kBasic, {{S::kChoose, 1016, u"Tray 3"}, {S::kChoose, 1018, u"1 Staple"}}, plain, &out);
+    INT64 source = 0, staple = 0;
+    WString unusedText;
+    ASSERT_TRUE(stored(&out, 265, &source, &unusedText));
+    ASSERT_TRUE(stored(&out, 320, &staple, &unusedText));
+    EXPECT_EQ(source, 3);
+    EXPECT_EQ(staple, 1);
+}
 
 // The model's names speak the user's language: on a German system the first page lists the
 // sides, the sources and the job types in German, and German entries chosen give the settings

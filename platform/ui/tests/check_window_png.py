@@ -12,8 +12,9 @@ one line each, and exits 1 on a failure.
 The manifest of a live window ("controls") holds each visible control's place, class, text and
 kind, the parts of its bars (menu bar items, toolbar buttons with their tooltips, status panes)
 and, for a caption, a picture without it. With --labelled the window is also checked to be
-labelled: a button, check box, radio button, group box, menu bar item or status pane shows a text,
-a toolbar button has a tooltip, an edit, combo box, list box, list view, tree, trackbar or
+labelled: a button, check box, radio button, group box, menu bar item or status pane shows a text
+(a radio button of a grid of places may instead be named by its row's and its column's labels in
+the group box that holds it), a toolbar button has a tooltip, an edit, combo box, list box, list view, tree, trackbar or
 date field has a label, unless it is a pane of a frame, and no pixel is magenta, the ground of a
 picture drawn as a stub.
 
@@ -84,6 +85,22 @@ def labelled(c, statics, groups):
     return any(inside(c["rect"], g["rect"]) for g in groups)
 
 
+def named_by_grid(c, statics, groups):
+    # A radio button of a grid of places (no text of its own, a box too small for one) is read by
+    # its row and its column: a captioned group box holds it, a static text of the box lies to its
+    # left on its row and another above it over its column.
+    left, top, right, bottom = c["rect"]
+    for g in groups:
+        if not inside(c["rect"], g["rect"]):
+            continue
+        held = [s for s in statics if inside(s["rect"], g["rect"])]
+        row = any(s["rect"][1] < bottom and top < s["rect"][3] and s["rect"][2] <= left for s in held)
+        column = any(s["rect"][3] <= top and s["rect"][0] < right and left < s["rect"][2] for s in held)
+        if row and column:
+            return True
+    return False
+
+
 def article(kind):
     return "an" if kind[0] in "aeiou" else "a"
 
@@ -103,6 +120,8 @@ def check_labelled(m, problems, name, px, size):
     for c in controls:
         kind = c.get("kind")
         if kind in NEEDS_TEXT and not c["text"].strip():
+            if kind == "radio button" and named_by_grid(c, statics, groups):
+                continue
             problems.append(f"{name(c)}: {article(kind)} {kind} with no text")
         elif kind == "toolbar button" and not c.get("tooltip", "").strip():
             problems.append(f"{name(c)}: a toolbar button with no tooltip")

@@ -113,7 +113,8 @@ TEST(PictureManifest, AMessageBoxIsAsLargeAsItsText) {
 }
 
 // The labelled rule: a field needs a label beside it, above it or a group box around it, and a
-// button a text; the check names each control that has none.
+// button a text, but for a radio button of a grid of places, named by its row and its column;
+// the check names each control that has none.
 TEST(PictureManifest, TheLabelledRuleNamesAnUnlabelledFieldAndABlankButton) {
     uitest::giveTheEngineItsFont();
     const fs::path out = fs::path(std::getenv("M714E_HOST_ROOT")) / "labelled";
@@ -144,6 +145,22 @@ TEST(PictureManifest, TheLabelledRuleNamesAnUnlabelledFieldAndABlankButton) {
          "Edit 11 '': an edit with no label"},
         {"a blank button", [](uitest::DialogTemplate& t) { t.item(kButton, u"", 12, WS_VISIBLE | BS_PUSHBUTTON, 7, 7, 50, 14); },
          "Button 12 '': a button with no text"},
+        {"a grid of places named by its row and its column",
+         [](uitest::DialogTemplate& t) {
+             t.item(kButton, u"Place", 10, WS_VISIBLE | BS_GROUPBOX, 7, 2, 110, 46);
+             t.item(kStatic, u"Left Right", 11, WS_VISIBLE | SS_LEFT, 44, 12, 60, 8);
+             t.item(kStatic, u"Top", 12, WS_VISIBLE | SS_LEFT, 13, 22, 26, 8);
+             t.item(kButton, u"", 13, WS_VISIBLE | BS_AUTORADIOBUTTON, 46, 22, 10, 10);
+             t.item(kButton, u"", 14, WS_VISIBLE | BS_AUTORADIOBUTTON, 76, 22, 10, 10);
+         },
+         nullptr},
+        {"a blank radio button in a box with no row label",
+         [](uitest::DialogTemplate& t) {
+             t.item(kButton, u"Place", 10, WS_VISIBLE | BS_GROUPBOX, 7, 2, 110, 46);
+             t.item(kStatic, u"Left", 11, WS_VISIBLE | SS_LEFT, 44, 12, 30, 8);
+             t.item(kButton, u"", 13, WS_VISIBLE | BS_AUTORADIOBUTTON, 46, 22, 10, 10);
+         },
+         "Button 13 '': a radio button with no text"},
     };
     int n = 0;
     for (const auto& c : cases) {

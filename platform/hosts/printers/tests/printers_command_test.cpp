@@ -271,39 +271,37 @@ TEST(PrintersCommand, TheAddedPrintersDriverShowsItsOwnDialogsInGerman) {
 // The pages of other descriptions and the dialogs the pages open (the job-settings dialogs with
 // them), drawn from the added printer's driver in English and in German at 96 and 120 dots per
 // inch: each shows its texts in the language drawn and passes the picture check with each input
-// control labelled. The stamp editors' nine place buttons have no caption (their row and column
-// labels name them; the editor moves any caption out of sight), so those two pass the picture
-// check alone.
+// control labelled; the stamp editors' nine place buttons, which have no caption of their own
+// (the editor moves any caption out of sight), are named by their row and column labels.
 TEST(PrintersCommand, TheAddedPrintersDriverLabelsItsOtherPagesAndDialogs) {
     ASSERT_EQ(run("add").status, 0);
     const struct {
         int dialog;
         const char* german;
         const char* english;
-        bool labelled;
     } dialogs[] = {
-        {506, "\"Helligkeit:\"", "\"Brightness:\"", true},
-        {507, "\"Erstes Profil:\"", "\"First profile:\"", true},
-        {518, "\"Auftragsart:\"", "\"Job type:\"", true},
-        {525, "\"Schrift:\"", "\"Font:\"", false},
-        {526, "\"Datei:\"", "\"File:\"", false},
-        {529, "\"Abstandsbreite:\"", "\"Gap width:\"", true},
-        {532, "\"Bindungskante:\"", "\"Binding edge:\"", true},
-        {533, "\"Auftragstext:\"", "\"Job text:\"", true},
-        {2440, "\"Oberer Rand:\"", "\"Top margin:\"", true},
-        {2561, "\"Kontrast:\"", "\"Contrast:\"", true},
-        {2590, "\"Breite (%):\"", "\"Width (%):\"", true},
-        {2770, "\"Erste Länge:\"", "\"First length:\"", true},
-        {3340, "\"Auftragstext:\"", "\"Job text:\"", true},
-        {3377, "\"Auftragstext:\"", "\"Job text:\"", true},
-        {3400, "\"Auftragstext:\"", "\"Job text:\"", true},
-        {3580, "\"Eigentümer bestimmen nach:\"", "\"Identify the owner by:\"", true},
-        {3731, "\"Papierquelle:\"", "\"Paper source:\"", true},
-        {3771, "\"Lochen:\"", "\"Punch:\"", true},
-        {3856, "\"Exemplare:\"", "\"Copies:\"", true},
+        {506, "\"Helligkeit:\"", "\"Brightness:\""},
+        {507, "\"Erstes Profil:\"", "\"First profile:\""},
+        {518, "\"Auftragsart:\"", "\"Job type:\""},
+        {525, "\"Schrift:\"", "\"Font:\""},
+        {526, "\"Datei:\"", "\"File:\""},
+        {529, "\"Abstandsbreite:\"", "\"Gap width:\""},
+        {532, "\"Bindungskante:\"", "\"Binding edge:\""},
+        {533, "\"Auftragstext:\"", "\"Job text:\""},
+        {2440, "\"Oberer Rand:\"", "\"Top margin:\""},
+        {2561, "\"Kontrast:\"", "\"Contrast:\""},
+        {2590, "\"Breite (%):\"", "\"Width (%):\""},
+        {2770, "\"Erste Länge:\"", "\"First length:\""},
+        {3340, "\"Auftragstext:\"", "\"Job text:\""},
+        {3377, "\"Auftragstext:\"", "\"Job text:\""},
+        {3400, "\"Auftragstext:\"", "\"Job text:\""},
+        {3580, "\"Eigentümer bestimmen nach:\"", "\"Identify the owner by:\""},
+        {3731, "\"Papierquelle:\"", "\"Paper source:\""},
+        {3771, "\"Lochen:\"", "\"Punch:\""},
+        {3856, "\"Exemplare:\"", "\"Copies:\""},
     };
     const std::string root = std::getenv("M714E_HOST_ROOT");
-    std::string labelled, plain;
+    std::string manifests;
     for (const auto& d : dialogs)
         for (const char* language : {"0x0409", "0x0407"})
             for (const char* dpi : {"96", "120"}) {
@@ -318,11 +316,11 @@ TEST(PrintersCommand, TheAddedPrintersDriverLabelsItsOtherPagesAndDialogs) {
                 EXPECT_NE(manifest.find(german ? d.german : d.english), std::string::npos)
                     << d.dialog << " " << language << ": " << manifest.substr(0, 600);
                 EXPECT_EQ(manifest.find(german ? d.english : d.german), std::string::npos) << d.dialog << " " << language;
-                (d.labelled ? labelled : plain) += " " + name + ".json";
+                manifests += " " + name + ".json";
             }
-    const std::string check = std::string("/usr/bin/python3 ") + M714E_PNG_CHECK;
-    EXPECT_EQ(m714e::test::runCommand(check + " --labelled" + labelled).out, "ok\n");
-    EXPECT_EQ(m714e::test::runCommand(check + plain).out, "ok\n");
+    const Outcome checked = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled" +
+                                                    manifests);
+    EXPECT_EQ(checked.out, "ok\n");
 }
 
 // The main job's document of two pages is listed with its two pages.

@@ -1,10 +1,13 @@
 // File-group lookup, fetch and start.
 #include "FileGroups.h"
 
+#include <sddl.h>
+
 #include <openssl/evp.h>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "InstallPathRule.h"
 #include "InstallerContext.h"
@@ -193,22 +196,29 @@ bool DownloadFileName(const WCHAR* address, WCHAR* name, size_t chars) {
     return name[0] != 0;
 }
 
-bool FileHasDigest(const WCHAR* path, const WCHAR* hexDigest) {
-    if (!path || !isHexDigest(hexDigest)) return false;
+namespace {
+
+constexpr DWORD kLargestPackage = 512u << 20;
+
+bool readWhole(const WCHAR* path, std::vector<BYTE>& bytes) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    bool ok = context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1;
-    BYTE buffer[65536];
-    DWORD read = 0;
-    while (ok && ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        ok = EVP_DigestUpdate(context, buffer, read) == 1;
+    const DWORD size = GetFileSize(file, nullptr);
+    bool ok = size != INVALID_FILE_SIZE && size <= kLargestPackage;
+    if (ok) {
+        bytes.resize(size);
+        DWORD read = 0;
+        ok = size == 0 || (ReadFile(file, bytes.data(), size, &read, nullptr) && read == size);
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool sameDigest(const std::vector<BYTE>& bytes, const WCHAR* hexDigest) {
+    if (!isHexDigest(hexDigest)) return false;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    ok = ok && EVP_DigestFinal_ex(context, digest, &length) == 1 && length == 32;
-    EVP_MD_CTX_free(context);
-    CloseHandle(file);
-    if (!ok) return false;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length != 32) return false;
     static const char kHex[] = "0123456789abcdef";
     for (unsigned i = 0; i < 32; ++i) {
         WCHAR high = hexDigest[2 * i], low = hexDigest[2 * i + 1];
@@ -217,6 +227,39 @@ bool FileHasDigest(const WCHAR* path, const WCHAR* hexDigest) {
         if (high != WCHAR(kHex[digest[i] >> 4]) || low != WCHAR(kHex[digest[i] & 15])) return false;
     }
     return true;
+}
+
+// The verified bytes written into a file only its owner may read, change and run, which then
+// takes the downloaded file's place: what runs is exactly what was checked.
+bool sealVerified(const WCHAR* path, const std::vector<BYTE>& bytes) {
+    WCHAR staged[4100];
+    (void)_snwprintf(staged, 4100, WTEXT("%s.verified"), path);
+    staged[4099] = 0;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(WTEXT("D:P(A;;GRGWGX;;;OW)"), SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    DeleteFileW(staged);
+    HANDLE file = CreateFileW(staged, GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LocalFree(descriptor);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = (bytes.empty() || (WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+                                       written == bytes.size())) &&
+                    FlushFileBuffers(file);
+    CloseHandle(file);
+    if (!ok || !MoveFileExW(staged, path, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(staged);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FileHasDigest(const WCHAR* path, const WCHAR* hexDigest) {
+    std::vector<BYTE> bytes;
+    return path && readWhole(path, bytes) && sameDigest(bytes, hexDigest);
 }
 
 bool DownloadToTarget(FileGroupFetchRecord& fetch, const WCHAR* address) {
@@ -241,12 +284,15 @@ bool DownloadToTarget(FileGroupFetchRecord& fetch, const WCHAR* address) {
         ok = http.DownloadHttpContentToFileUsingFullURL(CXString(address), CXString(local), false, nullptr, nullptr, protocol) &&
              misc().FileExists(local) && misc().IsExecutableFile(local) != 0;
     }
-    // A download runs only with the digest its group names: anything else is deleted unread.
-    if (ok && !FileHasDigest(local, fetch.Sha256)) {
-        fetch.VerifyFailed = true;
-        SetFileAttributesW(local, FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(local);
-        ok = false;
+    // A download runs only with the digest its group names: anything else is deleted unrun.
+    if (ok) {
+        std::vector<BYTE> bytes;
+        if (!readWhole(local, bytes) || !sameDigest(bytes, fetch.Sha256) || !sealVerified(local, bytes)) {
+            fetch.VerifyFailed = true;
+            SetFileAttributesW(local, FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(local);
+            ok = false;
+        }
     }
     MiscText::Copy(fetch.Path, kGroupText, ok ? local : before);
     return ok;
@@ -295,7 +341,13 @@ bool RunFileGroupProgram(FileGroupFetchRecord& fetch, const WCHAR* resolvedPath,
     auto start = [&](const WCHAR* program) {
         if (!m.FileExists(program) || !m.IsExecutableFile(program)) return false;
         WCHAR none[] = WTEXT("");
-        (void)m.RunProcess(program, none, waitMode, nullptr);
+        // The process, not only its first thread, is waited for: what it unpacks is used next.
+        HANDLE process = nullptr;
+        if (!m.RunProcess(program, none, waitMode, waitMode == 2 ? &process : nullptr)) return true;
+        if (process) {
+            (void)WaitForSingleObject(process, INFINITE);
+            CloseHandle(process);
+        }
         return true;
     };
     if (location == kLocationHd || location == kLocationWeb) {

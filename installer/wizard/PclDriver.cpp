@@ -14,6 +14,7 @@ namespace {
 constexpr DWORD kSystemDirId = 66002, kDriverDirId = 66000;
 constexpr UINT kFilesOnly = 0x10, kMainCopyFlags = 0x2010, kNeedsCopyFlags = 0x2000;
 constexpr unsigned long long kXp32 = 0x4, kServer2003x32 = 0x8;
+constexpr DWORD kUserModeDriverVersion = 3;
 
 // The decorated sections a 32-bit Windows XP or Server 2003 takes, a later row winning.
 const struct {
@@ -283,7 +284,9 @@ int CPrinterDriver_2000_PCL::AddDriver() {
     dependent.push_back(0);
     if (QueueWizardFacts::OsKind() != 2) {
         DRIVER_INFO_3W three{};
-        three.cVersion = 0x400;
+        // Version 3, the user-mode drivers' version the spooler accepts: the 0x400 older
+        // installers passed names no driver version, and the spooler refuses the driver.
+        three.cVersion = kUserModeDriverVersion;
         three.pName = m_info->DriverName;
         three.pEnvironment = environment;
         three.pDriverPath = m_info->DriverFile;
@@ -308,7 +311,7 @@ int CPrinterDriver_2000_PCL::AddDriver() {
             if (c >= 'A' && c <= 'Z') c = WCHAR(c + 32);
     }
     DRIVER_INFO_6W six{};
-    six.cVersion = 3;
+    six.cVersion = kUserModeDriverVersion;
     six.pName = m_info->DriverName;
     six.pEnvironment = environment;
     six.pDriverPath = m_info->DriverFile;

@@ -4,10 +4,34 @@
 // Printers that are not on "IP" keep their port, and the step answers 1 at once.
 #pragma once
 
-#include <tcpxcv.h>
+#include <cstddef>
 
 #include "DriverLists.h"
 #include "ErrorMap.h"
+
+// The standard TCP/IP port monitor's published port record (version 1), as "AddPort" of its
+// configuration interface takes it.
+struct StandardPortRecord {
+    WCHAR sztPortName[64];
+    DWORD dwVersion;
+    DWORD dwProtocol;
+    DWORD cbSize;
+    DWORD dwReserved;
+    WCHAR sztHostAddress[49];
+    WCHAR sztSNMPCommunity[33];
+    DWORD dwDoubleSpool;
+    WCHAR sztQueue[33];
+    WCHAR sztIPAddress[16];
+    BYTE Reserved[540];
+    DWORD dwPortNumber;
+    DWORD dwSNMPEnabled;
+    DWORD dwSNMPDevIndex;
+};
+static_assert(sizeof(StandardPortRecord) == 964);
+static_assert(offsetof(StandardPortRecord, dwVersion) == 128);
+static_assert(offsetof(StandardPortRecord, sztHostAddress) == 144);
+static_assert(offsetof(StandardPortRecord, sztQueue) == 312);
+static_assert(offsetof(StandardPortRecord, dwPortNumber) == 952);
 
 class QUEUEWIZARD_API CPrinterPort : public CErrorBase {
 public:
@@ -27,10 +51,10 @@ public:
     CPrinterPort_2000();
     ~CPrinterPort_2000() override;
     int CreatePort(Printer* printer) override;
-    const PORT_DATA_1& Record() const { return m_record; }
+    const StandardPortRecord& Record() const { return m_record; }
 
 private:
-    PORT_DATA_1 m_record;
+    StandardPortRecord m_record;
     HANDLE m_monitor;
 };
 

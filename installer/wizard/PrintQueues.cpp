@@ -164,10 +164,12 @@ WString CZantoPrinter_2000_PCL::CommandLine(const Printer& printer, const Driver
     WString line = WTEXT("/if /u /z ");
     if (printer.Reserved3) line += WTEXT("/Z");
     line += WTEXT("/b");
-    line += WString(WTEXT(" \"")) + printer.Name + WTEXT("\"");
-    line += WString(WTEXT(" /m \"")) + info.DriverName + WTEXT("\"");
-    line += WString(WTEXT(" /f \"")) + e->DriverFolder + WTEXT("\\") + e->InfFile + WTEXT("\"");
-    line += WString(WTEXT(" /r \"")) + printer.PortName + WTEXT("\"");
+    using QueueWizardFacts::QuotedArgument;
+    const WString inf = WString(e->DriverFolder) + WTEXT("\\") + e->InfFile;
+    line += WTEXT(" ") + QuotedArgument(printer.Name);
+    line += WTEXT(" /m ") + QuotedArgument(info.DriverName);
+    line += WTEXT(" /f ") + QuotedArgument(inf.c_str());
+    line += WTEXT(" /r ") + QuotedArgument(printer.PortName);
     if (line.size() > 1023) line.resize(1023);
     return line;
 }

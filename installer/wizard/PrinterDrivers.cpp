@@ -39,9 +39,8 @@ void CPrinterDriver::addSwitch(WString& line, const WCHAR* name, const WCHAR* va
     if (!line.empty()) line += WTEXT(" ");
     line += name;
     if (value) {
-        line += WTEXT(" \"");
-        line += value;
-        line += WTEXT("\"");
+        line += WTEXT(" ");
+        line += QueueWizardFacts::QuotedArgument(value);
     }
 }
 

@@ -6,6 +6,24 @@
 
 namespace QueueWizardFacts {
 
+WString QuotedArgument(const WCHAR* text) {
+    WString out = WTEXT("\"");
+    size_t backslashes = 0;
+    for (const WCHAR* c = text ? text : WTEXT(""); *c; ++c) {
+        if (*c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote stand for themselves only when doubled.
+        out.append(*c == '"' ? backslashes * 2 + 1 : backslashes, WCHAR('\\'));
+        backslashes = 0;
+        out.push_back(*c);
+    }
+    out.append(backslashes * 2, WCHAR('\\'));
+    out += WTEXT("\"");
+    return out;
+}
+
 int OsKind() { return _MISCRoutines().GetOsKind(); }
 
 bool Is64BitWindows() { return _MISCRoutines().Is64BitWindows() != 0; }

@@ -6,12 +6,17 @@
 
 #include <windows.h>
 
+#include "wtext.h"
+
 namespace QueueWizardFacts {
 
 // The show command printui's entry is called with (a normal window, Windows' SW_SHOW).
 inline constexpr int kShowCommand = 5;
 
 int OsKind();
+// The text as one argument of a command line, in double quotes, read back whole by Windows'
+// command-line rules (a quote inside after a backslash, backslashes before a quote doubled).
+WString QuotedArgument(const WCHAR* text);
 bool Is64BitWindows();
 const WCHAR* CurrentOsKey();
 // The Windows and system folders (without a trailing backslash).

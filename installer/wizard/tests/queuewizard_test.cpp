@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FileVersions.h"
+#include "PclDriver.h"
 #include "PnpRegistration.h"
 #include "PrintQueues.h"
 #include "PrinterInstallation.h"
@@ -221,7 +222,8 @@ TEST_F(Wizard, KindOneInstallsTheMakersMonitorPortAndAQueueBesideKindZero) {
         ASSERT_EQ(zero.QWZAddDriver(&drivers), 1);
         ASSERT_EQ(zero.QWZAddPrinter(&drivers), 1);
     }
-    CopyFieldA(printers.GetItem(0)->Name, "Corvane M714e PCL");
+    // A quote in the name is the queue's: printui's command line carries it quoted.
+    CopyFieldA(printers.GetItem(0)->Name, "Corvane \"M714e\" PCL");
     printers.GetItem(0)->Reserved1 = 0;
     CPrinterInstallationProxy one;
     ASSERT_EQ(one.Initialize(&printers, 1), 1);
@@ -236,7 +238,8 @@ TEST_F(Wizard, KindOneInstallsTheMakersMonitorPortAndAQueueBesideKindZero) {
     ASSERT_EQ(one.QWZAddDriver(&drivers), 1);
     ASSERT_EQ(one.QWZAddPrinter(&drivers), 1);
     const std::string listed = queues();
-    EXPECT_NE(listed.find("Corvane M714e PCL\tdriver Corvane M714e PCL XL\tport _PCL_192.0.2.10"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Corvane \"M714e\" PCL\tdriver Corvane M714e PCL XL\tport _PCL_192.0.2.10"), std::string::npos)
+        << listed;
     EXPECT_NE(listed.find("Corvane M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.10"), std::string::npos) << listed;
     // The port's description, its keys in order, "Protocal" as the maker's monitor spells it.
     const std::string ini = slurp(host(u"C:\\Windows\\Zaddport.ini"));
@@ -304,6 +307,87 @@ TEST_F(Wizard, TheDefaultIsMadeOnlyWhenThereIsNone) {
     DWORD chars = 64;
     ASSERT_TRUE(GetDefaultPrinterW(name, &chars));
     EXPECT_EQ(utf8(name), "First");
+}
+
+// --- the PCL driver's INF file ---
+
+class PclInf : public Wizard {
+protected:
+    void SetUp() override {
+        Wizard::SetUp();
+        fs::create_directories(host(u"C:\\Drivers\\fix"));
+        std::ofstream(host(u"C:\\Drivers\\fix\\fixrender.dll")) << "module";
+    }
+    // An INF of the fixture driver whose install section has these extra lines.
+    static void write(const char* name, const std::string& installLines, const char* language = "PJL Monitor") {
+        std::ofstream(host(u"C:\\Drivers\\fix\\") / name)
+            << "[Version]\nSignature=\"$Windows NT$\"\nClass=Printer\nClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}\n"
+               "[Manufacturer]\n\"Zanto\"=Zanto,NT.5.1\n[Zanto]\n\"Fixture PCL\" = FIX.PCL, USBPRINT\\ZantoFix\n"
+               "[Zanto.NT.5.1]\n\"Fixture PCL\" = FIX51.PCL, USBPRINT\\ZantoFix\n"
+               "[FIX.PCL]\nCopyFiles=FIX.Files\nDataSection=FIX.Data\n" << installLines
+            << "[FIX51.PCL]\nCopyFiles=FIX.Files\nDataSection=FIX.Data\n[FIX.Data]\nDriverFile=fixrender.dll\n"
+               "LanguageMonitor=" << language << "\n[FIX.Files]\nfixrender.dll\n[DestinationDirs]\nDefaultDestDir=66000\n"
+               "[SourceDisksNames]\n1=\"Fixture\",,,\n[SourceDisksFiles]\nfixrender.dll=1\n";
+    }
+    static DriverInfo fixture(const char* inf) {
+        DriverInfo d;
+        CopyFieldA(d.DriverName, "Fixture PCL");
+        EnvironmentForInstall e;
+        CopyFieldA(e.OsKey, "WIN2K");
+        CopyFieldA(e.Environment, "Windows x64");
+        CopyFieldA(e.InfFile, inf);
+        CopyFieldA(e.DriverFolder, "C:\\Drivers\\fix");
+        d.Environments.InsertItem(nullptr, &e);
+        return d;
+    }
+    static size_t monitors() {
+        DWORD needed = 0, count = 0;
+        EnumMonitorsW(nullptr, 1, nullptr, 0, &needed, &count);
+        return count;
+    }
+};
+
+TEST_F(PclInf, WithoutDataFileTheInstallSectionNamesTheDataFileAndAMonitorWithoutCommaIsNotAdded) {
+    write("plain.inf", "");
+    DriverInfo d = fixture("plain.inf");
+    CPrinterDriver_2000_PCL step(&d);
+    const size_t before = monitors();
+    ASSERT_EQ(step.OpenInf(), 1);
+    ASSERT_EQ(step.CopyDriverFiles(), 1);
+    ASSERT_EQ(step.ReadDriverFiles(), 1);
+    EXPECT_EQ(utf8(d.DataFile), "FIX51.PCL") << "the install section of the decorated models section";
+    EXPECT_EQ(utf8(d.LanguageMonitor), "PJL Monitor");
+    EXPECT_EQ(monitors(), before);
+    EXPECT_EQ(utf8(step.ModelsSection().c_str()), "Zanto.NT.5.1") << "the one decoration is taken";
+}
+
+TEST_F(PclInf, AnIncludeWithoutNeedsFailsTheCopy) {
+    // An included INF is one of the machine's store.
+    write("other.inf", "");
+    fs::create_directories(host(u"C:\\Windows\\inf"));
+    fs::copy_file(host(u"C:\\Drivers\\fix\\other.inf"), host(u"C:\\Windows\\inf\\other.inf"));
+    write("include.inf", "Include=other.inf\n");
+    DriverInfo d = fixture("include.inf");
+    CPrinterDriver_2000_PCL step(&d);
+    const Setting w2k("M714E_WINVER", "5.0 x86");
+    ASSERT_EQ(step.OpenInf(), 1);
+    EXPECT_EQ(step.CopyDriverFiles(), 0);
+}
+
+TEST_F(PclInf, WindowsXpTakesTheDecoratedSectionOfItsTable) {
+    write("plain.inf", "");
+    const Setting xp("M714E_WINVER", "5.1 x86");
+    DriverInfo d = fixture("plain.inf");
+    CPrinterDriver_2000_PCL step(&d);
+    ASSERT_EQ(step.OpenInf(), 1);
+    EXPECT_EQ(utf8(step.ModelsSection().c_str()), "Zanto.NT.5.1");
+    EXPECT_EQ(utf8(step.InstallSection().c_str()), "FIX51.PCL");
+    // Windows 2000 looks at no decoration.
+    const Setting w2k("M714E_WINVER", "5.0 x86");
+    DriverInfo again = fixture("plain.inf");
+    CPrinterDriver_2000_PCL plain(&again);
+    ASSERT_EQ(plain.OpenInf(), 1);
+    EXPECT_EQ(utf8(plain.InstallSection().c_str()), "FIX.PCL");
 }
 
 // --- Plug and Play ---

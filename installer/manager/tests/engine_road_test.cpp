@@ -8,6 +8,7 @@
 #include <winspool.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,52 @@ TEST_F(ShippedRoad, TheEngineInstallsTheM714eQueueFromTheMedium) {
     EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
     EXPECT_EQ(jobs.out.find("pclxl_decode: "), std::string::npos) << jobs.out;
     EXPECT_NE(jobs.out.find("EndSession"), std::string::npos) << jobs.out;
+}
+
+// Both PDLs: "… PS" and "… PCL6", only the first the default; the PostScript queue's test page
+// is PostScript Ghostscript reads to its end.
+TEST_F(ShippedRoad, MaskThreeInstallsThePostScriptAndThePclQueues) {
+    ASSERT_TRUE(fs::exists(plat::hostPath(u"C:\\Media\\M714e\\Drivers\\WinXP64\\PS\\m714eps.inf")));
+    Installer().PrintDriverToUse = 3;
+    Installer().SetPrinterAsDefault = 1;
+    CommunicationsLibrary::Printer* selected = chooseTheDevice();
+    auto engine = engineFor(selected);
+    PerformPrinterInstall(engine.get(), kInstallFull);
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    ASSERT_EQ(finish.Entries.size(), 2u);
+    EXPECT_EQ(utf8(finish.Entries[0].Queue.c_str()), "Corvane M714e PS");
+    EXPECT_EQ(finish.Entries[0].MakeDefault, 1);
+    EXPECT_EQ(utf8(finish.Entries[1].Queue.c_str()), "Corvane M714e PCL6");
+    EXPECT_EQ(finish.Entries[1].MakeDefault, 0);
+    EXPECT_EQ(utf8(selected->Name), "Corvane M714e");
+    WCHAR standard[64] = {};
+    DWORD chars = 64;
+    ASSERT_TRUE(GetDefaultPrinterW(standard, &chars));
+    EXPECT_EQ(utf8(standard), "Corvane M714e PS");
+    const Outcome listed = printers("list");
+    EXPECT_NE(listed.out.find("Corvane M714e PS\tdriver Corvane M714e PS\tport X_192.0.2.10"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("Corvane M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.10"), std::string::npos)
+        << listed.out;
+
+    const Outcome page = runCommand(quoted(plat::hostPath(u"C:\\Windows\\System32\\rundll32").string()) +
+                                    " printui.dll,PrintUIEntry /n 'Corvane M714e PS' /k /q");
+    ASSERT_EQ(page.status, 0) << page.err;
+    const fs::path spool = plat::hostPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
+    size_t read = 0;
+    for (const auto& entry : fs::directory_iterator(spool)) {
+        if (entry.path().extension() != ".SPL") continue;
+        // The job's PostScript, after whatever job language the driver puts before it.
+        const std::string job = m714e::test::slurp(entry.path());
+        const size_t start = job.find("%!PS");
+        if (start == std::string::npos) continue;
+        const fs::path ps = plat::hostPath(u"C:\\page.ps");
+        std::ofstream(ps, std::ios::binary) << job.substr(start);
+        const Outcome gs = runCommand("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage " + quoted(ps.string()));
+        EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
+        EXPECT_EQ(gs.err.find("Error"), std::string::npos) << gs.err;
+        ++read;
+    }
+    EXPECT_EQ(read, 1u) << printers("jobs 'Corvane M714e PS'").out;
 }
 
 }  // namespace

@@ -42,7 +42,13 @@ int AddLocalPortThroughXcv(PortChecker& checker) {
     int result = 0;
     if (send) {
         DWORD needed = 0, status = 0;
-        result = send(xcv, WTEXT("AddPort"), block, kPortBlockBytes, nullptr, 0, &needed, &status) ? 1 : 0;
+        // The monitor's answer is in the status: a port it refused is no port, one that is there
+        // already is the port wanted.
+        result = send(xcv, WTEXT("AddPort"), block, kPortBlockBytes, nullptr, 0, &needed, &status) &&
+                         (status == ERROR_SUCCESS || status == ERROR_ALREADY_EXISTS)
+                     ? 1
+                     : 0;
+        if (!result && status != ERROR_SUCCESS) SetLastError(status);
     }
     if (xcv) ClosePrinter(xcv);
     return result;

@@ -20,6 +20,7 @@ struct PortChecker {
 // 1 when the port is there (or the OS kind is below 2, where no port is added), else the
 // result of AddLocalPortThroughXcv.
 int EnsurePortExists(PortChecker& checker, const WCHAR* port);
+// 1 when the Local Port monitor made the port or has it already.
 int AddLocalPortThroughXcv(PortChecker& checker);
 // The block "AddPort" carries: the name (63 characters) at 0, version 1 at 128, the size 964 at
 // 136 and the name again, cut to 32 characters, in the queue field at 312.

@@ -403,6 +403,13 @@ TEST_F(Engine, EachFailureIsATextOnTheFinishScreenAndNoClosingWork) {
 
 TEST_F(Engine, MaskZeroChoosesTheFirstPdlTheFilesDocumentHas) {
     setElement("ZantoInstallerAdmin.xml", "PrintDriverToUse", "0");
+    {
+        // Only the PCL6 driver's group: the first PDL, PostScript, has none.
+        const fs::path files = host(kProgramFolder) / "ZantoInstallerFiles.xml";
+        std::string text = slurp(files);
+        text = std::regex_replace(text, std::regex("<WINXP64_PostScript>[\\s\\S]*?</WINXP64_PostScript>"), "");
+        std::ofstream(files, std::ios::binary | std::ios::trunc) << text;
+    }
     load();
     choose();
     install();
@@ -410,6 +417,23 @@ TEST_F(Engine, MaskZeroChoosesTheFirstPdlTheFilesDocumentHas) {
     EXPECT_EQ(Installer().PrintDriverToUse, 2);
     ASSERT_EQ(finish.Entries.size(), 1u);
     EXPECT_EQ(utf8(finish.Entries[0].Queue.c_str()), "Corvane M714e PCL6");
+}
+
+// On 32-bit Windows, with only the group of "WIN2K_PCL6", the choice is PCL6 too. (This
+// machine's spooler keeps the x64 environment only, so the 32-bit driver is not installed.)
+TEST_F(Engine, MaskZeroOn32BitWindowsChoosesTheWin2kGroup) {
+    const Setting x86("M714E_WINVER", "6.0 x86");
+    setElement("ZantoInstallerAdmin.xml", "PrintDriverToUse", "0");
+    const fs::path files = host(kProgramFolder) / "ZantoInstallerFiles.xml";
+    std::string text = slurp(files);
+    text = std::regex_replace(text, std::regex("WINXP64_PCL6"), "WIN2K_PCL6");
+    text = std::regex_replace(text, std::regex("<WINXP64_PostScript>[\\s\\S]*?</WINXP64_PostScript>"), "");
+    std::ofstream(files, std::ios::binary | std::ios::trunc) << text;
+    load();
+    ASSERT_EQ(Installer().OsFlag, 0);
+    choose();
+    install();
+    EXPECT_EQ(Installer().PrintDriverToUse, 2);
 }
 
 TEST_F(Engine, TheTraywardSwitchIsWrittenUnderBothKeys) {
@@ -430,6 +454,33 @@ TEST_F(Engine, TheTraywardSwitchIsWrittenUnderBothKeys) {
         EXPECT_EQ(type, DWORD(REG_BINARY));
         EXPECT_EQ(value, 0u);
     }
+}
+
+TEST_F(Engine, AQueueTheSpoolerRefusesAndASharePortThatCannotBeMadeAreReported) {
+    load();
+    choose("Bad\\Name");
+    install();
+    EXPECT_EQ(finish.Succeeded, 0);
+    EXPECT_EQ(utf8(finish.ResultText.c_str()).rfind("The printer could not be added (Win 2K/XP/03).", 0), 0u)
+        << utf8(finish.ResultText.c_str());
+    // A share that cannot be reached and whose local port a standard user may not add.
+    list.RemoveAll();
+    finish = CFinish();
+    CommunicationsLibrary::Printer p;
+    CopyFieldA(p.ConnectionType, "CSV");
+    CopyFieldA(p.Port, "\\\\ELSEWHERE\\M714e");
+    CopyFieldA(p.Name, "Shared");
+    p.Reserved4 = 1;
+    list.AddItem(&p);
+    selected = list.GetItem(0);
+    {
+        const Setting user("M714E_ADMIN", "0");
+        install();
+    }
+    EXPECT_EQ(finish.Succeeded, 0);
+    EXPECT_EQ(utf8(finish.ResultText.c_str()).rfind("The port of the shared printer could not be made.", 0), 0u)
+        << utf8(finish.ResultText.c_str());
+    EXPECT_TRUE(finish.Entries.empty());
 }
 
 // --- the port check ---

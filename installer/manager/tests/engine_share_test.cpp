@@ -139,6 +139,51 @@ TEST_F(Roads, AShareIsConnectedToAndMadeTheDefaultThroughTheProfileOnNt4) {
     EXPECT_EQ(printers("list").out.find("Shared"), std::string::npos) << "no queue is made for a connected share";
 }
 
+// A connection that fails with ERROR_INVALID_NAME counts as made; another failure installs the
+// share's printer locally on a port of its name.
+TEST_F(Roads, AConnectionsFailureDecidesBetweenConnectedAndLocal) {
+    ASSERT_EQ(printers("add").status, 0);
+    HANDLE queue = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    std::u16string landed = u"Corvane M714e";
+    ASSERT_TRUE(OpenPrinterW(reinterpret_cast<LPWSTR>(landed.data()), &queue, &all));
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(queue, 2, info.data(), needed, &needed));
+    PRINTER_INFO_2W* two = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    std::u16string share = u"M714e";
+    two->pShareName = reinterpret_cast<LPWSTR>(share.data());
+    two->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+    ASSERT_TRUE(SetPrinterW(queue, 2, info.data(), 0));
+    ClosePrinter(queue);
+    const struct {
+        const char* error;
+        int connected;
+    } cases[] = {{"123", 1}, {"1722", 0}};
+    for (const auto& c : cases) {
+        load();
+        list.RemoveAll();
+        finish = CFinish();
+        setenv("M714E_CONNECTION_ERROR", c.error, 1);
+        CommunicationsLibrary::Printer p;
+        CopyFieldA(p.ConnectionType, "CSV");
+        const std::u16string unc = u"\\\\" + computer() + u"\\M714e";
+        CopyField(p.Port, w(unc));
+        CopyField(p.PortName, w(unc));
+        CopyFieldA(p.Model, "Corvane M714e");
+        CopyFieldA(p.Name, c.error);
+        p.Reserved4 = 1;
+        install(p);
+        unsetenv("M714E_CONNECTION_ERROR");
+        ASSERT_EQ(finish.Succeeded, 1) << c.error << ": " << utf8(finish.ResultText.c_str());
+        ASSERT_EQ(finish.Entries.size(), 1u) << c.error;
+        EXPECT_EQ(finish.Entries[0].Connected, c.connected) << c.error;
+    }
+    EXPECT_NE(printers("list").out.find("1722 PCL6\tdriver Corvane M714e PCL XL\tport \\\\"), std::string::npos)
+        << printers("list").out;
+}
+
 TEST_F(Roads, AShareThatCannotBeReachedIsInstalledLocallyOnAPortOfItsName) {
     load();
     CommunicationsLibrary::Printer p;

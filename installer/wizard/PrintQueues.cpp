@@ -181,7 +181,7 @@ int CZantoPrinter_2000_PCL::CreateQueue(Printer* printer, DriverInfo* info) {
     if (printer->Reserved1 == 0) printer->Reserved1 = DWORD(ShouldBeDefault());
     HMODULE printui = LoadLibraryW(WTEXT("printui.dll"));
     if (!printui) return 0;
-    using Entry = DWORD(WINAPI*)(HWND, HINSTANCE, LPCWSTR, int);
+    using Entry = DWORD(WINAPI*)(HWND, HINSTANCE, LPCWSTR, UINT);
     Entry entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(printui, "PrintUIEntryW")));
     const WString line = CommandLine(*printer, m_info);
     if (!entry || line.empty() || entry(nullptr, nullptr, line.c_str(), QueueWizardFacts::kShowCommand) != 0) {

@@ -23,7 +23,7 @@ int CPrinterDriver::RemoveStagedFiles() {
 int CPrinterDriver::runPrintUi(const WString& commandLine) {
     HMODULE printui = LoadLibraryW(WTEXT("printui.dll"));
     if (!printui) return 0;
-    using CountingEntry = DWORD(WINAPI*)(HWND, HINSTANCE, LPCWSTR, int);
+    using CountingEntry = DWORD(WINAPI*)(HWND, HINSTANCE, LPCWSTR, UINT);
     int result = 0;
     if (FARPROC entry = GetProcAddress(printui, "PrintUIEntryW")) {
         result = reinterpret_cast<CountingEntry>(reinterpret_cast<void*>(entry))(nullptr, nullptr, commandLine.c_str(),

@@ -11,7 +11,7 @@
 namespace QueueWizardFacts {
 
 // The show command printui's entry is called with (a normal window, Windows' SW_SHOW).
-inline constexpr int kShowCommand = 5;
+inline constexpr UINT kShowCommand = 5;
 
 int OsKind();
 // The text as one argument of a command line, in double quotes, read back whole by Windows'

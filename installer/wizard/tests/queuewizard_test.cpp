@@ -22,6 +22,7 @@
 #include "test_command.h"
 #include "test_files.h"
 #include "win/plat.h"
+#include "win/plat_usbprint.h"
 
 namespace {
 
@@ -449,6 +450,30 @@ TEST_F(Pnp, AUsbDeviceIsPointedAtItsDriverAndTheQueueRecordsItsId) {
     EXPECT_EQ(text(device, u"Class"), "Printer");
     EXPECT_EQ(text(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\USB Queue\\PnPData", u"HardwareID"),
               "USBPRINT\\ZantoM714e");
+}
+
+// The simulated M714e plugged in on USB: its USBPRINT node is found by the INF's second extra
+// ID, the queue records the hardware ID. The simulated device installation keeps no
+// "HardwareID" on the node's instance, so no instance matches and the device values stay as
+// the installation left them.
+TEST_F(Pnp, TheSimulatedUsbM714eIsFoundAndItsQueueRecordsTheId) {
+    for (const char16_t* n : {u"0000", u"0001", u"0003"}) key(kClass + u"\\" + n);
+    std::u16string port;
+    ASSERT_TRUE(plat::usb::attachM714e(nullptr, &port));
+    std::ofstream(host(u"C:\\Drivers\\usb.inf"))
+        << "[Version]\nSignature=\"$Windows NT$\"\nClass=Printer\nClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}\n"
+           "DriverVer=06/15/2021,1.0.0.0\n[Manufacturer]\nZanto=Zanto,NTamd64\n[Zanto.NTamd64]\n"
+           "\"USB Driver\" = U.PCL, USBPRINT\\CorvaneM714e, USB\\VID_F714&PID_714E, USBPRINT\\CorvaneM714e\n";
+    Printer p;
+    CopyFieldA(p.ConnectionType, "USB");
+    CopyFieldA(p.Name, "USB M714e");
+    CPnPRegistration registration(p, driver("USB Driver"));
+    EXPECT_EQ(registration.Register(WTEXT("C:\\Drivers\\usb.inf")), 0);
+    EXPECT_EQ(utf8(registration.ClassInstance()), "0004");
+    EXPECT_EQ(text(kClass + u"\\0004", u"DriverDesc"), "USB Driver");
+    EXPECT_EQ(text(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\USB M714e\\PnPData", u"HardwareID"),
+              "USBPRINT\\CorvaneM714e");
+    plat::usb::resetPrinters();
 }
 
 TEST_F(Pnp, AParallelLineWithLptenumUsesTheNextTwoIdsAndTheLocation) {

@@ -436,6 +436,18 @@ TEST_F(Engine, MaskZeroOn32BitWindowsChoosesTheWin2kGroup) {
     EXPECT_EQ(Installer().PrintDriverToUse, 2);
 }
 
+TEST_F(Engine, TheDriverOnlyModeInstallsTheDriverOfTheRecordsPdlAndNoQueue) {
+    load();
+    choose();
+    CopyFieldA(selected->Manufacturer, "PCL6");  // the PDL text field the unattended road sets
+    install(kInstallDriverOnly);
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    EXPECT_TRUE(finish.Entries.empty());
+    EXPECT_EQ(utf8(selected->Manufacturer), "") << "the PDL text is cleared";
+    EXPECT_EQ(queues(), "");
+    EXPECT_TRUE(fs::exists(host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\drvrender.dll")));
+}
+
 TEST_F(Engine, TheTraywardSwitchIsWrittenUnderBothKeys) {
     setElement("ZantoInstallerAdmin.xml", "DisableTrayward", "1");
     load();

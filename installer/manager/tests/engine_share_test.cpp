@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <winspool.h>
+#include <winuser.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,13 @@ void setElement(const char* document, const std::string& name, const std::string
     if (std::regex_search(text, element)) text = std::regex_replace(text, element, replacement);
     else text.insert(text.rfind("</"), replacement + "\n");
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A top-level window that notes the broadcast of a changed profile.
+bool g_profileChanged = false;
+LRESULT CALLBACK listener(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_WININICHANGE) g_profileChanged = true;
+    return DefWindowProcW(window, message, w, l);
 }
 
 class Roads : public ::testing::Test {
@@ -122,6 +130,15 @@ TEST_F(Roads, AShareIsConnectedToAndMadeTheDefaultThroughTheProfileOnNt4) {
     setElement("ZantoInstallerAdmin.xml", "SetPrinterAsDefault", "1");
     load();
     Installer().OsKind = 1;
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = listener;
+    type.lpszClassName = WTEXT("ProfileListener");
+    RegisterClassExW(&type);
+    HWND window = CreateWindowExW(0, WTEXT("ProfileListener"), WTEXT("Listener"), WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    g_profileChanged = false;
     CommunicationsLibrary::Printer p;
     CopyFieldA(p.ConnectionType, "CSV");
     const std::u16string unc = u"\\\\" + computer() + u"\\M714e";
@@ -136,6 +153,10 @@ TEST_F(Roads, AShareIsConnectedToAndMadeTheDefaultThroughTheProfileOnNt4) {
     WCHAR device[128] = {};
     GetProfileStringW(WTEXT("Windows"), WTEXT("Device"), WTEXT(""), device, 128);
     EXPECT_EQ(utf8(device), utf8(finish.Entries[0].Queue.c_str()) + ",,");
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    EXPECT_TRUE(g_profileChanged) << "the change is broadcast to the top-level windows";
+    DestroyWindow(window);
     EXPECT_EQ(printers("list").out.find("Shared"), std::string::npos) << "no queue is made for a connected share";
 }
 

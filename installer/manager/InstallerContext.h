@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "CommRecords.h"
 #include "MISCRoutines.h"
 #include "MicrosoftXmlParser.h"
 #include "PlaceholderValues.h"
@@ -30,6 +31,9 @@ struct InstallerContext {
     std::unique_ptr<PlaceholderValues> Options;
     std::unique_ptr<MicrosoftXmlParser> CoreParser, AdminParser, ModelParser, FilesParser;
     std::unique_ptr<XmlDomNode> CoreRoot, AdminRoot, ModelRoot, FilesRoot;
+    // The device being installed and the finish screen that records the outcome (not owned).
+    CommunicationsLibrary::Printer* SelectedPrinter = nullptr;
+    class CFinish* FinishScreen = nullptr;
 };
 
 // The settings of the process; the start values are those before anything sets them.

@@ -1,0 +1,96 @@
+// The driver step's printui classes and what every driver class shares.
+#include "PrinterDrivers.h"
+
+#include <winspool.h>
+
+#include "MISCText.h"
+#include "WizardFacts.h"
+
+CPrinterDriver::~CPrinterDriver() {
+    if (m_inf != INVALID_HANDLE_VALUE) SetupCloseInfFile(m_inf);
+}
+
+int CPrinterDriver::RemoveStagedFiles() {
+    if (m_staging.empty()) return 1;
+    for (size_t at = 0; at < m_dependent.size() && m_dependent[at] != 0;) {
+        const WString name(m_dependent.c_str() + at);
+        DeleteFileW((m_staging + WTEXT("\\") + name).c_str());
+        at += name.size() + 1;
+    }
+    return 1;
+}
+
+int CPrinterDriver::runPrintUi(const WString& commandLine) {
+    HMODULE printui = LoadLibraryW(WTEXT("printui.dll"));
+    if (!printui) return 0;
+    using CountingEntry = DWORD(WINAPI*)(HWND, HINSTANCE, LPCWSTR, UINT);
+    int result = 0;
+    if (FARPROC entry = GetProcAddress(printui, "PrintUIEntryW")) {
+        result = reinterpret_cast<CountingEntry>(reinterpret_cast<void*>(entry))(nullptr, nullptr, commandLine.c_str(),
+                                                                                  QueueWizardFacts::kShowCommand) == 0
+                     ? 1
+                     : 0;
+    }
+    FreeLibrary(printui);
+    return result;
+}
+
+void CPrinterDriver::addSwitch(WString& line, const WCHAR* name, const WCHAR* value) {
+    if (!line.empty()) line += WTEXT(" ");
+    line += name;
+    if (value) {
+        line += WTEXT(" ");
+        line += QueueWizardFacts::QuotedArgument(value);
+    }
+}
+
+namespace {
+
+WString folderOf(const EnvironmentForInstall& e) {
+    WString folder(e.DriverFolder);
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    return folder;
+}
+
+}  // namespace
+
+WString CPrinterDriver2003::CommandLine() const {
+    const EnvironmentForInstall* e = m_info ? m_info->Environments.GetItem(WTEXT("WIN2K")) : nullptr;
+    if (!e) return WString();
+    const WString folder = folderOf(*e), inf = folder + WTEXT("\\") + e->InfFile;
+    WString line;
+    if (QueueWizardFacts::OsKind() == 2) {
+        addSwitch(line, WTEXT("/ia"), nullptr);
+        addSwitch(line, WTEXT("/m"), m_info->DriverName);
+        addSwitch(line, WTEXT("/h"), WTEXT("Intel"));
+        addSwitch(line, WTEXT("/v"), WTEXT("Windows 2000"));
+    } else {
+        addSwitch(line, WTEXT("/ia"), nullptr);
+        addSwitch(line, WTEXT("/K"), nullptr);
+        addSwitch(line, WTEXT("/m"), m_info->DriverName);
+        addSwitch(line, WTEXT("/h"), WTEXT("Windows NT x86"));
+        addSwitch(line, WTEXT("/v"), WTEXT("3"));
+    }
+    addSwitch(line, WTEXT("/l"), folder.c_str());
+    addSwitch(line, WTEXT("/f"), inf.c_str());
+    return line;
+}
+
+int CPrinterDriver2003::AddDriver() {
+    const WString line = CommandLine();
+    return line.empty() ? 0 : runPrintUi(line);
+}
+
+WString CPrinterDriver2003_64bit::CommandLine() const {
+    const EnvironmentForInstall* e = m_info ? m_info->Environments.GetItem(WTEXT("WINXP64")) : nullptr;
+    if (!e) return WString();
+    const WString folder = folderOf(*e), inf = folder + WTEXT("\\") + e->InfFile;
+    WString line;
+    addSwitch(line, WTEXT("/ia"), nullptr);
+    addSwitch(line, WTEXT("/m"), m_info->DriverName);
+    addSwitch(line, WTEXT("/h"), WTEXT("x64"));
+    addSwitch(line, WTEXT("/l"), folder.c_str());
+    addSwitch(line, WTEXT("/f"), inf.c_str());
+    return line;
+}
+

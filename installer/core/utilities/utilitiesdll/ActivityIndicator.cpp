@@ -65,8 +65,10 @@ void CActivityIndicator::NextActivity() {
 
 void CActivityIndicator::StopActivity() {
     if (m_shown == nullptr) return;
-    // A window still starting is waited for, so it is closed too.
-    (void)WaitForSingleObject(m_shown, kShownWaitMs);
+    // A window still starting is waited for, so it is closed too. Only a window this object
+    // started: with none (a first start, a second stop) the event is never set, and the wait
+    // would be half a second for nothing.
+    if (m_thread != nullptr) (void)WaitForSingleObject(m_shown, kShownWaitMs);
     if (m_dialog != nullptr) (void)SendMessageW(m_dialog, WM_CLOSE, 0, 0);
     if (m_parent != nullptr) (void)SetForegroundWindow(m_parent);
     if (m_thread != nullptr) {

@@ -104,7 +104,20 @@ bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why
         if (HWND found = t::findByText(w, wide(a))) return out.window = found, true;
         return why = "no control shows \"" + a + "\" in the window", false;
     }
-    if (HWND found = t::findById(w, int(id))) return out.window = found, true;
+    if (HWND found = t::findById(w, int(id))) {
+        // Ids are a parent's own: a splitter and its first pane share one, as the class library
+        // gives them. A step that needs a tree or a list takes the one of that id inside.
+        const bool tree = s.verb == "tree", rows = s.verb == "row" || s.verb == "open-row";
+        auto fits = [&](HWND h) {
+            const std::u16string cls = t::classOf(h);
+            if (tree) return compareNoCase(cls, WC_TREEVIEWW) == 0;
+            if (rows) return compareNoCase(cls, WC_LISTVIEWW) == 0 || compareNoCase(cls, u"ListBox") == 0;
+            return true;
+        };
+        for (HWND inner = found; inner && !fits(found); inner = t::findById(inner, int(id)))
+            if (fits(inner)) found = inner;
+        return out.window = found, true;
+    }
     for (int n = 0; HWND bar = t::findByClass(w, TOOLBARCLASSNAMEW, n); ++n)
         for (const ToolbarButtonView& b : toolbarButtons(bar))
             if (!b.separator && b.command == int(id)) return out.toolbar = bar, out.command = int(id), true;

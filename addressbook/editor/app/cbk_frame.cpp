@@ -184,6 +184,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_DESTROY()
 ON_WM_ENDSESSION()
 ON_WM_SETTINGCHANGE()
 ON_COMMAND(ID_CBK_TOOLBAR_STANDARD, OnToolbarStandard)
@@ -311,6 +312,14 @@ void CMainFrame::OnClose() {
     if (doc && !doc->CanCloseDocument()) return;
     SaveState();
     CFrameWnd::OnClose();
+}
+
+void CMainFrame::OnDestroy() {
+    // The views go after the frame: what they tell each other while they die reaches no one.
+    m_pTree = nullptr;
+    m_pList = nullptr;
+    m_pDetail = nullptr;
+    CFrameWnd::OnDestroy();
 }
 
 void CMainFrame::OnEndSession(BOOL bEnding) {

@@ -60,6 +60,14 @@ BOOL CContactbookApp::InitInstance() {
     CCommandLineInfo info;
     ParseCommandLine(info);
     if (!ProcessShellCommand(info)) return FALSE;
+    // The views filled themselves before the frame was the main window: once more now, after
+    // the framework's first idle text, so the status bar keeps the list's summary.
+    if (CMainFrame* frame = CbkFrame(); frame && frame->m_pList) {
+        MSG m;
+        while (PeekMessageW(&m, frame->m_hWnd, WM_SETMESSAGESTRING, WM_SETMESSAGESTRING, PM_REMOVE))
+            (void)DispatchMessageW(&m);
+        frame->m_pList->FillList();
+    }
     (void)m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     return TRUE;

@@ -265,6 +265,7 @@ protected:
     void SaveState();
     afx_msg int OnCreate(LPCREATESTRUCTW lpcs);
     afx_msg void OnClose();
+    afx_msg void OnDestroy();
     afx_msg void OnEndSession(BOOL bEnding);
     afx_msg void OnToolbarStandard();
     afx_msg void OnToolbarSearch();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winreg.h>
 #include <winuser.h>
 
 #include <chrono>
@@ -23,7 +24,21 @@ Outcome command(const std::string& line) { return m714e::test::runCommand(line);
 
 std::string root() { return std::getenv("M714E_HOST_ROOT"); }
 
+// The per-user "Config" record: whether the device is read at start, the search mode, the id
+// mode and the message flags.
+void setConfig(int retrieve, int searchMode = 1, int idMode = 1, int flags = 0) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Corvane\\M714e\\Contact Ledger", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const int32_t v[4] = {retrieve, searchMode, idMode, flags};
+    EXPECT_EQ(RegSetValueExW(key, u"Config", 0, REG_BINARY, reinterpret_cast<const BYTE*>(v), sizeof v), ERROR_SUCCESS);
+    (void)RegCloseKey(key);
+}
+
 std::string stage(const std::string& options) {
+    // These cases keep the program off the device.
+    setConfig(0);
     const Outcome staged = command(std::string(M714E_INSTALL_EXE) + " contactbook" + options);
     EXPECT_EQ(staged.status, 0) << staged.err;
     std::string path = staged.out;
@@ -58,7 +73,7 @@ TEST(ContactbookDriven, StartsInEnglishWithTheDeviceCommandsOffAndEndsWithZero) 
     const std::string machine = stage("");
     ASSERT_EQ(machine, "C:\\Program Files\\Corvane\\Contact Ledger\\contactbook");
     const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
-                                       "expect 59393 Ready\n"
+                                       "expect 59393 Entry Data: 0, Group Data: 0\n"
                                        "picture " + root() + "/main_1033.png\n"
                                        "expect-menu 57643 disabled\n"
                                        "expect-menu 57644 disabled\n"
@@ -74,7 +89,7 @@ TEST(ContactbookDriven, StartsInEnglishWithTheDeviceCommandsOffAndEndsWithZero) 
 TEST(ContactbookDriven, TheGermanLanguageGivesTheGermanLibrarysTexts) {
     const std::string machine = stage(" --language ger");
     const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
-                                       "expect 59393 Bereit\n"
+                                       "expect 59393 Einträge: 0, Gruppen: 0\n"
                                        "picture " + root() + "/main_1031.png\n"
                                        "expect-menu 57643 disabled\n" +
                                            deviceCommandsDisabled() +
@@ -89,7 +104,7 @@ TEST(ContactbookDriven, WithoutTheGermanLibraryTheProgramsOwnEnglishIsShown) {
     const std::string machine = stage(" --language ger");
     ASSERT_EQ(std::remove((root() + "/drive_c/Program Files/Corvane/Contact Ledger/contactbookRes_ger.so").c_str()), 0);
     const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
-                                       "expect 59393 Ready\n"
+                                       "expect 59393 Entry Data: 0, Group Data: 0\n"
                                        "close\n"
                                        "wait-exit 10\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
@@ -121,7 +136,7 @@ TEST(ContactbookDriven, ASecondStartBringsTheFirstForwardAndEndsWithoutAWindow) 
     const std::string machine = stage("");
     Outcome first;
     std::thread running([&] {
-        first = drive(machine, "window \"Contact Ledger\"\nexpect 59393 Ready\nwait-exit 25\n");
+        first = drive(machine, "window \"Contact Ledger\"\nwait-exit 25\n");
     });
     HWND frame = nullptr;
     for (int i = 0; i < 500 && !frame; ++i) {

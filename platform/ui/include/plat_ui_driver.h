@@ -11,7 +11,8 @@
 //   row <control id> <index> [ctrl|shift]   open-row <control id> <index>
 //   tree <control id> <item/item/...>       drop <control id> <machine path>...
 //   answer <button id>         the next message box      pick <command id>|dismiss  the next popup menu
-//   text <control id>          printed                    expect <control id> <text>
+//   text <control id> [column] printed (a list's column of its selected row)
+//                                                expect <control id> <text>
 //   expect-menu <command id> enabled|disabled|checked|absent
 //   picture <out.png>          the window and <out>.json, the picture check's manifest
 //   post|send <message> <wparam> [lparam]   wait-idle   close   wait-exit [seconds]

@@ -42,7 +42,7 @@ const std::vector<Verb>& verbs() {
         {"drop", 2, -1, {Arg::number, Arg::text}, false},
         {"answer", 1, 1, {Arg::number}, false},
         {"pick", 1, 1, {Arg::pick}, false},
-        {"text", 1, 1, {Arg::number}, false},
+        {"text", 1, 2, {Arg::number, Arg::number}, false},
         {"expect", 2, 2, {Arg::number, Arg::text}, true},
         {"expect-menu", 2, 2, {Arg::number, Arg::menuState}, false},
         {"picture", 1, 1, {Arg::text}, false},

@@ -106,16 +106,20 @@ bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why
     }
     if (HWND found = t::findById(w, int(id))) {
         // Ids are a parent's own: a splitter and its first pane share one, as the class library
-        // gives them. A step that needs a tree or a list takes the one of that id inside.
-        const bool tree = s.verb == "tree", rows = s.verb == "row" || s.verb == "open-row";
-        auto fits = [&](HWND h) {
-            const std::u16string cls = t::classOf(h);
-            if (tree) return compareNoCase(cls, WC_TREEVIEWW) == 0;
-            if (rows) return compareNoCase(cls, WC_LISTVIEWW) == 0 || compareNoCase(cls, u"ListBox") == 0;
-            return true;
-        };
-        for (HWND inner = found; inner && !fits(found); inner = t::findById(inner, int(id)))
-            if (fits(inner)) found = inner;
+        // gives them. A step that needs a tree or a list takes the first of that kind with the id.
+        std::vector<const char16_t*> kinds;
+        if (s.verb == "tree") kinds = {WC_TREEVIEWW};
+        else if (s.verb == "row" || s.verb == "open-row") kinds = {WC_LISTVIEWW, u"ListBox"};
+        else if (s.verb == "text" && s.args.size() > 1) kinds = {WC_LISTVIEWW};
+        bool fits = kinds.empty();
+        for (const char16_t* k : kinds) fits = fits || compareNoCase(t::classOf(found), k) == 0;
+        for (size_t k = 0; !fits && k < kinds.size(); ++k)
+            for (int n = 0; HWND c = t::findByClass(w, kinds[k], n); ++n)
+                if (GetDlgCtrlID(c) == int(id)) {
+                    found = c;
+                    fits = true;
+                    break;
+                }
         return out.window = found, true;
     }
     for (int n = 0; HWND bar = t::findByClass(w, TOOLBARCLASSNAMEW, n); ++n)
@@ -208,6 +212,8 @@ void doubleClick(HWND h) {
 StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) {
     const std::string& v = s.verb;
     if (v == "menu" || v == "hover") {
+        // A window a modal box has disabled takes no menu choice until the box is gone.
+        if (!IsWindowEnabled(w)) return StepOutcome::notYet;
         const UINT id = UINT(number(s.args[0]));
         const t::MenuResult r = v == "menu" ? t::chooseMenuItem(w, id) : t::hoverMenuItem(w, id);
         if (r == t::MenuResult::absent) return fail(why, "no menu item " + s.args[0] + " in the window's menus");
@@ -281,6 +287,12 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
     }
     HWND c = target.window;
     if (v == "text") {
+        if (s.args.size() > 1) {
+            // A column of the list's selected row.
+            const std::vector<int> sel = t::listViewSelection(c);
+            output = sel.empty() ? std::string() : utf8(t::listViewText(c, sel.front(), int(number(s.args[1]))));
+            return StepOutcome::done;
+        }
         output = shownForOutput(c);
         return StepOutcome::done;
     }

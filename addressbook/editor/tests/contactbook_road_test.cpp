@@ -1,0 +1,149 @@
+// The address book program against the simulated M714e as a person works it: installed by
+// m714e-install, started from its machine path by m714e-ui, the device holding two fax entries
+// and a PC-fax book file beside it. A bookport reader in this process checks what the program
+// wrote to the device.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winreg.h>
+
+#include <fstream>
+#include <string>
+
+#include "adr_io.h"
+#include "sim_device.h"
+#include "test_command.h"
+
+namespace {
+
+using m714e::test::Outcome;
+
+Outcome command(const std::string& line) { return m714e::test::runCommand(line); }
+std::string root() { return std::getenv("M714E_HOST_ROOT"); }
+
+std::string stage(const std::string& options) {
+    const Outcome staged = command(std::string(M714E_INSTALL_EXE) + " contactbook" + options);
+    EXPECT_EQ(staged.status, 0) << staged.err;
+    std::string path = staged.out;
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    return path;
+}
+
+Outcome drive(const std::string& program, const std::string& arguments, const std::string& steps) {
+    const std::string file = root() + "/steps.txt";
+    std::ofstream(file) << steps;
+    return command(std::string(M714E_UI_EXE) + " run '" + program + "' " + arguments + " --script '" + file +
+                   "' --timeout 20");
+}
+
+void expectLabelled(const std::string& picture) {
+    const std::string manifest = picture.substr(0, picture.size() - 4) + ".json";
+    const Outcome checked = command(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled " + manifest);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+}
+
+
+CString subjectOnDevice() {
+    CAdrInputOutput io;
+    CAdrData model;
+    EXPECT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+    return model.m_subComm.GetSubject();
+}
+
+class ContactbookRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m714e::test::installDevtunnel();
+        device.start();
+        // Two fax entries in the device's own book, written as any bookport program writes them.
+        CAdrInputOutput io;
+        CAdrData model;
+        ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+        for (WORD id : {1, 2}) {
+            CAdrMemberAioFax fax;
+            fax.SetId(id);
+            fax.m_strName = id == 1 ? u"Office" : u"Depot";
+            fax.m_strNumber = id == 1 ? u"0301-555-10" : u"0301-555-20";
+            model.PutAioFaxMember(&fax);
+        }
+        ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        // And a PC-fax book of one entry.
+        CAdrData book;
+        CAdrMemberPcFax home;
+        home.SetId(1);
+        home.m_strName = u"Home";
+        home.m_strNumber = u"0402";
+        book.PutPcFaxMember(&home);
+        CString defaultBook;  // the documents folder made as the program makes it
+        ASSERT_TRUE(io.EnsureDefaultBookFile(defaultBook));
+        ASSERT_EQ(io.WriteBookFile(&book, u"C:\\Users\\User\\Documents\\road.qad"), ADR_IO_OK);
+    }
+    void TearDown() override { device.stop(); }
+
+    // The first road in a language: the tree's books, the Fax node's two rows, a new subject
+    // saved to the device, the end, and a second start that reads the subject back.
+    void walk(const std::string& language, const std::string& books, const std::string& printer,
+              const std::string& emailNode, const std::string& ready) {
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const std::string tag = language.empty() ? "eng" : language;
+        const std::string mainPicture = root() + "/road_main_" + tag + ".png";
+        const std::string dialogPicture = root() + "/road_subject_" + tag + ".png";
+        const std::string fax = books + "/" + printer + "/Fax";
+        const Outcome first = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'",
+                                    "answer 1\n"
+                                    "window \"Contact Ledger\"\n"
+                                    "tree 59648 \"" + books + "/" + printer + "/" + emailNode + "\"\n"
+                                    "tree 59648 \"" + books + "/" + printer + "/Server\"\n"
+                                    "tree 59648 \"" + books + "/" + ready + "\"\n"
+                                    "tree 59648 \"" + fax + "\"\n"
+                                    "row 59648 0\n"
+                                    "wait-idle\n"
+                                    "text 59648 2\n"
+                                    "text 1002\n"
+                                    "row 59648 1\n"
+                                    "text 59648 2\n"
+                                    "text 59648 3\n"
+                                    "picture " + mainPicture + "\n"
+                                    "menu 32807\n"
+                                    "dialog\n"
+                                    "type 1027 Road subject\n"
+                                    "picture " + dialogPicture + "\n"
+                                    "click 1\n"
+                                    "window \"Contact Ledger\"\n"
+                                    "expect-menu 57643 enabled\n"
+                                    "answer 1\n"
+                                    "menu 32779\n"
+                                    "menu 57665\n"
+                                    "wait-exit 10\n");
+        ASSERT_EQ(first.status, 0) << first.err << first.out;
+        EXPECT_NE(first.out.find("001\n001\n002\nDepot\n"), std::string::npos) << first.out;
+        EXPECT_NE(first.out.find("exit code 0"), std::string::npos) << first.out;
+        expectLabelled(mainPicture);
+        expectLabelled(dialogPicture);
+        // A second start reads the device again and shows the new subject.
+        const Outcome second = drive(machine, "",
+                                     "answer 1\n"
+                                     "window \"Contact Ledger\"\n"
+                                     "menu 32807\n"
+                                     "dialog\n"
+                                     "expect 1027 Road subject\n"
+                                     "click 2\n"
+                                     "window \"Contact Ledger\"\n"
+                                     "close\n"
+                                     "wait-exit 10\n");
+        ASSERT_EQ(second.status, 0) << second.err << second.out;
+        EXPECT_EQ(std::u16string(subjectOnDevice().GetString()), u"Road subject");
+    }
+
+    m714e::test::SimDevice device;
+};
+
+}  // namespace
+
+TEST_F(ContactbookRoad, InEnglishTheSubjectGoesToTheDeviceAndComesBack) {
+    walk("", "Address Books", "Printer Address Book", "E-Mail", "PC Fax Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanTheSameRoadShowsTheGermanTexts) {
+    walk("ger", "Adressbücher", "Drucker-Adressbuch", "E-Mail", "PC-Fax-Adressbuch");
+}

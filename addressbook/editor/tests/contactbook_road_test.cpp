@@ -53,7 +53,8 @@ CString subjectOnDevice() {
 class ContactbookRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        m714e::test::installDevtunnel();
+        // Installed first, as a person installs it: the device library comes with it.
+        (void)stage("");
         device.start();
         // Two fax entries in the device's own book, written as any bookport program writes them.
         CAdrInputOutput io;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -36,6 +37,48 @@ void setConfig(int retrieve, int searchMode = 1, int idMode = 1, int flags = 0) 
     (void)RegCloseKey(key);
 }
 
+constexpr char16_t kUserKey[] = u"Software\\Corvane\\M714e\\Contact Ledger";
+
+void setValue(const char16_t* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kUserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    (void)RegCloseKey(key);
+}
+
+void deleteValue(const char16_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kUserKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    (void)RegDeleteValueW(key, name);
+    (void)RegCloseKey(key);
+}
+
+// The bytes of a per-user value, empty when there is none.
+std::string value(const char16_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kUserKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    std::string bytes(4096, '\0');
+    DWORD size = DWORD(bytes.size()), type = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size) != ERROR_SUCCESS) size = 0;
+    (void)RegCloseKey(key);
+    bytes.resize(size);
+    return bytes;
+}
+
+// Records of int32 fields as the per-user values hold them.
+std::string int32s(std::initializer_list<int32_t> fields) {
+    std::string out;
+    for (int32_t f : fields) out.append(reinterpret_cast<const char*>(&f), 4);
+    return out;
+}
+
+// "ColumnData" records: id (two bytes and two of padding) and width.
+std::string columns(std::initializer_list<std::pair<int, int>> records) {
+    std::string out;
+    for (auto [id, width] : records) out += int32s({id, width});
+    return out;
+}
+
 std::string stage(const std::string& options) {
     // These cases keep the program off the device.
     setConfig(0);
@@ -46,10 +89,10 @@ std::string stage(const std::string& options) {
     return path;
 }
 
-Outcome drive(const std::string& program, const std::string& steps) {
+Outcome drive(const std::string& program, const std::string& steps, const std::string& arguments = "") {
     const std::string file = root() + "/steps.txt";
     std::ofstream(file) << steps;
-    return command(std::string(M714E_UI_EXE) + " run '" + program + "' --script '" + file + "' --timeout 20");
+    return command(std::string(M714E_UI_EXE) + " run '" + program + "' " + arguments + " --script '" + file + "' --timeout 20");
 }
 
 // The printer book's commands and Check for Updated Information, all off while the device has
@@ -166,4 +209,121 @@ TEST(ContactbookDriven, ASecondStartBringsTheFirstForwardAndEndsWithoutAWindow) 
 TEST(ContactbookDriven, InstallRefusesALanguageCodeThatIsNoCode) {
     const Outcome refused = command(std::string(M714E_INSTALL_EXE) + " contactbook --language english");
     EXPECT_EQ(refused.status, 2) << refused.out;
+}
+
+TEST(ContactbookDriven, ACommandLineNamingNoBookOpensTheDefaultBookAndLeavesTheFileAlone) {
+    const std::string machine = stage("");
+    const std::string notes = root() + "/notes.txt";
+    std::ofstream(notes) << "just a note\r\n";
+    const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
+                                       "tree 59648 \"Address Books/PC Fax Address Book\"\n"
+                                       "expect 59393 Entry Data: 0, Group Data: 0, QAD File Name C:\\Users\\User\\Documents\\default.qad\n"
+                                       "close\n"
+                                       "wait-exit 10\n",
+                               "'Z:" + notes + "'");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    std::ifstream in(notes, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "just a note\r\n");
+}
+
+TEST(ContactbookDriven, ColumnDataOfAnotherLengthGivesTheDefaultsAndLargeIdsAreDropped) {
+    const struct {
+        std::string stored, after;
+    } cases[] = {
+        {columns({{3, 120}, {17, 99}, {0, 40}}), columns({{3, 120}, {0, 40}})},
+        {columns({{3, 120}, {17, 99}, {0, 40}}).substr(0, 23), columns({{0, 25}, {1, 25}, {2, 70}, {3, 150}, {4, 150}, {5, 150}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.size());
+        const std::string machine = stage("");
+        setValue(u"ColumnData", REG_BINARY, c.stored.data(), DWORD(c.stored.size()));
+        const Outcome run = drive(machine, "window \"Contact Ledger\"\nclose\nwait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(value(u"ColumnData"), c.after);
+    }
+}
+
+TEST(ContactbookDriven, TheSearchBarsStateFollowsItsMenuItemAndSurvivesARestart) {
+    const std::string machine = stage("");
+    deleteValue(u"ToolBarVisible");
+    Outcome run = drive(machine, "window \"Contact Ledger\"\n"
+                                 "expect-menu 32786 checked\n"
+                                 "menu 32786\n"
+                                 "menu 32786\n"
+                                 "expect-menu 32786 checked\n"
+                                 "menu 32786\n"
+                                 "close\n"
+                                 "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(value(u"ToolBarVisible"), int32s({1, 0}));
+    run = drive(machine, "window \"Contact Ledger\"\n"
+                         "expect-menu 32785 checked\n"
+                         "menu 32786\n"
+                         "expect-menu 32786 checked\n"
+                         "close\n"
+                         "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(value(u"ToolBarVisible"), int32s({1, 1}));
+}
+
+// With "DebugFlag" bit 0 the printer book counts as read without the device, so its e-mail
+// message can be changed: a change makes Undo available, refuses another process's request to
+// close and brings the save question, whose Cancel keeps the program.
+TEST(ContactbookDriven, UnsavedChangesRefuseTheCloseRequestAndCancelKeepsTheProgram) {
+    const std::string machine = stage("");
+    setConfig(1);
+    const DWORD debug = 1;
+    setValue(u"DebugFlag", REG_DWORD, &debug, sizeof debug);
+    Outcome run = drive(machine, "answer 1\n"
+                                 "window \"Contact Ledger\"\n"
+                                 "expect-menu 57643 disabled\n"
+                                 "menu 32807\n"
+                                 "dialog\n"
+                                 "type 1027 Changed\n"
+                                 "click 1\n"
+                                 "window \"Contact Ledger\"\n"
+                                 "expect-menu 57643 enabled\n"
+                                 "send 0x8500 0 0\n"
+                                 "answer 2\n"
+                                 "close\n"
+                                 "wait-idle\n"
+                                 "window \"Contact Ledger\"\n"
+                                 "expect-menu 57643 enabled\n"
+                                 "answer 7\n"
+                                 "close\n"
+                                 "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("answer 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
+    // Without changes the same request ends the program.
+    run = drive(machine, "answer 1\nwindow \"Contact Ledger\"\nsend 0x8500 0 0\nwait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("answer 1\nexit code 0"), std::string::npos) << run.out;
+}
+
+TEST(ContactbookDriven, TheConnectionCautionsBoxKeepsItFromShowingAgain) {
+    const std::string machine = stage("");
+    deleteValue(u"Config");
+    const std::string picture = root() + "/caution.png";
+    Outcome run = drive(machine, "dialog\n"
+                                 "text 1047\n"
+                                 "picture " + picture + "\n"
+                                 "check 1031 on\n"
+                                 "click 1\n"
+                                 "window \"Contact Ledger\"\n"
+                                 "expect-menu 32771 enabled\n"
+                                 "menu 32771\n"
+                                 "wait-idle\n"
+                                 "expect-menu 32807 disabled\n"
+                                 "close\n"
+                                 "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out.find("Unable to retrieve address data from the device.\nThe USB may be disconnected, or the power may be "
+                           "off.\nOnly PC Fax Address Book will be shown.\n"),
+              0u)
+        << run.out;
+    EXPECT_EQ(value(u"Config"), int32s({1, 1, 1, 1}));
+    expectLabelledPicture(root() + "/caution.json");
+    run = drive(machine, "window \"Contact Ledger\"\nclose\nwait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
 }

@@ -698,6 +698,7 @@ LRESULT CCbkDetailView::OnRelayout(WPARAM rebuild, LPARAM fonts) {
         }
         for (INT_PTR i = 0; i < m_arEdits.GetSize(); ++i) {
             (void)m_arEdits[i]->ShowWindow(i < n ? SW_SHOWNOACTIVATE : SW_HIDE);
+            if (i >= n) m_arEdits[i]->SetWindowText(WTEXT(""));  // what is hidden holds nothing old
             m_arEdits[i]->SendMessage(WM_SETFONT, WPARAM(i < 4 ? m_hBold : m_hNormal), FALSE);
         }
         if (n && !m_wndSeparator.GetSafeHwnd())

@@ -141,6 +141,91 @@ protected:
 
 }  // namespace
 
+// The books as the list and the detail pane show them: fax entry 3 in groups 2 and 5, the
+// families of each node, a note of two lines, the status summary and the search bar's filter.
+TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
+    CAdrInputOutput io;
+    CAdrData model;
+    ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+    CAdrMemberAioFax carol;
+    carol.SetId(3);
+    carol.m_strName = u"Carol";
+    carol.m_strNumber = u"0301-555-30";
+    model.PutAioFaxMember(&carol);
+    for (auto [id, name] : {std::pair<WORD, const char16_t*>{2, u"B-team"}, {5, u"A-team"}}) {
+        CAdrGroupAioFax group;
+        group.SetId(id);
+        group.m_strName = name;
+        group.AddMember(3);
+        model.PutAioFaxGroup(&group);
+    }
+    ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+    CAdrData book;
+    const char16_t* names[] = {u"Abc", u"cab", u"Home"};
+    for (WORD id = 1; id <= 3; ++id) {
+        CAdrMemberPcFax entry;
+        entry.SetId(id);
+        entry.m_strName = names[id - 1];
+        entry.m_strNumber = u"0402";
+        if (id == 3) entry.m_strNote = u"line one\r\nline two";
+        book.PutPcFaxMember(&entry);
+    }
+    CAdrGroupPcFax pair;
+    pair.SetId(1);
+    pair.m_strName = u"Pair";
+    pair.AddMember(1);
+    pair.AddMember(2);
+    book.PutPcFaxGroup(&pair);
+    ASSERT_EQ(io.WriteBookFile(&book, u"C:\\Users\\User\\Documents\\list.qad"), ADR_IO_OK);
+    // Columns Type, Name and Note.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Corvane\\M714e\\Contact Ledger", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const int32_t shown[] = {0, 60, 3, 100, 15, 200};
+    EXPECT_EQ(RegSetValueExW(key, u"ColumnData", 0, REG_BINARY, reinterpret_cast<const BYTE*>(shown), sizeof shown),
+              ERROR_SUCCESS);
+    (void)RegCloseKey(key);
+    const std::string machine = stage("");
+    const std::string books = "Address Books", printer = books + "/Printer Address Book";
+    const Outcome run = drive(machine, "'C:\\Users\\User\\Documents\\list.qad'",
+                              "answer 1\n"
+                              "window \"Contact Ledger\"\n"
+                              "tree 59648 \"" + books + "\"\n"
+                              "text 59393\n"
+                              "tree 59648 \"" + printer + "\"\n"
+                              "text 59393\n"
+                              "tree 59648 \"" + printer + "/Fax\"\n"
+                              "row 59648 2\n"
+                              "wait-idle\n"
+                              "text 1001\ntext 1002\ntext 1003\ntext 1005\ntext 1007\ntext 1008\ntext 1009\ntext 1010\n"
+                              "row 59648 0 ctrl\n"
+                              "wait-idle\n"
+                              "text 1002\n"
+                              "tree 59648 \"" + books + "/PC Fax Address Book\"\n"
+                              "text 59393\n"
+                              "row 59648 2\n"
+                              "text 59648 2\n"
+                              "type 1201 ab\n"
+                              "text 59393\n"
+                              "row 59648 0\n"
+                              "text 59648 1\n"
+                              "close\n"
+                              "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out,
+              "Entry Data: 6, Group Data: 3\n"
+              "Entry Data: 3, Group Data: 2\n"
+              // An empty text prints nothing: the label beside 002. B-team, and the value of the
+              // two rows' emptied pane.
+              "ID : \n003\nName : \nPhone Number : \nThis Entry is a member of :\n005. A-team\n002. B-team\n"
+              "Entry Data: 3, Group Data: 1, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"
+              "line one line two\n"
+              "Entry Data: 1, Group Data: 0, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"
+              "Abc\n"
+              "exit code 0\n");
+}
+
 TEST_F(ContactbookRoad, InEnglishTheSubjectGoesToTheDeviceAndComesBack) {
     walk("", "Address Books", "Printer Address Book", "E-Mail", "PC Fax Address Book");
 }

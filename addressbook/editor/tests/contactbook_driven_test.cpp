@@ -327,3 +327,27 @@ TEST(ContactbookDriven, TheConnectionCautionsBoxKeepsItFromShowingAgain) {
     run = drive(machine, "window \"Contact Ledger\"\nclose\nwait-exit 10\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
 }
+
+// The drop-down buttons show their menus under themselves, the printer book's once the book
+// counts as read.
+TEST(ContactbookDriven, TheDropDownButtonsShowTheirMenusAtTheirLowerLeftCorner) {
+    const std::string machine = stage("");
+    setConfig(1);
+    const DWORD debug = 1;
+    setValue(u"DebugFlag", REG_DWORD, &debug, sizeof debug);
+    const Outcome run = drive(machine, "answer 1\n"
+                                       "window \"Contact Ledger\"\n"
+                                       "click 32816\n"
+                                       "pick dismiss\n"
+                                       "close\n"
+                                       "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    int x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "popup menu opened at %d %d, shown at %*d %*d %*d %*d, kept off %d %d %d %d", &x, &y,
+                          &left, &top, &right, &bottom),
+              6)
+        << run.out;
+    EXPECT_EQ(x, left);
+    EXPECT_EQ(y, bottom);
+    EXPECT_GT(right, left);
+}

@@ -413,7 +413,9 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 // --- The settings dialogs ---
 BOOL CDlgConnectCaution::OnInitDialog() {
     CDialog::OnInitDialog();
-    (void)::SendDlgItemMessageW(m_hWnd, IDC_CAUTION_ICON, STM_SETICON, WPARAM(LoadIconW(nullptr, IDI_WARNING)), 0);
+    // The system's warning icon.
+    HICON warning = LoadIconW(nullptr, MAKEINTRESOURCEW(32515));
+    (void)::SendDlgItemMessageW(m_hWnd, IDC_CAUTION_ICON, STM_SETICON, WPARAM(warning), 0);
     return TRUE;
 }
 

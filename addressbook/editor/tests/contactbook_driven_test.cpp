@@ -351,3 +351,37 @@ TEST(ContactbookDriven, TheDropDownButtonsShowTheirMenusAtTheirLowerLeftCorner) 
     EXPECT_EQ(y, bottom);
     EXPECT_GT(right, left);
 }
+
+// The settings dialog in both languages: OK without the reset keeps the caution's flag, the
+// reset clears it, and the other choices are written as chosen.
+TEST(ContactbookDriven, EnvironmentalSettingsClearTheCautionFlagOnlyWhenResetIsPressed) {
+    for (const char* language : {"eng", "ger"}) {
+        SCOPED_TRACE(language);
+        const std::string machine = stage(std::string(" --language ") + language);
+        setConfig(0, 1, 1, 1);
+        const std::string picture = root() + "/settings_" + language + ".png";
+        Outcome run = drive(machine, "window \"Contact Ledger\"\n"
+                                     "menu 32781\n"
+                                     "dialog\n"
+                                     "picture " + picture + "\n"
+                                     "click 1007\n"
+                                     "click 1027\n"
+                                     "click 1\n"
+                                     "window \"Contact Ledger\"\n"
+                                     "close\n"
+                                     "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(value(u"Config"), int32s({0, 0, 2, 1}));
+        expectLabelledPicture(root() + "/settings_" + language + ".json");
+        run = drive(machine, "window \"Contact Ledger\"\n"
+                             "menu 32781\n"
+                             "dialog\n"
+                             "click 1088\n"
+                             "click 1\n"
+                             "window \"Contact Ledger\"\n"
+                             "close\n"
+                             "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(value(u"Config"), int32s({0, 0, 2, 0}));
+    }
+}

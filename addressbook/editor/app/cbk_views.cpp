@@ -203,6 +203,12 @@ IMPLEMENT_DYNCREATE(CCbkListView, CListView)
 BEGIN_MESSAGE_MAP(CCbkListView, CListView)
 ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemChangedNotify)
 ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClk)
+ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
+ON_NOTIFY(HDN_ENDDRAG, 0, OnHeaderChanged)
+ON_NOTIFY(HDN_ENDTRACKW, 0, OnHeaderChanged)
+ON_NOTIFY(HDN_ENDTRACKA, 0, OnHeaderChanged)
+ON_NOTIFY(HDN_DIVIDERDBLCLICKW, 0, OnDividerDblClick)
+ON_NOTIFY(HDN_DIVIDERDBLCLICKA, 0, OnDividerDblClick)
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -490,6 +496,56 @@ void CCbkListView::ShowDeviceMessage(BOOL show) {
 void CCbkListView::OnSize(UINT nType, int cx, int cy) {
     CListView::OnSize(nType, cx, cy);
     ShowDeviceMessage(m_bDeviceMessageShown);
+}
+
+// Rows whose object changed since the book was last read or saved are painted light yellow.
+void CCbkListView::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
+    *pResult = CDRF_DODEFAULT;
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *pResult = CDRF_NOTIFYITEMDRAW;
+        return;
+    }
+    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return;
+    CContactbookDoc* doc = Doc();
+    const DWORD rowKey = DWORD(draw->nmcd.lItemlParam);
+    int kind = -1;
+    switch (rowKey >> 16) {
+    case ADR_AIOFAX_MEMBER: kind = 0; break;
+    case ADR_AIOEMAIL_MEMBER: kind = 1; break;
+    case ADR_AIOSERVER_MEMBER: kind = 2; break;
+    case ADR_PCFAX_MEMBER: kind = 3; break;
+    case ADR_AIOFAX_GROUP: kind = 4; break;
+    case ADR_AIOEMAIL_GROUP: kind = 5; break;
+    case ADR_PCFAX_GROUP: kind = 6; break;
+    default: break;
+    }
+    if (doc && kind >= 0 && doc->IsItemModified(rowKey, kind)) {
+        draw->clrTextBk = RGB(255, 255, 153);
+        *pResult = CDRF_NEWFONT;
+    }
+}
+
+// A column moved or resized in the header: the document keeps the new layout.
+void CCbkListView::OnHeaderChanged(NMHDR* pNMHDR, LRESULT* pResult) {
+    Invalidate();
+    if (CContactbookDoc* doc = Doc()) {
+        doc->StoreColumnLayout(GetListCtrl());
+        // The width a track ends with is the header's only after this notification.
+        const auto* n = reinterpret_cast<NMHEADERW*>(pNMHDR);
+        if ((pNMHDR->code == HDN_ENDTRACKW || pNMHDR->code == HDN_ENDTRACKA) && n->pitem && (n->pitem->mask & HDI_WIDTH)) {
+            const int id = GetColumnId(n->iItem);
+            if (id >= 0 && id <= 15) doc->m_arColumnData[id].nWidth = n->pitem->cxy;
+        }
+    }
+    *pResult = 0;
+}
+
+void CCbkListView::OnDividerDblClick(NMHDR* pNMHDR, LRESULT* pResult) {
+    const auto* n = reinterpret_cast<NMHEADERW*>(pNMHDR);
+    (void)GetListCtrl().SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(n->iItem), LVSCW_AUTOSIZE);
+    if (CContactbookDoc* doc = Doc()) doc->StoreColumnLayout(GetListCtrl());
+    *pResult = 0;
 }
 
 void CCbkListView::OnItemChangedNotify(NMHDR*, LRESULT* pResult) {

@@ -194,6 +194,9 @@ protected:
     void RetitleColumns(int kind);
     BOOL BuildDetail(const CAdrData* data, DWORD key, CStringArray& lines) const;
     afx_msg void OnItemChangedNotify(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnHeaderChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDividerDblClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()

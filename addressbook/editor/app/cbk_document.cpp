@@ -101,6 +101,18 @@ CContactbookDoc::~CContactbookDoc() {
 
 int CContactbookDoc::Message(UINT id, UINT type) { return AfxMessageBox(id, type); }
 
+BOOL CContactbookDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode != CN_COMMAND || pHandlerInfo) return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    ++m_nRunning;
+    const BOOL handled = CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    // A close asked for meanwhile comes now, from the main loop.
+    if (--m_nRunning == 0 && m_bCloseWanted) {
+        m_bCloseWanted = FALSE;
+        if (CWnd* main = AfxGetMainWnd()) (void)main->PostMessage(WM_CLOSE, 0, 0);
+    }
+    return handled;
+}
+
 BOOL CContactbookDoc::CopyCurrent(CAdrData* data) const {
     return m_history.GetCurrent() && m_history.CopyCurrentInto(data);
 }

@@ -309,6 +309,11 @@ void CMainFrame::SaveState() {
 
 void CMainFrame::OnClose() {
     CContactbookDoc* doc = Doc();
+    // Asked while a command's box or dialog is still on its way out: the command ends first.
+    if (doc && doc->m_nRunning) {
+        doc->m_bCloseWanted = TRUE;
+        return;
+    }
     if (doc && !doc->CanCloseDocument()) return;
     SaveState();
     CFrameWnd::OnClose();

@@ -75,6 +75,10 @@ public:
     BOOL OnNewDocument() override { return TRUE; }
     BOOL OnOpenDocument(LPCWSTR) override { return TRUE; }
     BOOL SaveModified() override { return TRUE; }  // the frame asks CanCloseDocument itself
+    // Counts the commands running, so a close asked for meanwhile waits for them to end.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    int m_nRunning = 0;
+    BOOL m_bCloseWanted = FALSE;
 
     // The close question when a book has unsaved changes; FALSE keeps the program open.
     BOOL CanCloseDocument();

@@ -455,3 +455,101 @@ void CDlgConfiguration::OnOK() {
     m_config.bRetrieveDevice = ::IsDlgButtonChecked(m_hWnd, IDC_CFG_RETRIEVE) == BST_CHECKED ? 1 : 0;
     CDialog::OnOK();
 }
+
+// --- The context menus' "New" part ---
+namespace {
+
+// One item of the source appended to the target: a sub-menu copied whole when deep, else moved.
+bool appendItem(HMENU target, HMENU source, int position, bool deep) {
+    const UINT state = GetMenuState(source, UINT(position), MF_BYPOSITION);
+    if (state == UINT(-1)) return false;
+    WCHAR label[256] = {};
+    (void)GetMenuStringW(source, UINT(position), label, 256, MF_BYPOSITION);
+    UINT flags = state & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    UINT_PTR id = GetMenuItemID(source, position);
+    HMENU copy = nullptr;
+    if (HMENU sub = GetSubMenu(source, position)) {
+        if (deep) {
+            copy = CreatePopupMenu();
+            if (!copy || !CMainFrame::CopyMenuItems(copy, sub, 0)) {
+                if (copy) (void)DestroyMenu(copy);
+                return false;
+            }
+        }
+        flags = (flags & ~MF_SEPARATOR) | MF_POPUP;
+        id = UINT_PTR(deep ? copy : sub);
+    }
+    if (AppendMenuW(target, flags, id, (flags & MF_SEPARATOR) ? nullptr : label)) return true;
+    if (copy) (void)DestroyMenu(copy);
+    return false;
+}
+
+}  // namespace
+
+BOOL CMainFrame::CopyMenuItems(HMENU target, HMENU source, UINT before) {
+    // The target's items from the command on wait aside, and come back after the copies.
+    HMENU rest = CreatePopupMenu();
+    if (!rest) return FALSE;
+    if (before) {
+        int at = -1;
+        for (int i = 0; i < GetMenuItemCount(target) && at < 0; ++i)
+            if (GetMenuItemID(target, i) == before) at = i;
+        while (at >= 0 && at < GetMenuItemCount(target)) {
+            if (!appendItem(rest, target, at, false)) return DestroyMenu(rest), FALSE;
+            (void)RemoveMenu(target, UINT(at), MF_BYPOSITION);
+        }
+    }
+    BOOL ok = TRUE;
+    for (int i = 0; ok && i < GetMenuItemCount(source); ++i) ok = appendItem(target, source, i, true);
+    while (GetMenuItemCount(rest) > 0) {
+        ok = appendItem(target, rest, 0, false) && ok;
+        (void)RemoveMenu(rest, 0, MF_BYPOSITION);
+    }
+    (void)DestroyMenu(rest);
+    return ok;
+}
+
+HMENU CMainFrame::BuildNewMenu(int kind, BOOL deviceRead, BOOL serverMenu) {
+    HINSTANCE module = AfxGetResourceHandle();
+    auto load = [module](UINT id) { return LoadMenuW(module, MAKEINTRESOURCEW(id)); };
+    if (kind == ADR_VIEW_SERVER && deviceRead) {
+        HMENU server = load(IDR_MENU_CTX_SERVER);
+        if (server && serverMenu) {
+            HMENU popup = GetSubMenu(server, 0);
+            (void)DeleteMenu(popup, 2, MF_BYPOSITION);  // Paste
+            (void)DeleteMenu(popup, 1, MF_BYPOSITION);  // and its separator
+        }
+        return server;
+    }
+    const bool served = kind == ADR_VIEW_PCFAX || kind == ADR_VIEW_BOOKS ||
+                        (deviceRead && (kind == ADR_VIEW_DEVICE || kind == ADR_VIEW_FAX || kind == ADR_VIEW_EMAIL));
+    if (!served) return nullptr;
+    HMENU menu = load(IDR_MENU_CTX_NEW);
+    HMENU popup = menu ? GetSubMenu(menu, 0) : nullptr;
+    if (!popup) {
+        if (menu) (void)DestroyMenu(menu);
+        return nullptr;
+    }
+    HMENU printer = load(IDR_MENU_CTX_NEW_PRINTER), pcfax = load(IDR_MENU_CTX_NEW_PCFAX);
+    HMENU printerItems = printer ? GetSubMenu(printer, 0) : nullptr, pcfaxItems = pcfax ? GetSubMenu(pcfax, 0) : nullptr;
+    BOOL ok = printer && pcfax && printerItems && pcfaxItems;
+    if (ok && kind == ADR_VIEW_BOOKS) {
+        // Both books' "New" popups as submenus, the printer book's only when it was read.
+        ok = (!deviceRead || CopyMenuItems(popup, printer, ID_CBK_NEW_PLACEHOLDER)) &&
+             CopyMenuItems(popup, pcfax, ID_CBK_NEW_PLACEHOLDER);
+    } else if (ok && kind == ADR_VIEW_DEVICE) {
+        ok = CopyMenuItems(popup, printerItems, ID_CBK_NEW_PLACEHOLDER);
+    } else if (ok && (kind == ADR_VIEW_FAX || kind == ADR_VIEW_EMAIL)) {
+        ok = CopyMenuItems(popup, GetSubMenu(printerItems, kind == ADR_VIEW_FAX ? 0 : 1), ID_CBK_NEW_PLACEHOLDER);
+    } else if (ok) {
+        ok = CopyMenuItems(popup, pcfaxItems, ID_CBK_NEW_PLACEHOLDER);
+    }
+    if (printer) (void)DestroyMenu(printer);
+    if (pcfax) (void)DestroyMenu(pcfax);
+    (void)DeleteMenu(popup, ID_CBK_NEW_PLACEHOLDER, MF_BYCOMMAND);
+    if (!ok) {
+        (void)DestroyMenu(menu);
+        return nullptr;
+    }
+    return menu;
+}

@@ -123,6 +123,8 @@ IMPLEMENT_DYNCREATE(CCbkTreeView, CTreeView)
 BEGIN_MESSAGE_MAP(CCbkTreeView, CTreeView)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGW, OnItemExpanding)
 ON_NOTIFY_REFLECT(TVN_SELCHANGEDW, OnSelChanged)
+ON_NOTIFY_REFLECT(NM_RCLICK, OnRightClick)
+ON_WM_CONTEXTMENU()
 ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
@@ -180,6 +182,74 @@ void CCbkTreeView::OnSelChanged(NMHDR*, LRESULT* pResult) {
     if (CMainFrame* frame = CbkFrame())
         if (frame->m_pList) frame->m_pList->FillList();
     *pResult = 0;
+}
+
+void CCbkTreeView::OnRightClick(NMHDR*, LRESULT* pResult) {
+    POINT at{};
+    (void)GetCursorPos(&at);
+    (void)SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(at.x, at.y));
+    *pResult = 1;
+}
+
+void CCbkTreeView::OnContextMenu(CWnd*, CPoint point) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    POINT cursor{};
+    (void)GetCursorPos(&cursor);
+    POINT client = cursor;
+    ScreenToClient(&client);
+    UINT flags = 0;
+    HTREEITEM hit = tree.HitTest(CPoint(client), &flags);
+    // At a node's text: its right end, half a node's height above its bottom.
+    auto atText = [&](HTREEITEM node) {
+        CRect r;
+        if (!tree.GetItemRect(node, &r, TRUE)) return false;
+        point = CPoint(r.right, r.bottom - r.Height() / 2);
+        ClientToScreen(&point);
+        return true;
+    };
+    HTREEITEM node = nullptr;
+    if (!hit) {
+        node = m_hContext;
+        if (!node || !atText(node)) return;
+    } else if (point.x == -1 && point.y == -1) {
+        node = tree.GetSelectedItem();
+        if (!node || !atText(node)) return;
+    } else {
+        node = hit;
+        point = CPoint(cursor);
+    }
+    m_hContext = node;
+    CContactbookDoc* doc = Doc();
+    if (!AfxGetMainWnd() || !doc) return;
+    (void)tree.SelectItem(node);
+    const int kind = GetNodeKind(node);
+    HMENU menu = nullptr;
+    HMENU built = CMainFrame::BuildNewMenu(kind, doc->m_bDeviceRead, FALSE);
+    if (!built) return;
+    if (kind == ADR_VIEW_SERVER) {
+        menu = built;
+    } else {
+        // The node's menu around the built "New" popup.
+        menu = LoadMenuW(AfxGetResourceHandle(),
+                         MAKEINTRESOURCEW(kind == ADR_VIEW_EMAIL ? IDR_MENU_CTX_TREE_EMAIL : IDR_MENU_CTX_TREE));
+        HMENU frame = menu ? GetSubMenu(menu, 0) : nullptr;
+        if (!frame || !CMainFrame::CopyMenuItems(frame, built, ID_CBK_NEW_PLACEHOLDER)) {
+            if (menu) (void)DestroyMenu(menu);
+            (void)DestroyMenu(built);
+            return;
+        }
+        (void)DestroyMenu(built);
+        (void)DeleteMenu(frame, ID_CBK_NEW_PLACEHOLDER, MF_BYCOMMAND);
+        if (kind == ADR_VIEW_BOOKS && !doc->m_bDeviceRead) {
+            (void)DeleteMenu(frame, ID_EDIT_PASTE, MF_BYCOMMAND);
+            (void)DeleteMenu(frame, 1, MF_BYPOSITION);  // the separator before it
+        }
+    }
+    HMENU items = GetSubMenu(menu, 0);
+    if (!AdrCanPasteKind(&doc->m_clipboard[0], doc->m_bDeviceChecked, kind))
+        (void)EnableMenuItem(items, ID_EDIT_PASTE, MF_BYCOMMAND | MF_GRAYED);
+    (void)TrackPopupMenu(items, TPM_LEFTALIGN, point.x, point.y, 0, m_hWnd, nullptr);
+    (void)DestroyMenu(menu);
 }
 
 void CCbkTreeView::OnLButtonDblClk(UINT nFlags, CPoint point) {

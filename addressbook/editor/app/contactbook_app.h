@@ -163,6 +163,8 @@ public:
 protected:
     CContactbookDoc* Doc() const;
     afx_msg void OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
@@ -253,6 +255,13 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     CString GetSearchText() const;
     CContactbookDoc* Doc() const;
+    // The "New" part of the views' context menus for a tree node kind (1 to 6): the loaded menu
+    // whose first popup is the "New" popup (for kind 5 the server's whole menu), or null for a
+    // kind it does not serve. The caller destroys it. With serverMenu the server's menu keeps
+    // only its "New..." item.
+    static HMENU BuildNewMenu(int kind, BOOL deviceRead, BOOL serverMenu);
+    // Copies the source menu's items into the target before the command (appended when 0).
+    static BOOL CopyMenuItems(HMENU target, HMENU source, UINT before);
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

@@ -385,3 +385,28 @@ TEST(ContactbookDriven, EnvironmentalSettingsClearTheCautionFlagOnlyWhenResetIsP
         EXPECT_EQ(value(u"Config"), int32s({0, 0, 2, 0}));
     }
 }
+
+// With the printer book unread its nodes offer no menu and a double-click starts nothing; the
+// PC-fax node still offers its menu, and no node closes.
+TEST(ContactbookDriven, WithTheDeviceUnreadOnlyThePcFaxNodeOffersAMenu) {
+    const std::string machine = stage("");
+    const std::string books = "Address Books", printer = books + "/Printer Address Book";
+    std::string steps = "window \"Contact Ledger\"\n"
+                        "right-click 59648 " + books + "/PC Fax Address Book\n"
+                        "pick dismiss\n";
+    for (const char* node : {"", "/Fax", "/E-Mail", "/Server"})
+        steps += "right-click 59648 " + printer + node + "\n"
+                 "double-click 59648 " + printer + node + "\n"
+                 "pick dismiss\n";
+    // A double-click on the root would close it: it stays open.
+    steps += "double-click 59648 " + books + "\n"
+             "tree 59648 " + printer + "/Server\n"
+             "text 59393\n"
+             "close\n"
+             "wait-exit 10\n";
+    const Outcome run = drive(machine, steps);
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out.find("popup menu opened at"), 0u) << run.out;
+    EXPECT_EQ(run.out.find("popup menu opened at", 1), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nEntry Data: 0\nexit code 0"), std::string::npos) << run.out;
+}

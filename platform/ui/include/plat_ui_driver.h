@@ -5,7 +5,7 @@
 //   dialog                     the program's foremost dialog or message box
 //   menu <command id>          chooses the command from the window's menus
 //   hover <command id>         the pointer rests on the item (its fly-by text shows)
-//   click|double-click|right-click <control id|"text">
+//   click|double-click|right-click <control id|"text"> [tree item/item/...]
 //   type <control id> <text>   key <virtual key> [shift] [ctrl] [alt]
 //   choose <control id> <index>   check <control id> on|off
 //   row <control id> <index> [ctrl|shift]   open-row <control id> <index>

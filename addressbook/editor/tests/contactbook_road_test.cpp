@@ -233,3 +233,50 @@ TEST_F(ContactbookRoad, InEnglishTheSubjectGoesToTheDeviceAndComesBack) {
 TEST_F(ContactbookRoad, InGermanTheSameRoadShowsTheGermanTexts) {
     walk("ger", "Adressbücher", "Drucker-Adressbuch", "E-Mail", "PC-Fax-Adressbuch");
 }
+
+// The device's book saved by the commands: Save All without a PC-fax file asks for one and,
+// cancelled, still writes the device, and a device that answers busy keeps the book's unsaved
+// changes.
+TEST_F(ContactbookRoad, SavesReachTheDeviceWhateverTheFileAndABusyDeviceKeepsTheChanges) {
+    const std::string machine = stage("");
+    Outcome run = drive(machine, "",
+                        "answer 1\n"
+                        "window \"Contact Ledger\"\n"
+                        "menu 32807\n"
+                        "dialog\n"
+                        "type 1027 Saved with all\n"
+                        "click 1\n"
+                        "window \"Contact Ledger\"\n"
+                        "menu 32772\n"
+                        "menu 32777\n"
+                        "dialog\n"
+                        "click 2\n"
+                        "answer 1\n"
+                        "window \"Contact Ledger\"\n"
+                        "close\n"
+                        "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(std::u16string(subjectOnDevice().GetString()), u"Saved with all");
+    // Busy at the next book sent to the device: the save fails, and the book keeps its
+    // unsaved change, which refuses the close request.
+    EXPECT_EQ(m714e::test::deviceCtl("fault book-busy/send1x5").rfind("ok", 0), 0u);
+    run = drive(machine, "",
+                "answer 1\n"
+                "window \"Contact Ledger\"\n"
+                "menu 32807\n"
+                "dialog\n"
+                "type 1027 Not saved\n"
+                "click 1\n"
+                "window \"Contact Ledger\"\n"
+                "answer 1\n"
+                "menu 32779\n"
+                "window \"Contact Ledger\"\n"
+                "send 0x8500 0 0\n"
+                "answer 7\n"
+                "close\n"
+                "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out, "answer 0\nexit code 0\n");
+    (void)m714e::test::deviceCtl("fault clear");
+    EXPECT_EQ(std::u16string(subjectOnDevice().GetString()), u"Saved with all");
+}

@@ -224,6 +224,30 @@ TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
               "Entry Data: 1, Group Data: 0, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"
               "Abc\n"
               "exit code 0\n");
+    // Search mode 0: the filter waits for Enter in the search edit.
+    const int32_t enterOnly[] = {1, 0, 1, 0};
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Corvane\\M714e\\Contact Ledger", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, u"Config", 0, REG_BINARY, reinterpret_cast<const BYTE*>(enterOnly), sizeof enterOnly),
+              ERROR_SUCCESS);
+    (void)RegCloseKey(key);
+    const Outcome enter = drive(machine, "'C:\\Users\\User\\Documents\\list.qad'",
+                                "answer 1\n"
+                                "window \"Contact Ledger\"\n"
+                                "tree 59648 \"" + books + "/PC Fax Address Book\"\n"
+                                "type 1201 ab\n"
+                                "text 59393\n"
+                                "key RETURN\n"
+                                "wait-idle\n"
+                                "text 59393\n"
+                                "close\n"
+                                "wait-exit 10\n");
+    ASSERT_EQ(enter.status, 0) << enter.err << enter.out;
+    EXPECT_EQ(enter.out,
+              "Entry Data: 3, Group Data: 1, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"
+              "Entry Data: 1, Group Data: 0, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"
+              "exit code 0\n");
 }
 
 TEST_F(ContactbookRoad, InEnglishTheSubjectGoesToTheDeviceAndComesBack) {

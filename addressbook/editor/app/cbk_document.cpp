@@ -65,6 +65,7 @@ ON_COMMAND(ID_CBK_BACKUP, OnBackup)
 ON_COMMAND(ID_CBK_RESTORE, OnRestore)
 ON_COMMAND(ID_CBK_EMAIL_SETTINGS, OnEmailSettings)
 ON_COMMAND(ID_CBK_ENVIRONMENT, OnEnvironment)
+ON_COMMAND(ID_CBK_CUSTOMIZE_VIEW, OnCustomizeView)
 ON_COMMAND(ID_EDIT_UNDO, OnUndo)
 ON_COMMAND(ID_EDIT_REDO, OnRedo)
 END_MESSAGE_MAP()
@@ -479,6 +480,19 @@ void CContactbookDoc::OnEnvironment() {
         m_bDeviceRead = FALSE;
         RefreshViews(TRUE);
     }
+}
+
+void CContactbookDoc::OnCustomizeView() {
+    CMainFrame* frame = CbkFrame();
+    if (!frame || !frame->m_pList) return;
+    CCbkListView* list = frame->m_pList;
+    const int sortId = list->GetColumnId(list->m_nSortColumn);
+    StoreColumnLayout(list->GetListCtrl());
+    CDlgDisplayItemConfig dialog(m_arColumnOrder, m_arColumnData);
+    if (dialog.DoModal() != IDOK) return;
+    (void)list->RebuildColumns();
+    // The sort column goes when it is no longer shown.
+    list->m_nSortColumn = sortId >= 0 ? list->FindColumnIndex(sortId) : -1;
 }
 
 void CContactbookDoc::OnUndo() {

@@ -553,3 +553,176 @@ HMENU CMainFrame::BuildNewMenu(int kind, BOOL deviceRead, BOOL serverMenu) {
     }
     return menu;
 }
+
+// --- The column chooser ---
+BEGIN_MESSAGE_MAP(CDlgDisplayItemConfig, CDialog)
+ON_BN_CLICKED(IDC_COLUMNS_ADD, OnAdd)
+ON_BN_CLICKED(IDC_COLUMNS_REMOVE, OnRemove)
+ON_BN_CLICKED(IDC_COLUMNS_UP, OnUp)
+ON_BN_CLICKED(IDC_COLUMNS_DOWN, OnDown)
+ON_BN_CLICKED(IDC_COLUMNS_RESET, OnReset)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_COLUMNS_AVAILABLE, OnListChanged)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_COLUMNS_SHOWN, OnListChanged)
+ON_NOTIFY(NM_DBLCLK, IDC_COLUMNS_AVAILABLE, OnListChanged)
+ON_NOTIFY(NM_DBLCLK, IDC_COLUMNS_SHOWN, OnListChanged)
+END_MESSAGE_MAP()
+
+CDlgDisplayItemConfig::CDlgDisplayItemConfig(CArray<WORD, WORD>& shown, const CArray<_COLUMNDATA>& columns)
+    : CDialog(IDD_CBK_COLUMNS), m_shown(shown) {
+    m_columns.SetSize(columns.GetSize());
+    for (INT_PTR i = 0; i < columns.GetSize(); ++i) m_columns[i] = columns[i];
+}
+
+void CDlgDisplayItemConfig::Append(int list, WORD id) {
+    for (INT_PTR i = 0; i < m_columns.GetSize(); ++i)
+        if (m_columns[i].wId == id) {
+            HWND h = ::GetDlgItem(m_hWnd, list);
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_PARAM;
+            item.iItem = int(::SendMessageW(h, LVM_GETITEMCOUNT, 0, 0));
+            item.pszText = const_cast<LPWSTR>(m_columns[i].strTitle.GetString());
+            item.lParam = id;
+            (void)::SendMessageW(h, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            return;
+        }
+}
+
+BOOL CDlgDisplayItemConfig::OnInitDialog() {
+    CDialog::OnInitDialog();
+    for (int list : {IDC_COLUMNS_AVAILABLE, IDC_COLUMNS_SHOWN}) {
+        HWND h = ::GetDlgItem(m_hWnd, list);
+        (void)::SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+        RECT r{};
+        (void)::GetClientRect(h, &r);
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH;
+        column.cx = r.right - r.left;
+        (void)::SendMessageW(h, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    }
+    auto shown = [this](WORD id) {
+        for (INT_PTR i = 0; i < m_shown.GetSize(); ++i)
+            if (m_shown[i] == id) return true;
+        return false;
+    };
+    for (INT_PTR i = 0; i < m_shown.GetSize(); ++i)
+        if (m_shown[i] > 1) Append(IDC_COLUMNS_SHOWN, m_shown[i]);
+    for (INT_PTR i = 0; i < m_columns.GetSize(); ++i)
+        if (m_columns[i].wId > 1 && !shown(m_columns[i].wId)) Append(IDC_COLUMNS_AVAILABLE, m_columns[i].wId);
+    HWND available = ::GetDlgItem(m_hWnd, IDC_COLUMNS_AVAILABLE);
+    LVITEMW first{};
+    first.stateMask = first.state = LVIS_SELECTED | LVIS_FOCUSED;
+    (void)::SendMessageW(available, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
+    (void)::SetFocus(available);
+    UpdateButtons();
+    return FALSE;
+}
+
+void CDlgDisplayItemConfig::UpdateButtons() {
+    HWND available = ::GetDlgItem(m_hWnd, IDC_COLUMNS_AVAILABLE), shown = ::GetDlgItem(m_hWnd, IDC_COLUMNS_SHOWN);
+    const int selected = int(::SendMessageW(shown, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    const int count = int(::SendMessageW(shown, LVM_GETITEMCOUNT, 0, 0));
+    (void)EnableDlgItem(IDC_COLUMNS_ADD, ::SendMessageW(available, LVM_GETSELECTEDCOUNT, 0, 0) > 0);
+    (void)EnableDlgItem(IDC_COLUMNS_REMOVE, selected >= 0);
+    (void)EnableDlgItem(IDC_COLUMNS_UP, selected > 0);
+    (void)EnableDlgItem(IDC_COLUMNS_DOWN, selected >= 0 && selected + 1 < count);
+}
+
+// The selected items of one list go, in their order, to the end of the other, selected there.
+void CDlgDisplayItemConfig::Move(int from, int to) {
+    HWND source = ::GetDlgItem(m_hWnd, from), target = ::GetDlgItem(m_hWnd, to);
+    if (::SendMessageW(source, LVM_GETSELECTEDCOUNT, 0, 0) <= 0) return;
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    (void)::SendMessageW(target, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&none));
+    for (int row; (row = int(::SendMessageW(source, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED))) >= 0;) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        (void)::SendMessageW(source, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        (void)::SendMessageW(source, LVM_DELETEITEM, WPARAM(row), 0);
+        Append(to, WORD(item.lParam));
+        LVITEMW mark{};
+        mark.stateMask = mark.state = LVIS_SELECTED | LVIS_FOCUSED;
+        (void)::SendMessageW(target, LVM_SETITEMSTATE, WPARAM(::SendMessageW(target, LVM_GETITEMCOUNT, 0, 0) - 1),
+                             reinterpret_cast<LPARAM>(&mark));
+    }
+    UpdateButtons();
+}
+
+void CDlgDisplayItemConfig::OnAdd() { Move(IDC_COLUMNS_AVAILABLE, IDC_COLUMNS_SHOWN); }
+void CDlgDisplayItemConfig::OnRemove() { Move(IDC_COLUMNS_SHOWN, IDC_COLUMNS_AVAILABLE); }
+
+void CDlgDisplayItemConfig::OnUp() {
+    HWND shown = ::GetDlgItem(m_hWnd, IDC_COLUMNS_SHOWN);
+    const int row = int(::SendMessageW(shown, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    if (row <= 0) return;
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    (void)::SendMessageW(shown, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    (void)::SendMessageW(shown, LVM_DELETEITEM, WPARAM(row), 0);
+    for (INT_PTR i = 0; i < m_columns.GetSize(); ++i)
+        if (m_columns[i].wId == WORD(item.lParam)) {
+            LVITEMW put{};
+            put.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+            put.iItem = row - 1;
+            put.pszText = const_cast<LPWSTR>(m_columns[i].strTitle.GetString());
+            put.lParam = item.lParam;
+            put.stateMask = put.state = LVIS_SELECTED | LVIS_FOCUSED;
+            (void)::SendMessageW(shown, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&put));
+        }
+    UpdateButtons();
+}
+
+void CDlgDisplayItemConfig::OnDown() {
+    HWND shown = ::GetDlgItem(m_hWnd, IDC_COLUMNS_SHOWN);
+    const int row = int(::SendMessageW(shown, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    const int count = int(::SendMessageW(shown, LVM_GETITEMCOUNT, 0, 0));
+    if (row < 0 || row + 1 >= count) return;
+    // Down is the next one up.
+    LVITEMW next{};
+    next.stateMask = next.state = LVIS_SELECTED | LVIS_FOCUSED;
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    (void)::SendMessageW(shown, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&none));
+    (void)::SendMessageW(shown, LVM_SETITEMSTATE, WPARAM(row + 1), reinterpret_cast<LPARAM>(&next));
+    OnUp();
+    const int moved = int(::SendMessageW(shown, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    (void)::SendMessageW(shown, LVM_SETITEMSTATE, WPARAM(moved), reinterpret_cast<LPARAM>(&none));
+    (void)::SendMessageW(shown, LVM_SETITEMSTATE, WPARAM(row + 1), reinterpret_cast<LPARAM>(&next));
+    UpdateButtons();
+}
+
+void CDlgDisplayItemConfig::OnReset() {
+    for (int list : {IDC_COLUMNS_AVAILABLE, IDC_COLUMNS_SHOWN}) (void)::SendDlgItemMessageW(m_hWnd, list, LVM_DELETEALLITEMS, 0, 0);
+    for (INT_PTR i = 0; i < m_columns.GetSize(); ++i) {
+        const WORD id = m_columns[i].wId;
+        if (id >= 2 && id <= 5) Append(IDC_COLUMNS_SHOWN, id);
+        else if (id >= 6 && id <= 15) Append(IDC_COLUMNS_AVAILABLE, id);
+    }
+    UpdateButtons();
+}
+
+void CDlgDisplayItemConfig::OnListChanged(NMHDR* pNMHDR, LRESULT* pResult) {
+    if (pNMHDR->code == NM_DBLCLK)
+        Move(int(pNMHDR->idFrom), int(pNMHDR->idFrom) == IDC_COLUMNS_AVAILABLE ? IDC_COLUMNS_SHOWN : IDC_COLUMNS_AVAILABLE);
+    else
+        UpdateButtons();
+    *pResult = 0;
+}
+
+void CDlgDisplayItemConfig::OnOK() {
+    m_shown.RemoveAll();
+    m_shown.Add(0);
+    m_shown.Add(1);
+    HWND shown = ::GetDlgItem(m_hWnd, IDC_COLUMNS_SHOWN);
+    const int count = int(::SendMessageW(shown, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        (void)::SendMessageW(shown, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        m_shown.Add(WORD(item.lParam));
+    }
+    CDialog::OnOK();
+}

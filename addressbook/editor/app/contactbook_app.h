@@ -133,6 +133,7 @@ protected:
     afx_msg void OnRestore();
     afx_msg void OnEmailSettings();
     afx_msg void OnEnvironment();
+    afx_msg void OnCustomizeView();
     afx_msg void OnUndo();
     afx_msg void OnRedo();
     DECLARE_MESSAGE_MAP()
@@ -325,6 +326,29 @@ protected:
     void OnOK() override;
     afx_msg void OnReset();
     DECLARE_MESSAGE_MAP()
+};
+
+// Which columns the entry list shows and in which order; the two leading ones stay first.
+class CDlgDisplayItemConfig : public CDialog {
+public:
+    CDlgDisplayItemConfig(CArray<WORD, WORD>& shown, const CArray<_COLUMNDATA>& columns);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void Move(int from, int to);
+    void Append(int list, WORD id);
+    void UpdateButtons();
+    afx_msg void OnAdd();
+    afx_msg void OnRemove();
+    afx_msg void OnUp();
+    afx_msg void OnDown();
+    afx_msg void OnReset();
+    afx_msg void OnListChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+
+    CArray<WORD, WORD>& m_shown;
+    CArray<_COLUMNDATA> m_columns;
 };
 
 // The main frame of the running program, null before it exists.

@@ -410,3 +410,27 @@ TEST(ContactbookDriven, WithTheDeviceUnreadOnlyThePcFaxNodeOffersAMenu) {
     EXPECT_EQ(run.out.find("popup menu opened at", 1), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nEntry Data: 0\nexit code 0"), std::string::npos) << run.out;
 }
+
+// The column chooser in both languages: its Reset shows the default columns, each keeping the
+// width the header gave it.
+TEST(ContactbookDriven, CustomizeViewResetShowsTheDefaultColumnsWithTheirWidthsKept) {
+    for (const char* language : {"eng", "ger"}) {
+        SCOPED_TRACE(language);
+        const std::string machine = stage(std::string(" --language ") + language);
+        const std::string stored = columns({{3, 200}, {0, 40}});
+        setValue(u"ColumnData", REG_BINARY, stored.data(), DWORD(stored.size()));
+        const std::string picture = root() + "/columns_" + language + ".png";
+        const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
+                                           "menu 32788\n"
+                                           "dialog\n"
+                                           "picture " + picture + "\n"
+                                           "click 1025\n"
+                                           "click 1\n"
+                                           "window \"Contact Ledger\"\n"
+                                           "close\n"
+                                           "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(value(u"ColumnData"), columns({{0, 40}, {1, 25}, {2, 70}, {3, 200}, {4, 150}, {5, 150}}));
+        expectLabelledPicture(root() + "/columns_" + language + ".json");
+    }
+}

@@ -305,7 +305,8 @@ TEST(ContactbookDriven, TheConnectionCautionsBoxKeepsItFromShowingAgain) {
     const std::string machine = stage("");
     deleteValue(u"Config");
     const std::string picture = root() + "/caution.png";
-    Outcome run = drive(machine, "dialog\n"
+    // By its title: bookport's progress dialog may show for a moment before it.
+    Outcome run = drive(machine, "window \"Unable to connect to the device\"\n"
                                  "text 1047\n"
                                  "picture " + picture + "\n"
                                  "check 1031 on\n"

@@ -8,7 +8,9 @@
 #include <winreg.h>
 #include <winuser.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -433,5 +435,42 @@ TEST(ContactbookDriven, CustomizeViewResetShowsTheDefaultColumnsWithTheirWidthsK
         ASSERT_EQ(run.status, 0) << run.err << run.out;
         EXPECT_EQ(value(u"ColumnData"), columns({{0, 40}, {1, 25}, {2, 70}, {3, 200}, {4, 150}, {5, 150}}));
         expectLabelledPicture(root() + "/columns_" + language + ".json");
+    }
+}
+
+// A stored place on no monitor centres the frame with the stored size; an inverted one centres
+// it at the program's default size. The place written at the end tells where the frame was.
+TEST(ContactbookDriven, AStoredPlaceOffEveryMonitorCentresTheFrame) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const LONG workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    const struct {
+        RECT stored;
+        LONG width, height;
+    } cases[] = {
+        {{5000, 5000, 5600, 5400}, 600, 400},
+        {{700, 100, 300, 500}, std::min<LONG>(800, workWidth), std::min<LONG>(560, workHeight)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.left);
+        const std::string machine = stage("");
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        placement.showCmd = SW_SHOWNORMAL;
+        placement.rcNormalPosition = c.stored;
+        setValue(u"WindowPosition", REG_BINARY, &placement, sizeof placement);
+        const std::string pane = int32s({250, 200});
+        setValue(u"WindowPosition_Pane1", REG_BINARY, pane.data(), DWORD(pane.size()));
+        setValue(u"WindowPosition_Pane2", REG_BINARY, pane.data(), DWORD(pane.size()));
+        const Outcome run = drive(machine, "window \"Contact Ledger\"\nclose\nwait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        const std::string written = value(u"WindowPosition");
+        ASSERT_EQ(written.size(), sizeof placement);
+        std::memcpy(&placement, written.data(), sizeof placement);
+        const RECT& r = placement.rcNormalPosition;
+        EXPECT_EQ(r.right - r.left, c.width);
+        EXPECT_EQ(r.bottom - r.top, c.height);
+        EXPECT_EQ(r.left, work.left + (workWidth - c.width) / 2);
+        EXPECT_EQ(r.top, work.top + (workHeight - c.height) / 2);
     }
 }

@@ -141,8 +141,9 @@ protected:
 
 }  // namespace
 
-// The books as the list and the detail pane show them: fax entry 3 in groups 2 and 5, the
-// families of each node, a note of two lines, the status summary and the search bar's filter.
+// The books as the list and the detail pane show them after a second read: fax entry 3 in
+// groups 2 and 5, the families of each node, a note of two lines, the status summary and the
+// search bar's filter.
 TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
     CAdrInputOutput io;
     CAdrData model;
@@ -188,9 +189,13 @@ TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
     (void)RegCloseKey(key);
     const std::string machine = stage("");
     const std::string books = "Address Books", printer = books + "/Printer Address Book";
+    // Check for Updated Information reads the device again without an undo step.
     const Outcome run = drive(machine, "'C:\\Users\\User\\Documents\\list.qad'",
                               "answer 1\n"
                               "window \"Contact Ledger\"\n"
+                              "answer 1\n"
+                              "menu 32771\n"
+                              "expect-menu 57643 disabled\n"
                               "tree 59648 \"" + books + "\"\n"
                               "text 59393\n"
                               "tree 59648 \"" + printer + "\"\n"

@@ -249,6 +249,23 @@ TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
                                 "close\n"
                                 "wait-exit 10\n");
     ASSERT_EQ(enter.status, 0) << enter.err << enter.out;
+    // Tab goes from the tree to the list, whose arrow key then selects a row, and back.
+    const Outcome tab = drive(machine, "'C:\\Users\\User\\Documents\\list.qad'",
+                              "answer 1\n"
+                              "window \"Contact Ledger\"\n"
+                              "tree 59648 \"" + books + "/PC Fax Address Book\"\n"
+                              "key TAB\n"
+                              "key DOWN\n"
+                              "wait-idle\n"
+                              "text 1001\n"
+                              "key TAB\n"
+                              "key UP\n"
+                              "wait-idle\n"
+                              "text 59393\n"
+                              "close\n"
+                              "wait-exit 10\n");
+    ASSERT_EQ(tab.status, 0) << tab.err << tab.out;
+    EXPECT_EQ(tab.out, "Name : \nEntry Data: 0\nexit code 0\n");
     EXPECT_EQ(enter.out,
               "Entry Data: 3, Group Data: 1, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"
               "Entry Data: 1, Group Data: 0, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"

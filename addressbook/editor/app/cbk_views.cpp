@@ -506,7 +506,49 @@ void CCbkListView::FillList() {
     OnItemChanged();
 }
 
-void CCbkListView::RefreshRows(const CAdrData*, const CAdrData*) { FillList(); }
+namespace {
+
+// Each id of a family's range: present only in the newer state, changed, or gone.
+template <class Map, class Row, class Gone>
+void diffFamily(const Map& older, const Map& newer, WORD max, Row row, Gone gone) {
+    for (WORD id = 1; id <= max; ++id) {
+        const auto* before = older.Find(id);
+        const auto* after = newer.Find(id);
+        if (after && !before) row(id, FALSE);
+        else if (after && before && !after->IsEqual(before)) row(id, TRUE);
+        else if (before && !after) gone(id);
+    }
+}
+
+}  // namespace
+
+void CCbkListView::RefreshRows(const CAdrData* older, const CAdrData* newer) {
+    if (!Doc() || !CbkFrame() || !older || !newer) return;
+    SetRedraw(FALSE);
+    auto family = [&](const auto& olderMap, const auto& newerMap, WORD category, WORD max) {
+        diffFamily(
+            olderMap, newerMap, max, [&](WORD id, BOOL) { WriteRow(newer, key(category, id), TRUE); },
+            [&](WORD id) { (void)DeleteRowByKey(key(category, id)); });
+    };
+    // Rows added here go to the end, unsorted and unfiltered, whatever the tree's node.
+    if (!older->IsPcFaxBookEqual(newer)) {
+        family(older->m_mapPcFax, newer->m_mapPcFax, ADR_PCFAX_MEMBER, 500);
+        family(older->m_mapPcFaxGroup, newer->m_mapPcFaxGroup, ADR_PCFAX_GROUP, 500);
+    }
+    if (!older->IsAioFaxBookEqual(newer)) {
+        family(older->m_mapAioFax, newer->m_mapAioFax, ADR_AIOFAX_MEMBER, 200);
+        family(older->m_mapAioFaxGroup, newer->m_mapAioFaxGroup, ADR_AIOFAX_GROUP, 6);
+    }
+    if (!older->IsAioEmailBookEqual(newer)) {
+        family(older->m_mapAioEmail, newer->m_mapAioEmail, ADR_AIOEMAIL_MEMBER, 100);
+        family(older->m_mapAioEmailGroup, newer->m_mapAioEmailGroup, ADR_AIOEMAIL_GROUP, 10);
+    }
+    if (!older->IsAioServerBookEqual(newer)) family(older->m_mapAioServer, newer->m_mapAioServer, ADR_AIOSERVER_MEMBER, 32);
+    SetRedraw(TRUE);
+    Invalidate();
+    UpdateStatusText();
+    OnItemChanged();
+}
 
 int CCbkListView::FindRowByKey(DWORD rowKey) const {
     CListCtrl& list = GetListCtrl();

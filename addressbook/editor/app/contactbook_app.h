@@ -14,6 +14,12 @@
 // The name of the single-instance mutex and of the main frame's window class.
 extern const WCHAR kCbkInstanceName[];
 
+// The frame asks the main window for the tree's ideal width, a request to close comes from
+// another process, and the detail pane lays itself out again once its queue is reached.
+constexpr UINT WM_CBK_FIT_TREE = WM_APP + 100;
+constexpr UINT WM_CBK_CLOSE_REQUEST = WM_APP + 0x500;
+constexpr UINT WM_CBK_RELAYOUT = WM_USER + 200;
+
 class CContactbookApp : public CWinApp {
 public:
     CContactbookApp();
@@ -27,6 +33,40 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The per-user "Config" record.
+struct CbkConfig {
+    int bRetrieveDevice = 1;
+    int nSearchMode = 1;
+    int nIdMode = 1;
+    DWORD dwMessageFlags = 0;
+};
+
+// One column of the entry list: its id, width and title.
+struct _COLUMNDATA {
+    WORD wId = 0;
+    int nWidth = 0;
+    CString strTitle;
+};
+
+// The per-user values of the program's key; each operation reads or writes only its own value,
+// and a value of another type or size is taken as missing.
+class CUserInfo {
+public:
+    BOOL LoadColumns(CArray<WORD, WORD>& order, CArray<_COLUMNDATA>& columns) const;
+    BOOL SaveColumns(const CArray<WORD, WORD>& order, const CArray<_COLUMNDATA>& columns) const;
+    BOOL LoadConfig(CbkConfig& config) const;  // defaults when missing
+    BOOL ReadConfig(CbkConfig& config) const;  // FALSE when missing
+    BOOL SaveConfig(const CbkConfig& config) const;
+    CString LoadLastFile() const;
+    BOOL SaveLastFile(const CString& path) const;
+    int GetDebugFlag() const;
+    static void DefaultColumns(CArray<WORD, WORD>& order, CArray<_COLUMNDATA>& columns);
+};
+
+class CCbkTreeView;
+class CCbkListView;
+class CCbkDetailView;
+
 class CContactbookDoc : public CDocument {
     DECLARE_DYNCREATE(CContactbookDoc)
 public:
@@ -34,26 +74,75 @@ public:
     ~CContactbookDoc() override;
     BOOL OnNewDocument() override { return TRUE; }
     BOOL OnOpenDocument(LPCWSTR) override { return TRUE; }
+    BOOL SaveModified() override { return TRUE; }  // the frame asks CanCloseDocument itself
+    // Counts the commands running, so a close asked for meanwhile waits for them to end.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    int m_nRunning = 0;
+    BOOL m_bCloseWanted = FALSE;
 
-    CAdrHistory m_history;
+    // The close question when a book has unsaved changes; FALSE keeps the program open.
+    BOOL CanCloseDocument();
+    CString GetPcFaxPath() const { return m_strPcFaxPath; }
+    BOOL IsItemModified(DWORD id, int kind) const;
+    // The list header's layout taken into the column set.
+    void StoreColumnLayout(CListCtrl& list);
+
+    CArray<WORD, WORD> m_arColumnOrder;
+    CArray<_COLUMNDATA> m_arColumnData;
+    CAdrData m_clipboard[2];
     CAdrInputOutput m_io;
+    CAdrHistory m_history;
+    CUserInfo m_userInfo;
     BOOL m_bPcFaxModified = FALSE;
     BOOL m_bDeviceModified = FALSE;
     BOOL m_bDeviceRead = FALSE;
     BOOL m_bDeviceChecked = FALSE;
     CString m_strPcFaxPath;
 
+    // After every change of the data: the list applies the difference, the tree its images.
+    void RefreshViews(BOOL refill);
+
 protected:
+    int ReadFromDevice(CAdrData* data);
+    int WriteToDevice(CAdrData* data);
+    int SavePcFaxBookAs(CAdrData* data);
+    int SavePcFaxBook(CAdrData* data);
+    void ReportDeviceError(int code);
+    BOOL CopyCurrent(CAdrData* data) const;
+    void CommitPcFax(CAdrData* data);
+    void AfterDeviceSave(CAdrData* data, CAdrData* before, BOOL both);
+    int Message(UINT id, UINT type);
+    BOOL AskFile(BOOL save, CString& path);
+
     afx_msg void OnUpdateNeedsDevice(CCmdUI* pCmdUI);
     afx_msg void OnUpdateCheckUpdate(CCmdUI* pCmdUI);
     afx_msg void OnUpdateUndo(CCmdUI* pCmdUI);
     afx_msg void OnUpdateRedo(CCmdUI* pCmdUI);
     afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateSaveAll(CCmdUI* pCmdUI);
+    afx_msg void OnCheckUpdate();
+    afx_msg void OnSaveAll();
+    afx_msg void OnSavePcFax();
+    afx_msg void OnSavePcFaxAs();
+    afx_msg void OnSavePrinter();
+    afx_msg void OnNewFile();
+    afx_msg void OnOpenFile();
+    afx_msg void OnImport();
+    afx_msg void OnExport();
+    afx_msg void OnBackup();
+    afx_msg void OnRestore();
+    afx_msg void OnEmailSettings();
+    afx_msg void OnEnvironment();
+    afx_msg void OnCustomizeView();
     afx_msg void OnUndo();
     afx_msg void OnRedo();
-    afx_msg void OnSavePcFax();
-    afx_msg void OnSaveAll();
-    afx_msg void OnNothingYet();
+    DECLARE_MESSAGE_MAP()
+};
+
+// The outer splitter: a double-click on its bar fits the tree column to the tree's texts.
+class CCbkSplitterWnd : public CSplitterWnd {
+protected:
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -61,37 +150,149 @@ class CCbkTreeView : public CTreeView {
     DECLARE_DYNCREATE(CCbkTreeView)
 public:
     void OnInitialUpdate() override;
-    HTREEITEM m_hBooks = nullptr, m_hPrinter = nullptr, m_hFax = nullptr, m_hEmail = nullptr, m_hServer = nullptr,
-              m_hPcFax = nullptr;
+    int GetNodeKind(HTREEITEM node) const;
+    int GetSelectedKind() const;
+    void SelectKind(int kind);
+    void UpdateNodeImages();
+    int GetIdealWidth() const;
+
+    HTREEITEM m_hNode[6] = {};
+    CString m_strNode[6];
+    CImageList m_images;
+    HTREEITEM m_hContext = nullptr;
+
+protected:
+    CContactbookDoc* Doc() const;
+    afx_msg void OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    DECLARE_MESSAGE_MAP()
 };
 
 class CCbkListView : public CListView {
     DECLARE_DYNCREATE(CCbkListView)
 public:
     void OnInitialUpdate() override;
+    BOOL RebuildColumns();
+    void FillList();
+    void RefreshRows(const CAdrData* older, const CAdrData* newer);
+    void UpdateStatusText();
+    void ShowDeviceMessage(BOOL show);
+    void OnItemChanged();
+    int FindColumnIndex(int id) const;
+    int GetColumnId(int index) const;
+    BOOL DeleteRowByKey(DWORD key);
+    int FindRowByKey(DWORD key) const;  // -1 when none
+
+    int m_nSortColumn = -1;
+    BOOL m_bSortAscending = TRUE;
+    CString m_strDeviceMessage;
+    CStatic m_wndDeviceMessage;
+    BOOL m_bDeviceMessageShown = FALSE;
+
+protected:
+    CContactbookDoc* Doc() const;
+    int NodeKind() const;
+    void AddRows(const CAdrData* data, DWORD mask);
+    void WriteRow(const CAdrData* data, DWORD key, BOOL update);
+    void SetCell(int row, int column, const CString& text);
+    void RetitleColumns(int kind);
+    BOOL BuildDetail(const CAdrData* data, DWORD key, CStringArray& lines) const;
+    afx_msg void OnItemChangedNotify(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnHeaderChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDividerDblClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
 };
 
 class CCbkDetailView : public CView {
     DECLARE_DYNCREATE(CCbkDetailView)
 public:
+    ~CCbkDetailView() override;
     void OnDraw(CDC* pDC) override;
+    void SetDetail(DWORD code, const CStringArray& texts);
+    void PostRelayout(BOOL rebuild, BOOL fonts);
+    // The two columns of the current width.
+    static void Columns(int width, int& label, int& value);
+
+    CTypedPtrArray<CPtrArray, CEdit*> m_arEdits;
+    CStringArray m_arTexts;
+    CStatic m_wndSeparator;
+    HFONT m_hNormal = nullptr;
+    HFONT m_hBold = nullptr;
+    DWORD m_dwCode = 0;
+
+protected:
+    void Layout();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnDestroy();
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg LRESULT OnRelayout(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+};
+
+// The search bar: transparent over the rebar, its texts drawn with a hollow brush.
+class CTpDlgBar : public CDialogBar {
+public:
+    CTpDlgBar();
+    ~CTpDlgBar() override;
+    HBRUSH m_hHollow = nullptr;
+
+protected:
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
 };
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    CString GetSearchText() const;
+    CContactbookDoc* Doc() const;
+    // The "New" part of the views' context menus for a tree node kind (1 to 6): the loaded menu
+    // whose first popup is the "New" popup (for kind 5 the server's whole menu), or null for a
+    // kind it does not serve. The caller destroys it. With serverMenu the server's menu keeps
+    // only its "New..." item.
+    static HMENU BuildNewMenu(int kind, BOOL deviceRead, BOOL serverMenu);
+    // Copies the source menu's items into the target before the command (appended when 0).
+    static BOOL CopyMenuItems(HMENU target, HMENU source, UINT before);
 
-    CToolBar m_wndToolBar;
-    CDialogBar m_wndSearchBar;
-    CReBar m_wndReBar;
     CStatusBar m_wndStatusBar;
-    CSplitterWnd m_wndOuter;
+    CToolBar m_wndToolBar;
+    CReBar m_wndReBar;
+    CTpDlgBar m_wndSearchBar;
+    CUserInfo m_userInfo;
     CSplitterWnd m_wndInner;
+    CCbkSplitterWnd m_wndOuter;
+    BOOL m_bSearchVisible = TRUE;
+    BOOL m_bToolbarVisible = TRUE;
+    CCbkDetailView* m_pDetail = nullptr;
+    CCbkListView* m_pList = nullptr;
+    CCbkTreeView* m_pTree = nullptr;
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCTW lpcs, CCreateContext* pContext) override;
+    void SaveState();
     afx_msg int OnCreate(LPCREATESTRUCTW lpcs);
+    afx_msg void OnClose();
+    afx_msg void OnDestroy();
+    afx_msg void OnEndSession(BOOL bEnding);
+    afx_msg void OnToolbarStandard();
+    afx_msg void OnToolbarSearch();
+    afx_msg void OnUpdateToolbarStandard(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateToolbarSearch(CCmdUI* pCmdUI);
+    afx_msg void OnSettingChange(UINT uFlags, LPCWSTR lpszSection);
+    afx_msg LRESULT OnFitTree(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnSearchChange();
+    afx_msg void OnDropDown(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -100,3 +301,55 @@ public:
     CAboutDlg() : CDialog(IDD_CBK_ABOUT) {}
     BOOL OnInitDialog() override;
 };
+
+// Shown when the device cannot be reached; its box stops it being shown again.
+class CDlgConnectCaution : public CDialog {
+public:
+    CDlgConnectCaution() : CDialog(IDD_CBK_CONNECT_CAUTION) {}
+    BOOL m_bDoNotShow = FALSE;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+};
+
+// The program's settings: the start-up read, the id assignment, the search mode and a reset of
+// the caution's choice.
+class CDlgConfiguration : public CDialog {
+public:
+    CDlgConfiguration() : CDialog(IDD_CBK_CONFIGURATION) {}
+    CbkConfig m_config;
+    BOOL m_bResetPressed = FALSE;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    afx_msg void OnReset();
+    DECLARE_MESSAGE_MAP()
+};
+
+// Which columns the entry list shows and in which order; the two leading ones stay first.
+class CDlgDisplayItemConfig : public CDialog {
+public:
+    CDlgDisplayItemConfig(CArray<WORD, WORD>& shown, const CArray<_COLUMNDATA>& columns);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void Move(int from, int to);
+    void Append(int list, WORD id);
+    void UpdateButtons();
+    afx_msg void OnAdd();
+    afx_msg void OnRemove();
+    afx_msg void OnUp();
+    afx_msg void OnDown();
+    afx_msg void OnReset();
+    afx_msg void OnListChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+
+    CArray<WORD, WORD>& m_shown;
+    CArray<_COLUMNDATA> m_columns;
+};
+
+// The main frame of the running program, null before it exists.
+CMainFrame* CbkFrame();

@@ -39,10 +39,19 @@ bool setText(HKEY key, const char16_t* name, const std::u16string& value) {
     return rc == ERROR_SUCCESS;
 }
 
-// The address book program's machine values: its language, and under the model's subkey the
+// The address book program's machine values: the device library it needs, its language, and under the model's subkey the
 // program's machine path. The user's own values (HKCU) are not touched, so installing again
 // keeps them.
 bool contactbookValues() {
+    // The device command library bookport reaches the M714e through, in the model's folder.
+    WCHAR windows[MAX_PATH] = {};
+    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    const std::u16string tree = std::u16string(windows) + u"\\twain_32", folder = tree + u"\\Corvane M714e";
+    (void)CreateDirectoryW(tree.c_str(), nullptr);    // there already when the scan side is installed
+    (void)CreateDirectoryW(folder.c_str(), nullptr);
+    if (!CopyFileW((programFolder() + u"devtunnel64.so").c_str(), (folder + u"\\devtunnel64.so").c_str(), FALSE))
+        return false;
     HKEY key = nullptr;
     LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Corvane\\Contact Ledger", 0, nullptr, 0, KEY_ALL_ACCESS,
                                  nullptr, &key, nullptr);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "abif_codes.h"
+#include "abif_records.h"
 #include "sample_page.h"
 #include "host_errors.h"
 #include "m714e_install.h"
@@ -457,10 +460,16 @@ void graphicsDriverStep(const std::vector<BYTE>& devmode) {
 
 // Runs the command line as a process of its own, its lines after the job's so far, and waits for
 // it at most boundMs, after which it is ended; true when it ended with exit code 0. What failed
-// goes into why, the program and the run named as given.
-bool runBounded(std::u16string line, const char* program, const char* run, DWORD boundMs, Why& why) {
+// goes into why, the program and the run named as given; with a log, the process writes there.
+bool runBounded(std::u16string line, const char* program, const char* run, DWORD boundMs, Why& why,
+                HANDLE log = nullptr) {
     STARTUPINFOW start{};
     start.cb = sizeof start;
+    if (log) {
+        // The process's output goes to the step's log, not into the report.
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdOutput = start.hStdError = log;
+    }
     PROCESS_INFORMATION process{};
     std::fflush(stdout);
     bool ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process) ||
@@ -556,6 +565,162 @@ void drawImages(HDC dc) {
                         DIB_RGB_COLORS, 0x00B8074A);
     (void)SelectObject(dc, old);
     (void)DeleteObject(blue);
+}
+
+// bookport bound as any address-book program binds it: by name, each export looked up by name.
+struct Bookport {
+    HMODULE module = LoadLibraryW(u"bookport.dll");
+    template <class F> bool bind(F& slot, const char* name) {
+        slot = module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+        return slot != nullptr;
+    }
+    DWORD(WINAPI* initialize)(WORD) = nullptr;
+    void*(WINAPI* create)() = nullptr;
+    void(WINAPI* destroy)(void*) = nullptr;
+    DWORD(WINAPI* readDevice)(LPWSTR, void*, DWORD, LPCWSTR) = nullptr;
+    DWORD(WINAPI* updateDevice)(LPWSTR, void*, void*, void*, DWORD, LPCWSTR) = nullptr;
+    DWORD(WINAPI* addFax)(void*, LONG, const CAbifFaxData*) = nullptr;
+    DWORD(WINAPI* addSubject)(void*, LONG, const CAbifEMailSubjectData*) = nullptr;
+    DWORD(WINAPI* addBody)(void*, LONG, const CAbifEMailBodyData*) = nullptr;
+    DWORD(WINAPI* subjectAt)(void*, LONG, CAbifEMailSubjectData*) = nullptr;
+    LONG(WINAPI* subjects)(void*) = nullptr;
+    bool bound() {
+        return bind(initialize, "Abif_Initialize") && bind(create, "ABIFData_Create") && bind(destroy, "ABIFData_Delete") &&
+               bind(readDevice, "AbifDevice_ReadData") && bind(updateDevice, "AbifDevice_UpdateData") &&
+               bind(addFax, "ABIFData_Add_Fax") && bind(addSubject, "ABIFData_Add_EMailSubject") &&
+               bind(addBody, "ABIFData_Add_EMailBody") && bind(subjectAt, "ABIFData_GetAt_EMailSubject") &&
+               bind(subjects, "ABIFData_GetCount_EMailSubject");
+    }
+    ~Bookport() {
+        if (module) FreeLibrary(module);
+    }
+};
+
+// The device's book made two fax entries and a known subject, through bookport.
+bool seedDeviceBook(Bookport& b, const std::u16string& subject, Why& why) {
+    WCHAR device[261] = {};
+    void* base = b.create();
+    void* edited = b.create();
+    void* result = b.create();
+    bool ok = (base && edited && result) || why.fail("ABIFData_Create");
+    ok = ok && (b.readDevice(device, base, 8, u"") == ABIF_OK || why.fail("AbifDevice_ReadData", "the device's book was not read"));
+    CAbifFaxData fax[2] = {};
+    const char16_t* names[2] = {u"Office", u"Depot"};
+    const char16_t* numbers[2] = {u"0301-555-10", u"0301-555-20"};
+    for (int i = 0; i < 2; ++i) {
+        fax[i].Id = WORD(i + 1);
+        std::char_traits<char16_t>::copy(fax[i].Name, names[i], std::char_traits<char16_t>::length(names[i]));
+        std::char_traits<char16_t>::copy(fax[i].FaxNumber, numbers[i], std::char_traits<char16_t>::length(numbers[i]));
+    }
+    CAbifEMailSubjectData text{};
+    std::char_traits<char16_t>::copy(text.Text, subject.c_str(), std::min<size_t>(subject.size(), 50));
+    const CAbifEMailBodyData body{};
+    ok = ok && ((b.addFax(edited, 2, fax) == ABIF_OK && b.addSubject(edited, 1, &text) == ABIF_OK &&
+                 b.addBody(edited, 1, &body) == ABIF_OK) ||
+                why.fail("ABIFData_Add", "the entries were not taken"));
+    ok = ok && (b.updateDevice(device, base, edited, result, 40, u"") == ABIF_OK ||
+                why.fail("AbifDevice_UpdateData", "the device refused the book"));
+    for (void* h : {base, edited, result})
+        if (h) b.destroy(h);
+    return ok;
+}
+
+std::u16string deviceSubject(Bookport& b) {
+    WCHAR device[261] = {};
+    std::u16string subject;
+    if (void* h = b.create()) {
+        CAbifEMailSubjectData text{};
+        if (b.readDevice(device, h, 8, u"") == ABIF_OK && b.subjects(h) > 0 && b.subjectAt(h, 0, &text) == ABIF_OK)
+            subject = text.Text;
+        b.destroy(h);
+    }
+    return subject;
+}
+
+// The address book road as a person walks it: contactbook installed, the simulated M714e holding
+// two fax entries, the program started by m714e-ui from its machine path; the Fax node lists both
+// entries, the e-mail subject is changed and saved to the device, the program ends, and a second
+// start reads the device again and shows the new subject, which bookport here reads too.
+void contactbookStep() {
+    constexpr DWORD kBoundMs = 120000;
+    Why why;
+    const std::filesystem::path folder = std::filesystem::path(plat::hostRoot()) / "contactbook-road";
+    std::error_code ec;
+    plat::createOwnerDirectories(folder, ec);
+    // What the step's programs write goes to <host root>/contactbook-road/road.log.
+    HANDLE log = CreateFileW(plat::windowsPath(folder / "road.log").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (log == INVALID_HANDLE_VALUE) log = nullptr;
+    bool ok = runBounded(u"m714e-install contactbook", "m714e-install", "installing contactbook", kBoundMs, why, log);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    if (log) {
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdOutput = start.hStdError = log;
+    }
+    PROCESS_INFORMATION device{};
+    std::u16string line = u"m714e-device";
+    std::fflush(stdout);
+    ok = ok && (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &device) ||
+                why.fail("CreateProcessW of m714e-device"));
+    bool ready = false;
+    for (int i = 0; ok && i < 200 && !ready; ++i) {
+        Why ignored;
+        ready = runBounded(u"m714e-device ctl status", "m714e-device", "ctl status", 10000, ignored, log);
+        if (!ready) Sleep(50);
+    }
+    ok = ok && (ready || why.fail("the simulated M714e", "it did not answer"));
+    Bookport bookport;
+    ok = ok && (bookport.bound() || why.fail("binding bookport"));
+    if (ok) (void)bookport.initialize(1033);
+    ok = ok && seedDeviceBook(bookport, u"M714e scans", why);
+    const std::string program = "C:\\Program Files\\Corvane\\Contact Ledger\\contactbook";
+    auto walk = [&](const char* name, const std::string& steps, const char* run) {
+        const std::filesystem::path script = folder / name;
+        std::ofstream(script) << steps;
+        return runBounded(u"m714e-ui run \"" + plat::fromUtf8(program) + u"\" --timeout 30 --script \"" +
+                              plat::fromUtf8(script.string()) + u"\"",
+                          "m714e-ui", run, kBoundMs, why, log);
+    };
+    ok = ok && walk("change.txt",
+                    "answer 1\n"
+                    "window \"Contact Ledger\"\n"
+                    "tree 59648 \"Address Books/Printer Address Book/Fax\"\n"
+                    "row 59648 1\n"
+                    "wait-idle\n"
+                    "expect 1004 Depot\n"
+                    "menu 32807\n"
+                    "dialog\n"
+                    "type 1027 M714e book road\n"
+                    "click 1\n"
+                    "window \"Contact Ledger\"\n"
+                    "answer 1\n"
+                    "menu 32779\n"
+                    "menu 57665\n"
+                    "wait-exit 20\n",
+                    "the road's first start");
+    ok = ok && walk("again.txt",
+                    "answer 1\n"
+                    "window \"Contact Ledger\"\n"
+                    "menu 32807\n"
+                    "dialog\n"
+                    "expect 1027 M714e book road\n"
+                    "click 2\n"
+                    "window \"Contact Ledger\"\n"
+                    "close\n"
+                    "wait-exit 20\n",
+                    "the road's second start");
+    const std::u16string subject = ok ? deviceSubject(bookport) : std::u16string();
+    ok = ok && (subject == u"M714e book road" || why.fail("bookport's reading", "the device's subject is \"" + plat::toUtf8(subject) + "\""));
+    if (device.hProcess) {
+        TerminateProcess(device.hProcess, 0);
+        WaitForSingleObject(device.hProcess, 10000);
+        CloseHandle(device.hProcess);
+        CloseHandle(device.hThread);
+    }
+    if (log) CloseHandle(log);
+    report(ok, "contactbook", why.detail(ok, "the Fax node lists the device's two entries; the e-mail subject saved to the "
+                                             "device is read back by a second start and by bookport"));
 }
 
 constexpr const char kUsage[] =
@@ -804,6 +969,7 @@ int main(int argc, char** argv) {
     }
     scanRoadStep();
     linearPdfStep();
+    contactbookStep();
     std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");
     return failures ? 1 : 0;
 }

@@ -5,13 +5,14 @@
 //   dialog                     the program's foremost dialog or message box
 //   menu <command id>          chooses the command from the window's menus
 //   hover <command id>         the pointer rests on the item (its fly-by text shows)
-//   click|double-click|right-click <control id|"text">
+//   click|double-click|right-click <control id|"text"> [tree item/item/...]
 //   type <control id> <text>   key <virtual key> [shift] [ctrl] [alt]
 //   choose <control id> <index>   check <control id> on|off
 //   row <control id> <index> [ctrl|shift]   open-row <control id> <index>
 //   tree <control id> <item/item/...>       drop <control id> <machine path>...
 //   answer <button id>         the next message box      pick <command id>|dismiss  the next popup menu
-//   text <control id>          printed                    expect <control id> <text>
+//   text <control id> [column] printed (a list's column of its selected row)
+//                                                expect <control id> <text>
 //   expect-menu <command id> enabled|disabled|checked|absent
 //   picture <out.png>          the window and <out>.json, the picture check's manifest
 //   post|send <message> <wparam> [lparam]   wait-idle   close   wait-exit [seconds]

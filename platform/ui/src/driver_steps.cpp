@@ -8,6 +8,7 @@
 #include <winuser.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -104,7 +105,25 @@ bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why
         if (HWND found = t::findByText(w, wide(a))) return out.window = found, true;
         return why = "no control shows \"" + a + "\" in the window", false;
     }
-    if (HWND found = t::findById(w, int(id))) return out.window = found, true;
+    if (HWND found = t::findById(w, int(id))) {
+        // Ids are a parent's own: a splitter and its first pane share one, as the class library
+        // gives them. A step that needs a tree or a list takes the first of that kind with the id.
+        std::vector<const char16_t*> kinds;
+        if (s.verb == "tree" || ((s.verb == "right-click" || s.verb == "double-click") && s.args.size() > 1))
+            kinds = {WC_TREEVIEWW};
+        else if (s.verb == "row" || s.verb == "open-row") kinds = {WC_LISTVIEWW, u"ListBox"};
+        else if (s.verb == "text" && s.args.size() > 1) kinds = {WC_LISTVIEWW};
+        bool fits = kinds.empty();
+        for (const char16_t* k : kinds) fits = fits || compareNoCase(t::classOf(found), k) == 0;
+        for (size_t k = 0; !fits && k < kinds.size(); ++k)
+            for (int n = 0; HWND c = t::findByClass(w, kinds[k], n); ++n)
+                if (GetDlgCtrlID(c) == int(id)) {
+                    found = c;
+                    fits = true;
+                    break;
+                }
+        return out.window = found, true;
+    }
     for (int n = 0; HWND bar = t::findByClass(w, TOOLBARCLASSNAMEW, n); ++n)
         for (const ToolbarButtonView& b : toolbarButtons(bar))
             if (!b.separator && b.command == int(id)) return out.toolbar = bar, out.command = int(id), true;
@@ -176,18 +195,31 @@ StepOutcome fail(std::string& why, const std::string& text) {
 
 // A press and release of the right button in the middle of the control, then the context menu
 // its release asks for.
-void rightClick(HWND h) {
+// The point a click goes to: the middle of the control, or of a tree item's text, the mouse
+// put there first as a person's hand puts it.
+LPARAM clickPoint(HWND h, HTREEITEM item) {
     RECT r{};
     (void)GetClientRect(h, &r);
-    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    if (item) {
+        // The message takes the item in the rectangle's place and answers the rectangle there.
+        std::memcpy(&r, &item, sizeof item);
+        if (!SendMessageW(h, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) (void)GetClientRect(h, &r);
+    } else {
+        r.left = r.top = 0;
+    }
+    const int x = int(r.left + r.right) / 2, y = int(r.top + r.bottom) / 2;
+    (void)t::moveMouse(h, x, y);
+    return MAKELPARAM(x, y);
+}
+
+void rightClick(HWND h, HTREEITEM item = nullptr) {
+    const LPARAM at = clickPoint(h, item);
     (void)SendMessageW(h, WM_RBUTTONDOWN, 0x0002, at);  // MK_RBUTTON; the control answers
     if (IsWindow(h)) (void)SendMessageW(h, WM_RBUTTONUP, 0, at);
 }
 
-void doubleClick(HWND h) {
-    RECT r{};
-    (void)GetClientRect(h, &r);
-    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+void doubleClick(HWND h, HTREEITEM item = nullptr) {
+    const LPARAM at = clickPoint(h, item);
     for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
         if (IsWindow(h)) (void)SendMessageW(h, m, m == WM_LBUTTONUP ? 0 : 0x0001, at);  // the control answers
 }
@@ -195,6 +227,8 @@ void doubleClick(HWND h) {
 StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) {
     const std::string& v = s.verb;
     if (v == "menu" || v == "hover") {
+        // A window a modal box has disabled takes no menu choice until the box is gone.
+        if (!IsWindowEnabled(w)) return StepOutcome::notYet;
         const UINT id = UINT(number(s.args[0]));
         const t::MenuResult r = v == "menu" ? t::chooseMenuItem(w, id) : t::hoverMenuItem(w, id);
         if (r == t::MenuResult::absent) return fail(why, "no menu item " + s.args[0] + " in the window's menus");
@@ -268,6 +302,12 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
     }
     HWND c = target.window;
     if (v == "text") {
+        if (s.args.size() > 1) {
+            // A column of the list's selected row.
+            const std::vector<int> sel = t::listViewSelection(c);
+            output = sel.empty() ? std::string() : utf8(t::listViewText(c, sel.front(), int(number(s.args[1]))));
+            return StepOutcome::done;
+        }
         output = shownForOutput(c);
         return StepOutcome::done;
     }
@@ -285,12 +325,13 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
         if (!t::click(c)) return fail(why, "control " + s.args[0] + " cannot be clicked");
         return StepOutcome::done;
     }
-    if (v == "double-click") {
-        doubleClick(c);
-        return StepOutcome::done;
-    }
-    if (v == "right-click") {
-        rightClick(c);
+    if (v == "double-click" || v == "right-click") {
+        // On a tree, an item by its path: the press lands on its text.
+        HTREEITEM item = nullptr;
+        if (s.args.size() > 1 && !(item = treeItem(c, s.args[1])))
+            return fail(why, "control " + s.args[0] + " has no item " + s.args[1]);
+        if (v == "double-click") doubleClick(c, item);
+        else rightClick(c, item);
         return StepOutcome::done;
     }
     if (v == "type") {

@@ -1,0 +1,328 @@
+// The address book program against the simulated M714e as a person works it: installed by
+// m714e-install, started from its machine path by m714e-ui, the device holding two fax entries
+// and a PC-fax book file beside it. A bookport reader in this process checks what the program
+// wrote to the device.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winreg.h>
+
+#include <fstream>
+#include <string>
+
+#include "adr_io.h"
+#include "sim_device.h"
+#include "test_command.h"
+
+namespace {
+
+using m714e::test::Outcome;
+
+Outcome command(const std::string& line) { return m714e::test::runCommand(line); }
+std::string root() { return std::getenv("M714E_HOST_ROOT"); }
+
+std::string stage(const std::string& options) {
+    const Outcome staged = command(std::string(M714E_INSTALL_EXE) + " contactbook" + options);
+    EXPECT_EQ(staged.status, 0) << staged.err;
+    std::string path = staged.out;
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    return path;
+}
+
+Outcome drive(const std::string& program, const std::string& arguments, const std::string& steps) {
+    const std::string file = root() + "/steps.txt";
+    std::ofstream(file) << steps;
+    return command(std::string(M714E_UI_EXE) + " run '" + program + "' " + arguments + " --script '" + file +
+                   "' --timeout 20");
+}
+
+void expectLabelled(const std::string& picture) {
+    const std::string manifest = picture.substr(0, picture.size() - 4) + ".json";
+    const Outcome checked = command(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled " + manifest);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+}
+
+
+CString subjectOnDevice() {
+    CAdrInputOutput io;
+    CAdrData model;
+    EXPECT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+    return model.m_subComm.GetSubject();
+}
+
+class ContactbookRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Installed first, as a person installs it: the device library comes with it.
+        (void)stage("");
+        device.start();
+        // Two fax entries in the device's own book, written as any bookport program writes them.
+        CAdrInputOutput io;
+        CAdrData model;
+        ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+        for (WORD id : {1, 2}) {
+            CAdrMemberAioFax fax;
+            fax.SetId(id);
+            fax.m_strName = id == 1 ? u"Office" : u"Depot";
+            fax.m_strNumber = id == 1 ? u"0301-555-10" : u"0301-555-20";
+            model.PutAioFaxMember(&fax);
+        }
+        ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        // And a PC-fax book of one entry.
+        CAdrData book;
+        CAdrMemberPcFax home;
+        home.SetId(1);
+        home.m_strName = u"Home";
+        home.m_strNumber = u"0402";
+        book.PutPcFaxMember(&home);
+        CString defaultBook;  // the documents folder made as the program makes it
+        ASSERT_TRUE(io.EnsureDefaultBookFile(defaultBook));
+        ASSERT_EQ(io.WriteBookFile(&book, u"C:\\Users\\User\\Documents\\road.qad"), ADR_IO_OK);
+    }
+    void TearDown() override { device.stop(); }
+
+    // The first road in a language: the tree's books, the Fax node's two rows, a new subject
+    // saved to the device, the end, and a second start that reads the subject back.
+    void walk(const std::string& language, const std::string& books, const std::string& printer,
+              const std::string& emailNode, const std::string& ready) {
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const std::string tag = language.empty() ? "eng" : language;
+        const std::string mainPicture = root() + "/road_main_" + tag + ".png";
+        const std::string dialogPicture = root() + "/road_subject_" + tag + ".png";
+        const std::string fax = books + "/" + printer + "/Fax";
+        const Outcome first = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'",
+                                    "answer 1\n"
+                                    "window \"Contact Ledger\"\n"
+                                    "tree 59648 \"" + books + "/" + printer + "/" + emailNode + "\"\n"
+                                    "tree 59648 \"" + books + "/" + printer + "/Server\"\n"
+                                    "tree 59648 \"" + books + "/" + ready + "\"\n"
+                                    "tree 59648 \"" + fax + "\"\n"
+                                    "row 59648 0\n"
+                                    "wait-idle\n"
+                                    "text 59648 2\n"
+                                    "text 1002\n"
+                                    "row 59648 1\n"
+                                    "text 59648 2\n"
+                                    "text 59648 3\n"
+                                    "picture " + mainPicture + "\n"
+                                    "menu 32807\n"
+                                    "dialog\n"
+                                    "type 1027 Road subject\n"
+                                    "picture " + dialogPicture + "\n"
+                                    "click 1\n"
+                                    "window \"Contact Ledger\"\n"
+                                    "expect-menu 57643 enabled\n"
+                                    "answer 1\n"
+                                    "menu 32779\n"
+                                    "menu 57665\n"
+                                    "wait-exit 10\n");
+        ASSERT_EQ(first.status, 0) << first.err << first.out;
+        EXPECT_NE(first.out.find("001\n001\n002\nDepot\n"), std::string::npos) << first.out;
+        EXPECT_NE(first.out.find("exit code 0"), std::string::npos) << first.out;
+        expectLabelled(mainPicture);
+        expectLabelled(dialogPicture);
+        // A second start reads the device again and shows the new subject.
+        const Outcome second = drive(machine, "",
+                                     "answer 1\n"
+                                     "window \"Contact Ledger\"\n"
+                                     "menu 32807\n"
+                                     "dialog\n"
+                                     "expect 1027 Road subject\n"
+                                     "click 2\n"
+                                     "window \"Contact Ledger\"\n"
+                                     "close\n"
+                                     "wait-exit 10\n");
+        ASSERT_EQ(second.status, 0) << second.err << second.out;
+        EXPECT_EQ(std::u16string(subjectOnDevice().GetString()), u"Road subject");
+    }
+
+    m714e::test::SimDevice device;
+};
+
+}  // namespace
+
+// The books as the list and the detail pane show them after a second read: fax entry 3 in
+// groups 2 and 5, the families of each node, a note of two lines, the status summary and the
+// search bar's filter.
+TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
+    CAdrInputOutput io;
+    CAdrData model;
+    ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+    CAdrMemberAioFax carol;
+    carol.SetId(3);
+    carol.m_strName = u"Carol";
+    carol.m_strNumber = u"0301-555-30";
+    model.PutAioFaxMember(&carol);
+    for (auto [id, name] : {std::pair<WORD, const char16_t*>{2, u"B-team"}, {5, u"A-team"}}) {
+        CAdrGroupAioFax group;
+        group.SetId(id);
+        group.m_strName = name;
+        group.AddMember(3);
+        model.PutAioFaxGroup(&group);
+    }
+    ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+    CAdrData book;
+    const char16_t* names[] = {u"Abc", u"cab", u"Home"};
+    for (WORD id = 1; id <= 3; ++id) {
+        CAdrMemberPcFax entry;
+        entry.SetId(id);
+        entry.m_strName = names[id - 1];
+        entry.m_strNumber = u"0402";
+        if (id == 3) entry.m_strNote = u"line one\r\nline two";
+        book.PutPcFaxMember(&entry);
+    }
+    CAdrGroupPcFax pair;
+    pair.SetId(1);
+    pair.m_strName = u"Pair";
+    pair.AddMember(1);
+    pair.AddMember(2);
+    book.PutPcFaxGroup(&pair);
+    ASSERT_EQ(io.WriteBookFile(&book, u"C:\\Users\\User\\Documents\\list.qad"), ADR_IO_OK);
+    // Columns Type, Name and Note.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Corvane\\M714e\\Contact Ledger", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const int32_t shown[] = {0, 60, 3, 100, 15, 200};
+    EXPECT_EQ(RegSetValueExW(key, u"ColumnData", 0, REG_BINARY, reinterpret_cast<const BYTE*>(shown), sizeof shown),
+              ERROR_SUCCESS);
+    (void)RegCloseKey(key);
+    const std::string machine = stage("");
+    const std::string books = "Address Books", printer = books + "/Printer Address Book";
+    // Check for Updated Information reads the device again without an undo step.
+    const Outcome run = drive(machine, "'C:\\Users\\User\\Documents\\list.qad'",
+                              "answer 1\n"
+                              "window \"Contact Ledger\"\n"
+                              "answer 1\n"
+                              "menu 32771\n"
+                              "expect-menu 57643 disabled\n"
+                              "tree 59648 \"" + books + "\"\n"
+                              "text 59393\n"
+                              "tree 59648 \"" + printer + "\"\n"
+                              "text 59393\n"
+                              "tree 59648 \"" + printer + "/Fax\"\n"
+                              "row 59648 2\n"
+                              "wait-idle\n"
+                              "text 1001\ntext 1002\ntext 1003\ntext 1005\ntext 1007\ntext 1008\ntext 1009\ntext 1010\n"
+                              "row 59648 0 ctrl\n"
+                              "wait-idle\n"
+                              "text 1002\n"
+                              "tree 59648 \"" + books + "/PC Fax Address Book\"\n"
+                              "text 59393\n"
+                              "row 59648 2\n"
+                              "text 59648 2\n"
+                              "type 1201 ab\n"
+                              "text 59393\n"
+                              "row 59648 0\n"
+                              "text 59648 1\n"
+                              "close\n"
+                              "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out,
+              "Entry Data: 6, Group Data: 3\n"
+              "Entry Data: 3, Group Data: 2\n"
+              // An empty text prints nothing: the label beside 002. B-team, and the value of the
+              // two rows' emptied pane.
+              "ID : \n003\nName : \nPhone Number : \nThis Entry is a member of :\n005. A-team\n002. B-team\n"
+              "Entry Data: 3, Group Data: 1, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"
+              "line one line two\n"
+              "Entry Data: 1, Group Data: 0, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"
+              "Abc\n"
+              "exit code 0\n");
+    // Search mode 0: the filter waits for Enter in the search edit.
+    const int32_t enterOnly[] = {1, 0, 1, 0};
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Corvane\\M714e\\Contact Ledger", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, u"Config", 0, REG_BINARY, reinterpret_cast<const BYTE*>(enterOnly), sizeof enterOnly),
+              ERROR_SUCCESS);
+    (void)RegCloseKey(key);
+    const Outcome enter = drive(machine, "'C:\\Users\\User\\Documents\\list.qad'",
+                                "answer 1\n"
+                                "window \"Contact Ledger\"\n"
+                                "tree 59648 \"" + books + "/PC Fax Address Book\"\n"
+                                "type 1201 ab\n"
+                                "text 59393\n"
+                                "key RETURN\n"
+                                "wait-idle\n"
+                                "text 59393\n"
+                                "close\n"
+                                "wait-exit 10\n");
+    ASSERT_EQ(enter.status, 0) << enter.err << enter.out;
+    // Tab goes from the tree to the list, whose arrow key then selects a row, and back.
+    const Outcome tab = drive(machine, "'C:\\Users\\User\\Documents\\list.qad'",
+                              "answer 1\n"
+                              "window \"Contact Ledger\"\n"
+                              "tree 59648 \"" + books + "/PC Fax Address Book\"\n"
+                              "key TAB\n"
+                              "key DOWN\n"
+                              "wait-idle\n"
+                              "text 1001\n"
+                              "key TAB\n"
+                              "key UP\n"
+                              "wait-idle\n"
+                              "text 59393\n"
+                              "close\n"
+                              "wait-exit 10\n");
+    ASSERT_EQ(tab.status, 0) << tab.err << tab.out;
+    EXPECT_EQ(tab.out, "Name : \nEntry Data: 0\nexit code 0\n");
+    EXPECT_EQ(enter.out,
+              "Entry Data: 3, Group Data: 1, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"
+              "Entry Data: 1, Group Data: 0, QAD File Name C:\\Users\\User\\Documents\\list.qad\n"
+              "exit code 0\n");
+}
+
+TEST_F(ContactbookRoad, InEnglishTheSubjectGoesToTheDeviceAndComesBack) {
+    walk("", "Address Books", "Printer Address Book", "E-Mail", "PC Fax Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanTheSameRoadShowsTheGermanTexts) {
+    walk("ger", "Adressbücher", "Drucker-Adressbuch", "E-Mail", "PC-Fax-Adressbuch");
+}
+
+// The device's book saved by the commands: Save All without a PC-fax file asks for one and,
+// cancelled, still writes the device, and a device that answers busy keeps the book's unsaved
+// changes.
+TEST_F(ContactbookRoad, SavesReachTheDeviceWhateverTheFileAndABusyDeviceKeepsTheChanges) {
+    const std::string machine = stage("");
+    Outcome run = drive(machine, "",
+                        "answer 1\n"
+                        "window \"Contact Ledger\"\n"
+                        "menu 32807\n"
+                        "dialog\n"
+                        "type 1027 Saved with all\n"
+                        "click 1\n"
+                        "window \"Contact Ledger\"\n"
+                        "menu 32772\n"
+                        "menu 32777\n"
+                        "dialog\n"
+                        "click 2\n"
+                        "answer 1\n"
+                        "window \"Contact Ledger\"\n"
+                        "close\n"
+                        "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(std::u16string(subjectOnDevice().GetString()), u"Saved with all");
+    // Busy at the next book sent to the device: the save fails, and the book keeps its
+    // unsaved change, which refuses the close request.
+    EXPECT_EQ(m714e::test::deviceCtl("fault book-busy/send1x5").rfind("ok", 0), 0u);
+    run = drive(machine, "",
+                "answer 1\n"
+                "window \"Contact Ledger\"\n"
+                "menu 32807\n"
+                "dialog\n"
+                "type 1027 Not saved\n"
+                "click 1\n"
+                "window \"Contact Ledger\"\n"
+                "answer 1\n"
+                "menu 32779\n"
+                "window \"Contact Ledger\"\n"
+                "send 0x8500 0 0\n"
+                "answer 7\n"
+                "close\n"
+                "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out, "answer 0\nexit code 0\n");
+    (void)m714e::test::deviceCtl("fault clear");
+    EXPECT_EQ(std::u16string(subjectOnDevice().GetString()), u"Saved with all");
+}

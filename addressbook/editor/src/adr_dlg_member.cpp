@@ -295,8 +295,16 @@ int CDlgAioPcEditMember::ListUnderCursor() const {
     return 0;
 }
 
-void CDlgAioPcEditMember::StartDrag() {
-    const int source = ListUnderCursor();
+int CDlgAioPcEditMember::RelayingList() const {
+    // The list view takes the focus when pressed, so the list that relays a press's drag or
+    // double click has it, even when the cursor has already left it.
+    const HWND focus = ::GetFocus();
+    if (focus == m_listLeft.m_hWnd) return 1;
+    if (focus == m_listRight.m_hWnd) return 2;
+    return ListUnderCursor();
+}
+
+void CDlgAioPcEditMember::StartDrag(int source) {
     if (!source) return;
     CDlgListCtrl& list = source == 1 ? m_listLeft : m_listRight;
     const int row = list.GetNextItem(-1, LVNI_SELECTED);
@@ -324,11 +332,11 @@ void CDlgAioPcEditMember::EndDrag() {
 }
 
 LRESULT CDlgAioPcEditMember::OnListBeginDrag(WPARAM, LPARAM) {
-    StartDrag();
+    StartDrag(RelayingList());
     return 0;
 }
 
-void CDlgAioPcEditMember::OnLButtonDown(UINT, CPoint) { StartDrag(); }
+void CDlgAioPcEditMember::OnLButtonDown(UINT, CPoint) { StartDrag(ListUnderCursor()); }
 
 void CDlgAioPcEditMember::OnMouseMove(UINT, CPoint) {
     if (!m_nDragSource) return;
@@ -348,7 +356,7 @@ void CDlgAioPcEditMember::OnLButtonUp(UINT, CPoint) {
 }
 
 void CDlgAioPcEditMember::OnLButtonDblClk(UINT, CPoint) {
-    switch (ListUnderCursor()) {
+    switch (RelayingList()) {
     case 1: MoveSelectedItems(m_listLeft, m_listRight); break;
     case 2: MoveSelectedItems(m_listRight, m_listLeft); break;
     default: break;

@@ -114,7 +114,9 @@ private:
     WORD KeyOf(int column) const { return column == 0 && !m_param.namesOnly ? ADR_SORT_BY_ID : ADR_SORT_BY_NAME; }
     // 1 the left list, 2 the right one, 0 neither: by the cursor's screen position.
     int ListUnderCursor() const;
-    void StartDrag();
+    // The list a relayed press came from: the one with the focus, else the one under the cursor.
+    int RelayingList() const;
+    void StartDrag(int source);
     void EndDrag();
 
     CButton m_btnAdd, m_btnRemove;

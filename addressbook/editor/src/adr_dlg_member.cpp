@@ -20,15 +20,7 @@ CString Loaded(UINT id) {
     return s;
 }
 
-void SetMark(CListCtrl* list, int column, int image) {
-    CWnd* header = list->GetHeaderCtrl();
-    if (!header || column < 0) return;
-    HDITEMW item{};
-    item.mask = HDI_FORMAT | (image >= 0 ? HDI_IMAGE : 0);
-    item.fmt = HDF_STRING | (image >= 0 ? HDF_IMAGE | HDF_BITMAP_ON_RIGHT : 0);
-    item.iImage = image;
-    (void)header->SendMessage(HDM_SETITEMW, WPARAM(column), reinterpret_cast<LPARAM>(&item));
-}
+void SetMark(CListCtrl* list, int column, int image) { CDlgListCtrl::SetSortMark(list->m_hWnd, column, image); }
 
 bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
@@ -411,7 +403,7 @@ void CDlgGroupConfirm::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgGroupConfirm::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (const HICON info = ::LoadIconW(nullptr, IDI_INFORMATION))
+    if (const HICON info = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_INFORMATION)))
         (void)m_staticIcon.SendMessage(STM_SETICON, WPARAM(info), 0);
     const int count = m_pMembers ? int(m_pMembers->GetSize()) : 0;
     if (!m_strMessageFormat.IsEmpty()) m_strMessage.Format(m_strMessageFormat.GetString(), m_strGroupName.GetString());

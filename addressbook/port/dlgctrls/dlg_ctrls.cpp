@@ -42,6 +42,40 @@ END_MESSAGE_MAP()
 
 CDlgListCtrl::~CDlgListCtrl() = default;
 
+void CDlgListCtrl::SetColumns(HWND list, const LPCWSTR* titles, const int* widths, int count) {
+    (void)::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    while (::SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
+    }
+    for (int c = 0; c < count; ++c) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
+        col.fmt = LVCFMT_LEFT;
+        col.cx = widths[c];
+        col.pszText = const_cast<LPWSTR>(titles[c]);
+        col.iSubItem = c;
+        (void)::SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(c), reinterpret_cast<LPARAM>(&col));
+    }
+}
+
+void CDlgListCtrl::SetItemIcons(HWND list, HIMAGELIST icons) {
+    (void)::SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(icons));
+}
+
+void CDlgListCtrl::SetHeaderImages(HWND list, HIMAGELIST marks) {
+    const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    if (header) (void)::SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(marks));
+}
+
+void CDlgListCtrl::SetSortMark(HWND list, int column, int image) {
+    const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    if (!header || column < 0) return;
+    HDITEMW item{};
+    item.mask = HDI_FORMAT | (image >= 0 ? HDI_IMAGE : 0);
+    item.fmt = HDF_LEFT | HDF_STRING | (image >= 0 ? HDF_IMAGE | HDF_BITMAP_ON_RIGHT : 0);
+    item.iImage = image;
+    (void)::SendMessageW(header, HDM_SETITEMW, WPARAM(column), reinterpret_cast<LPARAM>(&item));
+}
+
 void CDlgListCtrl::OnLButtonUp(UINT nFlags, CPoint) {
     // The list view still ends its own press, so a click selects; the dialog sees the release.
     (void)Default();

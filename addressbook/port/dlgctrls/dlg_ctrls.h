@@ -32,6 +32,14 @@ public:
     CDlgListCtrl() = default;
     ~CDlgListCtrl() override;
 
+    // The list's own presentation, for any list view (attached or not): the columns (every
+    // old one removed), the small icons of the items, and the header's images and sort marks.
+    static void SetColumns(HWND list, const LPCWSTR* titles, const int* widths, int count);
+    static void SetItemIcons(HWND list, HIMAGELIST icons);
+    static void SetHeaderImages(HWND list, HIMAGELIST marks);
+    // The column's title with header image `image` on its right; -1 the title alone.
+    static void SetSortMark(HWND list, int column, int image);
+
 protected:
     // The forwarded mouse messages carry no position: the parent reads the cursor itself.
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

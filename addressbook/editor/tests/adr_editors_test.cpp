@@ -5,6 +5,8 @@
 #include "adr_dlg_group.h"
 #include "adr_dlg_member.h"
 #include "adr_dlg_search.h"
+#include "adr_edit_commands.h"
+#include "adr_list_order.h"
 
 #include "contactbook_edit_resource.h"
 #include "plat_ui.h"
@@ -791,6 +793,82 @@ TEST(AdrPictures, TheDeviceEditorsAreLabelledInBothLanguages) {
         }});
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
+}
+
+// --- The commands ---
+
+TEST(AdrCommands, ANewEntryAndANewGroupWithItAsMemberAreTwoSteps) {
+    for (int lang : kLanguages) {
+        SCOPED_TRACE(lang);
+        Language language(lang);
+        CAdrHistory h;
+        ASSERT_TRUE(h.BeginEdit());
+        auto p = pcfax(1, u"Kept");
+        ASSERT_TRUE(h.PutPcFaxMember(&p));
+        ASSERT_TRUE(h.EndEdit(nullptr));
+        {
+            plat::ui::ScriptedModalSteps steps({[](HWND d) {
+                EXPECT_EQ(ui::textOf(GetDlgItem(d, IDC_ED_ID)), u"001");
+                ASSERT_TRUE(ui::type(GetDlgItem(d, IDC_ED_NAME), u"Smith"));
+                ASSERT_TRUE(ui::type(GetDlgItem(d, IDC_ED_NUMBER), u"0441"));
+                ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK)));
+            }});
+            const AdrEditResult r = AdrCommandNew(h, ADR_AIOFAX_MEMBER, 1, 0);
+            EXPECT_TRUE(r.stored && r.device && !r.pcfax);
+        }
+        {
+            plat::ui::ScriptedModalSteps steps({
+                [](HWND d) {
+                    EXPECT_EQ(ui::textOf(GetDlgItem(d, IDC_ED_ID)), u"1");
+                    ASSERT_TRUE(ui::type(GetDlgItem(d, IDC_ED_GROUP_NAME), u"Sales"));
+                    ASSERT_TRUE(ui::click(GetDlgItem(d, IDC_ED_MEMBERSHIP)));
+                    EXPECT_EQ(column(GetDlgItem(d, IDC_ED_MEMBERS), 1), std::vector<std::u16string>{u"Smith"});
+                    ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK)));
+                },
+                [](HWND m) {
+                    ASSERT_TRUE(ui::click(GetDlgItem(m, IDC_MB_ADD)));
+                    ASSERT_TRUE(ui::click(GetDlgItem(m, IDOK)));
+                },
+                [](HWND confirm) { ASSERT_TRUE(ui::click(GetDlgItem(confirm, IDOK))); },
+            });
+            EXPECT_TRUE(AdrCommandNew(h, ADR_AIOFAX_GROUP, 1, 0).stored);
+        }
+        const CAdrData* now = h.GetCurrent();
+        ASSERT_NE(now->m_mapAioFax.Find(1), nullptr);
+        EXPECT_EQ(str(now->m_mapAioFax.Find(1)->GetNumber()), u"0441");
+        ASSERT_NE(now->m_mapAioFaxGroup.Find(1), nullptr);
+        EXPECT_TRUE(now->m_mapAioFaxGroup.Find(1)->IsMember(1));
+        EXPECT_EQ(h.GetCount(), 3);
+        // Cancel stores nothing; Delete asks first.
+        {
+            plat::ui::ScriptedModalSteps steps({[](HWND d) { ASSERT_TRUE(ui::click(GetDlgItem(d, IDCANCEL))); }});
+            EXPECT_FALSE(AdrCommandEdit(h, AdrRowKey(ADR_AIOFAX_GROUP, 1), 0).stored);
+        }
+        {
+            plat::ui::ScriptedMessageBoxes boxes({IDCANCEL});
+            const DWORD keys[] = {AdrRowKey(ADR_AIOFAX_MEMBER, 1)};
+            EXPECT_FALSE(AdrCommandDelete(h, keys, 1).stored);
+        }
+        EXPECT_EQ(h.GetCount(), 3);
+        ASSERT_TRUE(h.Undo());
+        EXPECT_EQ(h.GetCurrent()->m_mapAioFaxGroup.Find(1), nullptr);
+        EXPECT_NE(h.GetCurrent()->m_mapAioFax.Find(1), nullptr);
+    }
+}
+
+TEST(AdrCommands, NoFreeIdShowsTheLimitAndNoDialog) {
+    CAdrHistory h;
+    ASSERT_TRUE(h.BeginEdit());
+    for (WORD id = 1; id <= 6; ++id) {
+        CAdrGroupAioFax g;
+        g.SetId(id);
+        ASSERT_TRUE(h.PutAioFaxGroup(&g));
+    }
+    ASSERT_TRUE(h.EndEdit(nullptr));
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    EXPECT_FALSE(AdrCommandNew(h, ADR_AIOFAX_GROUP, 1, 0).stored);
+    EXPECT_EQ(boxTexts(), std::vector<std::u16string>{
+                              u"Error: Maximum number of data exceeded. Delete unused data and try again."});
 }
 
 // --- The search dialog ---

@@ -13,6 +13,7 @@
 #include "plat_ui_testing.h"
 #include "test_command.h"
 #include "win/plat.h"
+#include "win/plat_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -869,6 +870,45 @@ TEST(AdrCommands, NoFreeIdShowsTheLimitAndNoDialog) {
     EXPECT_FALSE(AdrCommandNew(h, ADR_AIOFAX_GROUP, 1, 0).stored);
     EXPECT_EQ(boxTexts(), std::vector<std::u16string>{
                               u"Error: Maximum number of data exceeded. Delete unused data and try again."});
+}
+
+// --- Type-ahead on the platform clock ---
+
+class TypeAheadWindow : public CWnd {
+public:
+    CAdrTypeAhead typeAhead;
+
+protected:
+    afx_msg void OnTimer(UINT_PTR id) { (void)typeAhead.OnTimer(m_hWnd, id); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TypeAheadWindow, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST(AdrTypeAhead, CharactersWithinTwoSecondsMakeOneWord) {
+    auto clock = std::make_shared<plat::ManualClock>();
+    plat::setClock(clock);
+    TypeAheadWindow w;
+    ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0), WTEXT("List"), WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
+    EXPECT_TRUE(w.typeAhead.OnChar(w.m_hWnd, 'j'));
+    clock->advance(1500);
+    (void)ui::pump();
+    EXPECT_TRUE(w.typeAhead.OnChar(w.m_hWnd, 'o'));
+    EXPECT_FALSE(w.typeAhead.OnChar(w.m_hWnd, 7));
+    EXPECT_EQ(str(w.typeAhead.Text()), u"jo");
+    clock->advance(1999);
+    (void)ui::pump();
+    EXPECT_EQ(str(w.typeAhead.Text()), u"jo");
+    clock->advance(2);
+    (void)ui::pump();
+    EXPECT_EQ(str(w.typeAhead.Text()), u"");
+    EXPECT_TRUE(w.typeAhead.OnChar(w.m_hWnd, 'b'));
+    w.typeAhead.OnBackspace();
+    EXPECT_EQ(str(w.typeAhead.Text()), u"");
+    w.DestroyWindow();
+    plat::setClock(nullptr);
 }
 
 // --- The search dialog ---

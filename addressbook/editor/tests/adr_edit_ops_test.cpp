@@ -1,6 +1,7 @@
 // The document's content changes over the edit history (stores after the editors, delete,
 // copy, paste, drops on groups) and the entry list's row order and matching.
 #include "adr_edit_ops.h"
+#include "adr_list_drop.h"
 #include "adr_list_order.h"
 
 #include "contactbook_edit_resource.h"
@@ -403,6 +404,95 @@ TEST(AdrListOrder, TheSearchWalksFromBesideTheSelection) {
     auto never = [](int) { return texts({u"miss"}); };
     EXPECT_EQ(AdrSearchRows(10, 5, r, never), -1);
     EXPECT_EQ(AdrTypeAheadFind(3, WTEXT("jo"), [](int row) { return CString(row == 2 ? u"JOnes" : u"ann"); }), 2);
+}
+
+// --- Drag, drop and the context menu ---
+
+constexpr DWORD kFax1 = AdrRowKey(ADR_AIOFAX_MEMBER, 1), kFax2 = AdrRowKey(ADR_AIOFAX_MEMBER, 2),
+                kMail1 = AdrRowKey(ADR_AIOEMAIL_MEMBER, 1), kPc1 = AdrRowKey(ADR_PCFAX_MEMBER, 1),
+                kPc2 = AdrRowKey(ADR_PCFAX_MEMBER, 2), kServer1 = AdrRowKey(ADR_AIOSERVER_MEMBER, 1),
+                kFaxGroup1 = AdrRowKey(ADR_AIOFAX_GROUP, 1), kMailGroup1 = AdrRowKey(ADR_AIOEMAIL_GROUP, 1),
+                kPcGroup1 = AdrRowKey(ADR_PCFAX_GROUP, 1);
+
+TEST(AdrListDrop, DragsAndDropsFollowTheFamilies) {
+    const DWORD pcPair[] = {kPc1, kPc2}, faxAndMail[] = {kFax1, kMail1}, faxAndGroup[] = {kFax1, kFaxGroup1},
+                faxAndPc[] = {kFax1, kPc1}, server[] = {kServer1};
+    EXPECT_TRUE(AdrCanStartDrag(pcPair, 2));
+    EXPECT_TRUE(AdrCanStartDrag(faxAndGroup, 2));
+    EXPECT_FALSE(AdrCanStartDrag(faxAndMail, 2));
+    EXPECT_FALSE(AdrCanStartDrag(faxAndPc, 2));
+    EXPECT_TRUE(AdrCanDropOnRow(pcPair, 2, kFaxGroup1));
+    EXPECT_TRUE(AdrCanDropOnRow(pcPair, 2, kPcGroup1));
+    EXPECT_FALSE(AdrCanDropOnRow(pcPair, 2, kMailGroup1));
+    EXPECT_FALSE(AdrCanDropOnRow(pcPair, 2, kFax1));
+    EXPECT_FALSE(AdrCanDropOnRow(faxAndGroup, 2, kFaxGroup1));
+    struct Case {
+        const DWORD* keys;
+        int count, node;
+        BOOL device, accepted;
+    };
+    const Case cases[] = {
+        {pcPair, 2, ADR_VIEW_PCFAX, FALSE, TRUE}, {pcPair, 2, ADR_VIEW_FAX, TRUE, TRUE},
+        {pcPair, 2, ADR_VIEW_FAX, FALSE, FALSE},  {server, 1, ADR_VIEW_SERVER, FALSE, FALSE},
+        {server, 1, ADR_VIEW_SERVER, TRUE, TRUE}, {server, 1, ADR_VIEW_PCFAX, TRUE, FALSE},
+        {faxAndGroup, 2, ADR_VIEW_PCFAX, TRUE, FALSE}, {faxAndGroup, 2, ADR_VIEW_DEVICE, TRUE, TRUE},
+        {pcPair, 2, ADR_VIEW_SELECTED, TRUE, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        EXPECT_EQ(AdrCanDropOnNode(c.keys, c.count, c.node, c.device), c.accepted);
+    }
+    EXPECT_EQ(AdrNodeAfterDrop(pcPair, 2, ADR_VIEW_FAX, ADR_VIEW_PCFAX), ADR_VIEW_FAX);
+    const DWORD fax[] = {kFax1};
+    EXPECT_EQ(AdrNodeAfterDrop(fax, 1, ADR_VIEW_PCFAX, ADR_VIEW_FAX), ADR_VIEW_PCFAX);
+    EXPECT_EQ(AdrNodeAfterDrop(fax, 1, ADR_VIEW_PCFAX, ADR_VIEW_BOOKS), 0);
+    // Held over the last visible row (rows 10..19 of 40 shown): one row down; over the top: up.
+    EXPECT_EQ(AdrDragScrollStep(19, 10, 10, 40), 1);
+    EXPECT_EQ(AdrDragScrollStep(39, 30, 10, 40), 0);
+    EXPECT_EQ(AdrDragScrollStep(10, 10, 10, 40), -1);
+    EXPECT_EQ(AdrDragScrollStep(0, 0, 10, 40), 0);
+    EXPECT_EQ(AdrDragScrollStep(-1, 10, 10, 40), 0);
+}
+
+TEST(AdrListDrop, TheMenuListsTheGroupsOfTheSelectedEntries) {
+    CAdrData d;
+    auto f1 = fax(1, u"F"), f2 = fax(2, u"G");
+    (void)d.PutAioFaxMember(&f1);
+    (void)d.PutAioFaxMember(&f2);
+    auto m = email(1, u"M");
+    (void)d.PutAioEmailMember(&m);
+    auto g2 = group<CAdrGroupAioFax>(2, u"Two", {}), g4 = group<CAdrGroupAioFax>(4, u"Four", {});
+    (void)d.PutAioFaxGroup(&g2);
+    (void)d.PutAioFaxGroup(&g4);
+    AdrSelectionMenu menu;
+    const DWORD one[] = {kFax1};
+    AdrBuildSelectionMenu(d, one, 1, menu);
+    EXPECT_TRUE(menu.show && menu.editEnabled && menu.copyEnabled);
+    EXPECT_EQ(menu.category, 0x10000u);
+    ASSERT_EQ(menu.groupNames.GetSize(), 2);
+    EXPECT_EQ(str(menu.groupNames[1]), u"Four");
+    EXPECT_EQ(menu.groupIds[1], 4);
+    const DWORD group[] = {kFaxGroup1};
+    AdrBuildSelectionMenu(d, group, 1, menu);
+    EXPECT_TRUE(menu.editEnabled);
+    EXPECT_EQ(menu.groupNames.GetSize(), 0);
+    const DWORD mixed[] = {kFax1, kMail1};
+    AdrBuildSelectionMenu(d, mixed, 2, menu);
+    EXPECT_FALSE(menu.editEnabled);
+    EXPECT_FALSE(menu.copyEnabled);
+    EXPECT_EQ(menu.groupNames.GetSize(), 0);
+    const DWORD entryAndGroup[] = {kFaxGroup1, kFax2};
+    AdrBuildSelectionMenu(d, entryAndGroup, 2, menu);
+    EXPECT_FALSE(menu.copyEnabled);
+    EXPECT_EQ(menu.groupNames.GetSize(), 0);
+    const DWORD two[] = {kFax1, kFax2};
+    AdrBuildSelectionMenu(d, two, 2, menu);
+    EXPECT_TRUE(menu.copyEnabled);
+    EXPECT_EQ(menu.entryIds.GetSize(), 2);
+    EXPECT_EQ(menu.groupNames.GetSize(), 2);
+    const DWORD gone[] = {AdrRowKey(ADR_AIOFAX_MEMBER, 9)};
+    AdrBuildSelectionMenu(d, gone, 1, menu);
+    EXPECT_FALSE(menu.show);
 }
 
 }  // namespace

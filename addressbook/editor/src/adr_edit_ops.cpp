@@ -54,7 +54,9 @@ AdrEditResult StoreEntry(CAdrHistory& history, const E& before, const E& after, 
         const bool chosen = Chosen(groupIds, g);
         if (chosen && group.GetMemberCount() < limit) group.AddMember(id);
         if (was != chosen) {
-            if (pcfax) static_cast<CAdrGroupPcFax&>(static_cast<CAdrGroup&>(group)).m_tUpdated = now;
+            // A full group that could not take the entry keeps its time.
+            if (pcfax && was != (group.IsMember(id) != FALSE))
+                static_cast<CAdrGroupPcFax&>(static_cast<CAdrGroup&>(group)).m_tUpdated = now;
             (void)putGroup(&group);
         }
     }

@@ -120,6 +120,26 @@ TEST(AdrEditOps, AnIdChangeMovesTheEntryInOneStepAndUndoBringsBothBack) {
     EXPECT_EQ(str(h.GetCurrent()->m_mapAioFax.Find(5)->GetName()), u"Smith");
 }
 
+TEST(AdrEditOps, APcFaxEntryStampsOnlyTheGroupsItJoinedOrLeft) {
+    CAdrHistory h;
+    seed(h, [](CAdrHistory& x) {
+        auto p = pcfax(1, u"Ann");
+        (void)x.PutPcFaxMember(&p);
+        auto a = group<CAdrGroupPcFax>(1, u"A", {1}), b = group<CAdrGroupPcFax>(2, u"B", {}), c = group<CAdrGroupPcFax>(3, u"C", {});
+        (void)x.PutPcFaxGroup(&a);
+        (void)x.PutPcFaxGroup(&b);
+        (void)x.PutPcFaxGroup(&c);
+    });
+    const auto p = pcfax(1, u"Ann");
+    const AdrEditResult r = AdrStorePcFaxEntry(h, p, p, ids({2}), 777);
+    EXPECT_TRUE(r.stored && r.pcfax && !r.device);
+    const CAdrData* now = h.GetCurrent();
+    EXPECT_EQ(now->m_mapPcFaxGroup.Find(1)->m_tUpdated, 777);
+    EXPECT_EQ(now->m_mapPcFaxGroup.Find(2)->m_tUpdated, 777);
+    EXPECT_EQ(now->m_mapPcFaxGroup.Find(3)->m_tUpdated, 0);
+    EXPECT_TRUE(now->m_mapPcFaxGroup.Find(2)->IsMember(1));
+}
+
 TEST(AdrEditOps, NewIdsFollowTheIdMode) {
     CAdrData d;
     auto a = fax(1, u"A"), b = fax(150, u"B");

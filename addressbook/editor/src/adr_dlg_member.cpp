@@ -363,6 +363,14 @@ BOOL CDlgAioPcEditMember::PreTranslateMessage(MSG* pMsg) {
     return CDialog::PreTranslateMessage(pMsg);
 }
 
+void CDlgAioPcEditMember::OnCancel() {
+    if (m_nDragSource) {
+        EndDrag();
+        return;
+    }
+    CDialog::OnCancel();
+}
+
 void CDlgAioPcEditMember::OnOK() {
     if (m_pResult) {
         m_pResult->RemoveAll();

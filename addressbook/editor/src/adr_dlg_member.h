@@ -93,6 +93,8 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Escape reaching the dialog as its Cancel while a drag runs ends the drag, not the dialog.
+    void OnCancel() override;
     void OnAdd();
     void OnRemove();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);

@@ -330,6 +330,41 @@ TEST(AdrMembership, ADragFromTheLeftListDropsOnTheRight) {
     EXPECT_EQ(m.result[0].id, 1);
 }
 
+TEST(AdrMembership, TheDragShowsItsCursorsAndEscapeEndsItWithNothingMoved) {
+    Members m(3, {});
+    CAdrData data;
+    CDlgAioPcEditMember dialog(m.param(0, 30), &m.result, &data);
+    plat::ui::ScriptedModalSteps steps({[&](HWND d) {
+        const HWND left = GetDlgItem(d, IDC_MB_LEFT), right = GetDlgItem(d, IDC_MB_RIGHT);
+        RECT item{};
+        item.left = LVIR_LABEL;
+        (void)SendMessageW(left, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+        const POINT at{item.left + 4, (item.top + item.bottom) / 2};
+        (void)SendMessageW(left, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        (void)SendMessageW(left, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 40, at.y + 20));
+        EXPECT_EQ(GetCapture(), d);
+        ASSERT_TRUE(ui::moveMouse(left, at.x + 40, at.y + 20));
+        const HMODULE module = AfxGetResourceHandle();
+        const HCURSOR over = LoadCursorW(module, MAKEINTRESOURCEW(IDC_ED_DRAG_OVER));
+        const HCURSOR out = LoadCursorW(module, MAKEINTRESOURCEW(IDC_ED_DRAG_OUT));
+        ASSERT_TRUE(over && out && over != out);
+        EXPECT_EQ(GetCursor(), over);
+        RECT button{};
+        (void)GetWindowRect(GetDlgItem(d, IDC_DLG_HELP), &button);
+        POINT onButton{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+        (void)ScreenToClient(d, &onButton);
+        ASSERT_TRUE(ui::moveMouse(d, onButton.x, onButton.y));
+        EXPECT_EQ(GetCursor(), out);
+        ASSERT_TRUE(ui::pressKey(d, VK_ESCAPE));
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_TRUE(IsWindow(d));
+        EXPECT_EQ(SendMessageW(right, LVM_GETITEMCOUNT, 0, 0), 0);
+        ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK)));
+    }});
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(m.result.GetSize(), 0);
+}
+
 TEST(AdrConfirm, MembersListByIdAndHeaderClicksSortAsTheTable) {
     AdrIdMembers members;
     (void)members.Add(_IDMEMBER{7, WTEXT("Bob")});

@@ -194,68 +194,41 @@ LONG ImportColumns::limit(const CAbifData& d, int destination) {
 
 // --- The record lists ---
 
-CDlgListCtrl::~CDlgListCtrl() {
+CImportList::~CImportList() {
+    if (m_relay.m_hWnd) (void)m_relay.UnsubclassWindow();
     if (m_items) (void)ImageList_Destroy(m_items);
     if (m_marks) (void)ImageList_Destroy(m_marks);
 }
 
-void CDlgListCtrl::Attach(HWND list, bool relay) {
+void CImportList::Attach(HWND list, bool relay) {
     m_list = list;
-    if (!relay || !list) return;
-    (void)SetPropW(list, WTEXT("CDlgListCtrl"), this);
-    m_previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CDlgListCtrl::RelayProc)));
+    if (relay && list) (void)m_relay.SubclassWindow(list);
 }
 
-LRESULT CALLBACK CDlgListCtrl::RelayProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<CDlgListCtrl*>(GetPropW(list, WTEXT("CDlgListCtrl")));
-    const WNDPROC previous = self ? self->m_previous : nullptr;
-    if (!previous) return DefWindowProcW(list, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        (void)SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        (void)RemovePropW(list, WTEXT("CDlgListCtrl"));
-        self->m_previous = nullptr;
-        return CallWindowProcW(previous, list, message, wParam, lParam);
-    }
-    const LRESULT answer = CallWindowProcW(previous, list, message, wParam, lParam);
-    if (message == WM_LBUTTONUP || message == WM_MOUSEMOVE || message == WM_LBUTTONDBLCLK) {
-        POINT p{short(LOWORD(lParam)), short(HIWORD(lParam))};
-        HWND dialog = GetParent(list);
-        (void)MapWindowPoints(list, dialog, &p, 1);
-        (void)::SendMessageW(dialog, message, wParam, MAKELPARAM(p.x, p.y));
-    }
-    return answer;
-}
-
-void CDlgListCtrl::SetColumns(int destination, int width, bool fullRow) {
+void CImportList::SetColumns(int destination, int width, bool fullRow) {
     const DWORD extended = fullRow ? LVS_EX_FULLROWSELECT : 0;
     (void)::SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, extended);
-    (void)::SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0);
-    while (::SendMessageW(m_list, LVM_DELETECOLUMN, 0, 0)) {
-    }
+    std::vector<WString> titles;
+    std::vector<LPCWSTR> pointers;
+    std::vector<int> widths;
     for (size_t c = 0; c < ImportColumns::count(destination); ++c) {
-        const WString title = L10NLoadString(ImportColumns::header(destination, c));
-        LVCOLUMNW col{};
-        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
-        col.fmt = LVCFMT_LEFT;
-        col.cx = width > 0 ? width : (destination == CsvToPcFax ? (c < 2 ? 150 : 100) : 200);
-        col.pszText = const_cast<LPWSTR>(title.c_str());
-        col.iSubItem = int(c);
-        (void)::SendMessageW(m_list, LVM_INSERTCOLUMNW, WPARAM(c), reinterpret_cast<LPARAM>(&col));
+        titles.push_back(L10NLoadString(ImportColumns::header(destination, c)));
+        widths.push_back(width > 0 ? width : (destination == CsvToPcFax ? (c < 2 ? 150 : 100) : 200));
     }
+    for (const WString& t : titles) pointers.push_back(t.c_str());
+    CDlgListCtrl::SetColumns(m_list, pointers.data(), widths.data(), int(pointers.size()));
     if (m_items) (void)ImageList_Destroy(m_items);
     m_items = nullptr;
     if (const int icon = ImportColumns::icon(destination)) m_items = iconList({icon});
-    (void)::SendMessageW(m_list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_items));
+    CDlgListCtrl::SetItemIcons(m_list, m_items);
     if (!m_marks) m_marks = iconList({IDI_SORT_UP, IDI_SORT_DOWN});
-    HWND header = reinterpret_cast<HWND>(::SendMessageW(m_list, LVM_GETHEADER, 0, 0));
-    (void)::SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_marks));
+    CDlgListCtrl::SetHeaderImages(m_list, m_marks);
     m_sortColumn = -1;
     m_markedColumn = -1;
     m_descending = false;
 }
 
-void CDlgListCtrl::AddRecord(const CAbifData& data, int destination, size_t index, bool selected) {
+void CImportList::AddRecord(const CAbifData& data, int destination, size_t index, bool selected) {
     const auto texts = ImportColumns::texts(data, destination, index);
     if (texts.empty()) return;
     LVITEMW it{};
@@ -276,33 +249,22 @@ void CDlgListCtrl::AddRecord(const CAbifData& data, int destination, size_t inde
     }
 }
 
-void CDlgListCtrl::SortBy(const CAbifData& data, int destination, int column) {
+void CImportList::SortBy(const CAbifData& data, int destination, int column) {
     m_descending = column == m_sortColumn ? !m_descending : false;
     m_sortColumn = column;
     SortAgain(data, destination);
 }
 
-void CDlgListCtrl::SortAgain(const CAbifData& data, int destination) {
+void CImportList::SortAgain(const CAbifData& data, int destination) {
     if (m_sortColumn < 0) m_sortColumn = 0;
     SortOrder order{&data, destination, m_sortColumn, m_descending};
     (void)::SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&order), reinterpret_cast<LPARAM>(&compareItems));
     ShowSortMark();
 }
 
-void CDlgListCtrl::ShowSortMark() {
-    HWND header = reinterpret_cast<HWND>(::SendMessageW(m_list, LVM_GETHEADER, 0, 0));
-    if (!header) return;
-    if (m_markedColumn >= 0 && m_markedColumn != m_sortColumn) {
-        HDITEMW item{};
-        item.mask = HDI_FORMAT;
-        item.fmt = HDF_LEFT | HDF_STRING;
-        (void)::SendMessageW(header, HDM_SETITEMW, WPARAM(m_markedColumn), reinterpret_cast<LPARAM>(&item));
-    }
-    HDITEMW item{};
-    item.mask = HDI_FORMAT | HDI_IMAGE;
-    item.fmt = HDF_LEFT | HDF_STRING | HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
-    item.iImage = m_descending ? 1 : 0;
-    (void)::SendMessageW(header, HDM_SETITEMW, WPARAM(m_sortColumn), reinterpret_cast<LPARAM>(&item));
+void CImportList::ShowSortMark() {
+    if (m_markedColumn >= 0 && m_markedColumn != m_sortColumn) CDlgListCtrl::SetSortMark(m_list, m_markedColumn, -1);
+    CDlgListCtrl::SetSortMark(m_list, m_sortColumn, m_descending ? 1 : 0);
     m_markedColumn = m_sortColumn;
 }
 
@@ -791,7 +753,7 @@ void CImportSelLineDlg::Move(bool toChosen) {
     for (int item : moving) {
         const int at = item - removed;
         const LPARAM record = itemRecord(from, at);
-        CDlgListCtrl& target = list(toChosen);
+        CImportList& target = list(toChosen);
         target.AddRecord(m_source, m_destination, size_t(record), true);
         const int added = int(::SendMessageW(to, LVM_GETITEMCOUNT, 0, 0)) - 1;
         setItemState(to, added, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -801,6 +763,11 @@ void CImportSelLineDlg::Move(bool toChosen) {
     const int focus = int(::SendMessageW(from, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
     if (focus >= 0) setItemState(from, focus, LVIS_SELECTED, LVIS_SELECTED);
     EnableButtons();
+}
+
+HWND CImportSelLineDlg::focusedList() const {
+    const HWND focus = ::GetFocus();
+    return focus == m_left.hwnd() || focus == m_right.hwnd() ? focus : nullptr;
 }
 
 HWND CImportSelLineDlg::listAt(POINT screen) const {
@@ -891,16 +858,22 @@ BOOL CImportSelLineDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, INT
         if (n->code == LVN_ITEMCHANGED) EnableButtons();
         else if (n->code == LVN_COLUMNCLICK)
             list(right).SortBy(m_source, m_destination, reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
-        else if (n->code == NM_DBLCLK) Move(left);
-        else if (n->code == LVN_BEGINDRAG) (void)SendMessage(kListBeginDrag, WPARAM(n->idFrom), 0);
         break;
     }
-    case kListBeginDrag: BeginDrag(GetDlgItem(int(wParam))); return TRUE;
+    // The lists' relayed messages carry no position or id: the press gave its list the focus.
+    case kListBeginDrag: BeginDrag(focusedList()); return TRUE;
+    case WM_LBUTTONDBLCLK:
+        if (m_dragSource) break;
+        if (const HWND from = focusedList()) Move(from == m_left.hwnd());
+        return TRUE;
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
         if (!m_dragSource) break;
+        // The dialog's own mouse messages (it holds the capture) carry the point; the lists'
+        // relayed ones carry none, and the cursor tells.
         POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
-        (void)::ClientToScreen(m_hWnd, &at);
+        if (lParam) (void)::ClientToScreen(m_hWnd, &at);
+        else (void)GetCursorPos(&at);
         if (message == WM_MOUSEMOVE) DragTo(at);
         else EndDrag(&at);
         return TRUE;

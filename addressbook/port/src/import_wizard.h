@@ -7,6 +7,7 @@
 #include "abif_l10n.h"
 #include "bookport_resource.h"
 #include "csv_file.h"
+#include "dlg_ctrls.h"
 
 #include <commctrl.h>
 
@@ -19,9 +20,8 @@ namespace abif {
 enum ImportSource : int { ImportFromCsv = 0, ImportFromWab = 1, ImportFromMapi = 2 };
 // Flag of Abif_Import: every row of the selection dialog starts highlighted.
 constexpr int kImportSelectAllRows = 0x200;
-// The private message a CDlgListCtrl tells its dialog a drag began with (the list view's own
-// notification passed on), wParam the list's id.
-constexpr UINT kListBeginDrag = WM_USER + 100;
+// The private message a CDlgListCtrl tells its dialog a drag began with.
+constexpr UINT kListBeginDrag = WM_LISTCTRL_BEGINDRAG;
 
 class CImportWizard;
 
@@ -36,17 +36,17 @@ struct ImportColumns {
     static LONG limit(const CAbifData& data, int destination);
 };
 
-// A report list of records of one destination: columns, item icon, sort marks in the header,
-// sorting by a column with a header click. In the selection dialog it also passes its drag
-// start, button release, mouse moves and double clicks to the dialog.
-class CDlgListCtrl {
+// A report list of the records of one destination, sorted by a column with a header click. In
+// the selection dialog its list view is a CDlgListCtrl, which passes its drag start, button
+// release, mouse moves and double clicks to the dialog.
+class CImportList {
 public:
-    CDlgListCtrl() = default;
-    CDlgListCtrl(const CDlgListCtrl&) = delete;
-    CDlgListCtrl& operator=(const CDlgListCtrl&) = delete;
-    ~CDlgListCtrl();
+    CImportList() = default;
+    CImportList(const CImportList&) = delete;
+    CImportList& operator=(const CImportList&) = delete;
+    ~CImportList();
 
-    // Takes the dialog's list view; relay: its mouse messages go to the dialog as well.
+    // Takes the dialog's list view; relay: it becomes a CDlgListCtrl.
     void Attach(HWND list, bool relay);
     void SetColumns(int destination, int width, bool fullRow);
     void AddRecord(const CAbifData& data, int destination, size_t index, bool selected);
@@ -58,10 +58,9 @@ public:
     HWND hwnd() const { return m_list; }
 
 private:
-    static LRESULT CALLBACK RelayProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
     void ShowSortMark();
     HWND m_list = nullptr;
-    WNDPROC m_previous = nullptr;
+    CDlgListCtrl m_relay;
     HIMAGELIST m_items = nullptr;
     HIMAGELIST m_marks = nullptr;
     int m_sortColumn = -1;
@@ -157,7 +156,7 @@ protected:
 private:
     void Refresh();
     void Collect();
-    CDlgListCtrl m_list;
+    CImportList m_list;
     WString m_path;
     int m_destination = -1, m_kind = -1;
     bool m_failed = false;
@@ -181,7 +180,9 @@ private:
     // Moves the selected items of one list to the other: from the left only within the limit.
     void Move(bool toChosen);
     void EnableButtons();
-    CDlgListCtrl& list(bool chosen) { return chosen ? m_right : m_left; }
+    CImportList& list(bool chosen) { return chosen ? m_right : m_left; }
+    // The list a relayed press came from: the one the press gave the focus.
+    HWND focusedList() const;
     void BeginDrag(HWND list);
     void DragTo(POINT screen);
     // Over the other list (screen point) the items move; null or elsewhere nothing moves.
@@ -192,7 +193,7 @@ private:
     const CAbifData& m_source;
     int m_flags;
     LONG m_limit;
-    CDlgListCtrl m_left, m_right;
+    CImportList m_left, m_right;
     HIMAGELIST m_dragImage = nullptr;
     int m_dragSource = 0;
 };

@@ -4,12 +4,11 @@
 # colour engine's test (in the ordinary build folder, or the one M714E_SEED_BUILD names) and the
 # kept seeds and crashers.
 # Usage: scripts/fuzz-icc.sh [seconds] [build dir]
-# About 70-85 inputs a second, not 100: a profile whose colours go through a lut8 or lut16 table
-# is resampled, at its load, into the 17 x 17 x 17 grid the transform runs on, 4,913 tetrahedral
-# interpolations in doubles and each point through the connection space to sRGB. That fixed cost
-# of every such load is the product's own (once a profile, not once a pixel); under the sanitizers
-# and the coverage counters of its loops it is most of an input's 12 ms, where the target's own
-# body (the profile written to a file and a cube of 217 colours run through it) is a small part.
+# An input's time goes mostly to the product's own fixed cost of a table profile: one whose
+# colours go through a lut8 or lut16 table is resampled, at its load, into the 17 x 17 x 17 grid
+# the transform runs on (4,913 tetrahedral interpolations in doubles, each point through the
+# connection space to sRGB), once a profile, not once a pixel. About 200 inputs a second on one
+# core since the fuzz build is optimised as the sanitizer build is (70-85 unoptimised).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=${M714E_SEED_BUILD:-$ROOT/build}

@@ -11,14 +11,18 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${5:-$ROOT/build-fuzz}
 # clang links its static sanitizer runtime into programs only, and the platform's shared
 # libraries are linked with --no-undefined: every module takes the shared runtime instead.
-# The code under test carries the coverage instrumentation that guides the fuzzer.
+# The code under test carries the coverage instrumentation that guides the fuzzer. It is built
+# at -O1, as the sanitizer preset builds it: a Debug build's own -O0 spent nearly half of every input of
+# the registry's target in calls no optimiser would leave (each standard container step a call,
+# with its coverage counters), and the fuzzer's bookkeeping of the features they add.
 # Several scripts may run at once: one at a time configures and builds in the folder.
 mkdir -p "$BUILD"
 (
   flock 9
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DM714E_SANITIZE=ON -DM714E_FUZZ=ON -DM714E_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link "-DCMAKE_SHARED_LINKER_FLAGS=-shared-libsan" "-DCMAKE_EXE_LINKER_FLAGS=-shared-libsan" >/dev/null
+    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1" \
+    "-DCMAKE_SHARED_LINKER_FLAGS=-shared-libsan" "-DCMAKE_EXE_LINKER_FLAGS=-shared-libsan" >/dev/null
   ninja -C "$BUILD" "$TARGET"
 ) 9>"$BUILD/.fuzz-build.lock"
 LD_LIBRARY_PATH=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}

@@ -195,17 +195,7 @@ TEST_F(AdrIoDevice, ACancelledPasscodeLeavesTheModel) {
 // The scanner side holds the device's lock in a process of its own.
 TEST(AdrIoDeviceChild, HoldsTheScanLock) {
     if (!m714e::test::isChild()) GTEST_SKIP() << "run by AdrIoDevice.ABookInUseIsRefusedWithoutReading";
-    const HMODULE lib = LoadLibraryW(reinterpret_cast<LPCWSTR>(u"C:\\Windows\\twain_32\\Corvane M714e\\devtunnel64.dll"));
-    ASSERT_NE(lib, nullptr);
-    auto command = reinterpret_cast<DWORD(WINAPI*)(DWORD, void*)>(GetProcAddress(lib, "StiCommand"));
-    ASSERT_NE(command, nullptr);
-    char name[] = "Corvane M714e Scanner";
-    ASSERT_EQ(command(1, name), 0u);
-    ASSERT_EQ(command(4, nullptr), 0u);
-    std::ofstream(marker("locked")).put('1');
-    ASSERT_TRUE(waitFor(marker("release")));
-    EXPECT_EQ(command(5, nullptr), 0u);
-    EXPECT_EQ(command(2, nullptr), 0u);
+    m714e::test::holdScanLockUntil(marker("locked"), marker("release"));
 }
 
 TEST_F(AdrIoDevice, ABookInUseIsRefusedWithoutReading) {

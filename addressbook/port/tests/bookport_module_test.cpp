@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,6 +177,26 @@ TEST_F(Module, StartLineFollowsTheDumpLogSettings) {
         FreeLibrary(module);
         module = nullptr;
     }
+}
+
+// Another writer holds the log between its open and its close (a thread of another process, say,
+// descheduled on a loaded machine) for far longer than tries without a pause would last: the line
+// waits for it and lands, and the log stays on for the lines after it.
+TEST_F(Module, ALineWaitsForAnotherWriterHoldingTheLog) {
+    const fs::path dir = plat::hostPath(u"C:\\Program Files\\Corvane");
+    fs::create_directories(dir);
+    const HANDLE other = CreateFileW(WTEXT("C:\\Program Files\\Corvane\\held.Log"), GENERIC_WRITE, 0, nullptr,
+                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    std::thread writer([&] { load("held", "[DumpLog]\nLevel=4\nTimeStamp=0\n"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(log(), "");
+    CloseHandle(other);
+    writer.join();
+    ASSERT_NE(module, nullptr);
+    FreeLibrary(module);
+    module = nullptr;
+    EXPECT_TRUE(matches("[GEN] [INF] InitInstance(*)\r\n[GEN] [INF] ExitInstance(*)\r\n", log().c_str())) << log();
 }
 
 // The dialogs of the shipped library as the dialog host lists them: every one, the progress

@@ -140,13 +140,7 @@ bool waitFor(const std::filesystem::path& p) {
 
 TEST(DeviceChild, HoldsTheScanLock) {
     if (!m714e::test::isChild()) GTEST_SKIP() << "run by Device.ScanLockInAnotherProcessRefusesTheShortLock";
-    CStiLib lib;
-    ASSERT_EQ(openDevice(lib), 0u);
-    ASSERT_EQ(lib.command(StiOpScanLock, nullptr), 0u);
-    std::ofstream(marker("locked")).put('1');
-    ASSERT_TRUE(waitFor(marker("release")));
-    EXPECT_EQ(lib.command(StiOpScanUnlock, nullptr), 0u);
-    EXPECT_EQ(lib.command(StiOpClose, nullptr), 0u);
+    m714e::test::holdScanLockUntil(marker("locked"), marker("release"));
 }
 
 TEST(Device, ScanLockInAnotherProcessRefusesTheShortLock) {

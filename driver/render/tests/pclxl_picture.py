@@ -200,14 +200,20 @@ class Painter(xl.Reader):
         pen = Flatten(glyphs)
         glyphs[order[glyph]].draw(pen)
         s = size / FONT["head"].unitsPerEm
-        mask = Image.new("1", self.canvas.size, 0)
-        for contour in pen.contours:
-            if len(contour) < 3:
-                continue
-            one = Image.new("1", self.canvas.size, 0)
-            ImageDraw.Draw(one).polygon([self.to_px(x + gx * s, y - gy * s) for gx, gy in contour], fill=1)
-            mask = ImageChops.logical_xor(mask, one)
-        self.canvas.paste(fill, None, mask)
+        contours = [[self.to_px(x + gx * s, y - gy * s) for gx, gy in c] for c in pen.contours if len(c) >= 3]
+        if contours:
+            # The contours' even-odd union in the glyph's own box, a whole pixel around it (an
+            # integer shift draws the same pixels), not in masks of the whole page.
+            xs = [p[0] for c in contours for p in c]
+            ys = [p[1] for c in contours for p in c]
+            left, top = math.floor(min(xs)) - 1, math.floor(min(ys)) - 1
+            box = (math.ceil(max(xs)) + 2 - left, math.ceil(max(ys)) + 2 - top)
+            mask = Image.new("1", box, 0)
+            for contour in contours:
+                one = Image.new("1", box, 0)
+                ImageDraw.Draw(one).polygon([(px - left, py - top) for px, py in contour], fill=1)
+                mask = ImageChops.logical_xor(mask, one)
+            self.canvas.paste(fill, (left, top, left + box[0], top + box[1]), mask)
         return glyphs[order[glyph]].width * s
 
     def bitmap(self, data, x, y, fill):

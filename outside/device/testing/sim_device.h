@@ -68,6 +68,26 @@ inline uint16_t freeUdpPort() {
     return port;
 }
 
+// The scanner side of a two-process test, run in the test's child: opens the device through the
+// device command library as the scanner driver loads it, takes the scan lock, makes `locked` and
+// keeps the lock until `release` exists (ten seconds at most), then lets it go and closes.
+inline void holdScanLockUntil(const std::filesystem::path& locked, const std::filesystem::path& release) {
+    const HMODULE lib = LoadLibraryW(WTEXT("C:\\Windows\\twain_32\\Corvane M714e\\devtunnel64.dll"));
+    ASSERT_NE(lib, nullptr);
+    auto command = reinterpret_cast<DWORD(WINAPI*)(DWORD, void*)>(GetProcAddress(lib, "StiCommand"));
+    ASSERT_NE(command, nullptr);
+    enum : DWORD { kOpen = 1, kClose = 2, kScanLock = 4, kScanUnlock = 5 };
+    char name[] = "Corvane M714e Scanner";
+    ASSERT_EQ(command(kOpen, name), 0u);
+    ASSERT_EQ(command(kScanLock, nullptr), 0u);
+    std::ofstream(locked).put('1');
+    for (int i = 0; i < 2000 && !std::filesystem::exists(release); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(std::filesystem::exists(release));
+    EXPECT_EQ(command(kScanUnlock, nullptr), 0u);
+    EXPECT_EQ(command(kClose, nullptr), 0u);
+}
+
 class SimDevice {
 public:
     SimDevice() = default;

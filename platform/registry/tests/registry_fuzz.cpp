@@ -47,6 +47,10 @@ Raw& raw() {
         const std::string path = (plat::hostRoot() / "registry.db").string();
         if (sqlite3_open_v2(path.c_str(), &out.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) __builtin_trap();
         sqlite3_busy_timeout(out.db, 10000);
+        // This connection's own commits (the damaged rows, the input's rows taken away) need not
+        // reach the disk: at SQLite's default every one waited for a sync of the journal, most
+        // of an input's time on a machine whose disk others keep busy.
+        if (sqlite3_exec(out.db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) != SQLITE_OK) __builtin_trap();
         out.keys = scalar(out.db, "SELECT ifnull(max(id), 0) FROM keys");
         out.vals = scalar(out.db, "SELECT ifnull(max(rowid), 0) FROM vals");
         return out;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -375,35 +376,56 @@ constexpr int kChartA4Width = 4960, kChartA4Height = 7016;
 
 // The feeder's chart as tight red-first pixels, and beside it the device's own gray of it in all
 // three channels (the gray a gray scan reads before the source's tables), for the model's
-// FILE.rgb:W:H charts.
+// FILE.rgb:W:H charts. Drawing, converting and writing them takes seconds, the same for every
+// case: under ctest a fixture makes them once a run in the folder M714E_FEEDER_CHARTS names (the
+// case FeederCharts.MadeOnceForTheRun, asked by M714E_FEEDER_CHARTS_MAKE), which the cases only
+// read; a program run whole makes them in each case's own root.
 struct FeederCharts {
     std::string colour, gray;
 };
-FeederCharts feederCharts(const fs::path& root) {
-    const fs::path sheet = root / "chart.png", colour = root / "feeder-chart.rgb", gray = root / "feeder-gray.rgb";
+FeederCharts chartsIn(const fs::path& folder) {
+    const std::string size = ":" + std::to_string(kChartA4Width + kFeederA4Margin) + ":" + std::to_string(kChartA4Height);
+    return {(folder / "feeder-chart.rgb").string() + size, (folder / "feeder-gray.rgb").string() + size};
+}
+void makeFeederCharts(const fs::path& folder) {
+    const fs::path sheet = folder / "chart.png", colour = folder / "feeder-chart.rgb", gray = folder / "feeder-gray.rgb";
     const auto drawn = capture((binDir() / "m714e-device").string() + " chart A4 600 " + sheet.string() + " 2>&1");
-    EXPECT_EQ(drawn.status, 0) << drawn.out;
+    ASSERT_EQ(drawn.status, 0) << drawn.out;
     const auto converted = capture("convert " + sheet.string() + " -depth 8 rgb:" + colour.string() + " 2>&1");
-    EXPECT_EQ(converted.status, 0) << converted.out;
+    ASSERT_EQ(converted.status, 0) << converted.out;
     fs::remove(sheet);
-    std::vector<unsigned char> px;
+    std::vector<unsigned char> chart;
     {
         std::ifstream in(colour, std::ios::binary);
-        const std::vector<unsigned char> chart((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // Each row: the bed's white between the frame's edge and the sheet's, then the chart's row.
-        const size_t row = size_t(kChartA4Width) * 3;
-        for (size_t at = 0; at + row <= chart.size(); at += row) {
-            px.insert(px.end(), size_t(kFeederA4Margin) * 3, 255);
-            px.insert(px.end(), chart.begin() + ptrdiff_t(at), chart.begin() + ptrdiff_t(at + row));
-        }
+        chart.resize(size_t(fs::file_size(colour)));
+        in.read(reinterpret_cast<char*>(chart.data()), std::streamsize(chart.size()));
     }
+    // Each row: the bed's white between the frame's edge and the sheet's, then the chart's row.
+    const size_t row = size_t(kChartA4Width) * 3, margin = size_t(kFeederA4Margin) * 3;
+    ASSERT_EQ(chart.size(), row * kChartA4Height);
+    std::vector<unsigned char> px(size_t(kChartA4Height) * (margin + row), 255);
+    for (size_t y = 0; y < size_t(kChartA4Height); ++y)
+        std::memcpy(px.data() + y * (margin + row) + margin, chart.data() + y * row, row);
     std::ofstream(colour, std::ios::binary).write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
     for (size_t i = 0; i + 2 < px.size(); i += 3)
         px[i] = px[i + 1] = px[i + 2] =
             (unsigned char)((px[i] * 2126 + px[i + 1] * 7152 + px[i + 2] * 722 + 5000) / 10000);
     std::ofstream(gray, std::ios::binary).write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
-    const std::string size = ":" + std::to_string(kChartA4Width + kFeederA4Margin) + ":" + std::to_string(kChartA4Height);
-    return {colour.string() + size, gray.string() + size};
+}
+// The charts for a case: ctest's, or made in the case's root.
+FeederCharts feederCharts(const fs::path& root) {
+    if (const char* shared = std::getenv("M714E_FEEDER_CHARTS"))
+        if (fs::exists(fs::path(shared) / "feeder-gray.rgb")) return chartsIn(shared);
+    makeFeederCharts(root);
+    return chartsIn(root);
+}
+
+TEST(FeederCharts, MadeOnceForTheRun) {
+    const char* folder = std::getenv("M714E_FEEDER_CHARTS_MAKE");
+    if (!folder) GTEST_SKIP() << "ctest's fixture of the feeder's charts";
+    std::error_code ec;
+    plat::createOwnerDirectories(folder, ec);
+    makeFeederCharts(folder);
 }
 
 // A delivered colour or gray page against the model of the chart from the feeder frame's

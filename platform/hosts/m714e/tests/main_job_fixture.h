@@ -71,6 +71,62 @@ inline std::string mainJob(const fs::path& root, const std::string& arguments = 
     return "M714E_HOST_ROOT='" + root.string() + "' " + M714E_MAIN_JOB_EXE + (arguments.empty() ? "" : " " + arguments);
 }
 
+// The main job once on a fresh machine, for the cases that only read what it printed and left:
+// a run takes as long as the road it walks, the same for every such case. Under ctest a fixture
+// runs it once a run (the case MainJobOnce.RunsForTheCasesThatReadIt, asked by
+// M714E_MAIN_JOB_ONCE_MAKE) into the folder M714E_MAIN_JOB_ONCE names, which the cases only
+// read; what they make of it goes into roots of their own. A program run whole runs the job in
+// each such case's own root.
+struct JobRun {
+    fs::path root;
+    Split job;
+    bool shared;  // ctest's run, read by other cases too
+};
+
+inline void runMainJobInto(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder / "root");
+    const Split job = runSplit(mainJob(folder / "root"));
+    m714e::test::put(folder / "out", job.out);
+    m714e::test::put(folder / "err", job.err);
+    m714e::test::put(folder / "status", std::to_string(job.status));  // written last: the run is whole
+}
+
+inline JobRun mainJobOnce() {
+    if (const char* shared = std::getenv("M714E_MAIN_JOB_ONCE")) {
+        const fs::path folder(shared);
+        if (fs::exists(folder / "status"))
+            return {folder / "root",
+                    {std::stoi(m714e::test::slurp(folder / "status")), m714e::test::slurp(folder / "out"),
+                     m714e::test::slurp(folder / "err")},
+                    true};
+    }
+    const fs::path root = freshRoot();
+    return {root, runSplit(mainJob(root)), false};
+}
+
+// A folder of the case's own for what it makes of the run.
+inline fs::path ownFolder(const JobRun& run) { return run.shared ? freshRoot() : run.root; }
+
+// The run's machine for a program that opens its store (which may write to it): a copy of its
+// store, spooler and files (not its scans, nor the sockets its device left), when the run is
+// shared.
+inline fs::path ownMachine(const JobRun& run) {
+    if (!run.shared) return run.root;
+    const fs::path root = freshRoot();
+    for (auto it = fs::recursive_directory_iterator(run.root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path to = root / fs::relative(it->path(), run.root);
+        if (it->is_directory() && it->path().filename() == "scans" && it.depth() == 0) {
+            it.disable_recursion_pending();
+        } else if (it->is_directory()) {
+            fs::create_directories(to);
+        } else if (it->is_regular_file()) {
+            fs::copy_file(it->path(), to);
+        }
+    }
+    return root;
+}
+
 // A host folder as the machine names it: its Z: drive is the host's root.
 inline std::string windowsPath(const fs::path& host) {
     std::string out = "Z:" + host.string();

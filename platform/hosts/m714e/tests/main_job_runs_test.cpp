@@ -1,5 +1,6 @@
-// The main job's runs of their own: a very long document name, two runs at once, the printer's
-// capabilities and the validation of its own device mode.
+// The main job's runs: of their own, a very long document name and two runs at once; in the run
+// the cases share (mainJobOnce), the printer's capabilities and the validation of its own device
+// mode.
 #include "main_job_fixture.h"
 
 using namespace main_job_fixture;
@@ -62,8 +63,7 @@ TEST(MainJob, TwoRunsAtOnceBothSucceed) {
 // The printer's capabilities as an application asks for them: the description's papers without
 // the user-defined size (the printer does not offer it), every source the rules leave usable.
 TEST(MainJob, ReportsThePrintersCapabilities) {
-    const fs::path root = freshRoot();
-    const Outcome job = run(mainJob(root));
+    const Split job = mainJobOnce().job;
     ASSERT_EQ(job.status, 0) << job.out;
     EXPECT_NE(job.out.find("[ ok ] printer capabilities from the driver: 8 papers (A4, Letter, Legal, A5, B5 (JIS), "
                            "Executive, Envelope #10, Envelope DL), 4 bins (Automatically Select, Tray 1, Tray 2, "
@@ -73,8 +73,7 @@ TEST(MainJob, ReportsThePrintersCapabilities) {
 }
 
 TEST(MainJob, ThePrintersOwnDeviceModePassesItsValidation) {
-    const fs::path root = freshRoot();
-    const Outcome job = run(mainJob(root));
+    const Split job = mainJobOnce().job;
     ASSERT_EQ(job.status, 0) << job.out;
     // The validation comes between the application's device mode and the job built from it. The
     // printer's defaults with the application's copies and the user's resolution are a device

@@ -12,9 +12,17 @@
 
 using namespace main_job_fixture;
 
+// ctest's fixture: the one run the cases that only read it share (see mainJobOnce).
+TEST(MainJobOnce, RunsForTheCasesThatReadIt) {
+    const char* folder = std::getenv("M714E_MAIN_JOB_ONCE_MAKE");
+    if (!folder) GTEST_SKIP() << "ctest's fixture of the main job's one run";
+    runMainJobInto(folder);
+}
+
 TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
-    const fs::path root = freshRoot();
-    const Split job = runSplit(mainJob(root));
+    const JobRun once = mainJobOnce();
+    const fs::path& root = once.root;
+    const Split& job = once.job;
     ASSERT_EQ(job.status, 0) << job.out;
     // Nothing goes to standard error when every step succeeds (the font enumeration's
     // configuration once warned there five times a run).
@@ -128,17 +136,18 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
 // program: the stamp in its light grey over a fifth or so of the page, no more than a third, and
 // the sample page's black under it (its text lines, bar and frame), not covered by the stamp.
 TEST(MainJob, TheJobsPagePictureShowsTheSamplePageUnderItsStamp) {
-    const fs::path root = freshRoot();
-    const Outcome job = run(mainJob(root));
+    const JobRun once = mainJobOnce();
+    const fs::path& root = once.root;
+    const Split& job = once.job;
     ASSERT_EQ(job.status, 0) << job.out;
     const std::vector<fs::path> spooled = spooledJobs(root, false);
     ASSERT_EQ(spooled.size(), 1u) << job.out;
-    const fs::path prefix = root / "page";
+    const fs::path own = ownFolder(once), prefix = own / "page";
     const Outcome picture = run(std::string("/usr/bin/python3 ") + M714E_PCLXL_PICTURE + " --font '" +
                                 (root / "drive_c/Windows/Fonts/DejaVuSans.ttf").string() + "' '" + spooled[0].string() +
                                 "' '" + prefix.string() + "'");
     ASSERT_EQ(picture.status, 0) << picture.out;
-    ASSERT_TRUE(fs::exists(root / "page-1.png") && fs::exists(root / "page-2.png")) << picture.out;
+    ASSERT_TRUE(fs::exists(own / "page-1.png") && fs::exists(own / "page-2.png")) << picture.out;
     // Shares of the whole page at 150 dpi: the stamp's own grey (0xD0D0D0) and black; and the
     // black of the three sample lines' band (x 600-4060, y 960-1420 in the page's dots).
     const Outcome census = run(
@@ -146,7 +155,7 @@ TEST(MainJob, TheJobsPagePictureShowsTheSamplePageUnderItsStamp) {
         "px = list(im.getdata()); band = list(im.crop((150 + 25, 240 + 25, 1015 + 25, 355 + 25)).getdata()); "
         "dark = lambda ps: sum(max(p) < 64 for p in ps) / len(ps); "
         "print('%.4f %.4f %.4f' % (sum(p == (208, 208, 208) for p in px) / len(px), dark(px), dark(band)))\" '" +
-        (root / "page-1.png").string() + "'");
+        (own / "page-1.png").string() + "'");
     ASSERT_EQ(census.status, 0) << census.out;
     double stamp = 0, black = 0, lines = 0;
     ASSERT_EQ(std::sscanf(census.out.c_str(), "%lf %lf %lf", &stamp, &black, &lines), 3) << census.out;
@@ -157,8 +166,7 @@ TEST(MainJob, TheJobsPagePictureShowsTheSamplePageUnderItsStamp) {
 }
 
 TEST(MainJob, ASettingChangedThroughDdmstoreReadsBack) {
-    const fs::path root = freshRoot();
-    const Outcome job = run(mainJob(root));
+    const Split job = mainJobOnce().job;
     EXPECT_NE(job.out.find("[ ok ] one setting changed through ddmstore and read back: public ID 0x303 = 1, "
                            "setting 0x1003 (hard disk installed) in the printer's data"),
               std::string::npos)
@@ -170,8 +178,9 @@ TEST(MainJob, ASettingChangedThroughDdmstoreReadsBack) {
 // end), then the rules and shapes, each with the state it changes, the two ellipses under one
 // clip path, the images, and last the overlays.
 TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
-    const fs::path root = freshRoot();
-    const Outcome job = run(mainJob(root));
+    const JobRun once = mainJobOnce();
+    const fs::path& root = once.root;
+    const Split& job = once.job;
     ASSERT_EQ(job.status, 0) << job.out;
     const std::vector<fs::path> spooled = spooledJobs(root, false);
     ASSERT_EQ(spooled.size(), 1u);
@@ -335,9 +344,10 @@ TEST(MainJob, AFailingScanRoadFailsTheJob) {
 // job, and its spool file passes the job-control reader and Ghostscript, whose render of it has
 // two pages with the frame and the square where the page puts them.
 TEST(MainJob, ThePostScriptRoadsJobRunsInGhostscript) {
-    const fs::path root = freshRoot();
-    const Outcome job = run(mainJob(root));
+    const JobRun once = mainJobOnce();
+    const Split& job = once.job;
     ASSERT_EQ(job.status, 0) << job.out;
+    const fs::path root = ownMachine(once);  // the queue's listing opens the machine's store
     EXPECT_NE(job.out.find("[ ok ] PostScript road: the two-page document printed to the PostScript queue with job control on: job "),
               std::string::npos)
         << job.out;

@@ -642,8 +642,17 @@ std::u16string deviceSubject(Bookport& b) {
 // entries, the e-mail subject is changed and saved to the device, the program ends, and a second
 // start reads the device again and shows the new subject, which bookport here reads too.
 void contactbookStep() {
-    constexpr DWORD kBoundMs = 120000;
+    constexpr DWORD kBoundMs = 120000, kTurnMs = 1800000;
     Why why;
+    // The machine's one simulated M714e and its one contactbook serve one road at a time: the turn
+    // m714e-scan's road takes too, held for the whole step.
+    const HANDLE turn = CreateMutexW(nullptr, FALSE, u"M714e simulated device road");
+    const DWORD waited = turn ? WaitForSingleObject(turn, kTurnMs) : WAIT_FAILED;
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        if (turn) CloseHandle(turn);
+        report(false, "contactbook", "another road on this machine kept the simulated M714e for 30 minutes");
+        return;
+    }
     const std::filesystem::path folder = std::filesystem::path(plat::hostRoot()) / "contactbook-road";
     std::error_code ec;
     plat::createOwnerDirectories(folder, ec);
@@ -677,7 +686,15 @@ void contactbookStep() {
     const std::string program = "C:\\Program Files\\Corvane\\Contact Ledger\\contactbook";
     auto walk = [&](const char* name, const std::string& steps, const char* run) {
         const std::filesystem::path script = folder / name;
-        std::ofstream(script) << steps;
+        // Written as every file of the machine is: owner-only, whole.
+        HANDLE file = CreateFileW(plat::windowsPath(script).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        const bool whole = file != INVALID_HANDLE_VALUE &&
+                           WriteFile(file, steps.data(), DWORD(steps.size()), &written, nullptr) &&
+                           written == steps.size();
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        if (!whole) return why.fail("writing the m714e-ui script", script.string().c_str());
         return runBounded(u"m714e-ui run \"" + plat::fromUtf8(program) + u"\" --timeout 30 --script \"" +
                               plat::fromUtf8(script.string()) + u"\"",
                           "m714e-ui", run, kBoundMs, why, log);
@@ -719,6 +736,8 @@ void contactbookStep() {
         CloseHandle(device.hThread);
     }
     if (log) CloseHandle(log);
+    ReleaseMutex(turn);
+    CloseHandle(turn);
     report(ok, "contactbook", why.detail(ok, "the Fax node lists the device's two entries; the e-mail subject saved to the "
                                              "device is read back by a second start and by bookport"));
 }

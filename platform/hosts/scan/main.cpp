@@ -52,7 +52,9 @@ constexpr WCHAR kMenuSettings[] = WTEXT("Software\\Corvane\\M714e\\TwainDriver\\
 constexpr WCHAR kRegisteredApplications[] =
     WTEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\StillImage\\Registered Applications");
 constexpr int kResolutions[] = {75, 100, 150, 200, 300, 400, 600};
-constexpr WCHAR kRoadMutex[] = WTEXT("M714e scan-button road");
+// The machine's one simulated M714e serves one road at a time: every road that starts it (this
+// one, the main job's address book road) takes this turn for as long as it runs.
+constexpr WCHAR kRoadMutex[] = WTEXT("M714e simulated device road");
 constexpr DWORD kRoadWaitMs = 1800000;
 
 // What a button writes: its kind, the extension of its files and whether each page is a file.

@@ -218,10 +218,7 @@ inline void transpose8_ps(__m256* r) {
 
 // The portable fdct_quantize: vertical pass with a lane a column, transpose, horizontal pass
 // with a lane a vertical frequency, so row u holds coefficients u · 8 + v as stored.
-inline void fdct_quantize_rows(__m256* r, const JpegForwardQuant& quant, int16_t* coefficients) {
-    fdct_pass_vector(r);
-    transpose8_ps(r);
-    fdct_pass_vector(r);
+inline void quantize_rows(const __m256* r, const JpegForwardQuant& quant, int16_t* coefficients) {
     const __m256 bias = _mm256_set1_ps(16384.5f);
     const __m256i unbias = _mm256_set1_epi32(16384);
     for (int u = 0; u < 8; u += 2) {
@@ -236,6 +233,13 @@ inline void fdct_quantize_rows(__m256* r, const JpegForwardQuant& quant, int16_t
     }
 }
 
+inline void fdct_quantize_rows(__m256* r, const JpegForwardQuant& quant, int16_t* coefficients) {
+    fdct_pass_vector(r);
+    transpose8_ps(r);
+    fdct_pass_vector(r);
+    quantize_rows(r, quant, coefficients);
+}
+
 void fdct_quantize_vector(const int16_t* samples, const JpegForwardQuant& quant, int16_t* coefficients) {
     __m256 r[8];
     for (int k = 0; k < 8; ++k)
@@ -243,16 +247,26 @@ void fdct_quantize_vector(const int16_t* samples, const JpegForwardQuant& quant,
     fdct_quantize_rows(r, quant, coefficients);
 }
 
-// The level shift in 32-bit lanes before the conversion, so the same floats as through load_gray.
+// The samples unshifted: of the transform's outputs only the DC changes with the level shift,
+// by 64 · 128, and every value on its way is a whole number well within a float's 24 bits (the
+// shift reaches only the sums, never a product), so taking 8192 off the DC gives the same floats
+// as through load_gray.
+inline void fdct_quantize_rows_unshifted(__m256* r, const JpegForwardQuant& quant, int16_t* coefficients) {
+    fdct_pass_vector(r);
+    transpose8_ps(r);
+    fdct_pass_vector(r);
+    r[0] = _mm256_sub_ps(r[0], _mm256_setr_ps(8192.0f, 0, 0, 0, 0, 0, 0, 0));
+    quantize_rows(r, quant, coefficients);
+}
+
 void fdct_quantize_gray_vector(const uint8_t* source, size_t stride, const JpegForwardQuant& quant,
                                int16_t* coefficients) {
-    const __m256i centre = _mm256_set1_epi32(128);
     __m256 r[8];
     for (int k = 0; k < 8; ++k) {
         const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + size_t(k) * stride));
-        r[k] = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_cvtepu8_epi32(bytes), centre));
+        r[k] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
     }
-    fdct_quantize_rows(r, quant, coefficients);
+    fdct_quantize_rows_unshifted(r, quant, coefficients);
 }
 
 // For output chunk j (zigzag positions 16j..16j+15) and input chunk q (coefficients

@@ -166,15 +166,17 @@ RST_TARGET_AVX2 void halve1_avx2(const unsigned char* line, size_t n, unsigned c
 }
 
 RST_TARGET_AVX2 void halve3_avx2(const unsigned char* line, size_t n, unsigned char* out) {
-    // Of four source pixels (twelve bytes), the first of each pair and the second.
-    const __m128i firsts = _mm_setr_epi8(0, 1, 2, 6, 7, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i seconds = _mm_setr_epi8(3, 4, 5, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    // Each byte averaged with the one three on (the same channel of the next pixel) in one step;
+    // of sixteen such means the three pixels' worth that pair a source pixel with its partner
+    // are then packed together.
+    const __m128i pick = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1);
     size_t i = 0;
-    // Two output pixels a step, stored as eight bytes: the last two are the next step's.
-    for (; i + 3 <= n; i += 2) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 6 * i));
-        const __m128i mean = _mm_avg_epu8(_mm_shuffle_epi8(v, firsts), _mm_shuffle_epi8(v, seconds));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * i), mean);
+    // Three output pixels a step, stored as sixteen bytes: the seven past them are the next
+    // steps', so the loop stops while they still lie in the line.
+    for (; i + 6 <= n; i += 3) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 6 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 6 * i + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(_mm_avg_epu8(a, b), pick));
     }
     halve_portable<3>(line + 6 * i, n - i, out + 3 * i);
 }

@@ -39,8 +39,8 @@ struct SplitMasks16 {
 constexpr SplitMasks16 kSplit16;
 
 // Sixteen pixels' Y, Cb and Cr with the portable kernel's 16-bit fixed point, in 16-bit lanes:
-// each sum is built from multiply-adds of pairs whose factors fit int16 (38470 G as
-// -27066 G + G << 16, the rounding as 2 · 16384, 32768 · sample as a shift), so it is the same
+// each sum is built from multiply-adds of pairs whose factors fit int16 (38470 G split between
+// the R, G and the G, B pairs as twice 19235, 32768 · sample as a shift), so it is the same
 // 32-bit integer the portable kernel forms. The unpacks and packs both work within 128-bit
 // halves, so the packs put the pixels back in order.
 inline void ycc16(const uint8_t* p, __m256i* y, __m256i* cb, __m256i* cr) {
@@ -53,20 +53,19 @@ inline void ycc16(const uint8_t* p, __m256i* y, __m256i* cb, __m256i* cr) {
             v = _mm_or_si128(v, _mm_shuffle_epi8(in[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kSplit16.m[q][k]))));
         c[k] = _mm256_cvtepu8_epi16(v);
     }
-    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
-    const __m256i offset = _mm256_set1_epi32((128 << 16) + (1 << 15) - 1);
-    const __m256i wy_rg = _mm256_set1_epi32(int32_t(uint32_t(-27066) << 16 | 19595));
-    const __m256i wy_b = _mm256_set1_epi32(16384 << 16 | 7471);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i offset = _mm256_set1_epi32((128 << 16) + (1 << 15) - 1), half = _mm256_set1_epi32(1 << 15);
+    const __m256i wy_rg = _mm256_set1_epi32(19235 << 16 | 19595);
+    const __m256i wy_gb = _mm256_set1_epi32(7471 << 16 | 19235);
     const __m256i wcb_rg = _mm256_set1_epi32(int32_t(uint32_t(-21709) << 16 | (uint32_t(-11059) & 0xFFFF)));
     const __m256i wcr_gb = _mm256_set1_epi32(int32_t(uint32_t(-5329) << 16 | (uint32_t(-27439) & 0xFFFF)));
     __m256i yy[2], bb[2], rr[2];
     for (int h = 0; h < 2; ++h) {
         const auto unpack = [h](__m256i a, __m256i b) { return h ? _mm256_unpackhi_epi16(a, b) : _mm256_unpacklo_epi16(a, b); };
-        const __m256i rg = unpack(c[0], c[1]), b2 = unpack(c[2], two), gb = unpack(c[1], c[2]);
-        const __m256i r32 = unpack(c[0], zero), g32 = unpack(c[1], zero), b32 = unpack(c[2], zero);
+        const __m256i rg = unpack(c[0], c[1]), gb = unpack(c[1], c[2]);
+        const __m256i r32 = unpack(c[0], zero), b32 = unpack(c[2], zero);
         yy[h] = _mm256_srai_epi32(
-            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg, wy_rg), _mm256_madd_epi16(b2, wy_b)), _mm256_slli_epi32(g32, 16)),
-            16);
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg, wy_rg), _mm256_madd_epi16(gb, wy_gb)), half), 16);
         bb[h] = _mm256_srai_epi32(
             _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg, wcb_rg), _mm256_slli_epi32(b32, 15)), offset), 16);
         rr[h] = _mm256_srai_epi32(
@@ -219,10 +218,7 @@ inline void transpose8_ps(__m256* r) {
 
 // The portable fdct_quantize: vertical pass with a lane a column, transpose, horizontal pass
 // with a lane a vertical frequency, so row u holds coefficients u · 8 + v as stored.
-inline void fdct_quantize_rows(__m256* r, const JpegForwardQuant& quant, int16_t* coefficients) {
-    fdct_pass_vector(r);
-    transpose8_ps(r);
-    fdct_pass_vector(r);
+inline void quantize_rows(const __m256* r, const JpegForwardQuant& quant, int16_t* coefficients) {
     const __m256 bias = _mm256_set1_ps(16384.5f);
     const __m256i unbias = _mm256_set1_epi32(16384);
     for (int u = 0; u < 8; u += 2) {
@@ -237,6 +233,13 @@ inline void fdct_quantize_rows(__m256* r, const JpegForwardQuant& quant, int16_t
     }
 }
 
+inline void fdct_quantize_rows(__m256* r, const JpegForwardQuant& quant, int16_t* coefficients) {
+    fdct_pass_vector(r);
+    transpose8_ps(r);
+    fdct_pass_vector(r);
+    quantize_rows(r, quant, coefficients);
+}
+
 void fdct_quantize_vector(const int16_t* samples, const JpegForwardQuant& quant, int16_t* coefficients) {
     __m256 r[8];
     for (int k = 0; k < 8; ++k)
@@ -244,16 +247,26 @@ void fdct_quantize_vector(const int16_t* samples, const JpegForwardQuant& quant,
     fdct_quantize_rows(r, quant, coefficients);
 }
 
-// The level shift in 32-bit lanes before the conversion, so the same floats as through load_gray.
+// The samples unshifted: of the transform's outputs only the DC changes with the level shift,
+// by 64 · 128, and every value on its way is a whole number well within a float's 24 bits (the
+// shift reaches only the sums, never a product), so taking 8192 off the DC gives the same floats
+// as through load_gray.
+inline void fdct_quantize_rows_unshifted(__m256* r, const JpegForwardQuant& quant, int16_t* coefficients) {
+    fdct_pass_vector(r);
+    transpose8_ps(r);
+    fdct_pass_vector(r);
+    r[0] = _mm256_sub_ps(r[0], _mm256_setr_ps(8192.0f, 0, 0, 0, 0, 0, 0, 0));
+    quantize_rows(r, quant, coefficients);
+}
+
 void fdct_quantize_gray_vector(const uint8_t* source, size_t stride, const JpegForwardQuant& quant,
                                int16_t* coefficients) {
-    const __m256i centre = _mm256_set1_epi32(128);
     __m256 r[8];
     for (int k = 0; k < 8; ++k) {
         const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + size_t(k) * stride));
-        r[k] = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_cvtepu8_epi32(bytes), centre));
+        r[k] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
     }
-    fdct_quantize_rows(r, quant, coefficients);
+    fdct_quantize_rows_unshifted(r, quant, coefficients);
 }
 
 // For output chunk j (zigzag positions 16j..16j+15) and input chunk q (coefficients

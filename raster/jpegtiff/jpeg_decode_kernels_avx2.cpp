@@ -76,8 +76,34 @@ inline void store16(__m128i yv, const __m128i* lo, const __m128i* hi, uint8_t* r
     }
 }
 
+inline void chroma16(__m128i cb16, __m128i cr16, __m256i* terms);
+
+// Thirty-two pixels, each with its own chroma: the terms of pixels 0-15 and 16-31 (chroma16,
+// eight pixels a lane), Y widened the same way, and the packs' lanes (0-7 with 16-23, 8-15 with
+// 24-31) put back in order before the interleave runs on both lanes.
+inline void full32(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb) {
+    __m256i a[3], b[3];
+    chroma16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr)), a);
+    chroma16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + 16)),
+             _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + 16)), b);
+    const __m256i ya = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+    const __m256i yb = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16)));
+    __m256i planes[3];
+    for (int k = 0; k < 3; ++k)
+        planes[k] = _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_add_epi16(ya, a[k]), _mm256_add_epi16(yb, b[k])), 0xD8);
+    for (int q = 0; q < 3; ++q) {
+        __m256i v = _mm256_setzero_si256();
+        for (int k = 0; k < 3; ++k)
+            v = _mm256_or_si256(v, _mm256_shuffle_epi8(planes[k], _mm256_broadcastsi128_si256(_mm_load_si128(
+                                                                     reinterpret_cast<const __m128i*>(kInterleave.m[q][k])))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 16 * q), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 48 + 16 * q), _mm256_extracti128_si256(v, 1));
+    }
+}
+
 void ycc_rows(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, size_t width) {
     size_t x = 0;
+    for (; x + 32 <= width; x += 32) full32(y + x, cb + x, cr + x, rgb + 3 * x);
     for (; x + 16 <= width; x += 16) {
         const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + x));
         const __m128i rv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + x));

@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint32_t kUnknownHeight = 0xFFFF;
 constexpr int kMaxMarkerIndex = 16;
+// The most blocks transformed before coding: a 4:1:1 or 4:2:0 MCU's six, or the gray group.
+constexpr int kJpegMaxBlocksPerMcu = 8;
 
 struct KindRatios {
     uint8_t h[3];
@@ -93,7 +95,7 @@ int setup_mcu(JpegCodecContext* c) {
     c->padded_width = (static_cast<size_t>(c->width) + c->mcu_width - 1) / c->mcu_width * c->mcu_width;
     c->mcus_per_row = static_cast<uint32_t>(c->padded_width / c->mcu_width);
     c->mcu_rows = (c->height + c->mcu_height - 1) / c->mcu_height;
-    c->blocks = static_cast<int16_t(*)[64]>(JpegCodec_Calloc(c, static_cast<size_t>(c->blocks_per_mcu) + 1, sizeof(int16_t[64])));
+    c->blocks = static_cast<int16_t(*)[64]>(JpegCodec_Calloc(c, kJpegMaxBlocksPerMcu, sizeof(int16_t[64])));
     return c->blocks ? kJpegOk : kJpegMemory;
 }
 
@@ -164,23 +166,67 @@ void encode_coefficients(JpegCodecContext* c, int component, int t, const int16_
     c->kernels->encode_block(c->bits, block, &c->last_dc[component], c->huffman[t].codes, c->huffman[2 + t].codes);
 }
 
-void code_block(JpegCodecContext* c, int component, int16_t* block) {
-    const int t = table_of(c, component);
-    c->kernels->fdct_quantize(block, c->forward[t], block);
-    encode_coefficients(c, component, t, block);
+void transform_block(JpegCodecContext* c, int component, int16_t* block) {
+    c->kernels->fdct_quantize(block, c->forward[table_of(c, component)], block);
 }
 
 // A block of a plane (or of the gray row buffer), its samples taken as they stand.
-void code_plane_block(JpegCodecContext* c, int component, const uint8_t* plane, size_t stride, int16_t* block) {
-    const int t = table_of(c, component);
-    c->kernels->fdct_quantize_gray(plane, stride, c->forward[t], block);
-    encode_coefficients(c, component, t, block);
+void transform_plane_block(JpegCodecContext* c, int component, const uint8_t* plane, size_t stride, int16_t* block) {
+    c->kernels->fdct_quantize_gray(plane, stride, c->forward[table_of(c, component)], block);
 }
 
 void flush_interval(JpegCodecContext* c) {
     make_room(c);
     jpeg_flush_bits(c->bits);
     c->last_dc[0] = c->last_dc[1] = c->last_dc[2] = 0;
+}
+
+// The gray road transforms this many MCUs (one block each) before coding them.
+constexpr uint32_t kGrayGroup = 4;
+
+// An MCU's blocks (or a group of gray MCUs) are all transformed before any is coded: the
+// transforms do not wait on each other or on the coder, so they overlap where one block's
+// transform then coding would run one after the other.
+void transform_mcu(JpegCodecContext* c, uint32_t m, int16_t (*b)[64], int* component) {
+    const size_t stride = c->buffers[0].stride;
+    const size_t chroma_width = c->padded_width / 4;
+    if (c->nf == 1) {
+        transform_plane_block(c, 0, c->row_buffer + static_cast<size_t>(m) * 8, stride, b[0]);
+        component[0] = 0;
+    } else if (c->kind == 3) {
+        for (int k = 0; k < 4; ++k)
+            jpeg_load_plane_block(c->planes[0] + static_cast<size_t>(m) * 32 + k * 8, c->padded_width, b[k]);
+        jpeg_load_plane_block(c->chroma[0] + static_cast<size_t>(m) * 8, chroma_width, b[4]);
+        jpeg_load_plane_block(c->chroma[1] + static_cast<size_t>(m) * 8, chroma_width, b[5]);
+        for (int k = 0; k < 6; ++k) {
+            component[k] = k < 4 ? 0 : k - 3;
+            transform_block(c, component[k], b[k]);
+        }
+    } else {
+        const int luma = c->h[0] * c->v[0];
+        for (int k = 0; k < luma + 2; ++k) component[k] = k < luma ? 0 : k - luma + 1;
+        if (c->convert) {
+            const size_t at = static_cast<size_t>(m) * c->mcu_width;
+            for (int k = 0; k < luma; ++k)
+                transform_plane_block(c, 0,
+                                      c->planes[0] + static_cast<size_t>(k / c->h[0]) * 8 * c->padded_width + at +
+                                          static_cast<size_t>(k % c->h[0]) * 8,
+                                      c->padded_width, b[k]);
+            for (int i = 1; i <= 2; ++i) {
+                // Chroma at full size is its plane's block as it stands.
+                if (luma == 1) {
+                    transform_plane_block(c, i, c->planes[i] + at, c->padded_width, b[i]);
+                    continue;
+                }
+                c->kernels->load_chroma(c->planes[i] + at, c->padded_width, c->h[0], c->v[0], b[luma + i - 1]);
+                transform_block(c, i, b[luma + i - 1]);
+            }
+        } else {
+            const uint8_t* src = c->row_buffer + static_cast<size_t>(m) * c->buffers[0].mcu_advance;
+            c->kernels->load_sample_down(src, stride, c->h[0], c->v[0], b[0], b[luma], b[luma + 1]);
+            for (int k = 0; k < luma + 2; ++k) transform_block(c, component[k], b[k]);
+        }
+    }
 }
 
 int encode_mcu_row(JpegCodecContext* c) {
@@ -190,52 +236,26 @@ int encode_mcu_row(JpegCodecContext* c) {
             for (int i = 0; i < 2; ++i)
                 jpeg_average_horizontal4(c->planes[1 + i] + r * c->padded_width, c->chroma[i] + r * chroma_width,
                                          chroma_width);
-    const size_t stride = c->buffers[0].stride;
-    for (uint32_t m = 0; m < c->mcus_per_row; ++m) {
-        int16_t(*b)[64] = c->blocks;
-        if (c->nf == 1) {
-            code_plane_block(c, 0, c->row_buffer + static_cast<size_t>(m) * 8, stride, b[0]);
-        } else if (c->kind == 3) {
-            for (int k = 0; k < 4; ++k)
-                jpeg_load_plane_block(c->planes[0] + static_cast<size_t>(m) * 32 + k * 8, c->padded_width, b[k]);
-            jpeg_load_plane_block(c->chroma[0] + static_cast<size_t>(m) * 8, chroma_width, b[4]);
-            jpeg_load_plane_block(c->chroma[1] + static_cast<size_t>(m) * 8, chroma_width, b[5]);
-            for (int k = 0; k < 4; ++k) code_block(c, 0, b[k]);
-            code_block(c, 1, b[4]);
-            code_block(c, 2, b[5]);
-        } else {
-            const int luma = c->h[0] * c->v[0];
-            if (c->convert) {
-                const size_t at = static_cast<size_t>(m) * c->mcu_width;
-                for (int k = 0; k < luma; ++k)
-                    code_plane_block(c, 0,
-                                     c->planes[0] + static_cast<size_t>(k / c->h[0]) * 8 * c->padded_width + at +
-                                         static_cast<size_t>(k % c->h[0]) * 8,
-                                     c->padded_width, b[k]);
-                for (int i = 1; i <= 2; ++i) {
-                    // Chroma at full size is its plane's block as it stands.
-                    if (luma == 1) {
-                        code_plane_block(c, i, c->planes[i] + at, c->padded_width, b[i]);
-                        continue;
-                    }
-                    c->kernels->load_chroma(c->planes[i] + at, c->padded_width, c->h[0], c->v[0], b[luma]);
-                    code_block(c, i, b[luma]);
+    const uint32_t group = c->nf == 1 ? kGrayGroup : 1;
+    int component[kJpegMaxBlocksPerMcu];
+    for (uint32_t m = 0; m < c->mcus_per_row; m += group) {
+        const uint32_t n = std::min(group, c->mcus_per_row - m);
+        for (uint32_t g = 0; g < n; ++g) transform_mcu(c, m + g, c->blocks + g, component + g);
+        for (uint32_t g = 0; g < n; ++g) {
+            const int blocks = c->nf == 1 ? 1 : c->blocks_per_mcu;
+            for (int k = 0; k < blocks; ++k) {
+                const int16_t* block = c->blocks[g + static_cast<uint32_t>(k)];
+                encode_coefficients(c, component[g + static_cast<uint32_t>(k)],
+                                    table_of(c, component[g + static_cast<uint32_t>(k)]), block);
+            }
+            if (++c->mcus_in_interval == c->restart_interval) {
+                flush_interval(c);
+                if (c->rows_written < c->height) {
+                    put_marker_bytes(c, kRST0 + static_cast<int>(c->restart_counter % 8));
+                    ++c->restart_counter;
                 }
-            } else {
-                const uint8_t* src = c->row_buffer + static_cast<size_t>(m) * c->buffers[0].mcu_advance;
-                c->kernels->load_sample_down(src, stride, c->h[0], c->v[0], b[0], b[luma], b[luma + 1]);
-                for (int k = 0; k < luma; ++k) code_block(c, 0, b[k]);
-                code_block(c, 1, b[luma]);
-                code_block(c, 2, b[luma + 1]);
+                c->mcus_in_interval = 0;
             }
-        }
-        if (++c->mcus_in_interval == c->restart_interval) {
-            flush_interval(c);
-            if (c->rows_written < c->height) {
-                put_marker_bytes(c, kRST0 + static_cast<int>(c->restart_counter % 8));
-                ++c->restart_counter;
-            }
-            c->mcus_in_interval = 0;
         }
     }
     c->buffered_rows = 0;

@@ -57,7 +57,7 @@ TEST(RstLinearKernels, WidthAndHalvesGiveThePortableBytes) {
                 pick(kRstLinearKernelsAvx2)(line.data(), taps.data(), n, got.data());
                 pick(kRstLinearKernelsPortable)(line.data(), taps.data(), n, want.data());
                 EXPECT_EQ(got, want);
-                if (bytes == 4 || 2 * n + 1 > source) continue;
+                if (bytes == 4) continue;
                 // Halving reads 2n pixels from the line's start.
                 const Bytes wide = noise(2 * n * size_t(bytes) + 16, rng);
                 Bytes halves(n * size_t(bytes) + 1, 0xA5), reference(n * size_t(bytes) + 1, 0xA5);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "psdriver/core_ui.h"
 #include "psdriver/ppd_reader.h"
 
 namespace {
@@ -29,48 +30,6 @@ constexpr short kColorColor = 2, kColorMono = 1, kPortrait = 1;
 constexpr WORD kCapColorDevice = 32;
 
 typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
-
-// The core's interface for its plug-ins: the sheets that would use it are not part of this
-// stand-in, so every question is answered as not served.
-class CoreUi final : public IPrintCoreUI2 {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPrintCoreUI2)) {
-            *out = static_cast<IPrintCoreUI2*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        const LONG left = InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return ULONG(left);
-    }
-    STDMETHODIMP DrvGetDriverSetting(PVOID, PCSTR, PVOID, DWORD, PDWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP DrvUpgradeRegistrySetting(HANDLE, PCSTR, PCSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP DrvUpdateUISetting(PVOID, PVOID, DWORD, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetOptions(POEMUIOBJ, DWORD, PCSTR, DWORD, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP SetOptions(POEMUIOBJ, DWORD, PCSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumConstrainedOptions(POEMUIOBJ, DWORD, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP WhyConstrained(POEMUIOBJ, DWORD, PCSTR, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetGlobalAttribute(POEMUIOBJ, DWORD, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFeatureAttribute(POEMUIOBJ, DWORD, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP GetOptionAttribute(POEMUIOBJ, DWORD, PCSTR, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP EnumFeatures(POEMUIOBJ, DWORD, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumOptions(POEMUIOBJ, DWORD, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP QuerySimulationSupport(HANDLE, DWORD, PBYTE, DWORD, PDWORD) override { return E_NOTIMPL; }
-
-private:
-    LONG refs_ = 1;
-};
 
 struct Plugin {
     HMODULE module = nullptr;
@@ -182,7 +141,9 @@ private:
         }
         // A private part is at least its header and never larger than a device mode's extra.
         p.privateSize = size.cbBufSize >= sizeof(OEM_DMEXTRAHEADER) && size.cbBufSize < 0x8000 ? size.cbBufSize : 0;
-        CoreUi* core = new CoreUi;
+        // Without a readable description the core has nothing to tell: the plug-in gets an
+        // interface over an empty one.
+        IPrintCoreUI2* core = plat::ppd::createCoreUi(ppd ? *ppd : plat::ppd::PpdFile{});
         (void)p.ui->PublishDriverInterface(core);
         core->Release();
         plugins.push_back(p);

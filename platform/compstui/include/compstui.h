@@ -48,6 +48,123 @@ typedef struct _SETRESULT_INFO {
 } SETRESULT_INFO, *PSETRESULT_INFO;
 static_assert(sizeof(SETRESULT_INFO) == 24 && offsetof(SETRESULT_INFO, Result) == 16);
 
+
+// The common sheet's option tree: items (OPTITEM) with their kind (OPTTYPE) and choices
+// (OPTPARAM), an extension (check box or push button), and the block a driver or plug-in hands
+// over for a tree page (COMPROPSHEETUI).
+typedef struct _OPTPARAM {
+    WORD cbSize;
+    BYTE Flags;  // OPTPF_*
+    BYTE Style;
+    LPWSTR pData;
+    ULONG_PTR IconID;
+    LPARAM lParam;
+    ULONG_PTR dwReserved[2];
+} OPTPARAM, *POPTPARAM;
+static_assert(sizeof(OPTPARAM) == 48 && offsetof(OPTPARAM, pData) == 8 && offsetof(OPTPARAM, lParam) == 24);
+
+typedef struct _OPTTYPE {
+    WORD cbSize;
+    BYTE Type;  // TVOT_*
+    BYTE Flags;
+    WORD Count;
+    WORD BegCtrlID;
+    POPTPARAM pOptParam;
+    WORD Style;
+    WORD wReserved[3];
+    ULONG_PTR dwReserved[3];
+} OPTTYPE, *POPTTYPE;
+static_assert(sizeof(OPTTYPE) == 48 && offsetof(OPTTYPE, pOptParam) == 8 && offsetof(OPTTYPE, Style) == 16);
+
+typedef struct _EXTCHKBOX {
+    WORD cbSize;
+    WORD Flags;
+    LPWSTR pTitle;
+    LPWSTR pSeparator;
+    LPWSTR pCheckedName;
+    ULONG_PTR IconID;
+    WORD wReserved[4];
+    ULONG_PTR dwReserved[2];
+} EXTCHKBOX, *PEXTCHKBOX;
+static_assert(sizeof(EXTCHKBOX) == 64 && offsetof(EXTCHKBOX, IconID) == 32);
+
+typedef struct _EXTPUSH {
+    WORD cbSize;
+    WORD Flags;
+    LPWSTR pTitle;
+    union {
+        DLGPROC DlgProc;
+        FARPROC pfnCallBack;
+    };
+    ULONG_PTR IconID;
+    union {
+        WORD DlgTemplateID;
+        HANDLE hDlgTemplate;
+    };
+    ULONG_PTR dwReserved[3];
+} EXTPUSH, *PEXTPUSH;
+static_assert(sizeof(EXTPUSH) == 64 && offsetof(EXTPUSH, IconID) == 24);
+
+struct _OIEXT;
+typedef struct _OPTITEM {
+    WORD cbSize;
+    BYTE Level;
+    BYTE DlgPageIdx;
+    DWORD Flags;  // OPTIF_*
+    ULONG_PTR UserData;
+    LPWSTR pName;
+    union {
+        LONG Sel;
+        LPWSTR pSel;
+    };
+    union {
+        PEXTCHKBOX pExtChkBox;
+        PEXTPUSH pExtPush;
+    };
+    POPTTYPE pOptType;
+    DWORD HelpIndex;
+    BYTE DMPubID;
+    BYTE UserItemID;
+    WORD wReserved;
+    struct _OIEXT* pOIExt;
+    ULONG_PTR dwReserved[3];
+} OPTITEM, *POPTITEM;
+static_assert(sizeof(OPTITEM) == 88 && offsetof(OPTITEM, UserData) == 8 && offsetof(OPTITEM, pOptType) == 40);
+static_assert(offsetof(OPTITEM, HelpIndex) == 48 && offsetof(OPTITEM, DMPubID) == 52);
+
+#define TVOT_2STATES 0
+#define TVOT_3STATES 1
+#define TVOT_UDARROW 2
+#define TVOT_TRACKBAR 3
+#define TVOT_SCROLLBAR 4
+#define TVOT_LISTBOX 5
+#define TVOT_COMBOBOX 6
+#define TVOT_EDITBOX 7
+#define TVOT_PUSHBUTTON 8
+#define TVOT_CHKBOX 9
+
+#define OPTIF_COLLAPSE 0x00000001L
+#define OPTIF_HIDE 0x00000002L
+#define OPTIF_CALLBACK 0x00000004L
+#define OPTIF_CHANGED 0x00000008L
+#define OPTIF_CHANGEONCE 0x00000010L
+#define OPTIF_DISABLED 0x00000020L
+#define OPTIF_ECB_CHECKED 0x00000040L
+#define OPTIF_EXT_HIDE 0x00000080L
+#define OPTIF_EXT_DISABLED 0x00000100L
+#define OPTIF_SEL_AS_HICON 0x00000200L
+#define OPTIF_EXT_IS_EXTPUSH 0x00000400L
+
+#define OPTPF_HIDE 0x01
+#define OPTPF_DISABLED 0x02
+#define OPTPF_ICONID_AS_HICON 0x04
+#define OPTPF_OVERLAY_WARNING_ICON 0x08
+
+#define OTS_LBCB_SORT 0x0001
+#define PUSHBUTTON_TYPE_CALLBACK 1
+#define ECBF_CHECKNAME_AT_FRONT 0x0001
+#define ECBF_OVERLAY_WARNING_ICON 0x0002
+
 typedef LONG(CALLBACK* PFNPROPSHEETUI)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 
 #define PROPSHEETUI_INFO_VERSION 0x0100

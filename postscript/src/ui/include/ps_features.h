@@ -72,6 +72,13 @@ public:
     DWORD getItemState(const char* keyword);
     void markAllItems();
 
+    // Defaults: the option, the number and the text a setting returns to.
+    BOOL getDefaultOption(const char* keyword, char* out, DWORD size);
+    BOOL getDefaultNumber(const char* keyword, LONG* out);
+    // Puts the listed settings back to their defaults, then what still conflicts, at most six
+    // levels deep.
+    BOOL restoreDefaults(const StringList& keywords, int depth);
+
     BOOL getCoreOption(const char* feature, char* out, DWORD size, DWORD* length) const;
     BOOL isPresetKeyword(const char* keyword) const;
     BOOL isHardDiskInstalled() const;
@@ -95,7 +102,7 @@ private:
     BOOL optionInConflict(const char* keyword, const char* option);
     BOOL conflictWarning(const char* keyword, const char* option);
     BOOL applyChanges(const char* keyword, const char* option, LONG number, BOOL isNumber);
-    BOOL defaultOption(const char* keyword, char* out, DWORD size);
+    BOOL underDefaults(int i, LONG* selection, WCHAR* text, DWORD chars);
     BOOL evaluate(const struct RuleCondition* conditions, int count, char* reasons, DWORD capacity) const;
     BOOL setMerged(const char* keyword, const char* option);
     BOOL mergedCurrent(const char* keyword, char* out, DWORD size) const;

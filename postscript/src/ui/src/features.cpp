@@ -35,6 +35,7 @@ constexpr DWORD kStrNoStorage = 23118;
 constexpr DWORD kStrChangedAsFollows = 23301;
 constexpr DWORD kStrSpooling = 23154;
 constexpr DWORD kStrJobTypeSpooling = 23155;
+constexpr DWORD kStrSpoolingOff = 23156;
 
 }  // namespace
 
@@ -318,20 +319,24 @@ void selectionToField(DEVMODEW* dm, const char* k, LONG sel) {
     }
 }
 
-// The built-in defaults of the public fields and the core's own features.
-const char* builtInDefault(const char* k) {
-    if (same(k, "#Color")) return "Color";
-    if (same(k, "#TTOption")) return "SubDev";
-    if (same(k, "#ICMMethod")) return "None";
-    if (same(k, "#ICMIntent")) return "Saturate";
-    if (same(k, "%Orientation")) return "Portrait";
-    if (same(k, "%PagePerSheet")) return "1";
-    if (same(k, "%PageOrder")) return "FrontToBack";
-    if (same(k, "%MetafileSpooling")) return "False";
-    if (same(k, "%OutputFormat")) return "Speed";
-    if (same(k, "%TTDownloadFormat")) return "Automatic";
-    if (same(k, "%PSErrorHandler")) return "True";
-    if (same(k, "%Mirroring") || same(k, "%Negative")) return "False";
+// The built-in defaults of the public fields, the core's own features and the paper source.
+struct BuiltInDefault {
+    const char* keyword;
+    const char* option;
+    LONG number;
+};
+const BuiltInDefault kBuiltInDefaults[] = {
+    {"#Color", "Color", 0},          {"#Copies", nullptr, 1},          {"#TTOption", "SubDev", 0},
+    {"#Scale", nullptr, 100},        {"#ICMMethod", "None", 0},        {"#ICMIntent", "Contrast", 0},
+    {"%MetafileSpooling", "True", 0}, {"%Mirroring", "False", 0},      {"%Negative", "False", 0},
+    {"%Orientation", "Portrait", 0}, {"%OutputFormat", "Speed", 0},    {"%OutputPSLevel", nullptr, 3},
+    {"%PageOrder", "FrontToBack", 0}, {"%PagePerSheet", "1", 0},       {"%PSErrorHandler", "True", 0},
+    {"%TTDownloadFormat", "Automatic", 0}, {"InputSlot", "*UseFormTrayTable", 0},
+};
+
+const BuiltInDefault* builtInDefault(const char* k) {
+    for (const BuiltInDefault& d : kBuiltInDefaults)
+        if (same(d.keyword, k)) return &d;
     return nullptr;
 }
 
@@ -1584,19 +1589,202 @@ BOOL FeatureContext::conflictWarning(const char* keyword, const char* option) {
     return TRUE;
 }
 
-BOOL FeatureContext::defaultOption(const char* keyword, char* out, DWORD size) {
+// A "$" setting's selection (or text) as the private device mode's defaults give it: the part
+// is reset aside and put back.
+BOOL FeatureContext::underDefaults(int i, LONG* selection, WCHAR* text, DWORD chars) {
+    if (!private_) return FALSE;
+    BYTE kept[kPrivateDevmodeSize];
+    std::memcpy(kept, private_, sizeof kept);
+    if (!SetDefaultPrivateDevmode(private_)) return FALSE;
+    const DWORD source = source_;
+    source_ = 0;
+    const LONG sel = items_[i].Sel;
+    WCHAR keptText[kTextBytes / 2] = {};
+    const bool isText = items_[i].pOptType && items_[i].pOptType->Type == TVOT_EDITBOX;
+    if (isText) std::memcpy(keptText, items_[i].pSel, kTextBytes);
+    const BOOL ok = readItem(i);
+    if (selection) *selection = items_[i].Sel;
+    if (isText && text && chars) {
+        DWORD n = 0;
+        for (; n + 1 < chars && n < kTextBytes / 2 && items_[i].pSel[n]; ++n) text[n] = items_[i].pSel[n];
+        text[n] = 0;
+    }
+    items_[i].Sel = sel;
+    if (isText) std::memcpy(items_[i].pSel, keptText, kTextBytes);
+    source_ = source;
+    std::memcpy(private_, kept, sizeof kept);
+    return ok;
+}
+
+BOOL FeatureContext::getDefaultOption(const char* keyword, char* out, DWORD size) {
+    if (!keyword || !out || !size || !private_) return FALSE;
+    auto put = [&](const char* text) {
+        if (!text || std::strlen(text) >= size) return FALSE;
+        std::strcpy(out, text);
+        return TRUE;
+    };
+    if (same(keyword, "TZColorMode")) {
+        char setting[64] = {};
+        DWORD length = 0;
+        if (getCoreOption("TZColorModeSetting", setting, sizeof setting, &length) && same(setting, "Black")) return put("Black");
+    }
+    auto coreDefault = [&](const char* feature) {
+        DWORD type = 0, needed = 0;
+        std::memset(out, 0, size);
+        return SUCCEEDED(core_->GetFeatureAttribute(object_, 0, feature, "DefaultOption", &type,
+                                                    reinterpret_cast<PBYTE>(out), size - 1, &needed)) &&
+               out[0];
+    };
+    if (isPpdKeyword(keyword)) {
+        BOOL ok = FALSE;
+        if (const BuiltInDefault* d = builtInDefault(keyword); d && d->option) {
+            ok = put(d->option);
+        } else if (same(keyword, "PageSize")) {
+            DWORD paper = 0;
+            if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IPAPERSIZE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&paper),
+                               sizeof paper / sizeof(WCHAR)) > 0) {
+                ok = paper == 1 ? put("Letter") : paper == 5 ? put("Legal") : paper == 9 ? put("A4") : coreDefault("PageSize");
+            } else {
+                DWORD country = 0;
+                (void)GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER,
+                                     reinterpret_cast<LPWSTR>(&country), sizeof country / sizeof(WCHAR));
+                const bool letter = (country >= 1 && country <= 2) || (country >= 50 && country <= 59) ||
+                                    (country >= 500 && country <= 599);
+                ok = put(letter ? "Letter" : "A4");
+            }
+        } else {
+            ok = coreDefault(keyword);
+        }
+        char mode[32] = {};
+        if (ok && same(keyword, "TZRGBCorrection") && same(out, "None") && currentOption("$GraphicsMode", mode, sizeof mode) &&
+            same(mode, "Expert"))
+            ok = put("Perceptual");
+        return ok;
+    }
     if (*keyword == '#' || *keyword == '%') {
-        const char* d = builtInDefault(keyword);
-        if (!d || std::strlen(d) >= size) return FALSE;
-        std::strcpy(out, d);
+        const BuiltInDefault* d = builtInDefault(keyword);
+        return d && d->option ? put(d->option) : FALSE;
+    }
+    if (*keyword == '$') {
+        const int i = indexOf(keyword);
+        LONG sel = 0;
+        if (i < 0 || !underDefaults(i, &sel, nullptr, 0)) return FALSE;
+        return put(infos_[i].options.GetAt(sel));
+    }
+    return FALSE;
+}
+
+BOOL FeatureContext::getDefaultNumber(const char* keyword, LONG* out) {
+    if (!keyword || !out) return FALSE;
+    if (isPpdKeyword(keyword)) {
+        char text[64] = {};
+        DWORD type = 0, needed = 0;
+        if (FAILED(core_->GetFeatureAttribute(object_, 0, keyword, "DefaultOption", &type, reinterpret_cast<PBYTE>(text),
+                                              sizeof text - 1, &needed)))
+            return FALSE;
+        *out = LONG(std::atol(text));
         return TRUE;
     }
-    if (*keyword == '$') return dm_ && dm_->Get(keyword, kDmOption, out, size, TRUE);
-    DWORD type = 0, needed = 0;
-    std::memset(out, 0, size);
-    return SUCCEEDED(core_->GetFeatureAttribute(object_, 0, keyword, "DefaultOption", &type, reinterpret_cast<PBYTE>(out),
-                                                size - 1, &needed)) &&
-           out[0];
+    if (*keyword == '#' || *keyword == '%') {
+        if (const BuiltInDefault* d = builtInDefault(keyword); d && !d->option) *out = d->number;
+        return TRUE;
+    }
+    if (*keyword == '$') {
+        const int i = indexOf(keyword);
+        return i >= 0 && underDefaults(i, out, nullptr, 0);
+    }
+    return FALSE;
+}
+
+BOOL FeatureContext::restoreDefaults(const StringList& keywords, int depth) {
+    StringList list(keywords);
+    if (list.Contains("%MetafileSpooling") && isJobRestricted()) (void)list.Remove("%MetafileSpooling");
+    if (!list.Count()) return TRUE;
+    const BYTE quiet = messagesOff;
+    auto fail = [&] {
+        DebugPrintf(kPsLogWarn, kPsSource, __LINE__, nullptr, "restoreDefaults() failed!");
+        messagesOff = quiet;
+        return FALSE;
+    };
+    if (depth > 5) return fail();
+    if (depth == 0) messagesOff = 1;
+    struct Saved {
+        char value[64];
+    };
+    void* block = nullptr;
+    if (!MemAllocZero(&block, DWORD(list.Count() * sizeof(Saved)))) return fail();
+    Saved* saved = static_cast<Saved*>(block);
+    struct Release {
+        void* p;
+        ~Release() { MemFree(p); }
+    } release{block};
+    for (int k = 0; k < list.Count(); ++k) {
+        const char* f = list.GetAt(k);
+        const OPTITEM* it = findItem(f);
+        if (!it || !it->pOptType) continue;
+        if (it->pOptType->Type == TVOT_UDARROW)
+            std::snprintf(saved[k].value, sizeof saved[k].value, "%ld", long(it->Sel));
+        else
+            (void)currentOption(f, saved[k].value, sizeof saved[k].value);
+    }
+    // First pass: every default written.
+    for (int k = 0; k < list.Count(); ++k) {
+        const char* f = list.GetAt(k);
+        const int i = indexOf(f);
+        if (i < 0 || !items_[i].pOptType) continue;
+        const BYTE type = items_[i].pOptType->Type;
+        if (type == TVOT_EDITBOX) {
+            if (isPpdKeyword(f)) continue;
+            WCHAR text[kTextBytes / 2] = {};
+            if (!underDefaults(i, nullptr, text, kTextBytes / 2)) return fail();
+            std::memcpy(items_[i].pSel, text, kTextBytes);
+            items_[i].Flags |= OPTIF_CHANGED | OPTIF_CHANGEONCE;
+            if (!perPrinterText(f) && dm_) (void)dm_->Set(f, kDmWideText, text);
+        } else if (type == TVOT_UDARROW) {
+            LONG n = 0;
+            if (!getDefaultNumber(f, &n) || !writeNumber(f, n)) return fail();
+        } else if (type == TVOT_LISTBOX) {
+            char option[128] = {};
+            if (!getDefaultOption(f, option, sizeof option) || !applyOption(f, option)) return fail();
+        }
+    }
+    // Second pass: from each saved value, the default's dependent changes, then the default.
+    for (int k = 0; k < list.Count(); ++k) {
+        const char* f = list.GetAt(k);
+        const int i = indexOf(f);
+        if (i < 0 || !items_[i].pOptType) continue;
+        const BYTE type = items_[i].pOptType->Type;
+        if (type == TVOT_UDARROW) {
+            LONG n = 0;
+            if (!getDefaultNumber(f, &n) || !writeNumber(f, LONG(std::atol(saved[k].value))) ||
+                !applyChanges(f, nullptr, n, TRUE) || !writeNumber(f, n))
+                return fail();
+        } else if (type == TVOT_LISTBOX) {
+            char option[128] = {};
+            if (!getDefaultOption(f, option, sizeof option) || (saved[k].value[0] && !applyOption(f, saved[k].value)) ||
+                !applyChanges(f, option, 0, FALSE) || !applyOption(f, option))
+                return fail();
+        }
+    }
+    // What still conflicts goes back to its default too, one level deeper.
+    StringList conflicting;
+    for (int k = 0; k < features_.Count(); ++k) {
+        const char* f = features_.GetAt(k);
+        const OPTITEM* it = findItem(f);
+        if (!it || !it->pOptType || it->pOptType->Type != TVOT_LISTBOX) continue;
+        char option[128] = {}, current[128] = {};
+        if (!getDefaultOption(f, option, sizeof option) || !currentOption(f, current, sizeof current)) return fail();
+        if (same(option, current)) continue;
+        char reasons[kListBytes] = {};
+        DWORD id = 0, size = 0;
+        if (SUCCEEDED(WhyConstrainedAll(f, current, &id, reasons, sizeof reasons, &size)) && size > 1) conflicting.Add(f);
+    }
+    if (!restoreDefaults(conflicting, depth + 1)) return fail();
+    if (depth == 0) {
+        markAllItems();
+        messagesOff = quiet;
+    }
+    return TRUE;
 }
 
 BOOL FeatureContext::applyChanges(const char* keyword, const char* option, LONG number, BOOL isNumber) {
@@ -1646,7 +1834,7 @@ BOOL FeatureContext::applyChanges(const char* keyword, const char* option, LONG 
         if (!features_.Contains(f) || (getItemFlags(f) & kItemFixed)) continue;
         char target[64] = {};
         if (same(collected[a].option, "DEFAULT")) {
-            if (!defaultOption(f, target, sizeof target)) {
+            if (!getDefaultOption(f, target, sizeof target)) {
                 rollback();
                 return FALSE;
             }
@@ -1920,12 +2108,32 @@ BOOL FeatureContext::loadValues(HWND ownerWindow, DWORD, DWORD) {
     // A stored job cannot be kept without the device's storage: the sheet opens as a normal job.
     char job[32] = {};
     if (features_.Contains("$JobType") && currentOption("$JobType", job, sizeof job) && !same(job, "Normal") &&
-        !isHardDiskInstalled()) {
+        !isHardDiskInstalled() && !isPresetKeyword("$JobType")) {
         const BYTE quiet = messagesOff;
         messagesOff = 1;
         checksOff = 1;
         (void)setOption("$JobType", "Normal");
         checksOff = 0;
+        messagesOff = quiet;
+    }
+    // Spooling cannot stand with a stored job or job accounting: it goes off, and the user is told.
+    char spooling[16] = {};
+    if (features_.Contains("%MetafileSpooling") && currentOption("%MetafileSpooling", spooling, sizeof spooling) &&
+        same(spooling, "True") && values_ && !values_->IsPSFeaturesDisabled(0) &&
+        (values_->GetJobAccountStatus(source_) ||
+         (features_.Contains("$JobType") && currentOption("$JobType", job, sizeof job) && !same(job, "Normal")))) {
+        const BYTE quiet = messagesOff;
+        messagesOff = 1;
+        if (setOption("%MetafileSpooling", "False")) {
+            WCHAR format[512] = {}, name[128] = {}, optionName[128] = {};
+            displayNames("%MetafileSpooling", "False", name, optionName);
+            if (resources_ && LoadStringW(resources_, kStrSpoolingOff, format, 512) > 0) {
+                const WCHAR* args[] = {name, optionName};
+                WCHAR text[1024] = {};
+                formatWide(text, 1024, format, args, 2);
+                (void)UiMessageBox(owner, text, MB_ICONINFORMATION | MB_OK);
+            }
+        }
         messagesOff = quiet;
     }
     markAllItems();

@@ -384,3 +384,129 @@ TEST_F(Features, SpoolingWithAStoredJobAsksFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host's locale settings a case sets, put back after it.
+class LocaleSetting {
+public:
+    LocaleSetting(const char* locale, const char* paper) {
+        keep("M714E_LOCALE", locale);
+        keep("M714E_PAPERSIZE", paper);
+    }
+    ~LocaleSetting() {
+        for (const Kept& k : kept_) {
+            if (k.had)
+                setenv(k.name, k.value.c_str(), 1);
+            else
+                unsetenv(k.name);
+        }
+    }
+
+private:
+    struct Kept {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    void keep(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        kept_.push_back({name, old != nullptr, old ? old : ""});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    std::vector<Kept> kept_;
+};
+
+TEST_F(Features, DefaultsByTableLocaleAndStore) {
+    FeatureContext* c = open(fixture(true, false), false);
+    struct Case {
+        const char* locale;
+        const char* paper;
+        const char* pageSize;
+    };
+    const Case cases[] = {
+        {"0x0409", "9", "A4"}, {"0x0407", "1", "Letter"}, {"0x0409", "5", "Legal"}, {"0x0409", "8", "A4"},
+        {"0x080A", nullptr, "Letter"}, {"0x0407", nullptr, "A4"}, {"0x0409", nullptr, "Letter"},
+    };
+    for (const Case& k : cases) {
+        LocaleSetting setting(k.locale, k.paper);
+        char out[64] = {};
+        ASSERT_TRUE(c->getDefaultOption("PageSize", out, sizeof out)) << k.locale;
+        EXPECT_STREQ(out, k.pageSize) << k.locale << " paper " << (k.paper ? k.paper : "<none>");
+    }
+    struct Default {
+        const char* keyword;
+        const char* option;
+    };
+    const Default defaults[] = {
+        {"#ICMIntent", "Contrast"}, {"%MetafileSpooling", "True"}, {"Duplex", "None"}, {"TZColorMode", "Auto"},
+        {"$BindMarginLocation", "None"}, {"$JobType", "Normal"}, {"%PagePerSheet", "1"},
+    };
+    for (const Default& d : defaults) {
+        char out[64] = {};
+        ASSERT_TRUE(c->getDefaultOption(d.keyword, out, sizeof out)) << d.keyword;
+        EXPECT_STREQ(out, d.option) << d.keyword;
+    }
+    char out[64] = {};
+    EXPECT_FALSE(c->getDefaultOption("!DefaultButton", out, sizeof out));
+    LONG copies = 0;
+    ASSERT_TRUE(c->getDefaultNumber("#Copies", &copies));
+    EXPECT_EQ(copies, 1);
+}
+
+TEST_F(Features, RestoringDefaults) {
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    LocaleSetting setting("0x0407", nullptr);
+    FeatureContext* c = open(fixture(true, false), false);
+    ASSERT_TRUE(c->setOption("PageSize", "Letter"));
+    ASSERT_TRUE(c->setOption("Duplex", "DuplexTumble"));
+    ASSERT_TRUE(c->setOption("$BindMarginLocation", "BottomSef"));
+    ASSERT_TRUE(c->setNumber("#Copies", 4));
+    StringList list;
+    for (const char* k : {"PageSize", "Duplex", "$BindMarginLocation", "#Copies"}) list.Add(k);
+    ASSERT_TRUE(c->restoreDefaults(list, 0));
+    EXPECT_EQ(option("PageSize"), "A4");
+    EXPECT_EQ(option("Duplex"), "None");
+    EXPECT_EQ(option("$BindMarginLocation"), "None");
+    EXPECT_EQ(dm()->dmCopies, 1);
+    EXPECT_EQ(coreOption("Duplex"), "None");
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty()) << "restoring is silent";
+    EXPECT_EQ(c->messagesOff, 0) << "messages are on again";
+    EXPECT_FALSE(c->restoreDefaults(list, 6)) << "six levels at most";
+}
+
+TEST_F(Features, OpeningASecureJobWithSpooling) {
+    const char installed[] = "TZHardDisk\0True\0\n\0";
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("FeatureKeyword")), REG_BINARY,
+                              reinterpret_cast<BYTE*>(const_cast<char*>(installed)), sizeof installed), ERROR_SUCCESS);
+    DWORD installedSize = sizeof installed;
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("FeatureKeywordSize")), REG_DWORD,
+                              reinterpret_cast<BYTE*>(&installedSize), sizeof installedSize), ERROR_SUCCESS);
+    ASSERT_TRUE(SetDmValueByKeyword(devmode.data() + sizeof(DEVMODEW), "$JobType", 0, "Secure"));
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    IPrintCoreUI2* raw = plat::ppd::createCoreUi(read(fixture(true, false)));
+    const std::string spool = std::string("%MetafileSpooling") + '\0' + "True" + '\0' + '\0';
+    ASSERT_EQ(raw->SetOptions(nullptr, 2, spool.data(), DWORD(spool.size()), nullptr), S_OK);
+    core = raw;
+    context = new FeatureContext(core, nullptr, printer);
+    ASSERT_NE(context->buildItems(dm()), nullptr);
+    ASSERT_TRUE(context->loadValues(nullptr, 0, 0));
+    EXPECT_EQ(option("%MetafileSpooling"), "False");
+    EXPECT_EQ(option("$JobType"), "Secure");
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(u"[EMF Spooling] : [Not Available]"), std::u16string::npos);
+}
+
+TEST_F(Features, OpeningASecureJobWithoutStorage) {
+    ASSERT_TRUE(SetDmValueByKeyword(devmode.data() + sizeof(DEVMODEW), "$JobType", 0, "Secure"));
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    open(fixture(true, false), false);
+    EXPECT_EQ(option("$JobType"), "Normal");
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty()) << "silently";
+}
+
+}  // namespace

@@ -58,6 +58,7 @@ std::string fixture(bool color, bool signature, bool staple = true) {
     feature("TZOutputMode", "Output Mode", {"Standard", "Photo"});
     feature("TZBrightness", "Brightness", {"Normal", "Light"});
     feature("TZWidget", "Widget Finish", {"Off", "On"});
+    feature("Collate", "Collate", {"False", "True"});
     return t;
 }
 

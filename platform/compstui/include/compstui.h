@@ -208,6 +208,49 @@ typedef LONG(CALLBACK* _CPSUICALLBACK)(PCPSUICBPARAM pCPSUICBParam);
 #define CPSUI_CANCEL 0
 #define CPSUI_OK 1
 
+
+// A page of an item tree group; DP_STD_TREEVIEWPAGE asks for the common sheet's tree page.
+typedef struct _DLGPAGE {
+    WORD cbSize;
+    WORD Flags;
+    DLGPROC DlgProc;
+    LPWSTR pTabName;
+    ULONG_PTR IconID;
+    union {
+        WORD DlgTemplateID;
+        HANDLE hDlgTemplate;
+    };
+} DLGPAGE, *PDLGPAGE;
+static_assert(sizeof(DLGPAGE) == 40 && offsetof(DLGPAGE, pTabName) == 16);
+
+#define DP_STD_TREEVIEWPAGE 0xFFFF
+
+// A group of option items with its pages, added by CPSFUNC_ADD_PCOMPROPSHEETUIW.
+typedef struct _COMPROPSHEETUI {
+    WORD cbSize;
+    WORD Flags;  // CPSUIF_*
+    HINSTANCE hInstCaller;
+    LPWSTR pCallerName;
+    ULONG_PTR UserData;
+    LPWSTR pHelpFile;
+    _CPSUICALLBACK pfnCallBack;
+    POPTITEM pOptItem;
+    PDLGPAGE pDlgPage;
+    WORD cOptItem;
+    WORD cDlgPage;
+    ULONG_PTR IconID;
+    LPWSTR pOptItemName;
+    WORD CallerVersion;
+    WORD OptItemVersion;
+    ULONG_PTR dwReserved[4];
+} COMPROPSHEETUI, *PCOMPROPSHEETUI;
+static_assert(sizeof(COMPROPSHEETUI) == 128 && offsetof(COMPROPSHEETUI, cOptItem) == 64 &&
+              offsetof(COMPROPSHEETUI, IconID) == 72 && offsetof(COMPROPSHEETUI, pOptItemName) == 80);
+
+#define CPSUIF_UPDATE_PERMISSION 0x0001
+#define CPSUIF_ICONID_AS_HICON 0x0002
+#define CPSUIF_ABOUT_CALLBACK 0x0004
+
 typedef LONG(CALLBACK* PFNPROPSHEETUI)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 
 #define PROPSHEETUI_INFO_VERSION 0x0100

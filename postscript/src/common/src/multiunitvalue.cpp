@@ -8,7 +8,6 @@
 
 #include "ps_core.h"
 #include "ps_memory.h"
-#include "win/fileversion.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ struct TreeSession {
     HANDLE sheetHandle;
 };
 
-// CPSUICBPARAM.UserData is the TreeSession.
+// CPSUICBPARAM.UserData is the sheet's OEMUIPSPARAM, whose pOEMUserData is the TreeSession.
 LONG CALLBACK TreePageCallback(PCPSUICBPARAM param);
 
 // HtmlHelpW of the HTML Help control, bound once per process through its class's

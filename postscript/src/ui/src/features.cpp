@@ -2,6 +2,12 @@
 // order, each read from and written to the store its keyword's family names, every change
 // checked against the coded rules and the core's constraints, followed by its dependent changes,
 // then every item re-marked.
+
+// The common sheet's records carry UTF-16 texts, as Windows declares them for a Unicode build.
+#if defined(_WIN32) && !defined(UNICODE)
+#define UNICODE
+#define _UNICODE
+#endif
 #include "ps_features.h"
 
 #include <cstdio>

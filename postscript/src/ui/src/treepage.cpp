@@ -1,9 +1,17 @@
 // The tree page hands every change to the feature context, so the tree, the pages and the job
 // see one set of settings.
+
+// The common sheet's records carry UTF-16 texts, as Windows declares them for a Unicode build.
+#if defined(_WIN32) && !defined(UNICODE)
+#define UNICODE
+#define _UNICODE
+#endif
 #include "ps_treepage.h"
 
 #include <cstring>
 #include <initializer_list>
+
+#include <printoem.h>
 
 #include "htmlhelp.h"
 #include "ps_core.h"
@@ -58,7 +66,8 @@ void syncCollate(FeatureContext* c) {
 }  // namespace
 
 LONG CALLBACK TreePageCallback(PCPSUICBPARAM param) {
-    auto* session = param ? reinterpret_cast<TreeSession*>(param->UserData) : nullptr;
+    const auto* sheet = param ? reinterpret_cast<const OEMUIPSPARAM*>(param->UserData) : nullptr;
+    auto* session = sheet ? static_cast<TreeSession*>(sheet->pOEMUserData) : nullptr;
     if (!session || !session->context) return CPSUICB_ACTION_NONE;
     FeatureContext* c = session->context;
     c->owner = param->hDlg;

@@ -149,7 +149,7 @@ TEST_F(Entry, CapabilitiesStandardUiAndTheSheetsOfALaterBuild) {
     INT answer = 5;
     EXPECT_EQ(plugin->DocumentEvent(nullptr, nullptr, 0, 0, nullptr, 0, nullptr, &answer), E_NOTIMPL);
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(plugin->DocumentPropertySheets(nullptr, 0), E_NOTIMPL);
+    EXPECT_EQ(plugin->DocumentPropertySheets(nullptr, 0), E_FAIL) << "no sheet to set up";
     EXPECT_EQ(plugin->QueryColorProfile(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr), E_NOTIMPL);
 }
 
@@ -215,7 +215,8 @@ TEST_F(Entry, ADriverTooOldForThePluginsItemsIsWarned) {
         plat::ui::clearMessageBoxCalls();
         OEMCUIPPARAM param{};
         param.cbSize = sizeof param;
-        EXPECT_EQ(driverSide->CommonUIProp(OEMCUIP_DOCPROP, &param), E_NOTIMPL);
+        // A driver that can carry the items but gives no heap for the record gets none.
+        EXPECT_EQ(driverSide->CommonUIProp(OEMCUIP_DOCPROP, &param), c.warned ? E_NOTIMPL : E_FAIL);
         const auto shown = plat::ui::messageBoxCalls();
         if (c.warned) {
             ASSERT_EQ(shown.size(), 1u);

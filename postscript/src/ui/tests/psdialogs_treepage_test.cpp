@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <printoem.h>
+
 #include "htmlhelp.h"
 #include "plat_shell.h"
 #include "plat_ui.h"
@@ -96,7 +98,10 @@ protected:
         p.cOptItem = context->getItemCount();
         p.pCurItem = item;
         p.OldSel = oldSel;
-        p.UserData = ULONG_PTR(&session);
+        OEMUIPSPARAM sheet{};
+        sheet.cbSize = sizeof sheet;
+        sheet.pOEMUserData = &session;
+        p.UserData = ULONG_PTR(&sheet);
         return TreePageCallback(&p);
     }
     std::string collate() {

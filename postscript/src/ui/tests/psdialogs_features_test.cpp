@@ -134,6 +134,16 @@ protected:
         return context;
     }
     DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
+    // A fresh device mode for the next case of a table.
+    void resetDevmode() {
+        std::fill(devmode.begin(), devmode.end(), 0);
+        dm()->dmSize = sizeof(DEVMODEW);
+        dm()->dmDriverExtra = kPrivateDevmodeSize;
+        dm()->dmCopies = 1;
+        dm()->dmColor = 2;
+        dm()->dmFields = DM_COPIES | DM_COLOR;
+        ASSERT_TRUE(SetDefaultPrivateDevmode(devmode.data() + sizeof(DEVMODEW)));
+    }
     std::string option(const char* keyword) {
         char out[64] = {};
         return context->getOptionKeyword(keyword, out, sizeof out) ? out : "<none>";
@@ -508,6 +518,99 @@ TEST_F(Features, OpeningASecureJobWithoutStorage) {
     open(fixture(true, false), false);
     EXPECT_EQ(option("$JobType"), "Normal");
     EXPECT_TRUE(plat::ui::messageBoxCalls().empty()) << "silently";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Features, ConflictRulesAsATable) {
+    struct Setting {
+        const char* keyword;
+        const char* option;
+    };
+    struct Case {
+        std::vector<Setting> before;  // set without checks
+        bool signature;               // the printer makes booklets
+        const char* feature;
+        const char* option;
+        std::vector<std::string> reasons;
+        DWORD message;
+    };
+    const Case cases[] = {
+        {{{"$BindMarginLocation", "TopSef"}}, false, "Duplex", "DuplexNoTumble", {"$BindMarginLocation", "TopSef"}, 1},
+        {{{"Duplex", "DuplexNoTumble"}}, false, "$BindMarginLocation", "TopSef", {"Duplex", "DuplexNoTumble"}, 1},
+        {{{"Duplex", "DuplexTumble"}}, false, "$BindMarginLocation", "TopSef", {}, 0},
+        {{{"$BannerSheet", "None"}}, false, "$JobType", "Secure", {"$BannerSheet", "None", "TZHardDisk"}, 23144},
+        {{}, false, "%PagePerSheet", "Booklet", {"%MetafileSpooling", "False"}, 1},
+        {{}, false, "%PageOrder", "BackToFront", {"%MetafileSpooling", "False"}, 1},
+        {{{"%MetafileSpooling", "True"}}, false, "%PageOrder", "BackToFront", {}, 0},
+        {{{"TZSignature", "Booklet"}}, true, "%PagePerSheet", "4", {"TZSignature", "Booklet"}, 1},
+        {{{"%PagePerSheet", "2"}}, true, "TZSignature", "Booklet", {"%PagePerSheet", "2"}, 1},
+        {{{"PageSize", "Postcard"}}, false, "$UIStaple", "MixStapleSingle", {"PageSize", "Postcard"}, 1},
+        {{{"$UIPunch", "MixPunch"}}, false, "PageSize", "Postcard", {"$UIPunch", "MixPunch"}, 1},
+        {{{"$UIPunch", "MixPunch"}}, false, "PageSize", "A3", {}, 0},
+        {{{"$BindMarginLocation", "LeftSef"}}, false, "$UIPunch", "TopPort", {"$BindMarginLocation", "LeftSef"}, 1},
+        {{{"$BindMarginLocation", "LeftSef"}}, false, "$UIPunch", "LeftLand", {}, 0},
+        {{}, false, "%Mirroring", "True", {}, 0},
+    };
+    for (const Case& k : cases) {
+        resetDevmode();
+        FeatureContext* c = open(fixture(true, k.signature), false);
+        c->checksOff = 1;
+        c->messagesOff = 1;
+        for (const Setting& s : k.before) ASSERT_TRUE(c->setOption(s.keyword, s.option)) << s.keyword << ' ' << s.option;
+        c->checksOff = 0;
+        char reasons[2048] = {};
+        DWORD id = 0, size = 0;
+        ASSERT_EQ(c->WhyConstrainedAll(k.feature, k.option, &id, reasons, sizeof reasons, &size), S_OK) << k.feature;
+        EXPECT_EQ(split(reasons), k.reasons) << k.feature << ' ' << k.option;
+        if (!k.reasons.empty()) {
+            EXPECT_EQ(id, k.message) << k.feature << ' ' << k.option;
+        }
+        EXPECT_EQ(c->getOptionFlags(k.feature, k.option) == 4, !k.reasons.empty())
+            << "marked in the tree as in conflict: " << k.feature << ' ' << k.option;
+        delete context;
+        context = nullptr;
+        core->Release();
+        core = nullptr;
+    }
+}
+
+TEST_F(Features, DependentChangesAsATable) {
+    struct Setting {
+        const char* keyword;
+        const char* option;
+    };
+    struct Case {
+        std::vector<Setting> before;
+        const char* feature;
+        const char* option;
+        std::vector<Setting> after;
+    };
+    const Case cases[] = {
+        {{{"TZEngineScreen", "Fine"}}, "TZColorMode", "Black", {{"TZEngineScreen", "Auto"}}},
+        {{{"TZEngineScreen", "Fine"}}, "TZOutputMode", "Photo", {{"TZEngineScreen", "Auto"}}},
+        {{{"%MetafileSpooling", "True"}, {"%PagePerSheet", "Booklet"}}, "%MetafileSpooling", "False", {{"%PagePerSheet", "1"}}},
+        {{{"$UIPunch", "MixPunch"}}, "$UIPunch", "None", {{"TZNumPunchHoles", "<none>"}}},
+        {{}, "$UIStaple", "MixStapleDouble", {{"TZMixSizePrint", "<none>"}, {"TZStaple", "LeftDoublePort"}}},
+        {{{"%PagePerSheet", "2"}, {"$BindMarginLocation", "TopSef"}}, "%Orientation", "Portrait", {{"$BindMarginLocation", "RightSef"}}},
+        {{{"%PagePerSheet", "1"}, {"$BindMarginLocation", "TopSef"}}, "%PagePerSheet", "2", {{"$BindMarginLocation", "None"}}},
+    };
+    for (const Case& k : cases) {
+        resetDevmode();
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        FeatureContext* c = open(fixture(true, false), false);
+        c->checksOff = 1;
+        for (const Setting& s : k.before) ASSERT_TRUE(c->setOption(s.keyword, s.option)) << s.keyword << ' ' << s.option;
+        c->checksOff = 0;
+        ASSERT_TRUE(c->setOption(k.feature, k.option)) << k.feature << ' ' << k.option;
+        for (const Setting& s : k.after) EXPECT_EQ(option(s.keyword), s.option) << k.feature << ' ' << k.option << ": " << s.keyword;
+        delete context;
+        context = nullptr;
+        core->Release();
+        core = nullptr;
+    }
 }
 
 }  // namespace

@@ -1352,9 +1352,9 @@ HRESULT FeatureContext::EnumConstrainedOptionsAll(const char* feature, char* out
         const HRESULT hr = core_->EnumConstrainedOptions(object_, 0, coreFeature, list, sizeof list, &needed);
         if (FAILED(hr)) return hr;
         for (const char* o = list; *o; o += std::strlen(o) + 1) {
-            const char* mine = isPpdKeyword(feature) ? o : o;
-            if (!found.Contains(mine)) found.Add(mine);
-            if (!isPpdKeyword(feature) && mixedFlag(feature)) {
+            if (!found.Contains(o)) found.Add(o);
+            // A merged option is constrained when the position it stands for is.
+            if (!isPpdKeyword(feature)) {
                 const char* merged = mapPosition(*this, feature, o, false);
                 if (!found.Contains(merged)) found.Add(merged);
             }

@@ -106,6 +106,7 @@ TEST(PrintersCommand, HelpAndCommandLinesItDoesNotKnow) {
     } cases[] = {
         {"--help", 0, true}, {"-h", 0, true},      {"", 2, false},          {"-x", 2, false},
         {"--list", 2, false}, {"frobnicate", 2, false}, {"list extra", 2, false}, {"--help list", 2, false},
+        {"preferences", 2, false}, {"preferences x --nope", 2, false}, {"preferences x --keep y", 2, false},
     };
     for (const auto& c : cases) {
         Outcome r = run(c.args);

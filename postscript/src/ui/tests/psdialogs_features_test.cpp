@@ -216,6 +216,13 @@ TEST_F(Features, TreeOfASmallDescription) {
         EXPECT_EQ(widget->Level, 2);
         EXPECT_EQ(u16(widget->pName), u"Widget Finish");
         EXPECT_TRUE(widget->Flags & OPTIF_CALLBACK) << "shown in the tree";
+        // A header none of whose children the printer has is not made: the covers group.
+        for (WORD i = 0; i < c->getItemCount(); ++i) {
+            const OPTITEM& it = c->buildItems(dm())[i];
+            if (!it.pOptType && it.pName) {
+                EXPECT_NE(u16(it.pName), u"Covers");
+            }
+        }
         const auto details = std::find(items.begin(), items.end(), "$MailNotify");
         EXPECT_LT(details - items.begin(), std::find(items.begin(), items.end(), "TZWidget") - items.begin());
         EXPECT_EQ(bool(c->findItem("TZOutputMode")->Flags & OPTIF_CALLBACK), !k.color)
@@ -308,6 +315,10 @@ TEST_F(Features, ConflictRulesAndReasons) {
     ASSERT_EQ(c->EnumHideOptionsAll("%PagePerSheet", &hidden), S_OK);
     EXPECT_TRUE(hidden.Contains("Booklet"));
     EXPECT_EQ(c->getOptionFlags("%PagePerSheet", "Booklet"), 2u);
+    c->checksOff = 1;
+    (void)c->setOption("%PagePerSheet", "Booklet");
+    c->checksOff = 0;
+    EXPECT_EQ(option("%PagePerSheet"), "1") << "a current Booklet the printer hides becomes 1";
 }
 
 TEST_F(Features, DependentChanges) {

@@ -120,6 +120,14 @@ TEST(PrintersCommand, HelpAndCommandLinesItDoesNotKnow) {
     }
 }
 
+// The preferences of a printer the machine does not have: a reason, status 1, no sheet.
+TEST(PrintersCommand, PreferencesOfAMissingPrinterSayWhy) {
+    const Outcome r = run("preferences 'No Such Printer'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("m714e-printers: the printer could not be opened: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 TEST(PrintersCommand, JobsShowTheirPjlLinesAndOperators) {
     ASSERT_EQ(run("add 'Back Office'").status, 0);
     const std::string uel = "\x1b%-12345X";

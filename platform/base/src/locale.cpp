@@ -178,6 +178,19 @@ WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData
     case LOCALE_IDATE:
         value = dateOrder(facts->lcid);
         break;
+    case LOCALE_IPAPERSIZE: {
+        // The host says which paper its user takes; a host that says nothing has no value, and
+        // callers fall back on the country.
+        const char* paper = std::getenv("M714E_PAPERSIZE");
+        char* end = nullptr;
+        const long n = paper && *paper ? std::strtol(paper, &end, 10) : 0;
+        if (!paper || !*paper || *end || n <= 0 || n > 0xFFFF) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+        value = int(n);
+        break;
+    }
     default:
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;

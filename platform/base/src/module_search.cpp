@@ -62,7 +62,7 @@ const SystemModule kSystemModules[] = {
     {u"iphlpapi.dll", u"iphlpapi.so"}, {u"kernel32.dll", u"plat_base.so"}, {u"userenv.dll", u"plat_base.so"},
     {u"shfolder.dll", u"plat_shell.so"}, {u"netapi32.dll", u"netapi32.so"}, {u"winspool.drv", u"plat_spooler.so"},
     {u"setupapi.dll", u"plat_setupapi.so"}, {u"cabinet.dll", u"cabinet.so"}, {u"advapi32.dll", u"plat_base.so"},
-    {u"shell32.dll", u"shell32.so"},     {u"user32.dll", u"plat_ui.so"},
+    {u"shell32.dll", u"shell32.so"},     {u"user32.dll", u"plat_ui.so"}, {u"hhctrl.ocx", u"hhctrl.ocx"},
 };
 
 // The platform's file for a system module's bare (folded) file name.

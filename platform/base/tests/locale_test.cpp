@@ -60,6 +60,25 @@ TEST(HostLocale, SizeProtocolNumbersAndRefusals) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
+TEST(HostLocale, PaperSizeFromTheHostSetting) {
+    struct Case {
+        const char* setting;  // null: unset
+        int value;            // 0: no value
+    };
+    const Case cases[] = {{"9", 9}, {"1", 1}, {"5", 5}, {nullptr, 0}, {"", 0}, {"A4", 0}, {"-1", 0}};
+    for (const Case& c : cases) {
+        if (c.setting)
+            setenv("M714E_PAPERSIZE", c.setting, 1);
+        else
+            unsetenv("M714E_PAPERSIZE");
+        DWORD value = 0;
+        const int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IPAPERSIZE | LOCALE_RETURN_NUMBER,
+                                     reinterpret_cast<LPWSTR>(&value), 2);
+        EXPECT_EQ(n ? int(value) : 0, c.value) << (c.setting ? c.setting : "<unset>");
+    }
+    unsetenv("M714E_PAPERSIZE");
+}
+
 TEST(HostLocale, MeasurementSystem) {
     const struct {
         LCID lcid;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compstui.h"
+#include "compstui_internal.h"
 
 namespace {
 
@@ -22,6 +23,16 @@ LONG_PTR CALLBACK sheetCallback(HANDLE handle, UINT function, LPARAM lParam1, LP
     switch (function) {
         case CPSFUNC_ADD_HPROPSHEETPAGE: {
             auto page = reinterpret_cast<HPROPSHEETPAGE>(lParam1);
+            if (!page) return 0;
+            sheet->pages.push_back(page);
+            return reinterpret_cast<LONG_PTR>(page);
+        }
+        case CPSFUNC_ADD_PCOMPROPSHEETUIW: {
+            // A group of option items: its standard tree page is added to the sheet.
+            auto* ui = reinterpret_cast<COMPROPSHEETUI*>(lParam1);
+            if (!ui || ui->cbSize < sizeof(COMPROPSHEETUI) || !ui->pOptItem || !ui->cOptItem) return 0;
+            const WCHAR* tab = ui->cDlgPage && ui->pDlgPage ? ui->pDlgPage->pTabName : nullptr;
+            HPROPSHEETPAGE page = compstuiTreePage(ui, tab);
             if (!page) return 0;
             sheet->pages.push_back(page);
             return reinterpret_cast<LONG_PTR>(page);

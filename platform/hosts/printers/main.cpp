@@ -10,6 +10,7 @@
 //                                       its PJL lines and one line per PCL XL operator
 // The host root is $M714E_HOST_ROOT as for every program of the suite.
 #include <windows.h>
+#include <wingdi.h>
 #include <winreg.h>
 #include <winspool.h>
 
@@ -41,10 +42,13 @@ constexpr const char kUsage[] =
     "       m714e-printers list\n"
     "       m714e-printers data <printer>\n"
     "       m714e-printers jobs <printer>\n"
+    "       m714e-printers preferences <printer> [--keep]\n"
     "       m714e-printers --help\n"
     "Adds the M714e printer to the simulated machine at $M714E_HOST_ROOT (by default\n"
     "~/.m714e/host) and lists its printers, a printer's data and its jobs, as the\n"
-    "spooler keeps them there.\n";
+    "spooler keeps them there. preferences opens the printer's printing preferences as an\n"
+    "application does (exit 0 on OK, 1 on Cancel) and prints the device mode it gives back;\n"
+    "with --keep that device mode becomes the user's default of the printer.\n";
 
 // Asked for: on standard output, success. Given a command line it does not know: on standard
 // error, status 2.
@@ -325,6 +329,47 @@ int listJobs(const std::u16string& name) {
     return 0;
 }
 
+// The printing preferences as an application opens them, and what comes back: the public
+// fields, then the driver's own part in hexadecimal (its form is the driver's).
+int preferences(const std::u16string& name, bool keep) {
+    HANDLE printer = open(name);
+    if (!printer) return failed("the printer could not be opened", GetLastError());
+    std::u16string device = name;
+    const LONG size = DocumentPropertiesW(nullptr, printer, device.data(), nullptr, nullptr, 0);
+    if (size <= 0) {
+        const DWORD error = GetLastError();
+        ClosePrinter(printer);
+        return failed("the driver gave no device mode", error);
+    }
+    std::vector<BYTE> out(size_t(size), 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
+    const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), dm, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+    if (answer < 0) {
+        const DWORD error = GetLastError();
+        ClosePrinter(printer);
+        return failed("the printing preferences could not be opened", error);
+    }
+    if (answer != IDOK) {
+        ClosePrinter(printer);
+        std::printf("Cancel\n");
+        return 1;
+    }
+    std::printf("dmCopies\t%d\ndmOrientation\t%d\ndmPaperSize\t%d\ndmColor\t%d\ndmDriverExtra\t%u\n", int(dm->dmCopies),
+                int(dm->dmOrientation), int(dm->dmPaperSize), int(dm->dmColor), unsigned(dm->dmDriverExtra));
+    std::printf("driver part\t");
+    for (size_t i = dm->dmSize; i < out.size() && i < size_t(dm->dmSize) + dm->dmDriverExtra; ++i) std::printf("%02x", out[i]);
+    std::printf("\n");
+    BOOL kept = TRUE;
+    if (keep) {
+        PRINTER_INFO_9W info{dm};
+        kept = SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0);
+    }
+    const DWORD error = GetLastError();
+    ClosePrinter(printer);
+    if (!kept) return failed("the device mode could not be kept", error);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -338,5 +383,7 @@ int main(int argc, char** argv) {
     if (command == "list" && argc == 2) return list();
     if (command == "data" && argc == 3) return data(name);
     if (command == "jobs" && argc == 3) return listJobs(name);
+    if (command == "preferences" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "--keep")))
+        return preferences(name, argc == 4);
     return usage(false);
 }

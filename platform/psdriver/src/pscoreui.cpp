@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "psdriver/core_ui.h"
 #include "psdriver/ppd_reader.h"
 
 namespace {
@@ -29,48 +30,6 @@ constexpr short kColorColor = 2, kColorMono = 1, kPortrait = 1;
 constexpr WORD kCapColorDevice = 32;
 
 typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
-
-// The core's interface for its plug-ins: the sheets that would use it are not part of this
-// stand-in, so every question is answered as not served.
-class CoreUi final : public IPrintCoreUI2 {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPrintCoreUI2)) {
-            *out = static_cast<IPrintCoreUI2*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        const LONG left = InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return ULONG(left);
-    }
-    STDMETHODIMP DrvGetDriverSetting(PVOID, PCSTR, PVOID, DWORD, PDWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP DrvUpgradeRegistrySetting(HANDLE, PCSTR, PCSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP DrvUpdateUISetting(PVOID, PVOID, DWORD, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetOptions(POEMUIOBJ, DWORD, PCSTR, DWORD, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP SetOptions(POEMUIOBJ, DWORD, PCSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumConstrainedOptions(POEMUIOBJ, DWORD, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP WhyConstrained(POEMUIOBJ, DWORD, PCSTR, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetGlobalAttribute(POEMUIOBJ, DWORD, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFeatureAttribute(POEMUIOBJ, DWORD, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP GetOptionAttribute(POEMUIOBJ, DWORD, PCSTR, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) override {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP EnumFeatures(POEMUIOBJ, DWORD, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumOptions(POEMUIOBJ, DWORD, PCSTR, PSTR, DWORD, PDWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP QuerySimulationSupport(HANDLE, DWORD, PBYTE, DWORD, PDWORD) override { return E_NOTIMPL; }
-
-private:
-    LONG refs_ = 1;
-};
 
 struct Plugin {
     HMODULE module = nullptr;
@@ -182,7 +141,9 @@ private:
         }
         // A private part is at least its header and never larger than a device mode's extra.
         p.privateSize = size.cbBufSize >= sizeof(OEM_DMEXTRAHEADER) && size.cbBufSize < 0x8000 ? size.cbBufSize : 0;
-        CoreUi* core = new CoreUi;
+        // Without a readable description the core has nothing to tell: the plug-in gets an
+        // interface over an empty one.
+        IPrintCoreUI2* core = plat::ppd::createCoreUi(ppd ? *ppd : plat::ppd::PpdFile{});
         (void)p.ui->PublishDriverInterface(core);
         core->Release();
         plugins.push_back(p);
@@ -213,7 +174,8 @@ void publicDefaults(const Driver& driver, const WCHAR* printerName, DEVMODEW* dm
     dm->dmDriverVersion = 0x0600;
     dm->dmSize = sizeof(DEVMODEW);
     dm->dmDriverExtra = WORD(driver.extraBytes());
-    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLOR;
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLOR | DM_SCALE;
+    dm->dmScale = 100;
     dm->dmOrientation = kPortrait;
     dm->dmPaperSize = paperOf(driver.ppd ? &*driver.ppd : nullptr);
     dm->dmCopies = 1;
@@ -240,6 +202,7 @@ BOOL buildDevmode(HANDLE printer, const WCHAR* name, const DEVMODEW* in, DEVMODE
         if (in->dmFields & DM_PAPERSIZE) out->dmPaperSize = in->dmPaperSize;
         if (in->dmFields & DM_COPIES) out->dmCopies = in->dmCopies > 0 ? in->dmCopies : 1;
         if (in->dmFields & DM_COLOR) out->dmColor = in->dmColor;
+        if ((in->dmFields & DM_SCALE) && in->dmScale >= 1) out->dmScale = in->dmScale;
     }
     for (size_t i = 0; i < driver.plugins.size(); ++i) {
         Plugin& p = driver.plugins[i];
@@ -301,11 +264,137 @@ void storeInstalledOptions(HANDLE printer, const Driver& driver) {
 
 }  // namespace
 
+namespace {
+
+// One document sheet: the driver and its plug-ins, the device mode the sheet edits, and each
+// plug-in's block of the sheet calls.
+struct DocumentSheet {
+    DOCUMENTPROPERTYHEADER* header = nullptr;
+    Driver* driver = nullptr;
+    std::vector<BYTE> devmode;
+    OEMUIOBJ object{sizeof(OEMUIOBJ), nullptr};
+    std::vector<OEMUIPSPARAM> sheets;
+    std::vector<OEMCUIPPARAM> commons;
+    std::u16string title;
+};
+
+PROPSHEETUI_INFO forPlugin(const PROPSHEETUI_INFO* info, OEMUIPSPARAM* param) {
+    PROPSHEETUI_INFO copy = *info;
+    copy.lParamInit = LPARAM(param);
+    copy.Result = 0;
+    return copy;
+}
+
+LONG documentSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
+    switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+        auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit);
+        if (!header || header->cbSize < sizeof(DOCUMENTPROPERTYHEADER)) return -1;
+        auto* sheet = new DocumentSheet;
+        sheet->header = header;
+        sheet->driver = new Driver(header->hPrinter);
+        const DWORD size = DWORD(sizeof(DEVMODEW) + sheet->driver->extraBytes());
+        sheet->devmode.assign(size, 0);
+        const DEVMODEW* in = header->pdmIn;
+        if (in && (in->dmSize > sizeof(DEVMODEW) || DWORD(in->dmSize) + in->dmDriverExtra > 0x10000)) in = nullptr;
+        auto* dm = reinterpret_cast<DEVMODEW*>(sheet->devmode.data());
+        if (sheet->driver->dataFile.empty() || !buildDevmode(header->hPrinter, header->pszPrinterName, in, dm)) {
+            delete sheet->driver;
+            delete sheet;
+            return -1;
+        }
+        if (header->pszPrinterName) sheet->title = header->pszPrinterName;
+        const size_t n = sheet->driver->plugins.size();
+        sheet->sheets.assign(n, OEMUIPSPARAM{});
+        sheet->commons.assign(n, OEMCUIPPARAM{});
+        info->UserData = ULONG_PTR(sheet);
+        for (size_t i = 0; i < n; ++i) {
+            Plugin& p = sheet->driver->plugins[i];
+            if (!p.ui2) continue;
+            OEMCUIPPARAM& common = sheet->commons[i];
+            common.cbSize = sizeof common;
+            common.poemuiobj = &sheet->object;
+            common.hPrinter = header->hPrinter;
+            common.pPrinterName = header->pszPrinterName;
+            common.hModule = p.module;
+            common.hOEMHeap = GetProcessHeap();
+            common.pPublicDM = dm;
+            common.pOEMDM = partOf(dm, *sheet->driver, i);
+            // The core has no items of its own on this sheet: the plug-in's tree is the sheet.
+            if (FAILED(p.ui->CommonUIProp(OEMCUIP_DOCPROP, &common))) continue;
+            static OPTITEM noItems[1];
+            common.pDrvOptItems = noItems;
+            common.cDrvOptItems = 0;
+            common.pOEMOptItems = noItems;
+            (void)p.ui->CommonUIProp(OEMCUIP_DOCPROP, &common);
+            (void)static_cast<IPrintOemUI2*>(p.ui)->HideStandardUI(OEMCUIP_DOCPROP);
+            OEMUIPSPARAM& param = sheet->sheets[i];
+            param.cbSize = sizeof param;
+            param.poemuiobj = &sheet->object;
+            param.hPrinter = header->hPrinter;
+            param.pPrinterName = header->pszPrinterName;
+            param.hModule = p.module;
+            param.hOEMHeap = GetProcessHeap();
+            param.pPublicDM = dm;
+            param.pOEMDM = common.pOEMDM;
+            param.dwFlags = header->fMode;
+            PROPSHEETUI_INFO copy = forPlugin(info, &param);
+            (void)p.ui->DocumentPropertySheets(&copy, 0);
+        }
+        info->Result = 1;
+        return 1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+        auto* sheet = reinterpret_cast<DocumentSheet*>(info->UserData);
+        auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+        if (!sheet || !header) return -1;
+        header->pTitle = sheet->title.data();
+        header->Flags |= PSUIHDRF_PROPTITLE | PSUIHDRF_NOAPPLYNOW;
+        return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+        auto* sheet = reinterpret_cast<DocumentSheet*>(info->UserData);
+        const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
+        if (!sheet || !result) return -1;
+        for (size_t i = 0; i < sheet->driver->plugins.size(); ++i) {
+            Plugin& p = sheet->driver->plugins[i];
+            if (!p.ui2 || !sheet->sheets[i].cbSize) continue;
+            PROPSHEETUI_INFO copy = forPlugin(info, &sheet->sheets[i]);
+            (void)p.ui->DocumentPropertySheets(&copy, lParam);
+        }
+        // OK gives the caller the device mode the sheet edited.
+        if (result->Result == IDOK && sheet->header->pdmOut && sheet->header->cbOut >= sheet->devmode.size())
+            std::memcpy(sheet->header->pdmOut, sheet->devmode.data(), sheet->devmode.size());
+        info->Result = ULONG_PTR(result->Result);
+        return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY: {
+        auto* sheet = reinterpret_cast<DocumentSheet*>(info->UserData);
+        if (!sheet) return 1;
+        for (size_t i = 0; i < sheet->driver->plugins.size(); ++i) {
+            Plugin& p = sheet->driver->plugins[i];
+            if (!p.ui2 || !sheet->sheets[i].cbSize) continue;
+            PROPSHEETUI_INFO copy = forPlugin(info, &sheet->sheets[i]);
+            (void)p.ui->DocumentPropertySheets(&copy, lParam);
+        }
+        delete sheet->driver;
+        delete sheet;
+        info->UserData = 0;
+        return 1;
+    }
+    default:
+        return -1;
+    }
+}
+
+}  // namespace
+
 extern "C" {
 
 __declspec(dllexport) LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
-    // Without a sheet: the spooler's size question or its fill of a device mode.
-    if (info) return -1;
+    // With a sheet: the printing preferences; without: the spooler's size question or its fill
+    // of a device mode.
+    if (info) return documentSheet(info, lParam);
     auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
     if (!header || header->cbSize < sizeof(DOCUMENTPROPERTYHEADER)) return -1;
     Driver sizing(header->hPrinter);

@@ -28,7 +28,7 @@ constexpr DWORD kProvRsaFull = 1;
 
 // The one list of them. The browser is of the 6.0 series, as the certificate checks of the
 // signing layer expect of a machine that may sign; the software RSA providers are the ones
-// every installation lists.
+// every installation lists; the HTML Help control is registered as Windows ships it.
 constexpr MachineValue kMachineValues[] = {
     {u"SOFTWARE\\Microsoft\\Internet Explorer", u"Version", REG_SZ, u"6.0.2900.2180", 0},
     {kBaseProvider, u"Image Path", REG_SZ, u"rsaenh.dll", 0},
@@ -37,6 +37,9 @@ constexpr MachineValue kMachineValues[] = {
     {kEnhancedProvider, u"Type", REG_DWORD, {}, kProvRsaFull},
     {kStrongProvider, u"Image Path", REG_SZ, u"rsaenh.dll", 0},
     {kStrongProvider, u"Type", REG_DWORD, {}, kProvRsaFull},
+    // The HTML Help control, which programs may find through its class.
+    {u"SOFTWARE\\Classes\\CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32", u"", REG_SZ,
+     u"C:\\Windows\\System32\\hhctrl.ocx", 0},
 };
 
 // The machine hive's key at a path of backslash-separated names, made where missing.

@@ -320,12 +320,13 @@ TEST_F(RegClassesRoot, ReadsLookInTheUsersClassesFirst) {
 
     HKEY h = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, nullptr, 0, KEY_READ, &h), ERROR_SUCCESS);
-    EXPECT_EQ(allSubkeys(h), (std::vector<std::u16string>{u".both", u".machine", u".user"}));
+    // Beside the case's keys, the classes a fresh machine registers (the HTML Help control's).
+    EXPECT_EQ(allSubkeys(h), (std::vector<std::u16string>{u".both", u".machine", u".user", u"CLSID"}));
     DWORD subkeys = 0;
     ASSERT_EQ(RegQueryInfoKeyW(h, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(subkeys, 3u);
+    EXPECT_EQ(subkeys, 4u);
     RegCloseKey(h);
 
     ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u".both", 0, KEY_READ, &h), ERROR_SUCCESS);

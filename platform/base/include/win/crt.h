@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 #include <cwctype>
 
@@ -90,6 +91,10 @@ WINBASEAPI LONG __cdecl _wtol(const WCHAR* s);
 // digits give 0, a value out of range the nearest limit.
 WINBASEAPI LONGLONG __cdecl _wtoi64(const WCHAR* s);
 WINBASEAPI WCHAR* __cdecl _wcsupr(WCHAR* s);
+// The time (seconds since 1970, UTC) in the local time of the platform's time zone, as
+// "Wed Jan 02 02:03:55 1980\n" in a buffer of the calling thread that the next call reuses;
+// null for a null pointer or a time before 1970 or after 3000.
+WINBASEAPI WCHAR* __cdecl _wctime(const time_t* t);
 WINBASEAPI WCHAR* __cdecl _wcslwr(WCHAR* s);
 
 // Bounded copies: 0 on success; EINVAL for a null or zero-sized destination or a null source;

@@ -33,6 +33,7 @@ typedef struct _nlsversioninfo {
 typedef DWORD LCTYPE;
 #define LOCALE_ICOUNTRY 0x00000005  // the telephone country code
 #define LOCALE_IMEASURE 0x0000000D  // 0 metric, 1 U.S. measures
+#define LOCALE_IPAPERSIZE 0x0000100A  // the default paper: 1 Letter, 5 Legal, 8 A3, 9 A4; the host setting M714E_PAPERSIZE
 #define LOCALE_IDATE 0x00000021  // the short date's order: 0 month-day-year, 1 day-month-year, 2 year-month-day
 #define LOCALE_SABBREVLANGNAME 0x00000003  // the language's two letters and one of its country ("DEU")
 #define LOCALE_SENGLANGUAGE 0x00001001     // the language's English name ("German")

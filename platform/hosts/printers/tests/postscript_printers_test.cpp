@@ -5,12 +5,17 @@
 #include <windows.h>
 #include <wingdi.h>
 #include <winspool.h>
+#include <commctrl.h>
+#include <prsht.h>
+#include <winuser.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "test_child.h"
 #include "test_command.h"
 
@@ -170,6 +175,70 @@ TEST(PostscriptQueue, AChangedJobTypeIsReadBackByASecondProcess) {
         expected += t;
     }
     EXPECT_EQ(hex, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// A tree item whose text begins with `start`, found by walking the tree.
+HTREEITEM findNode(HWND tree, HTREEITEM from, const std::u16string& start, std::u16string* text) {
+    for (HTREEITEM node = from; node;
+         node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(node)))) {
+        char16_t buffer[256] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = node;
+        item.pszText = reinterpret_cast<LPWSTR>(buffer);
+        item.cchTextMax = 256;
+        SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item));
+        if (std::u16string(buffer).rfind(start, 0) == 0) {
+            if (text) *text = buffer;
+            return node;
+        }
+        const auto child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(node)));
+        if (HTREEITEM found = child ? findNode(tree, child, start, text) : nullptr) return found;
+    }
+    return nullptr;
+}
+
+// The printing preferences as an application opens them: the plug-in's Advanced tree on the
+// common sheet, a choice made in it, and OK giving the device mode with that choice back.
+TEST(PostscriptQueue, ThePrintingPreferencesShowTheAdvancedTree) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<BYTE> before = applicationDevmode(printer);
+    ASSERT_FALSE(before.empty());
+    std::vector<BYTE> after(before.size(), 0);
+    std::u16string tab, shownBefore, shownAfter;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        ASSERT_NE(page, nullptr);
+        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
+        ASSERT_TRUE(tree && choices);
+        EXPECT_GT(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 10);
+        const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        HTREEITEM rotation = findNode(tree, root, u"Image Rotation", &shownBefore);
+        ASSERT_NE(rotation, nullptr);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(rotation));
+        ASSERT_EQ(SendMessageW(choices, CB_GETCOUNT, 0, 0), 4);
+        SendMessageW(choices, CB_SETCURSEL, 1, 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(101, CBN_SELCHANGE), LPARAM(choices));
+        (void)findNode(tree, root, u"Image Rotation", &shownAfter);
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_OK)));
+    }});
+    const LONG answer = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue),
+                                            reinterpret_cast<DEVMODEW*>(after.data()), nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(shownBefore, u"Image Rotation 180 Degrees: No Rotation");
+    EXPECT_EQ(shownAfter, u"Image Rotation 180 Degrees: Portrait");
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(after.data());
+    EXPECT_EQ(dm->dmCopies, 1);
+    EXPECT_NE(std::memcmp(before.data() + dm->dmSize, after.data() + dm->dmSize, after.size() - dm->dmSize), 0)
+        << "the plug-in's part carries the choice";
+    ClosePrinter(printer);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ TEST(PrintersCommand, HelpAndCommandLinesItDoesNotKnow) {
     } cases[] = {
         {"--help", 0, true}, {"-h", 0, true},      {"", 2, false},          {"-x", 2, false},
         {"--list", 2, false}, {"frobnicate", 2, false}, {"list extra", 2, false}, {"--help list", 2, false},
+        {"preferences", 2, false}, {"preferences x --nope", 2, false}, {"preferences x --keep y", 2, false},
     };
     for (const auto& c : cases) {
         Outcome r = run(c.args);
@@ -117,6 +118,14 @@ TEST(PrintersCommand, HelpAndCommandLinesItDoesNotKnow) {
         EXPECT_NE(usage.find("simulated machine at $M714E_HOST_ROOT"), std::string::npos) << c.args;
         EXPECT_EQ(other, "") << c.args;
     }
+}
+
+// The preferences of a printer the machine does not have: a reason, status 1, no sheet.
+TEST(PrintersCommand, PreferencesOfAMissingPrinterSayWhy) {
+    const Outcome r = run("preferences 'No Such Printer'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("m714e-printers: the printer could not be opened: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(PrintersCommand, JobsShowTheirPjlLinesAndOperators) {

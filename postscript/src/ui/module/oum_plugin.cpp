@@ -1,8 +1,15 @@
 // The plug-in object the PostScript driver talks to: its signature and private device mode, the
 // driver's interface it keeps, the capabilities and standard pages it answers for, and the
-// printer and driver events it turns into the printer set-up. The sheets' operations and the
-// document events are not served by this build (E_NOTIMPL), so the core shows its own pages;
-// a driver too old for the plug-in's items gets a warning.
+// printer and driver events it turns into the printer set-up, and the document sheet's
+// "Advanced" tree of every setting of the printer. The printer sheet's page and the document
+// events are not served by this build (E_NOTIMPL); a driver too old for the plug-in's items gets
+// a warning.
+
+// The common sheet's records carry UTF-16 texts, as Windows declares them for a Unicode build.
+#if defined(_WIN32) && !defined(UNICODE)
+#define UNICODE
+#define _UNICODE
+#endif
 #include "oum_plugin.h"
 
 #include <objbase.h>
@@ -14,6 +21,10 @@
 #include <cstring>
 
 #include "ps_core.h"
+#include "ps_coreproxy.h"
+#include "ps_features.h"
+#include "ps_model.h"
+#include "ps_treepage.h"
 #include "ps_devmode.h"
 #include "ps_memory.h"
 #include "ps_setup.h"
@@ -29,6 +40,84 @@ constexpr WORD DC_MEDIAREADY = 29;
 #endif
 
 LONG g_locks = 0;
+
+constexpr DWORD kStrTreeName = 21405, kStrCallerName = 21406, kStrAdvanced = 24100;
+constexpr DWORD kTreeIcon = 64082;
+constexpr DWORD kSavedSelections = 256;
+// The sheet's flag that the user may not change the settings.
+constexpr DWORD kSheetNoPermission = 0x20;
+
+// The core's option items the last fill call handed over, for the next sheet's set-up.
+OPTITEM* g_driverItems = nullptr;
+DWORD g_driverItemCount = 0;
+
+// One CommonUIProp record a sheet, from the core's heap, which frees it.
+struct CommonUiRecord {
+    IPrintCoreUI2* core;
+    LONG saved[kSavedSelections];
+    DWORD flags;
+};
+
+LONG APIENTRY DocTreeCallback(PCPSUICBPARAM param, POEMCUIPPARAM oem) {
+    auto* record = oem ? static_cast<CommonUiRecord*>(oem->pOEMUserData) : nullptr;
+    if (!record || !param) return CPSUICB_ACTION_NONE;
+    switch (param->Reason) {
+    case CPSUICB_REASON_APPLYNOW:
+        return CPSUICB_ACTION_ITEMS_APPLIED;
+    case CPSUICB_REASON_SETACTIVE:
+        for (DWORD i = 0; i < oem->cDrvOptItems && i < kSavedSelections; ++i) record->saved[i] = oem->pDrvOptItems[i].Sel;
+        return CPSUICB_ACTION_NONE;
+    case CPSUICB_REASON_ITEMS_REVERTED:
+        for (DWORD i = 0; i < oem->cDrvOptItems && i < kSavedSelections; ++i)
+            if (oem->pDrvOptItems[i].Flags & OPTIF_HIDE) oem->pDrvOptItems[i].Sel = record->saved[i];
+        return CPSUICB_ACTION_NONE;
+    default:
+        return CPSUICB_ACTION_NONE;
+    }
+}
+
+LONG APIENTRY DeviceTreeCallback(PCPSUICBPARAM param, POEMCUIPPARAM oem) {
+    if (!oem || !oem->pOEMUserData || !param) return CPSUICB_ACTION_NONE;
+    return param->Reason == CPSUICB_REASON_SEL_CHANGED || param->Reason == CPSUICB_REASON_SETACTIVE
+               ? CPSUICB_ACTION_OPTIF_CHANGED
+               : CPSUICB_ACTION_NONE;
+}
+
+// An item's name given as a string id of the common sheet.
+bool nameIsId(const OPTITEM& item, DWORD id) {
+    const auto value = reinterpret_cast<ULONG_PTR>(item.pName);
+    return (value >> 16) == 0 && value == id;
+}
+
+// One document sheet: the tree page's session first, which its callback finds through the
+// sheet's pOEMUserData.
+struct SheetContext {
+    TreeSession session;
+    HANDLE group;
+    HMODULE resources;
+    WCHAR helpFile[MAX_PATH];
+    DEVMODEW* devmode;
+    OPTITEM* driverItems;
+    DWORD driverItemCount;
+    WCHAR callerName[128];
+    WCHAR tabName[64];
+    WCHAR itemName[320];
+    DLGPAGE page;
+    COMPROPSHEETUI ui;
+};
+
+void formatName(WCHAR* out, DWORD chars, const WCHAR* format, const WCHAR* value) {
+    DWORD n = 0;
+    for (const WCHAR* p = format; p && *p && n + 1 < chars; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            for (const WCHAR* v = value; v && *v && n + 1 < chars; ++v) out[n++] = *v;
+            ++p;
+            continue;
+        }
+        out[n++] = *p;
+    }
+    out[n] = 0;
+}
 
 // What the spooler hands an upgrade at level 1: the printer, then the old driver's folder.
 struct UpgradeInfo {
@@ -118,11 +207,83 @@ public:
     // A driver that never asked for IPrintOemUI2 or gave no IPrintCoreUI2 cannot carry the
     // plug-in's items: the user is told, and the core shows its own. The items of a driver that
     // can come with the pages of a later build.
-    STDMETHODIMP CommonUIProp(DWORD, POEMCUIPPARAM) override {
-        if (!ui2_ || !core_) (void)UiMessageBox(nullptr, MAKEINTRESOURCEW(kPsStrIncompatibleDriver), MB_ICONWARNING);
-        return E_NOTIMPL;
+    STDMETHODIMP CommonUIProp(DWORD mode, POEMCUIPPARAM param) override {
+        if (!ui2_ || !core_) {
+            (void)UiMessageBox(nullptr, MAKEINTRESOURCEW(kPsStrIncompatibleDriver), MB_ICONWARNING);
+            return E_NOTIMPL;
+        }
+        if ((mode != OEMCUIP_DOCPROP && mode != OEMCUIP_PRNPROP) || !param) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return E_FAIL;
+        }
+        if (!param->pOEMOptItems) {
+            // The count call: the record, the callback, and the plug-in's own items (none in
+            // this build: the user paper size item comes with the pages).
+            void* record = param->hOEMHeap ? HeapAlloc(param->hOEMHeap, HEAP_ZERO_MEMORY, sizeof(CommonUiRecord)) : nullptr;
+            if (!record) return E_FAIL;
+            static_cast<CommonUiRecord*>(record)->core = core_;
+            param->pOEMUserData = record;
+            param->cOEMOptItems = 0;
+            param->OEMCUIPCallback = mode == OEMCUIP_DOCPROP ? DocTreeCallback : DeviceTreeCallback;
+            return S_OK;
+        }
+        g_driverItems = param->pDrvOptItems;
+        g_driverItemCount = param->cDrvOptItems;
+        if (mode == OEMCUIP_PRNPROP) {
+            // The core's installable-options group is the plug-in's Configuration page's.
+            for (DWORD i = 0; i < param->cDrvOptItems; ++i) {
+                if (!nameIsId(param->pDrvOptItems[i], 64798)) continue;
+                const BYTE level = param->pDrvOptItems[i].Level;
+                param->pDrvOptItems[i].Flags |= OPTIF_HIDE;
+                for (DWORD j = i + 1; j < param->cDrvOptItems && param->pDrvOptItems[j].Level > level; ++j)
+                    param->pDrvOptItems[j].Flags |= OPTIF_HIDE;
+                break;
+            }
+        }
+        return S_OK;
     }
-    STDMETHODIMP DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) override { return E_NOTIMPL; }
+
+    STDMETHODIMP DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) override {
+        if (!ui2_) return E_NOTIMPL;
+        if (!info || !core_) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return E_FAIL;
+        }
+        switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT: {
+            auto* sheet = reinterpret_cast<OEMUIPSPARAM*>(info->lParamInit);
+            if (!sheet) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return E_FAIL;
+            }
+            if (!proxy_) proxy_ = CoreUiProxy::Create(core_, sheet->hPrinter);
+            const BOOL ok = proxy_ && documentSheet(info, sheet);
+            info->Result = ok ? 1 : 0;
+            return ok ? S_OK : E_FAIL;
+        }
+        case PROPSHEETUI_REASON_DESTROY: {
+            auto* sheet = reinterpret_cast<OEMUIPSPARAM*>(info->lParamInit);
+            auto* context = sheet ? static_cast<SheetContext*>(sheet->pOEMUserData) : nullptr;
+            if (!context) {
+                info->Result = 0;
+                return E_FAIL;
+            }
+            PsDelete(context->session.context);
+            MemFree(context);
+            sheet->pOEMUserData = nullptr;
+            info->Result = 1;
+            return S_OK;
+        }
+        case PROPSHEETUI_REASON_SET_RESULT: {
+            const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
+            info->Result = result ? ULONG_PTR(result->Result) : 0;
+            return S_OK;
+        }
+        default:
+            info->Result = 0;
+            return E_FAIL;
+        }
+    }
     STDMETHODIMP DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) override { return E_NOTIMPL; }
     STDMETHODIMP DevQueryPrintEx(POEMUIOBJ, struct _DEVQUERYPRINT_INFO*, PDEVMODEW, PVOID) override { return E_NOTIMPL; }
 
@@ -166,10 +327,72 @@ public:
     }
 
     ~OumPlugin() {
+        if (proxy_) proxy_->Release();
         if (core_) core_->Release();
     }
 
 private:
+    // The document sheet's set-up: the feature context over the proxy and its item tree as the
+    // "Advanced" group.
+    BOOL documentSheet(PPROPSHEETUI_INFO info, OEMUIPSPARAM* sheet) {
+        void* block = nullptr;
+        if (!MemAlloc(sheet->hOEMHeap, &block, sizeof(SheetContext))) return FALSE;
+        std::memset(block, 0, sizeof(SheetContext));
+        auto* context = static_cast<SheetContext*>(block);
+        sheet->pOEMUserData = context;
+        context->session.sheet = info->pfnComPropSheet;
+        context->session.sheetHandle = info->hComPropSheet;
+        context->session.mayChange = (sheet->dwFlags & kSheetNoPermission) ? 0 : 1;
+        context->resources = GetModelModule();
+        context->devmode = sheet->pPublicDM;
+        context->driverItems = g_driverItems;
+        context->driverItemCount = g_driverItemCount;
+        if (!context->resources || !GetHelpFilePath(context->helpFile, MAX_PATH)) return FALSE;
+        FeatureContext* features = PsNew<FeatureContext>(proxy_, sheet->poemuiobj, sheet->hPrinter);
+        if (!features) return FALSE;
+        context->session.context = features;
+        OPTITEM* items = features->buildItems(sheet->pPublicDM);
+        if (!items) return FALSE;
+        (void)LoadStringW(context->resources, kStrCallerName, context->callerName, 128);
+        (void)LoadStringW(context->resources, kStrAdvanced, context->tabName, 64);
+        WCHAR format[128] = {};
+        (void)LoadStringW(context->resources, kStrTreeName, format, 128);
+        formatName(context->itemName, 320, format, features->getNickName());
+        context->page.cbSize = sizeof(DLGPAGE);
+        context->page.pTabName = context->tabName;
+        context->page.DlgTemplateID = DP_STD_TREEVIEWPAGE;
+        COMPROPSHEETUI& ui = context->ui;
+        ui.cbSize = sizeof(COMPROPSHEETUI);
+        ui.Flags = CPSUIF_ABOUT_CALLBACK | (context->session.mayChange ? CPSUIF_UPDATE_PERMISSION : 0);
+        ui.hInstCaller = context->resources;
+        ui.pCallerName = context->callerName;
+        ui.UserData = ULONG_PTR(sheet);
+        ui.pHelpFile = context->helpFile;
+        ui.pfnCallBack = TreePageCallback;
+        ui.pOptItem = items;
+        ui.cOptItem = features->getItemCount();
+        ui.pDlgPage = &context->page;
+        ui.cDlgPage = 1;
+        ui.IconID = kTreeIcon;
+        ui.pOptItemName = context->itemName;
+        // The Collated box as the device can collate.
+        char collate[16] = {};
+        if (features->getOptionKeyword("Collate", collate, sizeof collate) && std::strcmp(collate, "True") == 0)
+            (void)features->setExtensionState("#Copies", 2);
+        if (!features->isCollateAvailable()) {
+            (void)features->setExtensionState("#Copies", 1);
+            features->checksOff = 1;
+            (void)features->setOption("Collate", "False");
+            features->checksOff = 0;
+            (void)features->setExtensionState("#Copies", 3);
+        }
+        if (info->pfnComPropSheet) {
+            const LONG_PTR group = info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW, LPARAM(&ui), 0);
+            context->group = reinterpret_cast<HANDLE>(group);
+        }
+        return TRUE;
+    }
+
     // What the input device mode leaves for the private part: never read past its driver extra.
     static DWORD inRoom(const OEMDMPARAM* param) {
         const DEVMODEW* in = param->pPublicDMIn;
@@ -182,6 +405,7 @@ private:
 
     LONG refs_ = 1;
     IPrintCoreUI2* core_ = nullptr;
+    CoreUiProxy* proxy_ = nullptr;
     // Set when the driver asked for IPrintOemUI2.
     BOOL ui2_ = FALSE;
 };

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <winspool.h>
+
 #include "plat_ui.h"
+#include "psdriver/core_ui.h"
 #include "plat_ui_testing.h"
 #include "test_command.h"
 #include "test_files.h"
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,7 +153,7 @@ TEST_F(Entry, CapabilitiesStandardUiAndTheSheetsOfALaterBuild) {
     INT answer = 5;
     EXPECT_EQ(plugin->DocumentEvent(nullptr, nullptr, 0, 0, nullptr, 0, nullptr, &answer), E_NOTIMPL);
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(plugin->DocumentPropertySheets(nullptr, 0), E_NOTIMPL);
+    EXPECT_EQ(plugin->DocumentPropertySheets(nullptr, 0), E_FAIL) << "no sheet to set up";
     EXPECT_EQ(plugin->QueryColorProfile(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr), E_NOTIMPL);
 }
 
@@ -215,7 +219,8 @@ TEST_F(Entry, ADriverTooOldForThePluginsItemsIsWarned) {
         plat::ui::clearMessageBoxCalls();
         OEMCUIPPARAM param{};
         param.cbSize = sizeof param;
-        EXPECT_EQ(driverSide->CommonUIProp(OEMCUIP_DOCPROP, &param), E_NOTIMPL);
+        // A driver that can carry the items but gives no heap for the record gets none.
+        EXPECT_EQ(driverSide->CommonUIProp(OEMCUIP_DOCPROP, &param), c.warned ? E_NOTIMPL : E_FAIL);
         const auto shown = plat::ui::messageBoxCalls();
         if (c.warned) {
             ASSERT_EQ(shown.size(), 1u);
@@ -232,6 +237,146 @@ TEST_F(Entry, ADriverTooOldForThePluginsItemsIsWarned) {
         EXPECT_EQ(driverSide->Release(), 0u);
         EXPECT_EQ(core.refs, 1) << "the kept core interface is given back";
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct AddedGroup {
+    COMPROPSHEETUI* ui = nullptr;
+    int calls = 0;
+};
+AddedGroup g_added;
+
+LONG_PTR CALLBACK recordingSheet(HANDLE, UINT function, LPARAM a, LPARAM) {
+    if (function != CPSFUNC_ADD_PCOMPROPSHEETUIW) return 0;
+    ++g_added.calls;
+    g_added.ui = reinterpret_cast<COMPROPSHEETUI*>(a);
+    return 0x77;
+}
+
+std::string narrow(const WCHAR* w) {
+    std::string s;
+    for (; w && *w; ++w) s += char(*w);
+    return s;
+}
+
+// The document sheet as the core sets it up: CommonUIProp's two calls, then the sheet's INIT,
+// the tree's callback for the changes a person makes, and DESTROY; on a spooler printer of the
+// M714e's own description, the core's interface over it.
+TEST_F(Entry, TheDocumentSheetAddsTheAdvancedTree) {
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<LPWSTR>(WTEXT("Corvane M714e PS"));
+    driver.pEnvironment = const_cast<LPWSTR>(WTEXT("Windows x64"));
+    driver.pDriverPath = const_cast<LPWSTR>(WTEXT("C:\\setup\\pscript5.dll"));
+    driver.pDataFile = const_cast<LPWSTR>(WTEXT("C:\\setup\\CVM714E.PPD"));
+    driver.pConfigFile = const_cast<LPWSTR>(WTEXT("C:\\setup\\pscoreui.dll"));
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    PRINTER_INFO_2W p{};
+    p.pPrinterName = const_cast<LPWSTR>(WTEXT("Sheet Printer"));
+    p.pPortName = const_cast<LPWSTR>(WTEXT("USB001"));
+    p.pDriverName = const_cast<LPWSTR>(WTEXT("Corvane M714e PS"));
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    ASSERT_NE(printer, nullptr);
+    const std::string text = m714e::test::slurp(M714E_PS_PPD);
+    IPrintCoreUI2* core = plat::ppd::createCoreUi(*plat::ppd::readPpd(text));
+    ASSERT_EQ(plugin->PublishDriverInterface(core), S_OK);
+
+    OEMCUIPPARAM common{};
+    common.cbSize = sizeof common;
+    common.hOEMHeap = GetProcessHeap();
+    ASSERT_EQ(plugin->CommonUIProp(OEMCUIP_DOCPROP, &common), S_OK);
+    EXPECT_NE(common.OEMCUIPCallback, nullptr);
+    EXPECT_EQ(common.cOEMOptItems, 0u);
+    OPTITEM none[1] = {};
+    common.pOEMOptItems = none;
+    EXPECT_EQ(plugin->CommonUIProp(OEMCUIP_DOCPROP, &common), S_OK);
+
+    std::vector<BYTE> devmode(sizeof(DEVMODEW) + 328, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = 328;
+    dm->dmCopies = 1;
+    dm->dmColor = 2;
+    dm->dmFields = DM_COPIES | DM_COLOR;
+    OEMDMPARAM defaults{};
+    defaults.cbSize = sizeof defaults;
+    defaults.hPrinter = printer;
+    defaults.pPublicDMOut = dm;
+    defaults.pOEMDMOut = devmode.data() + sizeof(DEVMODEW);
+    defaults.cbBufSize = 328;
+    (void)plugin->DevMode(OEMDM_DEFAULT, &defaults);
+
+    OEMUIPSPARAM sheet{};
+    sheet.cbSize = sizeof sheet;
+    sheet.hPrinter = printer;
+    sheet.hOEMHeap = GetProcessHeap();
+    sheet.pPublicDM = dm;
+    sheet.pOEMDM = devmode.data() + sizeof(DEVMODEW);
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    info.hComPropSheet = reinterpret_cast<HANDLE>(0x1234);
+    info.pfnComPropSheet = recordingSheet;
+    info.lParamInit = LPARAM(&sheet);
+    g_added = {};
+    ASSERT_EQ(plugin->DocumentPropertySheets(&info, 0), S_OK);
+    EXPECT_EQ(info.Result, 1u);
+    ASSERT_EQ(g_added.calls, 1);
+    COMPROPSHEETUI* ui = g_added.ui;
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->Flags, CPSUIF_ABOUT_CALLBACK | CPSUIF_UPDATE_PERMISSION);
+    EXPECT_EQ(narrow(ui->pOptItemName), "Corvane M714e PS Detailed Document Settings");
+    ASSERT_EQ(ui->cDlgPage, 1);
+    EXPECT_EQ(narrow(ui->pDlgPage->pTabName), "Advanced");
+    EXPECT_EQ(ui->pDlgPage->DlgTemplateID, DP_STD_TREEVIEWPAGE);
+    EXPECT_EQ(ui->IconID, 64082u);
+    ASSERT_GT(ui->cOptItem, 20);
+
+    // A person picks two staples and three copies in the tree.
+    // An item by its keyword: the plug-in's record behind UserData holds its size, then the keyword.
+    auto item = [&](const char* keyword) -> OPTITEM* {
+        for (WORD i = 0; i < ui->cOptItem; ++i) {
+            const auto* data = reinterpret_cast<const char* const*>(ui->pOptItem[i].UserData + sizeof(DWORD) * 2);
+            if (ui->pOptItem[i].UserData && std::strcmp(*data, keyword) == 0) return &ui->pOptItem[i];
+        }
+        return nullptr;
+    };
+    auto change = [&](OPTITEM* it, LONG sel) {
+        const LONG old = it->Sel;
+        it->Sel = sel;
+        CPSUICBPARAM cb{};
+        cb.cbSize = sizeof cb;
+        cb.Reason = CPSUICB_REASON_SEL_CHANGED;
+        cb.pOptItem = ui->pOptItem;
+        cb.cOptItem = ui->cOptItem;
+        cb.pCurItem = it;
+        cb.OldSel = old;
+        cb.UserData = ui->UserData;
+        return ui->pfnCallBack(&cb);
+    };
+    OPTITEM* staple = item("TZStaple");
+    ASSERT_NE(staple, nullptr);
+    EXPECT_EQ(narrow(staple->pName), "Stapling");
+    EXPECT_EQ(change(staple, 3), CPSUICB_ACTION_OPTIF_CHANGED);
+    char options[256] = {};
+    DWORD needed = 0;
+    const char request[] = "CVStaple\0";
+    ASSERT_EQ(core->GetOptions(nullptr, 0, request, sizeof request, options, sizeof options, &needed), S_OK);
+    EXPECT_STREQ(options + std::strlen(options) + 1, "2Staples") << "the choice reached the core in the description's names";
+    OPTITEM* copies = item("#Copies");
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(change(copies, 3), CPSUICB_ACTION_OPTIF_CHANGED);
+    EXPECT_EQ(dm->dmCopies, 3);
+
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(plugin->DocumentPropertySheets(&info, 1), S_OK);
+    EXPECT_EQ(sheet.pOEMUserData, nullptr);
+    core->Release();
+    DeletePrinter(printer);
+    ClosePrinter(printer);
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+// The common sheet's standard tree page for a caller's group of option items: every item not
+// hidden, at its level, shown as "name: current choice"; the choices of the selected item in a
+// list below the tree. A choice is written to the item and the caller's callback told; what the
+// callback changes is shown again. Apply and reverting go to the callback too.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "compstui.h"
+#include "compstui_internal.h"
+
+namespace {
+
+constexpr int kTreeId = 100, kChoiceId = 101;
+
+struct TreeGroup {
+    COMPROPSHEETUI* ui = nullptr;
+    HWND tree = nullptr;
+    HWND choices = nullptr;
+    std::vector<HTREEITEM> nodes;  // one an item, null when not shown
+    int current = -1;
+};
+
+std::u16string textOf(const WCHAR* w) {
+    std::u16string s;
+    if (!w || IS_INTRESOURCE(w)) return s;
+    for (; *w; ++w) s += char16_t(*w);
+    return s;
+}
+
+bool shown(const OPTITEM& it) { return !(it.Flags & OPTIF_HIDE); }
+
+std::u16string label(const OPTITEM& it) {
+    std::u16string s = textOf(it.pName);
+    const OPTTYPE* t = it.pOptType;
+    if (!t) return s;
+    if (t->Type == TVOT_LISTBOX || t->Type == TVOT_COMBOBOX) {
+        if (it.Sel >= 0 && it.Sel < t->Count) {
+            s += u": " + textOf(t->pOptParam[it.Sel].pData);
+            if (t->pOptParam[it.Sel].Flags & OPTPF_OVERLAY_WARNING_ICON) s += u" (!)";
+        }
+    } else if (t->Type == TVOT_UDARROW) {
+        s += u": ";
+        for (char c : std::to_string(it.Sel)) s += char16_t(c);
+        if (t->Count > 0) {
+            const std::u16string unit = textOf(t->pOptParam[0].pData);
+            if (!unit.empty()) s += u" " + unit;
+        }
+        if (it.pExtChkBox && !(it.Flags & OPTIF_EXT_IS_EXTPUSH)) {
+            s += u", " + textOf(it.pExtChkBox->pTitle) + ((it.Flags & OPTIF_ECB_CHECKED) ? u" [x]" : u" [ ]");
+        }
+    } else if (t->Type == TVOT_EDITBOX) {
+        s += u": " + textOf(it.pSel);
+    }
+    if (it.Flags & OPTIF_DISABLED) s += u" (disabled)";
+    return s;
+}
+
+void fill(TreeGroup& g) {
+    SendMessageW(g.tree, TVM_DELETEITEM, 0, LPARAM(TVI_ROOT));
+    g.nodes.assign(g.ui->cOptItem, nullptr);
+    std::vector<HTREEITEM> parents(8, TVI_ROOT);
+    for (WORD i = 0; i < g.ui->cOptItem; ++i) {
+        const OPTITEM& it = g.ui->pOptItem[i];
+        if (!shown(it)) continue;
+        const BYTE level = it.Level < 7 ? it.Level : 7;
+        std::u16string text = label(it);
+        TVINSERTSTRUCTW insert{};
+        insert.hParent = parents[level];
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+        insert.item.pszText = reinterpret_cast<LPWSTR>(text.data());
+        insert.item.lParam = LPARAM(i);
+        auto node = reinterpret_cast<HTREEITEM>(SendMessageW(g.tree, TVM_INSERTITEMW, 0, LPARAM(&insert)));
+        g.nodes[i] = node;
+        if (level + 1 < 8) parents[level + 1] = node;
+        for (BYTE deeper = BYTE(level + 2); deeper < 8; ++deeper) parents[deeper] = node;
+    }
+    for (HTREEITEM node : g.nodes)
+        if (node) SendMessageW(g.tree, TVM_EXPAND, TVE_EXPAND, LPARAM(node));
+}
+
+void relabel(TreeGroup& g) {
+    for (WORD i = 0; i < g.ui->cOptItem; ++i) {
+        OPTITEM& it = g.ui->pOptItem[i];
+        // An item shown or hidden since: the tree is made again.
+        if (shown(it) != (g.nodes[i] != nullptr)) {
+            fill(g);
+            return;
+        }
+        if (!g.nodes[i]) continue;
+        std::u16string text = label(it);
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = g.nodes[i];
+        item.pszText = reinterpret_cast<LPWSTR>(text.data());
+        SendMessageW(g.tree, TVM_SETITEMW, 0, LPARAM(&item));
+        it.Flags &= ~DWORD(OPTIF_CHANGED);
+    }
+}
+
+void showChoices(TreeGroup& g) {
+    SendMessageW(g.choices, CB_RESETCONTENT, 0, 0);
+    if (g.current < 0) return;
+    const OPTITEM& it = g.ui->pOptItem[g.current];
+    const OPTTYPE* t = it.pOptType;
+    if (!t || (t->Type != TVOT_LISTBOX && t->Type != TVOT_COMBOBOX) || (it.Flags & OPTIF_DISABLED)) {
+        EnableWindow(g.choices, FALSE);
+        return;
+    }
+    EnableWindow(g.choices, TRUE);
+    for (WORD o = 0; o < t->Count; ++o) {
+        if (t->pOptParam[o].Flags & OPTPF_HIDE) continue;
+        std::u16string text = textOf(t->pOptParam[o].pData);
+        if (t->pOptParam[o].Flags & OPTPF_OVERLAY_WARNING_ICON) text += u" (!)";
+        const LRESULT at = SendMessageW(g.choices, CB_ADDSTRING, 0, LPARAM(text.c_str()));
+        SendMessageW(g.choices, CB_SETITEMDATA, WPARAM(at), LPARAM(o));
+        if (o == it.Sel) SendMessageW(g.choices, CB_SETCURSEL, WPARAM(at), 0);
+    }
+}
+
+LONG callBack(TreeGroup& g, HWND page, WORD reason, OPTITEM* item, LONG oldSel) {
+    if (!g.ui->pfnCallBack) return CPSUICB_ACTION_NONE;
+    CPSUICBPARAM p{};
+    p.cbSize = sizeof p;
+    p.Reason = reason;
+    p.hDlg = page;
+    p.pOptItem = g.ui->pOptItem;
+    p.cOptItem = g.ui->cOptItem;
+    p.pCurItem = item;
+    p.OldSel = oldSel;
+    p.UserData = g.ui->UserData;
+    return g.ui->pfnCallBack(&p);
+}
+
+INT_PTR CALLBACK treePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* g = reinterpret_cast<TreeGroup*>(GetWindowLongPtrW(page, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+        g = reinterpret_cast<TreeGroup*>(psp->lParam);
+        SetWindowLongPtrW(page, DWLP_USER, LONG_PTR(g));
+        RECT client{};
+        GetClientRect(page, &client);
+        const int width = client.right - 10, height = client.bottom - 10;
+        g->tree = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, nullptr,
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES, 5, 5, width, height - 30, page,
+                                  reinterpret_cast<HMENU>(INT_PTR(kTreeId)), nullptr, nullptr);
+        g->choices = CreateWindowExW(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
+                                     5, height - 20, width, 200, page, reinterpret_cast<HMENU>(INT_PTR(kChoiceId)), nullptr,
+                                     nullptr);
+        fill(*g);
+        EnableWindow(g->choices, FALSE);
+        return TRUE;
+    }
+    case WM_NOTIFY: {
+        if (!g) break;
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        if (hdr->idFrom == UINT_PTR(kTreeId) && hdr->code == TVN_SELCHANGEDW) {
+            const auto* tv = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+            g->current = int(tv->itemNew.lParam);
+            if (g->current >= 0 && g->current < g->ui->cOptItem)
+                (void)callBack(*g, page, CPSUICB_REASON_OPTITEM_SETFOCUS, &g->ui->pOptItem[g->current], 0);
+            showChoices(*g);
+            return TRUE;
+        }
+        if (hdr->code == PSN_SETACTIVE) {
+            if (callBack(*g, page, CPSUICB_REASON_SETACTIVE, nullptr, 0) != CPSUICB_ACTION_NONE) relabel(*g);
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+            return TRUE;
+        }
+        if (hdr->code == PSN_APPLY) {
+            const LONG action = callBack(*g, page, CPSUICB_REASON_APPLYNOW, nullptr, 0);
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, action == CPSUICB_ACTION_NO_APPLY_EXIT ? PSNRET_INVALID : PSNRET_NOERROR);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_COMMAND:
+        if (g && LOWORD(wParam) == kChoiceId && HIWORD(wParam) == CBN_SELCHANGE && g->current >= 0) {
+            OPTITEM& it = g->ui->pOptItem[g->current];
+            const LRESULT at = SendMessageW(g->choices, CB_GETCURSEL, 0, 0);
+            if (at < 0) return TRUE;
+            const LONG chosen = LONG(SendMessageW(g->choices, CB_GETITEMDATA, WPARAM(at), 0));
+            if (chosen == it.Sel) return TRUE;
+            const LONG old = it.Sel;
+            it.Sel = chosen;
+            it.Flags |= OPTIF_CHANGED | OPTIF_CHANGEONCE;
+            (void)callBack(*g, page, CPSUICB_REASON_SEL_CHANGED, &it, old);
+            relabel(*g);
+            showChoices(*g);
+            PropSheet_Changed(GetParent(page), page);
+            return TRUE;
+        }
+        break;
+    case WM_DESTROY:
+        delete g;
+        SetWindowLongPtrW(page, DWLP_USER, 0);
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+// A page template of the common sheet's size with no controls of its own.
+struct PageTemplate {
+    DLGTEMPLATE head;
+    WORD menu, windowClass, title;
+};
+
+}  // namespace
+
+HPROPSHEETPAGE compstuiTreePage(COMPROPSHEETUI* ui, const WCHAR* tabName) {
+    static PageTemplate shape = [] {
+        PageTemplate t{};
+        t.head.style = WS_CHILD | WS_VISIBLE;
+        t.head.cx = 252;
+        t.head.cy = 218;
+        return t;
+    }();
+    auto* group = new TreeGroup;
+    group->ui = ui;
+    PROPSHEETPAGEW page{};
+    page.dwSize = sizeof page;
+    page.dwFlags = PSP_DLGINDIRECT | (tabName ? PSP_USETITLE : 0);
+    page.pResource = &shape.head;
+    page.pfnDlgProc = treePageProc;
+    page.pszTitle = tabName;
+    page.lParam = LPARAM(group);
+    HPROPSHEETPAGE handle = CreatePropertySheetPageW(&page);
+    if (!handle) delete group;
+    return handle;
+}

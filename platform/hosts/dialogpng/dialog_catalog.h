@@ -46,14 +46,15 @@ std::u16string configFileOf(const std::u16string& printer, DWORD& error);
 struct SheetPage {
     std::string picture, manifest;
     std::string tab;
-    SIZE size;
+    SIZE size{};
 };
 // The printing preferences of `printer` (the printer properties with `properties`) opened as an
 // application opens them (DocumentPropertiesW with DM_IN_PROMPT, PrinterProperties), in
 // `language` (0: the user's), each page brought forward by its tab in turn and drawn, filled by
 // its driver, into `<prefix>-<n>.png` (n from 1) with its manifest `<prefix>-<n>.json` when
-// `manifest`; then cancelled, so nothing of the printer changes. 0 when every page was written;
-// otherwise the Windows error, with `what` saying which step failed.
+// `manifest`; then cancelled, as a person closes a sheet that changes nothing (what the driver
+// itself stores as its sheet opens, it stores). 0 when every page was written; otherwise the
+// Windows error, with `what` saying which step failed.
 DWORD drawPrinterSheet(const std::u16string& printer, bool properties, WORD language, const std::string& prefix,
                        bool manifest, std::vector<SheetPage>& pages, std::string& what);
 

@@ -215,7 +215,7 @@ TEST(PrintersCommand, TheAddedPrintersDriverShowsItsPages) {
         const char* shows[2];
         const char* among[2];  // one of the control's other choices
     } sheets[] = {
-        {"preferences", "", 4, {"Basic", nullptr}, 1, 1016, {"Automatically Select", "Automatisch w\u00E4hlen"},
+        {"preferences", "", 4, {"Basic", "Allgemein"}, 1, 1016, {"Automatically Select", "Automatisch w\u00E4hlen"},
          {"Multipurpose Tray", "Mehrzweckfach"}},
         {"properties", " --properties", 2, {"Setup", "Einrichtung"}, 2, 1741, {"Plain", "Normal"}, {nullptr, nullptr}},
     };

@@ -23,15 +23,6 @@ namespace m714e::dialogpng {
 
 namespace {
 
-// The file name that ends a path of either kind, lower-cased as file names compare on the machine.
-std::u16string fileNameOf(const std::u16string& path) {
-    const size_t slash = path.find_last_of(u"\\/");
-    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    for (char16_t& c : name)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    return name;
-}
-
 // The machine's printers, by name.
 std::vector<std::u16string> printerNames() {
     DWORD needed = 0, count = 0;
@@ -118,6 +109,14 @@ BOOL CALLBACK oneName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param)
 INT_PTR CALLBACK plainPage(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
 
 }  // namespace
+
+std::u16string fileNameOf(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"\\/");
+    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    for (char16_t& c : name)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return name;
+}
 
 std::vector<DialogEntry> listDialogs(HMODULE module) {
     std::vector<DialogEntry> out;

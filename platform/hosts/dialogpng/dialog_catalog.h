@@ -9,6 +9,9 @@
 
 namespace m714e::dialogpng {
 
+// The file name that ends a path of either kind, lower-cased as file names compare on the machine.
+std::u16string fileNameOf(const std::u16string& path);
+
 // One template of the module: its id ("100") or name ("PAGE"), language and caption.
 struct DialogEntry {
     std::string name;

@@ -150,13 +150,7 @@ int drawPrinterSheet(int argc, char** argv) {
     const std::u16string config = m714e::dialogpng::configFileOf(printer, e);
     if (config.empty()) return failed("the printer " + std::string(argv[4]) + " could not be read", e);
     // The sheet is the driver's: the module named must be the one that configures it.
-    auto fileName = [](std::u16string path) {
-        path = path.substr(path.find_last_of(u"\\/") == std::u16string::npos ? 0 : path.find_last_of(u"\\/") + 1);
-        for (char16_t& c : path)
-            if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-        return path;
-    };
-    if (fileName(config) != fileName(plat::fromUtf8(argv[1]))) {
+    if (m714e::dialogpng::fileNameOf(config) != m714e::dialogpng::fileNameOf(plat::fromUtf8(argv[1]))) {
         std::fprintf(stderr, "m714e-dialog-png: the printer %s is configured by %s, not by %s\n", argv[4],
                      plat::toUtf8(config).c_str(), argv[1]);
         return 1;

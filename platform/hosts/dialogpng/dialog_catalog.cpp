@@ -23,15 +23,6 @@ namespace m714e::dialogpng {
 
 namespace {
 
-// The file name that ends a path of either kind, lower-cased as file names compare on the machine.
-std::u16string fileNameOf(const std::u16string& path) {
-    const size_t slash = path.find_last_of(u"\\/");
-    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    for (char16_t& c : name)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    return name;
-}
-
 // The machine's printers, by name.
 std::vector<std::u16string> printerNames() {
     DWORD needed = 0, count = 0;
@@ -118,6 +109,14 @@ BOOL CALLBACK oneName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param)
 INT_PTR CALLBACK plainPage(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
 
 }  // namespace
+
+std::u16string fileNameOf(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"\\/");
+    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    for (char16_t& c : name)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return name;
+}
 
 std::vector<DialogEntry> listDialogs(HMODULE module) {
     std::vector<DialogEntry> out;
@@ -221,6 +220,94 @@ DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD lang
         return error == ERROR_CANCELLED ? DWORD(ERROR_INVALID_DATA) : error;
     }
     if (!written) what = "the picture could not be written to " + out;
+    return error;
+}
+
+std::u16string configFileOf(const std::u16string& printer, DWORD& error) {
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &handle, nullptr)) {
+        error = GetLastError();
+        return {};
+    }
+    DWORD needed = 0;
+    (void)GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    std::u16string config;
+    if (needed && GetPrinterDriverW(handle, nullptr, 3, buffer.data(), needed, &needed)) {
+        const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+        if (driver->pConfigFile) config = driver->pConfigFile;
+    }
+    error = config.empty() ? (GetLastError() ? GetLastError() : DWORD(ERROR_UNKNOWN_PRINTER_DRIVER)) : 0;
+    (void)ClosePrinter(handle);
+    return config;
+}
+
+DWORD drawPrinterSheet(const std::u16string& printer, bool properties, WORD language, const std::string& prefix,
+                       bool manifest, std::vector<SheetPage>& pages, std::string& what) {
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &handle, nullptr)) {
+        what = "the printer " + plat::toUtf8(printer) + " could not be opened";
+        return GetLastError();
+    }
+    DWORD error = 0;
+    bool shown = false;
+    // One step on the sheet as it stands once its pages are made: each tab clicked as a person
+    // clicks it, so the driver's own procedure fills its page before it is drawn.
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        shown = true;
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        const int count = tabs ? int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+        if (count <= 0) error = ERROR_INVALID_DATA, what = "the sheet shows no pages";
+        for (int k = 0; k < count && !error; ++k) {
+            if (!plat::ui::testing::chooseSheetPage(sheet, k)) {
+                error = ERROR_INVALID_WINDOW_HANDLE;
+                what = "page " + std::to_string(k + 1) + " of the sheet could not be brought forward";
+                break;
+            }
+            (void)plat::ui::testing::pump(sheet);
+            WCHAR text[128] = {};
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 128;
+            (void)SendMessageW(tabs, TCM_GETITEMW, WPARAM(k), LPARAM(&item));  // none: an empty name
+            SheetPage page;
+            page.picture = prefix + "-" + std::to_string(k + 1) + ".png";
+            if (manifest) page.manifest = prefix + "-" + std::to_string(k + 1) + ".json";
+            page.tab = plat::toUtf8(text);
+            const bool written = manifest ? plat::ui::testing::writePictureManifest(sheet, page.picture, page.manifest)
+                                          : plat::ui::renderWindowPng(sheet, page.picture);
+            if (!written) {
+                error = GetLastError() ? GetLastError() : DWORD(ERROR_WRITE_FAULT);
+                what = "the picture could not be written to " + page.picture;
+                break;
+            }
+            RECT r{};
+            (void)GetWindowRect(sheet, &r);  // a live sheet: it has its place
+            page.size = SIZE{r.right - r.left, r.bottom - r.top};
+            pages.push_back(page);
+        }
+        if (!plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL))) (void)EndDialog(sheet, 0);
+    }});
+    // The driver's pages speak the language a system of that language would give them.
+    const LANGID before = GetThreadUILanguage();
+    if (language) (void)SetThreadUILanguage(language);
+    if (properties) {
+        (void)PrinterProperties(nullptr, handle);  // cancelled: FALSE whether or not it showed
+    } else {
+        const LONG size = DocumentPropertiesW(nullptr, handle, const_cast<LPWSTR>(printer.c_str()), nullptr, nullptr, 0);
+        std::vector<BYTE> out(size > 0 ? size_t(size) : 0);
+        if (size > 0)
+            (void)DocumentPropertiesW(nullptr, handle, const_cast<LPWSTR>(printer.c_str()),
+                                      reinterpret_cast<DEVMODEW*>(out.data()), nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+    }
+    const DWORD afterwards = GetLastError();
+    if (language) (void)SetThreadUILanguage(before);
+    (void)ClosePrinter(handle);
+    if (!shown) {
+        what = std::string("the printer's driver showed no ") + (properties ? "printer properties" : "printing preferences");
+        return afterwards ? afterwards : DWORD(ERROR_NOT_SUPPORTED);
+    }
     return error;
 }
 

@@ -9,6 +9,9 @@
 
 namespace m714e::dialogpng {
 
+// The file name that ends a path of either kind, lower-cased as file names compare on the machine.
+std::u16string fileNameOf(const std::u16string& path);
+
 // One template of the module: its id ("100") or name ("PAGE"), language and caption.
 struct DialogEntry {
     std::string name;
@@ -36,5 +39,26 @@ HMODULE dialogsInDriverFiles(const std::u16string& moduleName);
 // the Windows error, with `what` saying which step failed.
 DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD language, const std::string& out,
                 const std::string& manifest, SIZE& size, std::string& what);
+
+// The configuration file of the printer's driver as the spooler names it; empty (with the error
+// in `error`) when the printer cannot be opened or its driver read.
+std::u16string configFileOf(const std::u16string& printer, DWORD& error);
+
+// One page of a printer's sheet as it was pictured: the picture, its manifest (empty without one)
+// and the page's tab.
+struct SheetPage {
+    std::string picture, manifest;
+    std::string tab;
+    SIZE size{};
+};
+// The printing preferences of `printer` (the printer properties with `properties`) opened as an
+// application opens them (DocumentPropertiesW with DM_IN_PROMPT, PrinterProperties), in
+// `language` (0: the user's), each page brought forward by its tab in turn and drawn, filled by
+// its driver, into `<prefix>-<n>.png` (n from 1) with its manifest `<prefix>-<n>.json` when
+// `manifest`; then cancelled, as a person closes a sheet that changes nothing (what the driver
+// itself stores as its sheet opens, it stores). 0 when every page was written; otherwise the
+// Windows error, with `what` saying which step failed.
+DWORD drawPrinterSheet(const std::u16string& printer, bool properties, WORD language, const std::string& prefix,
+                       bool manifest, std::vector<SheetPage>& pages, std::string& what);
 
 }  // namespace m714e::dialogpng

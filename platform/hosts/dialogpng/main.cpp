@@ -5,6 +5,12 @@
 //   m714e-dialog-png <module> --sheet <dialog>,<dialog>,... <out.png> [language]
 //                    [--manifest <file.json>]
 //                                            a property sheet of those dialogs as its pages
+//   m714e-dialog-png <module> --sheet --printer <name> [--properties] <out-prefix> [language]
+//                    [--manifest]
+//                                            the printer's printing preferences (its printer
+//                                            properties) as an application opens them, each
+//                                            page filled by the driver and drawn into
+//                                            <out-prefix>-<n>.png (n from 1), then cancelled
 //     <module>    a module name found beside the program (drvui.dll), or a path on the machine
 //                 (C:\...) or on the host (/...); a printer driver's configuration module
 //                 whose templates are in another of the driver's files (drvui.dll) finds them
@@ -14,8 +20,10 @@
 //                 template as FindResource finds it
 //     --procedure the dialog procedure the module exports under that name (or #ordinal): the
 //                 dialog is drawn as the module's own procedure fills it when it opens
+//     --printer   a printer of the machine whose driver <module> configures
 //     --manifest  also writes the dialog picture check's manifest (check_window_png.py reads
-//                 it) and, beside out.png, a picture without each control's text
+//                 it) and, beside out.png, a picture without each control's text; with
+//                 --printer, <out-prefix>-<n>.json beside each page's picture
 // Without --procedure the dialog is made modeless from its template with a procedure that does
 // nothing of its own, so it shows what the template and the controls give; owner-drawn items
 // stay empty. The host
@@ -47,6 +55,8 @@ constexpr const char kUsage[] =
     "       m714e-dialog-png <module> --list\n"
     "       m714e-dialog-png <module> --sheet <dialog>,<dialog>,... <out.png> [language]\n"
     "                        [--manifest <file.json>]\n"
+    "       m714e-dialog-png <module> --sheet --printer <printer name> [--properties] <out-prefix> [language]\n"
+    "                        [--manifest]\n"
     "       m714e-dialog-png --help\n";
 
 int usage(bool asked) {
@@ -122,8 +132,43 @@ int listModule(const char* name) {
     return dialogs.empty() ? 1 : 0;
 }
 
+// --sheet --printer: the printer's own sheet, each page as its driver fills it.
+int drawPrinterSheet(int argc, char** argv) {
+    bool manifest = false, properties = false;
+    if (argc >= 6 && std::string(argv[argc - 1]) == "--manifest") manifest = true, --argc;
+    int at = 5;
+    if (argc > at && std::string(argv[at]) == "--properties") properties = true, ++at;
+    if (argc != at + 1 && argc != at + 2) return usage(false);
+    if (std::string(argv[4]).empty() || std::string(argv[at]).empty()) return usage(false);
+    unsigned long language = 0;
+    if (argc == at + 2 && !number(argv[at + 1], 0xFFFF, language)) {
+        std::fprintf(stderr, "m714e-dialog-png: %s is not a language number\n", argv[at + 1]);
+        return 2;
+    }
+    const std::u16string printer = plat::fromUtf8(argv[4]);
+    DWORD e = 0;
+    const std::u16string config = m714e::dialogpng::configFileOf(printer, e);
+    if (config.empty()) return failed("the printer " + std::string(argv[4]) + " could not be read", e);
+    // The sheet is the driver's: the module named must be the one that configures it.
+    if (m714e::dialogpng::fileNameOf(config) != m714e::dialogpng::fileNameOf(plat::fromUtf8(argv[1]))) {
+        std::fprintf(stderr, "m714e-dialog-png: the printer %s is configured by %s, not by %s\n", argv[4],
+                     plat::toUtf8(config).c_str(), argv[1]);
+        return 1;
+    }
+    installFonts();
+    std::vector<m714e::dialogpng::SheetPage> pages;
+    std::string what;
+    e = m714e::dialogpng::drawPrinterSheet(printer, properties, WORD(language), argv[at], manifest, pages, what);
+    // What was drawn is told even when a later page failed.
+    for (const auto& p : pages)
+        std::printf("%s: %ld x %ld pixels\t%s\n", p.picture.c_str(), long(p.size.cx), long(p.size.cy), p.tab.c_str());
+    if (e) return failed(what, e);
+    return 0;
+}
+
 // --sheet: the pages named, comma-separated, in a property sheet.
 int drawSheet(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[3]) == "--printer") return drawPrinterSheet(argc, argv);
     std::string manifest;
     if (argc >= 7 && std::string(argv[argc - 2]) == "--manifest") manifest = argv[argc - 1], argc -= 2;
     if (argc != 5 && argc != 6) return usage(false);

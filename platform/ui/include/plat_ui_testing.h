@@ -56,9 +56,10 @@ WINBASEAPI int pump(HWND dialog = nullptr);
 
 // The dialog picture check's manifest for check_window_png.py: the window's picture written to
 // `image`, and to `manifest` (JSON) its size, client, title, and each visible control's place in
-// the picture, class and text; for a control showing a caption, a picture without that text
-// (beside `image`) and the text's extent by DrawTextW DT_CALCRECT in the control's font,
-// word-broken where its style breaks words. False with the error when a file cannot be written.
+// the picture, class and text, a list's or combo box's entries with it; for a control showing a
+// caption, a picture without that text (beside `image`) and the text's extent by DrawTextW
+// DT_CALCRECT in the control's font, word-broken where its style breaks words. False with the
+// error when a file cannot be written.
 [[nodiscard]] WINBASEAPI bool writePictureManifest(HWND window, const std::string& image, const std::string& manifest);
 
 // --- Menus ---

@@ -196,6 +196,28 @@ void parts(HWND c, const std::u16string& cls, POINT base, std::string& items) {
     }
 }
 
+// A list's or combo box's entries, which a person reads by opening or scrolling it: an "items"
+// member, empty for any other control and for owner-drawn entries that keep no text.
+std::string choicesOf(HWND c, const std::u16string& cls) {
+    const DWORD style = DWORD(GetWindowLongW(c, GWL_STYLE));
+    const bool combo = sameNoCase(cls, u"ComboBox"), list = sameNoCase(cls, u"ListBox");
+    if (!combo && !list) return {};
+    const bool ownerDrawn = combo ? (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) && !(style & CBS_HASSTRINGS)
+                                  : (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(style & LBS_HASSTRINGS);
+    if (ownerDrawn) return {};
+    const LRESULT count = SendMessageW(c, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    std::string items;
+    for (LRESULT k = 0; k < count; ++k) {
+        const LRESULT length = SendMessageW(c, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, WPARAM(k), 0);
+        if (length < 0) continue;
+        std::u16string entry(size_t(length) + 1, u'\0');
+        const LRESULT got = SendMessageW(c, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(k), LPARAM(entry.data()));
+        entry.resize(got > 0 ? size_t(got) : 0);
+        items += (items.empty() ? "" : ", ") + jsonText(entry);
+    }
+    return ", \"items\": [" + items + "]";
+}
+
 }  // namespace
 
 bool writePictureManifest(HWND window, const std::string& image, const std::string& manifest) {
@@ -234,6 +256,7 @@ bool writePictureManifest(HWND window, const std::string& image, const std::stri
                            ", \"group\": " + (group ? "true" : "false") + ", \"kind\": \"" + kindOf(c, cls) +
                            "\", \"pane\": " + (paneOf(c) ? "true" : "false");
         if (secret) item += ", \"password\": true, \"chars\": " + std::to_string(textOf(c).size());
+        item += choicesOf(c, cls);
         if (l.hasText && !text.empty()) {
             const std::u16string kept = textOf(c);
             const std::string without = image + ".without_" + std::to_string(n++) + ".png";

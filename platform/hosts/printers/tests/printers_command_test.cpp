@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "test_command.h"
@@ -187,10 +188,24 @@ TEST(PrintersCommand, RegistersTheAddressBookLibraryUnderTheDriversKey) {
     FreeLibrary(book);
 }
 
+namespace {
+
+// A control of a page's manifest: its member from its id to the next control's; empty if the
+// page shows no such control.
+std::string controlIn(const std::string& manifest, int id) {
+    const size_t at = manifest.find("{\"id\": " + std::to_string(id) + ", ");
+    if (at == std::string::npos) return {};
+    return manifest.substr(at, manifest.find("{\"id\": ", at + 1) - at);
+}
+
+}  // namespace
+
 // The printer the command adds has its driver's modules staged as the main job stages them: its
-// configuration module lists and draws the templates of its driver's resource module. Every page
-// of both sheets, in English and German, at 96 and at 120 dots per inch, passes the picture check
-// and its check of a person's reading: each input control labelled, no picture drawn as a stub.
+// configuration module lists the templates of its driver's resource module, and its printing
+// preferences and printer properties, opened as an application opens them, show each page as the
+// driver fills it: the choices in the lists, the current values chosen. Every page of both
+// sheets, in English and German, at 96 and at 120 dots per inch, passes the picture check and
+// its check of a person's reading: each input control labelled, no picture drawn as a stub.
 TEST(PrintersCommand, TheAddedPrintersDriverShowsItsPages) {
     ASSERT_EQ(run("add").status, 0);
     const Outcome listed =
@@ -199,26 +214,93 @@ TEST(PrintersCommand, TheAddedPrintersDriverShowsItsPages) {
     EXPECT_NE(listed.out.find("\n580\t0x0409\t"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("\n580\t0x0407\t"), std::string::npos) << listed.out;
     const std::string root = std::getenv("M714E_HOST_ROOT");
+    // What the first page of each sheet shows as the printer stands after it is added.
+    const struct {
+        const char* name;
+        const char* option;
+        int pages;
+        const char* firstTab[2];  // English, German
+        int filledPage, control;
+        const char* shows[2];
+        const char* among[2];  // one of the control's other choices
+    } sheets[] = {
+        {"preferences", "", 4, {"Basic", "Allgemein"}, 1, 1016, {"Automatically Select", "Automatisch w\u00E4hlen"},
+         {"Multipurpose Tray", "Mehrzweckfach"}},
+        {"properties", " --properties", 2, {"Setup", "Einrichtung"}, 2, 1741, {"Plain", "Normal"}, {nullptr, nullptr}},
+    };
     std::string manifests;
-    for (const char* page : {"580", "2231", "566", "504", "501", "503"})
+    for (const auto& sheet : sheets)
         for (const char* language : {"0x0409", "0x0407"})
             for (const char* dpi : {"96", "120"}) {
-                const std::string name = root + "/page_" + page + "_" + language + "_" + dpi;
-                const Outcome drawn = m714e::test::runCommand(std::string("M714E_SCREEN_DPI=") + dpi + " " +
-                                                              M714E_DIALOG_PNG_EXE + " drvui.dll --sheet " + page + " " +
-                                                              name + ".png " + language + " --manifest " + name + ".json");
-                EXPECT_EQ(drawn.status, 0) << page << " " << language << " " << dpi << ": " << drawn.err;
-                // The sheet's frame speaks the pages' language, as on a system of that language.
-                const std::string manifest = m714e::test::slurp(name + ".json");
+                SCOPED_TRACE(std::string(sheet.name) + " " + language + " " + dpi);
                 const bool german = std::string(language) == "0x0407";
-                EXPECT_NE(manifest.find(german ? "\"Abbrechen\"" : "\"Cancel\""), std::string::npos) << page;
-                EXPECT_EQ(manifest.find(german ? "\"Cancel\"" : "\"Abbrechen\""), std::string::npos) << page;
-                EXPECT_NE(manifest.find(german ? "\"Eigenschaften\"" : "\"Properties\""), std::string::npos) << page;
-                manifests += " " + name + ".json";
+                const std::string prefix = root + "/" + sheet.name + "_" + language + "_" + dpi;
+                const Outcome drawn = m714e::test::runCommand(
+                    std::string("M714E_SCREEN_DPI=") + dpi + " " + M714E_DIALOG_PNG_EXE +
+                    " drvui.dll --sheet --printer 'Corvane M714e'" + sheet.option + " " + prefix + " " + language +
+                    " --manifest");
+                EXPECT_EQ(drawn.status, 0) << drawn.err;
+                // One line a page, its picture and its tab.
+                const std::string first = prefix + "-1.png: ";
+                EXPECT_EQ(drawn.out.rfind(first, 0), 0u) << drawn.out;
+                if (const char* tab = sheet.firstTab[german ? 1 : 0]) {
+                    EXPECT_NE(drawn.out.find(std::string(" pixels\t") + tab + "\n"), std::string::npos) << drawn.out;
+                }
+                EXPECT_NE(drawn.out.find(prefix + "-" + std::to_string(sheet.pages) + ".png: "), std::string::npos)
+                    << drawn.out;
+                EXPECT_EQ(drawn.out.find(prefix + "-" + std::to_string(sheet.pages + 1) + ".png: "), std::string::npos)
+                    << drawn.out;
+                for (int n = 1; n <= sheet.pages; ++n) {
+                    const std::string manifest = m714e::test::slurp(prefix + "-" + std::to_string(n) + ".json");
+                    // The sheet's frame speaks the pages' language, as on a system of that language.
+                    EXPECT_NE(manifest.find(german ? "\"Abbrechen\"" : "\"Cancel\""), std::string::npos) << n;
+                    EXPECT_EQ(manifest.find(german ? "\"Cancel\"" : "\"Abbrechen\""), std::string::npos) << n;
+                    EXPECT_NE(manifest.find(german ? "\"title\": \"Eigenschaften von M714e - Corvane M714e\""
+                                                   : "\"title\": \"M714e - Corvane M714e Properties\""),
+                              std::string::npos)
+                        << n;
+                    manifests += " " + prefix + "-" + std::to_string(n) + ".json";
+                }
+                // Filled by the driver: the current values shown, the choices listed.
+                const std::string filled = m714e::test::slurp(prefix + "-" + std::to_string(sheet.filledPage) + ".json");
+                const std::string control = controlIn(filled, sheet.control);
+                EXPECT_NE(control.find(std::string("\"text\": \"") + sheet.shows[german ? 1 : 0] + "\""),
+                          std::string::npos)
+                    << control;
+                if (const char* other = sheet.among[german ? 1 : 0]) {
+                    EXPECT_NE(control.find(std::string("\"") + other + "\""), std::string::npos) << control;
+                }
+                if (sheet.pages == 4) {
+                    const std::string size = controlIn(filled, 1006), copies = controlIn(filled, 1011);
+                    EXPECT_NE(size.find("\"text\": \"Letter\""), std::string::npos) << size;
+                    EXPECT_NE(size.find("\"A4\""), std::string::npos) << "among the paper sizes: " << size;
+                    EXPECT_NE(copies.find("\"text\": \"1\""), std::string::npos) << copies;
+                }
             }
     const Outcome checked = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " --labelled" +
                                                     manifests);
     EXPECT_EQ(checked.out, "ok\n");
+
+    // A printer the module does not configure, one the machine lacks, or a command line short of
+    // its parts is said so, and nothing is drawn.
+    const struct {
+        std::string args;
+        int status;
+        const char* says;
+    } bad[] = {
+        {"pelmorir.dll --sheet --printer 'Corvane M714e' " + root + "/bad", 1, "is configured by"},
+        {"drvui.dll --sheet --printer Nobody " + root + "/bad", 1, "ERROR_INVALID_PRINTER_NAME"},
+        {"drvui.dll --sheet --printer 'Corvane M714e'", 2, "usage"},
+        {"drvui.dll --sheet --printer 'Corvane M714e' --properties", 2, "usage"},
+        {"drvui.dll --sheet --printer 'Corvane M714e' " + root + "/bad english", 2, "not a language"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = m714e::test::runCommand(std::string(M714E_DIALOG_PNG_EXE) + " " + c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root + "/bad-1.png"));
 }
 
 // The driver's own dialogs, opened from its pages, speak German where the user does: drawn from the

@@ -246,7 +246,7 @@ void CCbkTreeView::OnContextMenu(CWnd*, CPoint point) {
         }
     }
     HMENU items = GetSubMenu(menu, 0);
-    if (!AdrCanPasteKind(&doc->m_clipboard[0], doc->m_bDeviceChecked, kind))
+    if (!AdrCanPasteKind(&doc->m_clipboard.objects, doc->m_bDeviceChecked, kind))
         (void)EnableMenuItem(items, ID_EDIT_PASTE, MF_BYCOMMAND | MF_GRAYED);
     (void)TrackPopupMenu(items, TPM_LEFTALIGN, point.x, point.y, 0, m_hWnd, nullptr);
     (void)DestroyMenu(menu);

@@ -7,6 +7,7 @@
 #include <afxext.h>
 #include <afxwin.h>
 
+#include "adr_edit_ops.h"
 #include "adr_history.h"
 #include "adr_io.h"
 #include "contactbook_resource.h"
@@ -89,7 +90,7 @@ public:
 
     CArray<WORD, WORD> m_arColumnOrder;
     CArray<_COLUMNDATA> m_arColumnData;
-    CAdrData m_clipboard[2];
+    AdrClipboard m_clipboard;
     CAdrInputOutput m_io;
     CAdrHistory m_history;
     CUserInfo m_userInfo;
@@ -136,6 +137,18 @@ protected:
     afx_msg void OnCustomizeView();
     afx_msg void OnUndo();
     afx_msg void OnRedo();
+    afx_msg void OnNewObject(UINT nID);
+    afx_msg void OnEdit();
+    afx_msg void OnDelete();
+    afx_msg void OnCopy();
+    afx_msg void OnPaste();
+    afx_msg void OnUpdateNeedsRow(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateNeedsRows(CCmdUI* pCmdUI);
+    afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
+    // The selected rows' keys of the entry list.
+    void SelectedKeys(CArray<DWORD, DWORD>& keys) const;
+    // A change's flags, message and views.
+    void AfterEdit(const AdrEditResult& result);
     DECLARE_MESSAGE_MAP()
 };
 

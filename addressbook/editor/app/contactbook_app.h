@@ -201,6 +201,12 @@ public:
 
     int m_nSortColumn = -1;
     BOOL m_bSortAscending = TRUE;
+    BOOL m_bSorted = FALSE;  // a header click has sorted the rows by m_nSortColumn
+    CImageList m_sortMarks;
+    // A header click: the same column again turns the order, another starts ascending; the
+    // rows sorted in one pass and the column's arrow moved.
+    void SortByColumn(int column);
+    void ApplySort(const CAdrData& data);
     CString m_strDeviceMessage;
     CStatic m_wndDeviceMessage;
     BOOL m_bDeviceMessageShown = FALSE;
@@ -218,6 +224,7 @@ protected:
     afx_msg void OnHeaderChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDividerDblClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 };

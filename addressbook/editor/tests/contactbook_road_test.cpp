@@ -8,7 +8,6 @@
 #include <winreg.h>
 
 #include <fstream>
-#include <iostream>
 #include <string>
 
 #include "adr_io.h"
@@ -182,6 +181,13 @@ protected:
                                   "click 1\n"
                                   "window \"Contact Ledger\"\n"
                                   "text 59393\n"
+                                  // Name ascending, then descending.
+                                  "choose 59648 3\n"
+                                  "row 59648 0\n"
+                                  "text 59648 3\n"
+                                  "choose 59648 3\n"
+                                  "row 59648 0\n"
+                                  "text 59648 3\n"
                                   "answer 1\n"
                                   // Sent, so the next step comes once the save has ended.
                                   "send WM_COMMAND 32779 0\n"
@@ -195,6 +201,8 @@ protected:
         // The new entry's number proposed, then the two new rows; Undo after the save leaves
         // the device's book as saved, and the close asks nothing.
         EXPECT_EQ(run.out.substr(0, 4), "003\n") << run.out;
+        // A click on the Name title sorts ascending, a second one descending.
+        EXPECT_NE(run.out.find(counts(language, 3, 1) + "\nDepot\nRoad group\n"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(counts(language, 3, 0) + "\n"), std::string::npos) << run.out;
         const std::string end = counts(language, 3, 1) + "\nexit code 0\n";
         ASSERT_GE(run.out.size(), end.size());

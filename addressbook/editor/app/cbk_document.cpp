@@ -81,6 +81,8 @@ ON_COMMAND(ID_EDIT_COPY, OnCopy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateNeedsRows)
 ON_COMMAND(ID_EDIT_PASTE, OnPaste)
 ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
+ON_COMMAND(ID_EDIT_FIND, OnFind)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, OnUpdateAlways)
 END_MESSAGE_MAP()
 
 CContactbookDoc::CContactbookDoc() : m_io(CbkGetLanguage()) {
@@ -617,4 +619,8 @@ void CContactbookDoc::OnUpdatePaste(CCmdUI* pCmdUI) {
     CMainFrame* frame = CbkFrame();
     const int kind = frame && frame->m_pTree ? frame->m_pTree->GetSelectedKind() : 0;
     pCmdUI->Enable(AdrCanPasteKind(&m_clipboard.objects, m_bDeviceChecked, kind));
+}
+
+void CContactbookDoc::OnFind() {
+    if (CMainFrame* frame = CbkFrame(); frame && frame->m_pList) frame->m_pList->OnFind();
 }

@@ -278,6 +278,8 @@ BEGIN_MESSAGE_MAP(CCbkListView, CListView)
 ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemChangedNotify)
 ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClk)
 ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+ON_MESSAGE(WM_SEARCH_NEXT, OnSearchNext)
+ON_MESSAGE(WM_SEARCH_CLOSED, OnSearchClosed)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 ON_NOTIFY(HDN_ENDDRAG, 0, OnHeaderChanged)
 ON_NOTIFY(HDN_ENDTRACKW, 0, OnHeaderChanged)
@@ -681,6 +683,42 @@ void CCbkListView::OnDblClk(NMHDR*, LRESULT* pResult) {
 void CCbkListView::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
     SortByColumn(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
     *pResult = 0;
+}
+
+void CCbkListView::OnFind() {
+    if (m_pSearch) {
+        (void)::SetFocus(m_pSearch->GetSafeHwnd());
+        return;
+    }
+    auto* dialog = new CDlgSearch(this);
+    // The box deletes itself when it cannot be made.
+    if (dialog->Open()) m_pSearch = dialog;
+}
+
+LRESULT CCbkListView::OnSearchNext(WPARAM, LPARAM lParam) {
+    const auto* request = reinterpret_cast<const SearchRequest*>(lParam);
+    if (!request) return 0;
+    CListCtrl& list = GetListCtrl();
+    HWND header = HWND(list.SendMessage(LVM_GETHEADER, 0, 0));
+    const int columns = header ? int(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    const int selected = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    const int found = AdrSearchRows(list.GetItemCount(), selected, *request, [&](int row) {
+        std::vector<CString> texts;
+        for (int c = 0; c < columns; ++c) texts.push_back(list.GetItemText(row, c));
+        return texts;
+    });
+    if (found < 0) return 0;
+    // The found row alone selected, focused and in view.
+    for (int row = selected; row >= 0; row = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED)))
+        (void)list.SetItemState(row, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    (void)list.SetItemState(found, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    (void)list.EnsureVisible(found, FALSE);
+    return 1;
+}
+
+LRESULT CCbkListView::OnSearchClosed(WPARAM, LPARAM) {
+    m_pSearch = nullptr;
+    return 0;
 }
 
 void CCbkListView::SortByColumn(int column) {

@@ -7,6 +7,7 @@
 #include <afxext.h>
 #include <afxwin.h>
 
+#include "adr_dlg_search.h"
 #include "adr_edit_ops.h"
 #include "adr_history.h"
 #include "adr_io.h"
@@ -145,6 +146,7 @@ protected:
     afx_msg void OnUpdateNeedsRow(CCmdUI* pCmdUI);
     afx_msg void OnUpdateNeedsRows(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
+    afx_msg void OnFind();
     // The selected rows' keys of the entry list.
     void SelectedKeys(CArray<DWORD, DWORD>& keys) const;
     // A change's flags, message and views.
@@ -207,6 +209,10 @@ public:
     // rows sorted in one pass and the column's arrow moved.
     void SortByColumn(int column);
     void ApplySort(const CAdrData& data);
+    // The search box opened over the list, or the open one brought forward.
+    void OnFind();
+    // The open search box, null when none.
+    CDlgSearch* m_pSearch = nullptr;
     CString m_strDeviceMessage;
     CStatic m_wndDeviceMessage;
     BOOL m_bDeviceMessageShown = FALSE;
@@ -225,6 +231,8 @@ protected:
     afx_msg void OnDividerDblClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnSearchNext(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSearchClosed(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 };

@@ -151,6 +151,7 @@ protected:
         const std::string memberPicture = root() + "/road_membership_" + tag + ".png";
         const std::string groupPicture = root() + "/road_group_" + tag + ".png";
         const std::string confirmPicture = root() + "/road_confirm_" + tag + ".png";
+        const std::string searchPicture = root() + "/road_search_" + tag + ".png";
         const Outcome run = drive(machine, "",
                                   "answer 1\n"
                                   "window \"Contact Ledger\"\n"
@@ -188,12 +189,23 @@ protected:
                                   "choose 59648 3\n"
                                   "row 59648 0\n"
                                   "text 59648 3\n"
+                                  // The search box finds Office below the selected row.
+                                  "menu 57636\n"
+                                  "dialog\n"
+                                  "type 1009 offi\n"
+                                  "picture " + searchPicture + "\n"
+                                  "click 1016\n"
+                                  "click 2\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "text 59648 3\n"
                                   "answer 1\n"
                                   // Sent, so the next step comes once the save has ended.
                                   "send WM_COMMAND 32779 0\n"
                                   "window \"Contact Ledger\"\n"
                                   "send WM_COMMAND 57643 0\n"
                                   "wait-idle\n"
+                                  "tree 59648 \"" + books + "/" + printer + "\"\n"
+                                  "tree 59648 \"" + books + "/" + printer + "/Fax\"\n"
                                   "text 59393\n"
                                   "close\n"
                                   "wait-exit 10\n");
@@ -203,6 +215,7 @@ protected:
         EXPECT_EQ(run.out.substr(0, 4), "003\n") << run.out;
         // A click on the Name title sorts ascending, a second one descending.
         EXPECT_NE(run.out.find(counts(language, 3, 1) + "\nDepot\nRoad group\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(".png\nOffice\n"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(counts(language, 3, 0) + "\n"), std::string::npos) << run.out;
         const std::string end = counts(language, 3, 1) + "\nexit code 0\n";
         ASSERT_GE(run.out.size(), end.size());
@@ -211,6 +224,7 @@ protected:
         expectLabelled(memberPicture);
         expectLabelled(groupPicture);
         expectLabelled(confirmPicture);
+        expectLabelled(searchPicture);
         CAdrInputOutput io;
         CAdrData model;
         ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);

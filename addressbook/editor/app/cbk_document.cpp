@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "adr_convert.h"
 #include "adr_dlg_subcomm.h"
+#include "adr_edit_commands.h"
 #include "cbk_language.h"
 #include "contactbook_app.h"
 #include "wtext.h"
@@ -68,6 +70,19 @@ ON_COMMAND(ID_CBK_ENVIRONMENT, OnEnvironment)
 ON_COMMAND(ID_CBK_CUSTOMIZE_VIEW, OnCustomizeView)
 ON_COMMAND(ID_EDIT_UNDO, OnUndo)
 ON_COMMAND(ID_EDIT_REDO, OnRedo)
+ON_COMMAND_RANGE(ID_CBK_NEW_PCFAX_ENTRY, ID_CBK_NEW_EMAIL_GROUP, OnNewObject)
+ON_UPDATE_COMMAND_UI(ID_CBK_NEW_PCFAX_ENTRY, OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(ID_CBK_NEW_PCFAX_GROUP, OnUpdateAlways)
+ON_COMMAND(ID_CBK_EDIT, OnEdit)
+ON_UPDATE_COMMAND_UI(ID_CBK_EDIT, OnUpdateNeedsRow)
+ON_COMMAND(ID_CBK_DELETE, OnDelete)
+ON_UPDATE_COMMAND_UI(ID_CBK_DELETE, OnUpdateNeedsRows)
+ON_COMMAND(ID_EDIT_COPY, OnCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateNeedsRows)
+ON_COMMAND(ID_EDIT_PASTE, OnPaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
+ON_COMMAND(ID_EDIT_FIND, OnFind)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, OnUpdateAlways)
 END_MESSAGE_MAP()
 
 CContactbookDoc::CContactbookDoc() : m_io(CbkGetLanguage()) {
@@ -104,6 +119,13 @@ int CContactbookDoc::Message(UINT id, UINT type) { return AfxMessageBox(id, type
 
 BOOL CContactbookDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     if (nCode != CN_COMMAND || pHandlerInfo) return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    // A command that reaches the document while another one waits in its progress or message
+    // box would change the state the running one is about to store (an Undo during a device
+    // save would leave the list apart from what the device holds): it is taken and does nothing.
+    if (m_nRunning > 0) {
+        AFX_CMDHANDLERINFO info{};
+        return CDocument::OnCmdMsg(nID, nCode, pExtra, &info);
+    }
     ++m_nRunning;
     const BOOL handled = CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     // A close asked for meanwhile comes now, from the main loop.
@@ -276,8 +298,8 @@ void CContactbookDoc::OnUpdateCheckUpdate(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_userInfo.LoadConfig(config) && config.bRetrieveDevice != 0);
 }
 
-void CContactbookDoc::OnUpdateUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_history.CanUndo()); }
-void CContactbookDoc::OnUpdateRedo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_history.CanRedo()); }
+void CContactbookDoc::OnUpdateUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nRunning == 0 && m_history.CanUndo()); }
+void CContactbookDoc::OnUpdateRedo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nRunning == 0 && m_history.CanRedo()); }
 void CContactbookDoc::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 void CContactbookDoc::OnUpdateSaveAll(CCmdUI*) {}
 
@@ -512,4 +534,93 @@ BOOL CContactbookDoc::CanCloseDocument() {
         else OnSaveAll();
     }
     return TRUE;
+}
+
+// --- Editing ---
+void CContactbookDoc::SelectedKeys(CArray<DWORD, DWORD>& keys) const {
+    keys.RemoveAll();
+    CMainFrame* frame = CbkFrame();
+    if (!frame || !frame->m_pList) return;
+    CListCtrl& list = frame->m_pList->GetListCtrl();
+    for (int row = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); row >= 0;
+         row = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED)))
+        (void)keys.Add(DWORD(list.GetItemData(row)));
+}
+
+void CContactbookDoc::AfterEdit(const AdrEditResult& result) {
+    if (result.stored) {
+        if (result.device) m_bDeviceModified = TRUE;
+        if (result.pcfax) m_bPcFaxModified = TRUE;
+        RefreshViews(TRUE);
+    }
+    if (result.message != 0) (void)Message(result.message, MB_OK | MB_ICONINFORMATION);
+}
+
+void CContactbookDoc::OnNewObject(UINT nID) {
+    WORD category = 0;
+    switch (nID) {
+    case ID_CBK_NEW_FAX_ENTRY: category = ADR_AIOFAX_MEMBER; break;
+    case ID_CBK_NEW_FAX_GROUP: category = ADR_AIOFAX_GROUP; break;
+    case ID_CBK_NEW_EMAIL_ENTRY: category = ADR_AIOEMAIL_MEMBER; break;
+    case ID_CBK_NEW_EMAIL_GROUP: category = ADR_AIOEMAIL_GROUP; break;
+    case ID_CBK_NEW_PCFAX_ENTRY: category = ADR_PCFAX_MEMBER; break;
+    case ID_CBK_NEW_PCFAX_GROUP: category = ADR_PCFAX_GROUP; break;
+    default: return;
+    }
+    // Device objects only once the device's book is here.
+    if (category != ADR_PCFAX_MEMBER && category != ADR_PCFAX_GROUP && !m_bDeviceRead) return;
+    CbkConfig config;
+    (void)m_userInfo.LoadConfig(config);
+    AfterEdit(AdrCommandNew(m_history, category, config.nIdMode, AdrNow()));
+}
+
+void CContactbookDoc::OnEdit() {
+    CArray<DWORD, DWORD> keys;
+    SelectedKeys(keys);
+    if (keys.GetSize() != 1) return;
+    AfterEdit(AdrCommandEdit(m_history, keys[0], AdrNow()));
+}
+
+void CContactbookDoc::OnDelete() {
+    CArray<DWORD, DWORD> keys;
+    SelectedKeys(keys);
+    if (keys.GetSize() == 0) return;
+    AfterEdit(AdrCommandDelete(m_history, keys.GetData(), int(keys.GetSize())));
+}
+
+void CContactbookDoc::OnCopy() {
+    CArray<DWORD, DWORD> keys;
+    SelectedKeys(keys);
+    if (keys.GetSize() > 0) (void)AdrCopyRows(m_history, keys.GetData(), int(keys.GetSize()), m_clipboard);
+}
+
+void CContactbookDoc::OnPaste() {
+    CMainFrame* frame = CbkFrame();
+    const int kind = frame && frame->m_pTree ? frame->m_pTree->GetSelectedKind() : 0;
+    if (!AdrCanPasteKind(&m_clipboard.objects, m_bDeviceChecked, kind)) return;
+    CbkConfig config;
+    (void)m_userInfo.LoadConfig(config);
+    AfterEdit(AdrPaste(m_history, m_clipboard, kind, config.nIdMode, AdrNow()));
+}
+
+void CContactbookDoc::OnUpdateNeedsRow(CCmdUI* pCmdUI) {
+    CArray<DWORD, DWORD> keys;
+    SelectedKeys(keys);
+    pCmdUI->Enable(keys.GetSize() == 1);
+}
+
+void CContactbookDoc::OnUpdateNeedsRows(CCmdUI* pCmdUI) {
+    CArray<DWORD, DWORD> keys;
+    SelectedKeys(keys);
+    pCmdUI->Enable(keys.GetSize() > 0);
+}
+
+void CContactbookDoc::OnUpdatePaste(CCmdUI* pCmdUI) {
+    CMainFrame* frame = CbkFrame();
+    const int kind = frame && frame->m_pTree ? frame->m_pTree->GetSelectedKind() : 0;
+    pCmdUI->Enable(AdrCanPasteKind(&m_clipboard.objects, m_bDeviceChecked, kind));
+}
+
+void CContactbookDoc::OnFind() {
+    if (CMainFrame* frame = CbkFrame(); frame && frame->m_pList) frame->m_pList->OnFind();
 }

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "adr_dlg_member.h"
+#include "adr_list_order.h"
 #include "contactbook_app.h"
+#include "contactbook_edit_resource.h"
+#include "dlg_ctrls.h"
 #include "wtext.h"
 
 namespace {
@@ -246,7 +250,7 @@ void CCbkTreeView::OnContextMenu(CWnd*, CPoint point) {
         }
     }
     HMENU items = GetSubMenu(menu, 0);
-    if (!AdrCanPasteKind(&doc->m_clipboard[0], doc->m_bDeviceChecked, kind))
+    if (!AdrCanPasteKind(&doc->m_clipboard.objects, doc->m_bDeviceChecked, kind))
         (void)EnableMenuItem(items, ID_EDIT_PASTE, MF_BYCOMMAND | MF_GRAYED);
     (void)TrackPopupMenu(items, TPM_LEFTALIGN, point.x, point.y, 0, m_hWnd, nullptr);
     (void)DestroyMenu(menu);
@@ -273,6 +277,9 @@ IMPLEMENT_DYNCREATE(CCbkListView, CListView)
 BEGIN_MESSAGE_MAP(CCbkListView, CListView)
 ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemChangedNotify)
 ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClk)
+ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+ON_MESSAGE(WM_SEARCH_NEXT, OnSearchNext)
+ON_MESSAGE(WM_SEARCH_CLOSED, OnSearchClosed)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 ON_NOTIFY(HDN_ENDDRAG, 0, OnHeaderChanged)
 ON_NOTIFY(HDN_ENDTRACKW, 0, OnHeaderChanged)
@@ -312,6 +319,7 @@ BOOL CCbkListView::RebuildColumns() {
     CContactbookDoc* doc = Doc();
     if (!doc) return FALSE;
     CListCtrl& list = GetListCtrl();
+    m_bSorted = FALSE;  // the new header has no arrow
     while (list.DeleteColumn(0)) {
     }
     for (INT_PTR i = 0; i < doc->m_arColumnOrder.GetSize(); ++i) {
@@ -485,6 +493,8 @@ void CCbkListView::FillList() {
         (void)list.DeleteAllItems();
         AddRows(&data, mask);
         RetitleColumns(kind);
+        // Refilled rows keep the order of the last header click.
+        ApplySort(data);
     }
     const CString search = frame->GetSearchText();
     if (!search.IsEmpty()) {
@@ -668,6 +678,82 @@ void CCbkListView::OnItemChangedNotify(NMHDR*, LRESULT* pResult) {
 void CCbkListView::OnDblClk(NMHDR*, LRESULT* pResult) {
     (void)SendMessage(WM_COMMAND, ID_CBK_EDIT, 0);
     *pResult = 0;
+}
+
+void CCbkListView::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
+    SortByColumn(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
+    *pResult = 0;
+}
+
+void CCbkListView::OnFind() {
+    if (m_pSearch) {
+        (void)::SetFocus(m_pSearch->GetSafeHwnd());
+        return;
+    }
+    auto* dialog = new CDlgSearch(this);
+    // The box deletes itself when it cannot be made.
+    if (dialog->Open()) m_pSearch = dialog;
+}
+
+LRESULT CCbkListView::OnSearchNext(WPARAM, LPARAM lParam) {
+    const auto* request = reinterpret_cast<const SearchRequest*>(lParam);
+    if (!request) return 0;
+    CListCtrl& list = GetListCtrl();
+    HWND header = HWND(list.SendMessage(LVM_GETHEADER, 0, 0));
+    const int columns = header ? int(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    const int selected = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    const int found = AdrSearchRows(list.GetItemCount(), selected, *request, [&](int row) {
+        std::vector<CString> texts;
+        for (int c = 0; c < columns; ++c) texts.push_back(list.GetItemText(row, c));
+        return texts;
+    });
+    if (found < 0) return 0;
+    // The found row alone selected, focused and in view.
+    for (int row = selected; row >= 0; row = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED)))
+        (void)list.SetItemState(row, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    (void)list.SetItemState(found, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    (void)list.EnsureVisible(found, FALSE);
+    return 1;
+}
+
+LRESULT CCbkListView::OnSearchClosed(WPARAM, LPARAM) {
+    m_pSearch = nullptr;
+    return 0;
+}
+
+void CCbkListView::SortByColumn(int column) {
+    CContactbookDoc* doc = Doc();
+    const int columnId = GetColumnId(column);
+    if (!doc || columnId < 0) return;
+    CAdrData data;
+    if (!doc->m_history.GetCurrent() || !doc->m_history.CopyCurrentInto(&data)) return;
+    CListCtrl& list = GetListCtrl();
+    if (!m_sortMarks.GetSafeHandle()) {
+        const UINT marks[] = {IDI_ED_SORT_DOWN, IDI_ED_SORT_UP};
+        if (AdrMakeIconList(m_sortMarks, marks, 2)) CDlgListCtrl::SetHeaderImages(list.m_hWnd, m_sortMarks);
+    }
+    if (m_bSorted && column == m_nSortColumn) {
+        m_bSortAscending = !m_bSortAscending;
+    } else {
+        if (m_bSorted) CDlgListCtrl::SetSortMark(list.m_hWnd, m_nSortColumn, -1);
+        m_nSortColumn = column;
+        m_bSortAscending = TRUE;
+    }
+    m_bSorted = TRUE;
+    CDlgListCtrl::SetSortMark(list.m_hWnd, column, m_bSortAscending ? 1 : 0);
+    ApplySort(data);
+}
+
+void CCbkListView::ApplySort(const CAdrData& data) {
+    const int columnId = GetColumnId(m_nSortColumn);
+    if (!m_bSorted || columnId < 0) return;
+    CListCtrl& list = GetListCtrl();
+    AdrRowSortContext context;
+    context.data = &data;
+    context.columnId = WORD(columnId);
+    context.ascending = m_bSortAscending ? 1 : 0;
+    (void)list.SendMessage(LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context),
+                           reinterpret_cast<LPARAM>(&AdrCompareRowsCallback));
 }
 
 void CCbkListView::OnItemChanged() {

@@ -7,6 +7,8 @@
 #include <afxext.h>
 #include <afxwin.h>
 
+#include "adr_dlg_search.h"
+#include "adr_edit_ops.h"
 #include "adr_history.h"
 #include "adr_io.h"
 #include "contactbook_resource.h"
@@ -89,7 +91,7 @@ public:
 
     CArray<WORD, WORD> m_arColumnOrder;
     CArray<_COLUMNDATA> m_arColumnData;
-    CAdrData m_clipboard[2];
+    AdrClipboard m_clipboard;
     CAdrInputOutput m_io;
     CAdrHistory m_history;
     CUserInfo m_userInfo;
@@ -136,6 +138,19 @@ protected:
     afx_msg void OnCustomizeView();
     afx_msg void OnUndo();
     afx_msg void OnRedo();
+    afx_msg void OnNewObject(UINT nID);
+    afx_msg void OnEdit();
+    afx_msg void OnDelete();
+    afx_msg void OnCopy();
+    afx_msg void OnPaste();
+    afx_msg void OnUpdateNeedsRow(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateNeedsRows(CCmdUI* pCmdUI);
+    afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
+    afx_msg void OnFind();
+    // The selected rows' keys of the entry list.
+    void SelectedKeys(CArray<DWORD, DWORD>& keys) const;
+    // A change's flags, message and views.
+    void AfterEdit(const AdrEditResult& result);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -188,6 +203,16 @@ public:
 
     int m_nSortColumn = -1;
     BOOL m_bSortAscending = TRUE;
+    BOOL m_bSorted = FALSE;  // a header click has sorted the rows by m_nSortColumn
+    CImageList m_sortMarks;
+    // A header click: the same column again turns the order, another starts ascending; the
+    // rows sorted in one pass and the column's arrow moved.
+    void SortByColumn(int column);
+    void ApplySort(const CAdrData& data);
+    // The search box opened over the list, or the open one brought forward.
+    void OnFind();
+    // The open search box, null when none.
+    CDlgSearch* m_pSearch = nullptr;
     CString m_strDeviceMessage;
     CStatic m_wndDeviceMessage;
     BOOL m_bDeviceMessageShown = FALSE;
@@ -205,6 +230,9 @@ protected:
     afx_msg void OnHeaderChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDividerDblClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnSearchNext(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSearchClosed(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 };

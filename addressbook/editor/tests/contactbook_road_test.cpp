@@ -43,6 +43,12 @@ void expectLabelled(const std::string& picture) {
 }
 
 
+// The status bar's counts as the language shows them.
+std::string counts(const std::string& language, int entries, int groups) {
+    return (language == "ger" ? "Einträge: " : "Entry Data: ") + std::to_string(entries) +
+           (language == "ger" ? ", Gruppen: " : ", Group Data: ") + std::to_string(groups);
+}
+
 CString subjectOnDevice() {
     CAdrInputOutput io;
     CAdrData model;
@@ -134,6 +140,102 @@ protected:
                                      "wait-exit 10\n");
         ASSERT_EQ(second.status, 0) << second.err << second.out;
         EXPECT_EQ(std::u16string(subjectOnDevice().GetString()), u"Road subject");
+    }
+
+    // New fax entry and group made through their editors and the membership dialog, saved to
+    // the device, Undo after the save, and the records as another bookport reader finds them.
+    void editingWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const std::string tag = language.empty() ? "eng" : language;
+        const std::string entryPicture = root() + "/road_entry_" + tag + ".png";
+        const std::string memberPicture = root() + "/road_membership_" + tag + ".png";
+        const std::string groupPicture = root() + "/road_group_" + tag + ".png";
+        const std::string confirmPicture = root() + "/road_confirm_" + tag + ".png";
+        const std::string searchPicture = root() + "/road_search_" + tag + ".png";
+        const Outcome run = drive(machine, "",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "tree 59648 \"" + books + "/" + printer + "/Fax\"\n"
+                                  "menu 32812\n"
+                                  "dialog\n"
+                                  "text 1031\n"
+                                  "type 1034 Road entry\n"
+                                  "type 1036 0301-555-77\n"
+                                  "picture " + entryPicture + "\n"
+                                  "click 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "text 59393\n"
+                                  "menu 32813\n"
+                                  "dialog\n"
+                                  "type 1052 Road group\n"
+                                  "click 1039\n"
+                                  "dialog\n"
+                                  "row 1045 2\n"
+                                  "click 1046\n"
+                                  "picture " + memberPicture + "\n"
+                                  "click 1\n"
+                                  "dialog\n"
+                                  "picture " + groupPicture + "\n"
+                                  "click 1\n"
+                                  "dialog\n"
+                                  "picture " + confirmPicture + "\n"
+                                  "click 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "text 59393\n"
+                                  // Name ascending, then descending.
+                                  "choose 59648 3\n"
+                                  "row 59648 0\n"
+                                  "text 59648 3\n"
+                                  "choose 59648 3\n"
+                                  "row 59648 0\n"
+                                  "text 59648 3\n"
+                                  // The search box finds Office below the selected row.
+                                  "menu 57636\n"
+                                  "dialog\n"
+                                  "type 1009 offi\n"
+                                  "picture " + searchPicture + "\n"
+                                  "click 1016\n"
+                                  "click 2\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "text 59648 3\n"
+                                  "answer 1\n"
+                                  // Sent, so the next step comes once the save has ended.
+                                  "send WM_COMMAND 32779 0\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "send WM_COMMAND 57643 0\n"
+                                  "wait-idle\n"
+                                  "tree 59648 \"" + books + "/" + printer + "\"\n"
+                                  "tree 59648 \"" + books + "/" + printer + "/Fax\"\n"
+                                  "text 59393\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        // The new entry's number proposed, then the two new rows; Undo after the save leaves
+        // the device's book as saved, and the close asks nothing.
+        EXPECT_EQ(run.out.substr(0, 4), "003\n") << run.out;
+        // A click on the Name title sorts ascending, a second one descending.
+        EXPECT_NE(run.out.find(counts(language, 3, 1) + "\nDepot\nRoad group\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(".png\nOffice\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(counts(language, 3, 0) + "\n"), std::string::npos) << run.out;
+        const std::string end = counts(language, 3, 1) + "\nexit code 0\n";
+        ASSERT_GE(run.out.size(), end.size());
+        EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end) << run.out;
+        expectLabelled(entryPicture);
+        expectLabelled(memberPicture);
+        expectLabelled(groupPicture);
+        expectLabelled(confirmPicture);
+        expectLabelled(searchPicture);
+        CAdrInputOutput io;
+        CAdrData model;
+        ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+        const CAdrMemberAioFax* entry = model.m_mapAioFax.Find(3);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(std::u16string(entry->m_strName.GetString()), u"Road entry");
+        EXPECT_EQ(std::u16string(entry->m_strNumber.GetString()), u"0301-555-77");
+        const CAdrGroupAioFax* group = model.m_mapAioFaxGroup.Find(1);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(std::u16string(group->m_strName.GetString()), u"Road group");
+        EXPECT_TRUE(group->IsMember(3));
     }
 
     m714e::test::SimDevice device;
@@ -325,4 +427,12 @@ TEST_F(ContactbookRoad, SavesReachTheDeviceWhateverTheFileAndABusyDeviceKeepsThe
     EXPECT_EQ(run.out, "answer 0\nexit code 0\n");
     (void)m714e::test::deviceCtl("fault clear");
     EXPECT_EQ(std::u16string(subjectOnDevice().GetString()), u"Saved with all");
+}
+
+TEST_F(ContactbookRoad, InEnglishAnEntryAndAGroupMadeInTheEditorsReachTheDevice) {
+    editingWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanAnEntryAndAGroupMadeInTheEditorsReachTheDevice) {
+    editingWalk("ger", "Adressbücher", "Drucker-Adressbuch");
 }

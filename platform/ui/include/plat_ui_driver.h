@@ -7,7 +7,7 @@
 //   hover <command id>         the pointer rests on the item (its fly-by text shows)
 //   click|double-click|right-click <control id|"text"> [tree item/item/...]
 //   type <control id> <text>   key <virtual key> [shift] [ctrl] [alt]
-//   choose <control id> <index>   check <control id> on|off
+//   choose <control id> <index>   check <control id> on|off   (a report list: a column title)
 //   row <control id> <index> [ctrl|shift]   open-row <control id> <index>
 //   tree <control id> <item/item/...>       drop <control id> <machine path>...
 //   answer <button id>         the next message box      pick <command id>|dismiss  the next popup menu

@@ -41,7 +41,7 @@ WINBASEAPI std::u16string classOf(HWND h);
 // what it posted. With `shift` the Shift key is held meanwhile.
 [[nodiscard]] WINBASEAPI bool pressKey(HWND dialog, int virtualKey, bool shift = false);
 // The user chooses item `index` of a list box (a click on it, brought into view first) or of a
-// combo box (from its dropped list).
+// combo box (from its dropped list), or clicks column title `index` of a report list.
 [[nodiscard]] WINBASEAPI bool choose(HWND listOrCombo, int index);
 // The selection of a list box or combo box (-1: none).
 WINBASEAPI int selectionOf(HWND listOrCombo);

@@ -113,6 +113,7 @@ bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why
             kinds = {WC_TREEVIEWW};
         else if (s.verb == "row" || s.verb == "open-row") kinds = {WC_LISTVIEWW, u"ListBox"};
         else if (s.verb == "text" && s.args.size() > 1) kinds = {WC_LISTVIEWW};
+        else if (s.verb == "choose") kinds = {u"ComboBox", u"ListBox", WC_TABCONTROLW, WC_LISTVIEWW};
         bool fits = kinds.empty();
         for (const char16_t* k : kinds) fits = fits || compareNoCase(t::classOf(found), k) == 0;
         for (size_t k = 0; !fits && k < kinds.size(); ++k)

@@ -131,6 +131,13 @@ bool choose(HWND h, int index) {
     if (!usable(h)) return false;
     const std::u16string cls = classOf(h);
     if (sameNoCase(cls, u"ComboBox")) return detail::comboUserSelect(h, index);
+    if (sameNoCase(cls, u"SysListView32")) {
+        // Of a report list, the title of a column, clicked in its middle.
+        const HWND header = reinterpret_cast<HWND>(SendMessageW(h, LVM_GETHEADER, 0, 0));
+        RECT r{};
+        if (!header || !SendMessageW(header, HDM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r))) return false;
+        return clickAt(header, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
     if (!sameNoCase(cls, u"ListBox")) return false;
     if (index < 0 || index >= int(SendMessageW(h, LB_GETCOUNT, 0, 0))) return false;
     // A user scrolls the item into view before clicking it; scrolling selects nothing.

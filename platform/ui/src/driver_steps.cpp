@@ -379,7 +379,11 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
 StepOutcome runStep(const std::string& text, std::string& output, std::string& why) {
     Step s;
     if (!plat::ui::driver::parseStep(text, s, why)) return StepOutcome::failed;
-    if (s.verb.empty() || s.verb == "wait-idle") return StepOutcome::done;
+    if (s.verb.empty()) return StepOutcome::done;
+    // Idle is a queue with nothing posted or sent left to take: what the last step's handlers
+    // posted (a pane's relayout after a selection) is handled before the next step looks.
+    if (s.verb == "wait-idle")
+        return GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE) ? StepOutcome::notYet : StepOutcome::done;
     // A menu a hover step left open closes as soon as the user does something else than look.
     HWND open = nullptr;
     const bool looks = s.verb == "text" || s.verb == "expect" || s.verb == "picture" || s.verb == "window" ||

@@ -59,13 +59,64 @@ WString temporaryFolder() {
     return WString(windows) + WTEXT("\\TEMP");
 }
 
+// Copies a medium's file into the group's folder: written beside its place and renamed over it,
+// so it is whole or absent, with the source's last-write time and, for a program, the right to
+// run it. It is not flushed to the disk: the folder is deleted once the install is done and a
+// fetch makes it again, so a copy a power failure loses costs nothing, and the flush of the
+// cabinet was the install's longest wait.
+bool copyUnflushed(const WCHAR* from, const WCHAR* to) {
+    HANDLE in = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return false;
+    FILETIME written{};
+    const bool timed = GetFileTime(in, nullptr, nullptr, &written) != FALSE;
+    WCHAR staged[kGroupText + 16];
+    (void)_snwprintf(staged, kGroupText + 16, WTEXT("%s.copying"), to);
+    staged[kGroupText + 15] = 0;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const WCHAR* rights = misc().IsExecutableFile(from) ? WTEXT("D:P(A;;GRGWGX;;;OW)") : WTEXT("D:P(A;;GRGW;;;OW)");
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(rights, SDDL_REVISION_1, &descriptor, nullptr)) {
+        CloseHandle(in);
+        return false;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    DeleteFileW(staged);
+    HANDLE out = CreateFileW(staged, GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LocalFree(descriptor);
+    if (out == INVALID_HANDLE_VALUE) {
+        CloseHandle(in);
+        return false;
+    }
+    std::vector<BYTE> buffer(256 * 1024);
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0, put = 0;
+        if (!ReadFile(in, buffer.data(), DWORD(buffer.size()), &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (!WriteFile(out, buffer.data(), got, &put, nullptr) || put != got) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok && timed) (void)SetFileTime(out, nullptr, nullptr, &written);
+    CloseHandle(in);
+    CloseHandle(out);
+    if (!ok || !MoveFileExW(staged, to, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(staged);
+        return false;
+    }
+    return true;
+}
+
 // Clears a file's attributes, deletes it and copies the source onto it, as the medium's files go.
 bool placeFile(const WCHAR* from, const WCHAR* to) {
     SetFileAttributesW(to, FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(to);
-    const BOOL copied = CopyFileW(from, to, FALSE);
+    const bool copied = copyUnflushed(from, to);
     SetFileAttributesW(to, FILE_ATTRIBUTE_NORMAL);
-    return copied != FALSE;
+    return copied;
 }
 
 bool ensureWithRetries(FileGroupFetchRecord& fetch, const WCHAR* path) {

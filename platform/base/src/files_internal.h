@@ -61,7 +61,8 @@ inline bool isReadOnly(mode_t mode) { return S_ISREG(mode) && (mode & 0222) == 0
 
 // Copies src to a temporary name beside dst and renames it into place, so dst is never seen
 // half written. With noReplace an existing dst gives ERROR_FILE_EXISTS. Returns the Windows
-// error, ERROR_SUCCESS on success.
-DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& dst, bool noReplace);
+// error, ERROR_SUCCESS on success. The copy is flushed; so is its folder's new name unless
+// syncFolder is false (a caller placing several files in one folder flushes the folder once).
+DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& dst, bool noReplace, bool syncFolder = true);
 
 }  // namespace plat::files

@@ -83,7 +83,7 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 
 namespace plat::files {
 
-DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& dst, bool noReplace) {
+DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& dst, bool noReplace, bool syncFolderAfter) {
     int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (in < 0) return lookupError(src);
     struct stat st;
@@ -137,7 +137,7 @@ DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& d
         ::unlink(tmpl.c_str());
         return error;
     }
-    syncFolder(dst.parent_path());
+    if (syncFolderAfter) syncFolder(dst.parent_path());
     return ERROR_SUCCESS;
 }
 
@@ -199,7 +199,9 @@ extern "C" BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileNa
     return MoveFileExW(lpExistingFileName, lpNewFileName, MOVEFILE_COPY_ALLOWED);
 }
 
-extern "C" BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
+namespace {
+
+BOOL copyFile(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists, bool syncFolderAfter) {
     auto from = mapName(lpExistingFileName);
     if (from.empty()) return FALSE;
     auto to = mapName(lpNewFileName);
@@ -215,9 +217,28 @@ extern "C" BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileNa
             plat::files::openDenies(to, plat::files::kShareDelete))
             return fail(ERROR_SHARING_VIOLATION);
     }
-    DWORD e = plat::files::copyWhole(from, to, bFailIfExists);
+    DWORD e = plat::files::copyWhole(from, to, bFailIfExists, syncFolderAfter);
     return e ? fail(e) : TRUE;
 }
+
+}  // namespace
+
+extern "C" BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
+    return copyFile(lpExistingFileName, lpNewFileName, bFailIfExists, true);
+}
+
+namespace plat {
+
+BOOL copyFileLeavingFolderUnsynced(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
+    return copyFile(from, to, failIfExists, false);
+}
+
+void syncFolderOf(LPCWSTR folder) {
+    const auto host = mapName(folder);
+    if (!host.empty()) syncFolder(host);
+}
+
+}  // namespace plat
 
 extern "C" BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     auto host = mapName(lpPathName);

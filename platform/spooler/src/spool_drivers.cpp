@@ -81,7 +81,9 @@ bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b)
 }
 
 // Copies a driver file into the version folder: from the path given, or for a bare name from
-// the staging folder. A file that is only in the version folder already stays as it is.
+// the staging folder. A file that is only in the version folder already stays as it is. Each
+// copy is flushed; the folder's new names are flushed once all are in (syncFolderOf), before
+// the driver's entry names them.
 bool installFile(const WCHAR* given) {
     if (!given || !*given) return true;
     std::u16string name = fileName(given);
@@ -92,7 +94,7 @@ bool installFile(const WCHAR* given) {
     // A file the version folder already holds as it is needs no copy: adding the driver again
     // while another process reads that file would otherwise be refused as a sharing violation.
     if (sameContent(plat::hostPath(source), plat::hostPath(target))) return true;
-    return CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE;
+    return plat::copyFileLeavingFolderUnsynced(source.c_str(), target.c_str(), FALSE) != FALSE;
 }
 
 }  // namespace
@@ -143,6 +145,7 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
     bool copied = installFile(info->pDriverPath) && installFile(info->pDataFile) && installFile(info->pConfigFile) &&
                   installFile(info->pHelpFile);
     for (const WCHAR* p = info->pDependentFiles; copied && p && *p; p += plat::wlen(p) + 1) copied = installFile(p);
+    plat::syncFolderOf(kDriverDirectory);
     if (!copied) return FALSE;  // CopyFileW said why
     const bool addedAgain = driverExists(info->pName);
     LSTATUS rc = ERROR_SUCCESS;

@@ -56,6 +56,13 @@ WINBASEAPI bool hostUserIsAdministrator();
 // station no user sees.
 WINBASEAPI bool hostRunsAsService();
 
+// --- Files ---
+// CopyFileW, with the copy flushed but not its folder's new name: for one who places several
+// files in one folder and then flushes the folder once with syncFolderOf.
+WINBASEAPI BOOL copyFileLeavingFolderUnsynced(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+// Flushes the names in a folder (a Windows path) to the disk.
+WINBASEAPI void syncFolderOf(LPCWSTR folder);
+
 // --- Windows paths on the host ---
 // The Linux path a Windows path names: C:\... (any drive x) under <root>/drive_x, Z:\ the Linux
 // root, a leading '/' a Linux path as it is, anything else relative to the current directory.

@@ -82,7 +82,8 @@ int ApplyDuplicateRule(CPrinterList* found, int count) {
     for (size_t i = 1; i < found->GetSize(); ++i) {
         if (WStringView(found->GetItem(i)->IPAddress) == WStringView(first->IPAddress)) {
             found->RemoveItem(size_t(0));
-            return count - 1;
+            // A record removed that this search did not add leaves its count as it was.
+            return count > 0 ? count - 1 : count;
         }
     }
     return count;

@@ -30,7 +30,8 @@ struct DeviceSearch {
 void PrepareDeviceSearch(DeviceSearch* search);
 // The records added to the found list, after the duplicate rule.
 int RunNetworkSearch(DeviceSearch* search);
-// A first record of kind "IP" found again later in the list is dropped; the count less one then.
+// A first record of kind "IP" found again later in the list is dropped; the count less one then
+// (never below 0).
 int ApplyDuplicateRule(CPrinterList* found, int count);
 // The index of the new record in the found list, or -1.
 int IdentifyPrinterAtAddress(DeviceSearch* search, HWND owner, const WCHAR* address);

@@ -148,8 +148,10 @@ TEST_F(Silent, TheCommandLineTargetInstallsTheQueueWithoutAScreenAndPrintsItsTes
 // A target no name service knows: the message under its caption, then the wizard goes on.
 TEST_F(Silent, AnUnresolvableTargetIsReportedAndTheWizardGoesOn) {
     const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:no-such-host",
-                             "window \"Printer Not Found\"\nanswer 1\nwait-exit 60\n");
+                             "window \"Printer Not Found\"\ntext 65535\nanswer 1\nwait-exit 60\n");
     EXPECT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_NE(done.out.find("could not be found on the network"), std::string::npos) << done.out;
+    EXPECT_NE(done.out.find("exit code 0"), std::string::npos) << done.out;
     EXPECT_EQ(printers("list").out.find("M714e PCL6"), std::string::npos);
 }
 
@@ -241,4 +243,15 @@ TEST_F(Silent, ADriverUpdateActsOnlyOnADriverTheModelLists) {
     EXPECT_EQ(queues(), before) << "a driver update adds no queue";
     // The driver's files from the medium's package, in the spooler's driver folder.
     EXPECT_TRUE(fs::is_regular_file(plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\M714E.DDD")));
+}
+
+// The Admin document's port value, when nothing else names a device: one that does not answer is
+// a failure on the finish record naming it, and the run is handled.
+TEST_F(Silent, APortValueWithoutADeviceIsAFailureNamingIt) {
+    setAdmin("PortValue", "192.0.2.99");
+    load();
+    EXPECT_EQ(RunSilentInstall(record, WString()), 1);
+    EXPECT_EQ(finish.Succeeded, 0);
+    EXPECT_EQ(utf8(finish.ResultText), "No supported printer was found at 192.0.2.99.");
+    EXPECT_EQ(finish.Entries.size(), 0u);
 }

@@ -1,6 +1,9 @@
 // The administrator message dialog and the printer wizard's steps built so far.
 #include "AdminMessage.h"
 
+#include "FinishRecord.h"
+#include "SilentInstall.h"
+
 #include <winuser.h>
 
 #include <memory>
@@ -146,6 +149,17 @@ void RunPrinterWizard(InstallerContext& record) {
     InstallerSettings& s = Installer();
     // The operating system and the browser the configuration allows.
     if (!CheckSystemRequirements(record.CoreRoot.get(), record.Options.get())) return;
+    // The outcome of the pass; the unattended install records on it too.
+    CFinish finish;
+    record.FinishScreen = &finish;
+    struct Forget {
+        InstallerContext& record;
+        ~Forget() {
+            record.FinishScreen = nullptr;
+            record.SelectedPrinter = nullptr;
+        }
+    } forget{record};
+    if (RunSilentInstall(record, s.CommandLine)) return;
     // The administrator's message, when the Admin document has one.
     bool hasCaption = false, hasMessage = false;
     const WString caption = text(record.AdminRoot, WTEXT("Admin_Defined_Dialog_Caption"), hasCaption);

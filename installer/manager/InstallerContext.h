@@ -11,6 +11,7 @@
 #include "MISCRoutines.h"
 #include "MicrosoftXmlParser.h"
 #include "PlaceholderValues.h"
+#include "PrinterLists.h"
 #include "UIRoutines.h"
 #include "wtext.h"
 
@@ -31,6 +32,8 @@ struct InstallerContext {
     std::unique_ptr<PlaceholderValues> Options;
     std::unique_ptr<MicrosoftXmlParser> CoreParser, AdminParser, ModelParser, FilesParser;
     std::unique_ptr<XmlDomNode> CoreRoot, AdminRoot, ModelRoot, FilesRoot;
+    // What the searches found; the device being installed is one of its records.
+    CPrinterList FoundPrinters;
     // The device being installed and the finish screen that records the outcome (not owned).
     CommunicationsLibrary::Printer* SelectedPrinter = nullptr;
     class CFinish* FinishScreen = nullptr;

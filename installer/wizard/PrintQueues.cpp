@@ -179,7 +179,11 @@ int CZantoPrinter_2000_PCL::CreateQueue(Printer* printer, DriverInfo* info) {
     m_printer = printer;
     m_info = *info;
     if (printer->Reserved1 == 0) printer->Reserved1 = DWORD(ShouldBeDefault());
-    HMODULE printui = LoadLibraryW(WTEXT("printui.dll"));
+    // The system's own printui, by its full path, never one found beside the program.
+    WCHAR system[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH - 13) return 0;
+    HMODULE printui = LoadLibraryW((WString(system) + WTEXT("\\printui.dll")).c_str());
     if (!printui) return 0;
     using Entry = DWORD(WINAPI*)(HWND, HINSTANCE, LPCWSTR, UINT);
     Entry entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(printui, "PrintUIEntryW")));

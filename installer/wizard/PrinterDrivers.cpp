@@ -21,7 +21,13 @@ int CPrinterDriver::RemoveStagedFiles() {
 }
 
 int CPrinterDriver::runPrintUi(const WString& commandLine) {
-    HMODULE printui = LoadLibraryW(WTEXT("printui.dll"));
+    // The system's own printui, by its full path: a bare name would be looked for beside the
+    // program first, where a medium or a download could put another one.
+    WCHAR path[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH - 13) return 0;
+    const WString full = WString(path) + WTEXT("\\printui.dll");
+    HMODULE printui = LoadLibraryW(full.c_str());
     if (!printui) return 0;
     using CountingEntry = DWORD(WINAPI*)(HWND, HINSTANCE, LPCWSTR, UINT);
     int result = 0;

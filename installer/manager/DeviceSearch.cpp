@@ -1,0 +1,117 @@
+// The device search of a wizard pass.
+#include "DeviceSearch.h"
+
+
+#include "ActivityIndicator.h"
+#include "InstallerContext.h"
+#include "ResourceLoader.h"
+#include "SNMPTransaction.h"
+
+namespace {
+
+std::unique_ptr<XmlDomNode> find(const XmlDomNode* parent, const WCHAR* name, int index = 0) {
+    if (!parent || !*parent) return nullptr;
+    std::unique_ptr<XmlDomNode> e = parent->FindNamedChildElementNodeRecursive(CXString(name), index);
+    return e && *e ? std::move(e) : nullptr;
+}
+
+// A switch of the Admin document; absent reads as 1.
+LONG switchOf(const XmlDomNode* admin, const WCHAR* name) {
+    const std::unique_ptr<XmlDomNode> e = find(admin, name);
+    return e ? e->GetLongValue() : 1;
+}
+
+void setField(WCHAR* field, size_t units, const XmlDomNode* node) {
+    const CXString text = node->GetTextValue();
+    CopyField(field, units, static_cast<const WCHAR*>(text));
+}
+
+// One pass over the model elements, the name taken from nameElement.
+void addModels(DeviceSearch* s, const WCHAR* modelElement, const WCHAR* nameElement) {
+    // The record is not cleared between model elements: a field a model lacks keeps the last one's.
+    PrinterToInstall record;
+    for (int n = 0;; ++n) {
+        const std::unique_ptr<XmlDomNode> model = find(s->ModelRoot, modelElement, n);
+        if (!model) break;
+        if (auto e = find(model.get(), nameElement)) setField(record.Model, CommunicationsLibrary::kTextUnits, e.get());
+        if (auto e = find(model.get(), WTEXT("USB_Vendor"))) setField(record.USBVendor, CommunicationsLibrary::kUsbIdUnits, e.get());
+        if (auto e = find(model.get(), WTEXT("USB_ProductID")))
+            setField(record.USBProductID, CommunicationsLibrary::kUsbIdUnits, e.get());
+        if (auto e = find(model.get(), WTEXT("USB_SecondaryName")))
+            setField(record.USBSecondaryName, CommunicationsLibrary::kTextUnits, e.get());
+        for (int k = 0;; ++k) {
+            const std::unique_ptr<XmlDomNode> id = find(model.get(), WTEXT("SysObjectID"), k);
+            if (!id) break;
+            setField(record.SysObjectID, CommunicationsLibrary::kTextUnits, id.get());
+            s->SupportedModels->InsertItem(&record);
+        }
+    }
+}
+
+WString loadText(UINT id) { return WString(static_cast<const WCHAR*>(TextResourceLoader::LoadStringW(id))); }
+
+}  // namespace
+
+DeviceSearch::DeviceSearch(CPrinterList* foundPrinters, const XmlDomNode* adminRoot, const XmlDomNode* modelRoot)
+    : StopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)), FoundPrinters(foundPrinters), AdminRoot(adminRoot), ModelRoot(modelRoot) {}
+
+DeviceSearch::~DeviceSearch() {
+    if (StopEvent) CloseHandle(StopEvent);
+}
+
+void PrepareDeviceSearch(DeviceSearch* s) {
+    const bool scanner = Installer().ScannerPhase != 0;
+    if (!scanner) s->LocalSearch = std::make_unique<CSearchLocalPrinters>();
+    s->NetworkSearch = std::make_unique<CSearchNetworkPrinters>();
+    const std::unique_ptr<XmlDomNode> kind = find(s->ModelRoot, WTEXT("DiscoveryType"));
+    LONG method = kind ? kind->GetLongValue() : 0;
+    if (method != 1 && method != 2) method = 0;
+    s->NetworkSearch->setSearchMethod(int(method));
+    s->SupportedModels = std::make_unique<CListOfPrintersToInstall>();
+    const WCHAR* modelElement = scanner ? WTEXT("ScannerToInstall") : WTEXT("PrinterToInstall");
+    addModels(s, modelElement, scanner ? WTEXT("Scanner") : WTEXT("Printer"));
+    if (s->LocalSearch) (void)s->LocalSearch->Initialize(s->SupportedModels.get());
+    if (method != 1) addModels(s, modelElement, scanner ? WTEXT("ZScanner") : WTEXT("XPrinter"));
+    (void)s->NetworkSearch->Initialize(s->SupportedModels.get());
+}
+
+int ApplyDuplicateRule(CPrinterList* found, int count) {
+    if (!found || found->GetSize() == 0) return count;
+    Printer* first = found->GetItem(0);
+    if (WStringView(first->ConnectionType) != WStringView(WTEXT("IP"))) return count;
+    for (size_t i = 1; i < found->GetSize(); ++i) {
+        if (WStringView(found->GetItem(i)->IPAddress) == WStringView(first->IPAddress)) {
+            found->RemoveItem(size_t(0));
+            // A record removed that this search did not add leaves its count as it was.
+            return count > 0 ? count - 1 : count;
+        }
+    }
+    return count;
+}
+
+int RunNetworkSearch(DeviceSearch* s) {
+    const bool scanner = Installer().ScannerPhase != 0;
+    int count = 0;
+    if (switchOf(s->AdminRoot, scanner ? WTEXT("ScanNETSearch") : WTEXT("PrintNETSearch")) != 0 &&
+        switchOf(s->AdminRoot, scanner ? WTEXT("ScanNETInstall") : WTEXT("PrintNETInstall")) != 0) {
+        CActivityIndicator busy(nullptr);
+        busy.StartActivity(CXString(loadText(scanner ? 40803 : 40447).c_str()), CXString(loadText(scanner ? 40804 : 40448).c_str()),
+                           100, 200);
+        count = s->NetworkSearch->QueryLocalSubnet(s->FoundPrinters);
+        busy.StopActivity();
+    }
+    return ApplyDuplicateRule(s->FoundPrinters, count);
+}
+
+int IdentifyPrinterAtAddress(DeviceSearch* s, HWND, const WCHAR* address) {
+    Printer record;
+    const std::unique_ptr<XmlDomNode> auth = find(s->AdminRoot, WTEXT("SNMPV3_Auth_Protocol"));
+    CSNMPTransaction::SetSNMPV3AuthProtocolDefault(auth && auth->GetLongValue() != 0 ? 2 : 1);
+    if (s->NetworkSearch->QueryIP(address, &record) == 1) {
+        s->FoundPrinters->AddItem(&record);
+        return int(s->FoundPrinters->GetSize()) - 1;
+    }
+    // The printer share and the choice of a model for an unrecognised address come with the
+    // selection screen; until then an address the search does not recognise is not installed.
+    return -1;
+}

@@ -1,0 +1,37 @@
+// The search of one wizard pass: the supported models read from the Model document, the
+// network search of the local subnets with its duplicate rule, and the identification of one
+// typed address. Every search appends to the run record's found-printer list.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "PrinterLists.h"
+#include "SearchLocalPrinters.h"
+#include "SearchNetworkPrinters.h"
+#include "ZantoXmlParser.h"
+
+struct DeviceSearch {
+    DeviceSearch(CPrinterList* foundPrinters, const XmlDomNode* adminRoot, const XmlDomNode* modelRoot);
+    ~DeviceSearch();
+    DeviceSearch(const DeviceSearch&) = delete;
+    DeviceSearch& operator=(const DeviceSearch&) = delete;
+
+    std::unique_ptr<CSearchNetworkPrinters> NetworkSearch;
+    std::unique_ptr<CSearchLocalPrinters> LocalSearch;
+    std::unique_ptr<CListOfPrintersToInstall> SupportedModels;
+    HANDLE StopEvent = nullptr;
+    CPrinterList* FoundPrinters;
+    const XmlDomNode* AdminRoot;
+    const XmlDomNode* ModelRoot;
+};
+
+void PrepareDeviceSearch(DeviceSearch* search);
+// The records added to the found list, after the duplicate rule.
+int RunNetworkSearch(DeviceSearch* search);
+// A first record of kind "IP" found again later in the list is dropped; the count less one then
+// (never below 0).
+int ApplyDuplicateRule(CPrinterList* found, int count);
+// The index of the new record in the found list, or -1.
+int IdentifyPrinterAtAddress(DeviceSearch* search, HWND owner, const WCHAR* address);

@@ -1,0 +1,257 @@
+// The unattended install on the shipped medium against the simulated M714e: setupmain started
+// with the silent switches by m714e-ui, and the routine itself for the sources a window-less run
+// cannot show (driver update, single instance, the switches' values).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "DeviceProgramHost.h"
+#include "DeviceSearch.h"
+#include "FinishRecord.h"
+#include "InstallerContext.h"
+#include "ResourceLoader.h"
+#include "SilentInstall.h"
+#include "test_command.h"
+#include "test_files.h"
+#include "win/plat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using m714e::test::Outcome;
+using m714e::test::runCommand;
+
+const fs::path kBin = fs::read_symlink("/proc/self/exe").parent_path();
+const char16_t kProgramFolder[] = u"C:\\Media\\M714e\\installer64\\";
+const char* const kProgram = "C:\\Media\\M714e\\installer64\\setupmain.exe";
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string utf8(const WCHAR* w) { return plat::toUtf8(reinterpret_cast<const char16_t*>(w)); }
+std::string utf8(const WString& w) { return utf8(w.c_str()); }
+const WCHAR* w(const char16_t* s) { return reinterpret_cast<const WCHAR*>(s); }
+
+Outcome printers(const std::string& arguments) { return runCommand(quoted((kBin / "m714e-printers").string()) + " " + arguments); }
+
+class Silent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetInstallerSettings();
+        TextResourceLoader::m_apResourceLoader.reset();
+        const Outcome made = runCommand("scripts/make-install-media " + quoted(std::getenv("M714E_HOST_ROOT")) + " --build " +
+                                        quoted(M714E_BUILD_DIR));
+        ASSERT_EQ(made.status, 0) << made.err;
+        const Outcome staged = runCommand(quoted((kBin / "m714e-install").string()) + " rundll32");
+        ASSERT_EQ(staged.status, 0) << staged.err;
+        ASSERT_TRUE(device.start("192.0.2.10"));
+    }
+    void TearDown() override {
+        ResetInstallerSettings();
+        TextResourceLoader::m_apResourceLoader.reset();
+    }
+    // The medium's Admin document with one element's value changed.
+    static void setAdmin(const std::string& element, const std::string& value) {
+        const fs::path admin = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerAdmin.xml");
+        std::string text = m714e::test::slurp(admin);
+        const size_t open = text.find("<" + element + ">"), close = text.find("</" + element + ">");
+        ASSERT_NE(open, std::string::npos) << element;
+        const size_t start = open + element.size() + 2;
+        text.replace(start, close - start, value);
+        std::ofstream(admin, std::ios::binary | std::ios::trunc) << text;
+    }
+    // The routine in this process, on the medium's documents.
+    void load() {
+        ASSERT_TRUE(SetCurrentDirectoryW(w(kProgramFolder)));
+        Installer().ProgramFolder = w(kProgramFolder);
+        ASSERT_TRUE(LoadInstallerConfiguration(record, nullptr));
+        record.FinishScreen = &finish;
+    }
+    // setupmain run by m714e-ui with the switches; the steps end with its exit.
+    static Outcome run(const std::string& switches, const std::string& steps) {
+        const std::string script = std::string(std::getenv("M714E_HOST_ROOT")) + "/silent-steps.txt";
+        std::ofstream(script) << steps;
+        return runCommand(std::string(M714E_UI_EXE) + " run '" + kProgram + "' " + switches + " --script '" + script +
+                          "' --timeout 120");
+    }
+
+    InstallerContext record;
+    CFinish finish;
+    netcomm::test::DeviceHost device;
+};
+
+std::string queues() {
+    std::string names;
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::string out;
+    if (!needed) return out;
+    std::vector<BYTE> data(needed);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, data.data(), needed, &needed, &count)) return out;
+    for (DWORD i = 0; i < count; ++i) out += utf8(reinterpret_cast<const PRINTER_INFO_2W*>(data.data())[i].pPrinterName) + "\n";
+    return out;
+}
+
+}  // namespace
+
+// The switch named "/PRINTER:" in the shipped Core document installs the M714e's queue from the
+// medium, the program showing no screen while it runs (the engine's busy window only) and ending
+// with 0; with SilentTestPage 1 its test page is read whole by the strict decoder.
+TEST_F(Silent, TheCommandLineTargetInstallsTheQueueWithoutAScreenAndPrintsItsTestPage) {
+    setAdmin("SilentTestPage", "1");
+    std::atomic<bool> running{true};
+    std::string seen;
+    std::thread watcher([&] {
+        while (running) {
+            const Outcome listed = runCommand(std::string(M714E_UI_EXE) + " list");
+            for (size_t at = 0; at < listed.out.size();) {
+                const size_t end = listed.out.find('\n', at);
+                const std::string line = listed.out.substr(at, end - at);
+                // The busy window of the engine is the one window the road may show.
+                if (!line.empty() && line.find("visible") != std::string::npos && line.find("Installing the printer") == std::string::npos &&
+                    line.find("Finishing the installation") == std::string::npos)
+                    seen += line + "\n";
+                if (end == std::string::npos) break;
+                at = end + 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:192.0.2.10", "wait-exit 120\n");
+    running = false;
+    watcher.join();
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_NE(done.out.find("0"), std::string::npos) << done.out;
+    EXPECT_EQ(seen, "");
+    const Outcome listed = printers("list");
+    // The queue is named after the name the device gives itself, as on the selection screen.
+    EXPECT_NE(listed.out.find("M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.10\t"), std::string::npos)
+        << listed.out << done.out << done.err;
+    // The test page is started without waiting for it.
+    Outcome jobs;
+    for (int i = 0; i < 200; ++i) {
+        jobs = printers("jobs 'M714e PCL6'");
+        if (jobs.out.find("EndSession") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+    EXPECT_EQ(jobs.out.find("pclxl_decode: "), std::string::npos) << jobs.out;
+    EXPECT_NE(jobs.out.find("EndSession"), std::string::npos) << jobs.out;
+}
+
+// A target no name service knows: the message under its caption, then the wizard goes on.
+TEST_F(Silent, AnUnresolvableTargetIsReportedAndTheWizardGoesOn) {
+    const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:no-such-host",
+                             "window \"Printer Not Found\"\ntext 65535\nanswer 1\nwait-exit 60\n");
+    EXPECT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_NE(done.out.find("could not be found on the network"), std::string::npos) << done.out;
+    EXPECT_NE(done.out.find("exit code 0"), std::string::npos) << done.out;
+    EXPECT_EQ(printers("list").out.find("M714e PCL6"), std::string::npos);
+}
+
+TEST_F(Silent, WithoutATargetNothingIsHandledAndNothingChanges) {
+    load();
+    const std::string before = queues();
+    Installer().CommandLine = w(u"/INSTALLTYPE:PRINTER_ONLY");
+    EXPECT_EQ(RunSilentInstall(record, Installer().CommandLine), 0);
+    EXPECT_EQ(utf8(Installer().CommandLine), "/INSTALLTYPE:PRINTER_ONLY");
+    EXPECT_EQ(finish.Entries.size(), 0u);
+    EXPECT_EQ(record.FoundPrinters.GetSize(), 0u);
+    EXPECT_EQ(queues(), before);
+}
+
+// A switch is its exact name; a path runs to the next slash and loses one trailing space.
+TEST_F(Silent, TheSwitchValuesAreCutAsTheirKindsAsk) {
+    const struct {
+        const char16_t* line;
+        const char16_t* name;
+        bool path, found;
+        const char* value;
+    } cases[] = {
+        {u"/FILEPATH:C:\\Drivers\\M714e x /DEFAULT:TRUE", u"/FILEPATH:", true, true, "C:\\Drivers\\M714e x"},
+        {u"/FILEPATH:C:\\a  /DEFAULT:TRUE", u"/FILEPATH:", true, true, "C:\\a "},
+        {u"/PRINTER:192.0.2.10 /DEFAULT:TRUE", u"/PRINTER:", false, true, "192.0.2.10"},
+        {u"/PRINTER:192.0.2.10/DEFAULT:TRUE", u"/PRINTER:", false, true, "192.0.2.10"},
+        {u"/printer:192.0.2.10", u"/PRINTER:", false, false, ""},
+        {u"/PRINTER:", u"/PRINTER:", false, true, ""},
+    };
+    for (const auto& c : cases) {
+        bool found = false;
+        const WString value = SilentSwitchValue(w(c.line), w(c.name), c.path, found);
+        EXPECT_EQ(found, c.found) << utf8(w(c.line));
+        EXPECT_EQ(utf8(value), c.value) << utf8(w(c.line));
+    }
+}
+
+// Single_Instance TRUE: a device whose address a queue's port already holds is not installed again.
+TEST_F(Silent, SingleInstanceSkipsADeviceAlreadyInstalled) {
+    load();
+    const WString line = w(u"/PRINTER:192.0.2.10 /SINGLEINSTANCE:TRUE /DEFAULT:maybe");
+    Installer().SetPrinterAsDefault = 2;
+    ASSERT_EQ(RunSilentInstall(record, line), 1);
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText);
+    ASSERT_EQ(finish.Entries.size(), 1u);
+    EXPECT_EQ(utf8(finish.Entries[0].Queue), "M714e PCL6");
+    EXPECT_EQ(Installer().SetPrinterAsDefault, 2) << "a value neither TRUE nor FALSE leaves the setting";
+    const std::string installed = queues();
+
+    CFinish second;
+    record.FinishScreen = &second;
+    record.FoundPrinters.RemoveAll();
+    EXPECT_EQ(RunSilentInstall(record, line), 1);
+    EXPECT_EQ(second.Entries.size(), 0u);
+    EXPECT_EQ(queues(), installed);
+}
+
+// A driver update the registry announces: one the Model document lists is installed alone and
+// the value goes; one it does not list stays, and the empty port value then leaves the wizard on.
+TEST_F(Silent, ADriverUpdateActsOnlyOnADriverTheModelLists) {
+    load();
+    auto announce = [](const char16_t* driver) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, w(u"SOFTWARE\\Zanto"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const std::u16string value(driver);
+        ASSERT_EQ(RegSetValueExW(key, w(u"PrintDriverUpdate"), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 DWORD((value.size() + 1) * 2)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    };
+    auto pending = []() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, w(u"SOFTWARE\\Zanto"), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        const bool there = RegQueryValueExW(key, w(u"PrintDriverUpdate"), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return there;
+    };
+    announce(u"Another Printer PCL");
+    EXPECT_EQ(RunSilentInstall(record, WString()), 0);
+    EXPECT_TRUE(pending());
+
+    ASSERT_FALSE(fs::exists(plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\M714E.DDD")));
+    announce(u"Corvane M714e PCL XL");
+    const std::string before = queues();
+    EXPECT_EQ(RunSilentInstall(record, WString()), 1);
+    EXPECT_FALSE(pending());
+    EXPECT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText);
+    EXPECT_EQ(queues(), before) << "a driver update adds no queue";
+    // The driver's files from the medium's package, in the spooler's driver folder.
+    EXPECT_TRUE(fs::is_regular_file(plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\M714E.DDD")));
+}
+
+// The Admin document's port value, when nothing else names a device: one that does not answer is
+// a failure on the finish record naming it, and the run is handled.
+TEST_F(Silent, APortValueWithoutADeviceIsAFailureNamingIt) {
+    setAdmin("PortValue", "192.0.2.99");
+    load();
+    EXPECT_EQ(RunSilentInstall(record, WString()), 1);
+    EXPECT_EQ(finish.Succeeded, 0);
+    EXPECT_EQ(utf8(finish.ResultText), "No supported printer was found at 192.0.2.99.");
+    EXPECT_EQ(finish.Entries.size(), 0u);
+}

@@ -133,7 +133,8 @@ bool hasWidthForm(const char16_t* s, int32_t n) {
 // the ideographic space) replaced by its ordinary form.
 std::u16string foldWidth(const char16_t* s, int32_t n) {
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfkc = theIcu()->nfkcInstance(&status);
+    const Icu* lib = theIcu();
+    const UNormalizer2* nfkc = lib->nfkcInstance(&status);
     std::u16string out;
     out.reserve(size_t(n));
     int32_t i = 0;
@@ -151,11 +152,11 @@ std::u16string foldWidth(const char16_t* s, int32_t n) {
             continue;
         }
         int type = cp > 0xFFFF || !mayBeWidthForm(char16_t(cp)) ? U_DT_NONE
-                                                                : theIcu()->intPropertyValue(cp, UCHAR_DECOMPOSITION_TYPE);
+                                                                : lib->intPropertyValue(cp, UCHAR_DECOMPOSITION_TYPE);
         if (U_SUCCESS(status) && (type == U_DT_WIDE || type == U_DT_NARROW)) {
             UChar buf[8];
             UErrorCode e = U_ZERO_ERROR;
-            int32_t len = theIcu()->rawDecomposition(nfkc, cp, buf, 8, &e);
+            int32_t len = lib->rawDecomposition(nfkc, cp, buf, 8, &e);
             if (U_SUCCESS(e) && len > 0) {
                 out.append(reinterpret_cast<const char16_t*>(buf), size_t(len));
                 continue;
@@ -182,7 +183,8 @@ int compare(LCID lcid, DWORD flags, LPCWSTR a, int cchA, LPCWSTR b, int cchB) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
-    if (!theIcu()) {
+    const Icu* lib = theIcu();
+    if (!lib) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
@@ -198,10 +200,10 @@ int compare(LCID lcid, DWORD flags, LPCWSTR a, int cchA, LPCWSTR b, int cchB) {
     // Only a text holding a wide or narrow form is copied to fold it.
     if ((flags & NORM_IGNOREWIDTH) && (hasWidthForm(pa, na) || hasWidthForm(pb, nb))) {
         std::u16string fa = foldWidth(pa, na), fb = foldWidth(pb, nb);
-        r = theIcu()->strcoll(coll, reinterpret_cast<const UChar*>(fa.data()), int32_t(fa.size()),
+        r = lib->strcoll(coll, reinterpret_cast<const UChar*>(fa.data()), int32_t(fa.size()),
                          reinterpret_cast<const UChar*>(fb.data()), int32_t(fb.size()));
     } else {
-        r = theIcu()->strcoll(coll, reinterpret_cast<const UChar*>(pa), na, reinterpret_cast<const UChar*>(pb), nb);
+        r = lib->strcoll(coll, reinterpret_cast<const UChar*>(pa), na, reinterpret_cast<const UChar*>(pb), nb);
     }
     return r == UCOL_LESS ? CSTR_LESS_THAN : r == UCOL_EQUAL ? CSTR_EQUAL : CSTR_GREATER_THAN;
 }

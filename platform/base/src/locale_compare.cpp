@@ -62,8 +62,9 @@ Icu loadIcu() {
                 find(uc, PLAT_ICU_NAME(u_getIntPropertyValue), icu.intPropertyValue);
     if (!icu.ready) {
         const char* why = dlerror();
+        if (!why) why = uc && i18n ? "a function is missing" : "not found";
         std::fprintf(stderr, "CompareString: ICU %s (libicuuc.so.%s, libicui18n.so.%s) could not be loaded: %s\n",
-                     U_ICU_VERSION, U_ICU_VERSION_SHORT, U_ICU_VERSION_SHORT, why ? why : "a function is missing");
+                     U_ICU_VERSION, U_ICU_VERSION_SHORT, U_ICU_VERSION_SHORT, why);
     }
     return icu;
 }

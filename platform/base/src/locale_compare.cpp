@@ -1,11 +1,15 @@
 // Locale-ordered comparison of texts over ICU's collator for the locale an LCID names, with the
-// full-width and half-width forms folded first when the caller asks to ignore width.
+// full-width and half-width forms folded first when the caller asks to ignore width. ICU is
+// opened at the first comparison, not linked: most programs never compare a text, and loading
+// and binding ICU's libraries at start cost each of them more than the rest of their start-up.
+#include <dlfcn.h>
 #include <unicode/ucol.h>
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
 #include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,8 +20,64 @@
 
 namespace {
 
+// ICU's entry points carry its major version (ucol_open is ucol_open_72); the headers' own
+// renaming gives each function's exported name, and the headers' version the libraries' names.
+#define PLAT_ICU_NAME2(x) #x
+#define PLAT_ICU_NAME(x) PLAT_ICU_NAME2(x)
+
+// The few ICU functions the comparison calls, found once for the process.
+struct Icu {
+    decltype(&::ucol_open) open = nullptr;
+    decltype(&::ucol_close) close = nullptr;
+    decltype(&::ucol_setStrength) setStrength = nullptr;
+    decltype(&::ucol_setAttribute) setAttribute = nullptr;
+    decltype(&::ucol_strcoll) strcoll = nullptr;
+    decltype(&::uloc_getLocaleForLCID) localeForLcid = nullptr;
+    decltype(&::uloc_getLCID) lcidForLocale = nullptr;
+    decltype(&::unorm2_getNFKCInstance) nfkcInstance = nullptr;
+    decltype(&::unorm2_getRawDecomposition) rawDecomposition = nullptr;
+    decltype(&::u_getIntPropertyValue) intPropertyValue = nullptr;
+    bool ready = false;
+};
+
+template <typename F>
+bool find(void* lib, const char* name, F& f) {
+    f = lib ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
+    return f != nullptr;
+}
+
+Icu loadIcu() {
+    Icu icu;
+    // Kept open for the life of the process: collators cached per thread point into it.
+    void* uc = dlopen("libicuuc.so." U_ICU_VERSION_SHORT, RTLD_LAZY | RTLD_LOCAL);
+    void* i18n = uc ? dlopen("libicui18n.so." U_ICU_VERSION_SHORT, RTLD_LAZY | RTLD_LOCAL) : nullptr;
+    icu.ready = find(i18n, PLAT_ICU_NAME(ucol_open), icu.open) && find(i18n, PLAT_ICU_NAME(ucol_close), icu.close) &&
+                find(i18n, PLAT_ICU_NAME(ucol_setStrength), icu.setStrength) &&
+                find(i18n, PLAT_ICU_NAME(ucol_setAttribute), icu.setAttribute) &&
+                find(i18n, PLAT_ICU_NAME(ucol_strcoll), icu.strcoll) &&
+                find(uc, PLAT_ICU_NAME(uloc_getLocaleForLCID), icu.localeForLcid) &&
+                find(uc, PLAT_ICU_NAME(uloc_getLCID), icu.lcidForLocale) &&
+                find(uc, PLAT_ICU_NAME(unorm2_getNFKCInstance), icu.nfkcInstance) &&
+                find(uc, PLAT_ICU_NAME(unorm2_getRawDecomposition), icu.rawDecomposition) &&
+                find(uc, PLAT_ICU_NAME(u_getIntPropertyValue), icu.intPropertyValue);
+    if (!icu.ready) {
+        const char* why = dlerror();
+        if (!why) why = uc && i18n ? "a function is missing" : "not found";
+        std::fprintf(stderr, "CompareString: ICU %s (libicuuc.so.%s, libicui18n.so.%s) could not be loaded: %s\n",
+                     U_ICU_VERSION, U_ICU_VERSION_SHORT, U_ICU_VERSION_SHORT, why);
+    }
+    return icu;
+}
+
+// ICU once loaded, or null when its libraries or a function are missing (every comparison then
+// fails with ERROR_MOD_NOT_FOUND).
+const Icu* theIcu() {
+    static const Icu loaded = loadIcu();
+    return loaded.ready ? &loaded : nullptr;
+}
+
 struct CollatorClose {
-    void operator()(UCollator* c) const { ucol_close(c); }
+    void operator()(UCollator* c) const { theIcu()->close(c); }
 };
 using Collator = std::unique_ptr<UCollator, CollatorClose>;
 
@@ -25,7 +85,7 @@ using Collator = std::unique_ptr<UCollator, CollatorClose>;
 std::string icuLocale(LCID lcid) {
     char name[ULOC_FULLNAME_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;
-    int32_t n = uloc_getLocaleForLCID(lcid, name, int32_t(sizeof name), &status);
+    int32_t n = theIcu()->localeForLcid(lcid, name, int32_t(sizeof name), &status);
     if (U_FAILURE(status) || n <= 0) return "";
     return name;
 }
@@ -43,14 +103,14 @@ UCollator* collatorFor(LCID lcid) {
         return last = it->second.get();
     }
     UErrorCode status = U_ZERO_ERROR;
-    Collator c(ucol_open(icuLocale(lcid).c_str(), &status));
+    Collator c(theIcu()->open(icuLocale(lcid).c_str(), &status));
     if (U_FAILURE(status)) c.reset();
     if (c) {
         // Case significant, and among letters equal but for case the small one first, as
         // Windows orders them.
         status = U_ZERO_ERROR;
-        ucol_setStrength(c.get(), UCOL_TERTIARY);
-        ucol_setAttribute(c.get(), UCOL_CASE_FIRST, UCOL_LOWER_FIRST, &status);
+        theIcu()->setStrength(c.get(), UCOL_TERTIARY);
+        theIcu()->setAttribute(c.get(), UCOL_CASE_FIRST, UCOL_LOWER_FIRST, &status);
     }
     UCollator* made = cache.emplace(lcid, std::move(c)).first->second.get();
     if (made) {
@@ -74,7 +134,8 @@ bool hasWidthForm(const char16_t* s, int32_t n) {
 // the ideographic space) replaced by its ordinary form.
 std::u16string foldWidth(const char16_t* s, int32_t n) {
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
+    const Icu* lib = theIcu();
+    const UNormalizer2* nfkc = lib->nfkcInstance(&status);
     std::u16string out;
     out.reserve(size_t(n));
     int32_t i = 0;
@@ -92,11 +153,11 @@ std::u16string foldWidth(const char16_t* s, int32_t n) {
             continue;
         }
         int type = cp > 0xFFFF || !mayBeWidthForm(char16_t(cp)) ? U_DT_NONE
-                                                                : u_getIntPropertyValue(cp, UCHAR_DECOMPOSITION_TYPE);
+                                                                : lib->intPropertyValue(cp, UCHAR_DECOMPOSITION_TYPE);
         if (U_SUCCESS(status) && (type == U_DT_WIDE || type == U_DT_NARROW)) {
             UChar buf[8];
             UErrorCode e = U_ZERO_ERROR;
-            int32_t len = unorm2_getRawDecomposition(nfkc, cp, buf, 8, &e);
+            int32_t len = lib->rawDecomposition(nfkc, cp, buf, 8, &e);
             if (U_SUCCESS(e) && len > 0) {
                 out.append(reinterpret_cast<const char16_t*>(buf), size_t(len));
                 continue;
@@ -123,6 +184,11 @@ int compare(LCID lcid, DWORD flags, LPCWSTR a, int cchA, LPCWSTR b, int cchB) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
+    const Icu* lib = theIcu();
+    if (!lib) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
     UCollator* coll = collatorFor(lcid);
     if (!coll) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -135,10 +201,10 @@ int compare(LCID lcid, DWORD flags, LPCWSTR a, int cchA, LPCWSTR b, int cchB) {
     // Only a text holding a wide or narrow form is copied to fold it.
     if ((flags & NORM_IGNOREWIDTH) && (hasWidthForm(pa, na) || hasWidthForm(pb, nb))) {
         std::u16string fa = foldWidth(pa, na), fb = foldWidth(pb, nb);
-        r = ucol_strcoll(coll, reinterpret_cast<const UChar*>(fa.data()), int32_t(fa.size()),
+        r = lib->strcoll(coll, reinterpret_cast<const UChar*>(fa.data()), int32_t(fa.size()),
                          reinterpret_cast<const UChar*>(fb.data()), int32_t(fb.size()));
     } else {
-        r = ucol_strcoll(coll, reinterpret_cast<const UChar*>(pa), na, reinterpret_cast<const UChar*>(pb), nb);
+        r = lib->strcoll(coll, reinterpret_cast<const UChar*>(pa), na, reinterpret_cast<const UChar*>(pb), nb);
     }
     return r == UCOL_LESS ? CSTR_LESS_THAN : r == UCOL_EQUAL ? CSTR_EQUAL : CSTR_GREATER_THAN;
 }
@@ -162,7 +228,7 @@ bool lcidForName(LPCWSTR name, LCID& lcid) {
         lcid = GetSystemDefaultLCID();
         return true;
     }
-    uint32_t id = uloc_getLCID(ascii.c_str());
+    uint32_t id = theIcu()->lcidForLocale(ascii.c_str());
     if (id == 0) return false;
     lcid = LCID(id);
     return true;
@@ -185,6 +251,10 @@ WINBASEAPI int WINAPI CompareStringEx(LPCWSTR lpLocaleName, DWORD dwCmpFlags, LP
                                       LPVOID lpReserved, LPARAM lParam) {
     if (lpVersionInformation || lpReserved || lParam) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!theIcu()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
     LCID lcid = 0;

@@ -2,8 +2,11 @@
 // protocol.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -201,4 +204,61 @@ TEST(CompareString, RefusesWhatItDoesNotTake) {
     EXPECT_EQ(CompareStringEx(nullptr, 0, u"a", -1, u"a", -1, nullptr, &dummy, 0), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(CompareStringEx(u"xx-nowhere-at-all", 0, u"a", -1, u"a", -1, nullptr, nullptr, 0), 0);
+}
+
+namespace {
+
+bool icuMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libicu") != std::string::npos) return true;
+    return false;
+}
+
+// This program's output run again in a fresh process with `env` set, on the one child case.
+std::string runChild(const std::string& env, const char* which) {
+    const std::string cmd = env + " /proc/" + std::to_string(getpid()) +
+                            "/exe --gtest_filter=CompareStringChild." + which + " 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The child cases run only in the fresh process the start-up test starts.
+TEST(CompareStringChild, IcuOpensAtTheFirstComparison) {
+    if (!getenv("LOCALE_TEST_CHILD")) GTEST_SKIP() << "run by CompareString.IcuIsOpenedOnlyWhenATextIsCompared";
+    EXPECT_FALSE(icuMapped()) << "ICU mapped before any comparison";
+    EXPECT_EQ(CompareStringW(0x0409, 0, u"a", -1, u"b", -1), CSTR_LESS_THAN);
+    EXPECT_TRUE(icuMapped());
+}
+
+TEST(CompareStringChild, WithoutIcuEveryComparisonFailsWithAReason) {
+    if (!getenv("LOCALE_TEST_CHILD")) GTEST_SKIP() << "run by CompareString.IcuIsOpenedOnlyWhenATextIsCompared";
+    SetLastError(0);
+    EXPECT_EQ(CompareStringW(0x0409, 0, u"a", -1, u"b", -1), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+    SetLastError(0);
+    EXPECT_EQ(CompareStringEx(u"de-DE", 0, u"a", -1, u"b", -1, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+    // The rest of the locale functions do not need ICU.
+    EXPECT_EQ(country(0x0407), u"49");
+}
+
+TEST(CompareString, IcuIsOpenedOnlyWhenATextIsCompared) {
+    const std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0:${ASAN_OPTIONS}";
+    const std::string loaded = runChild("LOCALE_TEST_CHILD=1", "IcuOpensAtTheFirstComparison");
+    EXPECT_NE(loaded.find("[  PASSED  ] 1 test"), std::string::npos) << loaded;
+    const std::string absent =
+        runChild("LOCALE_TEST_CHILD=1 LD_PRELOAD=" NOICU_SHIM " " + asan, "WithoutIcuEveryComparisonFailsWithAReason");
+    EXPECT_NE(absent.find("[  PASSED  ] 1 test"), std::string::npos) << absent;
+    EXPECT_NE(absent.find("CompareString: ICU"), std::string::npos) << absent;
+    EXPECT_NE(absent.find("could not be loaded"), std::string::npos) << absent;
 }

@@ -5,7 +5,8 @@
 // (prolog, setup, pages, trailer) through the plug-in's WritePrinter, calling its Command at the
 // injection points. What the application draws it takes and leaves: the page it writes is its
 // own, a frame inset from the imageable area, a line of Helvetica and a filled square in the
-// top-left corner.
+// top-left corner. The options chosen on the sheets reach it in the core's part of the device
+// mode; the description's code for each one that is not the printer's default goes into the setup.
 #include <windows.h>
 #include <objbase.h>
 #include <winddi.h>
@@ -14,12 +15,16 @@
 #include <psoemrender.h>
 #include <prcomoem.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "psdriver/core_devmode.h"
 #include "psdriver/ppd_reader.h"
 
 namespace {
@@ -98,6 +103,8 @@ struct Pdev {
     HPALETTE palette = nullptr;
     std::vector<BYTE> devmode;
     plat::ppd::PpdFile ppd;
+    // The current option of each feature: the description's defaults, then the device mode's.
+    std::map<std::string, std::string> options;
     Plugin plugin;
     CorePs2* core = nullptr;
     PageSize size{};
@@ -137,6 +144,11 @@ std::string orientationOf(const Pdev* p) {
 
 // The driver's own features and their current options.
 bool ownOption(const Pdev* p, const std::string& feature, std::string* option) {
+    if (feature != "%Orientation" && feature[0] == '%')
+        if (const auto at = p->options.find(feature); at != p->options.end()) {
+            *option = at->second;
+            return true;
+        }
     if (feature == "%OutputFormat") *option = "Speed";
     else if (feature == "%CtrlDAfter") *option = "False";
     else if (feature == "%MetafileSpooling") *option = "False";
@@ -174,8 +186,7 @@ STDMETHODIMP CorePs2::GetOptions(PDEVOBJ, DWORD, PCSTR requested, DWORD inSize, 
     for (const std::string& f : features) {
         std::string option;
         if (!ownOption(pdev_, f, &option)) {
-            for (const auto& ppdFeature : pdev_->ppd.features)
-                if (ppdFeature.keyword == f) option = ppdFeature.defaultOption;
+            if (const auto at = pdev_->options.find(f); at != pdev_->options.end()) option = at->second;
             if (f == "PageSize") {
                 const PageSize s = pdev_->size;
                 option = s.paper == DMPAPER_LETTER ? "Letter" : s.paper == 8 ? "A3" : "A4";
@@ -383,6 +394,27 @@ BOOL APIENTRY ownStartDoc(SURFOBJ* pso, LPWSTR name, DWORD) {
     line(p, code);
     line(p, "%%EndFeature");
     line(p, "}featurecleanup");
+    // The chosen options in the description's order; the installed options are the printer's,
+    // not the job's, and the job-control ones are not PostScript.
+    std::vector<const plat::ppd::Feature*> chosen;
+    for (const auto& f : p->ppd.features) {
+        if (f.group == "InstallableOptions" || f.keyword == "PageSize" || f.keyword == "PageRegion") continue;
+        if (!f.orderSection.empty() && f.orderSection != "AnySetup" && f.orderSection != "DocumentSetup") continue;
+        const auto at = p->options.find(f.keyword);
+        if (at != p->options.end() && at->second != f.defaultOption) chosen.push_back(&f);
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    for (const auto* f : chosen) {
+        const plat::ppd::Option* o = plat::ppd::findOption(*f, p->options[f->keyword]);
+        if (!o || o->invocation.empty()) continue;
+        line(p, "featurebegin{");
+        line(p, "%%BeginFeature: *" + f->keyword + " " + o->keyword);
+        line(p, o->invocation);
+        line(p, "%%EndFeature");
+        line(p, "}featurecleanup");
+    }
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(p->devmode.data());
+    if (dm && (dm->dmFields & DM_COPIES) && dm->dmCopies > 1) line(p, "/#copies " + std::to_string(dm->dmCopies) + " def");
     inject(p, PSINJECT_ENDSETUP);
     line(p, "%%EndSetup");
     return TRUE;
@@ -494,6 +526,15 @@ DHPDEV APIENTRY enablePdev(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* patterns, U
     }
     if (!dataFile.empty())
         if (auto read = plat::ppd::readPpd(readWhole(dataFile))) p->ppd = std::move(*read);
+    for (const auto& f : p->ppd.features) p->options[f.keyword] = f.defaultOption;
+    // Only options the description has are taken: a device mode names no code of its own.
+    for (const auto& [feature, option] : plat::ppd::readCorePart(plat::ppd::corePartOf(dm, p->devmode.size()))) {
+        const plat::ppd::Feature* f = p->ppd.feature(feature);
+        bool own = false;
+        for (const char* k : kOwnFeatures) own = own || (feature == k && feature != "%Orientation");
+        for (char c : option) own = own && option.size() < 32 && std::isalnum(static_cast<unsigned char>(c));
+        if ((f && plat::ppd::findOption(*f, option)) || own) p->options[feature] = option;
+    }
     p->devobj.dwSize = sizeof(DEVOBJ);
     p->devobj.hEngine = reinterpret_cast<HANDLE>(p);
     p->devobj.hPrinter = printer;

@@ -11,6 +11,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "plat_ui_testing.h"
 #include "test_child.h"
 #include "test_command.h"
+#include "win/plat.h"
 
 namespace {
 
@@ -239,6 +244,125 @@ TEST(PostscriptQueue, ThePrintingPreferencesShowTheAdvancedTree) {
     EXPECT_NE(std::memcmp(before.data() + dm->dmSize, after.data() + dm->dmSize, after.size() - dm->dmSize), 0)
         << "the plug-in's part carries the choice";
     ClosePrinter(printer);
+}
+
+}  // namespace
+
+namespace {
+
+// Every item's text, depth first.
+void allNodes(HWND tree, HTREEITEM from, std::vector<std::u16string>* texts) {
+    for (HTREEITEM node = from; node;
+         node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(node)))) {
+        char16_t buffer[256] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = node;
+        item.pszText = reinterpret_cast<LPWSTR>(buffer);
+        item.cchTextMax = 256;
+        SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item));
+        texts->push_back(buffer);
+        if (const auto child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(node))))
+            allNodes(tree, child, texts);
+    }
+}
+
+std::u16string shownText(HWND tree, HTREEITEM node) {
+    char16_t buffer[256] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = reinterpret_cast<LPWSTR>(buffer);
+    item.cchTextMax = 256;
+    SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item));
+    return buffer;
+}
+
+// A two-page document printed with `devmode` on the queue; the spool file's bytes and its path on
+// this machine.
+std::string printTwoPages(const std::vector<BYTE>& devmode, std::filesystem::path* spool) {
+    HDC dc = CreateDCW(nullptr, reinterpret_cast<LPCWSTR>(kQueue), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return {};
+    DOCINFOW info{sizeof(DOCINFOW), reinterpret_cast<LPCWSTR>(u"Chosen"), nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &info);
+    EXPECT_GT(job, 0);
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_GT(StartPage(dc), 0);
+        EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    char file[64];
+    std::snprintf(file, sizeof file, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
+    *spool = plat::hostPath(std::u16string(file, file + std::strlen(file)));
+    std::ifstream in(*spool, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+    return n;
+}
+
+// A choice of a printer feature made in the Advanced tree travels in the device mode OK gives
+// and reaches the job: its code from the description is in the setup once, the job-control reader
+// and Ghostscript read the job whole, and the application's three copies give six pages.
+TEST(PostscriptQueue, AChoiceInTheTreeReachesThePostScriptJob) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<BYTE> before = applicationDevmode(printer);
+    ASSERT_FALSE(before.empty());
+    std::vector<BYTE> after(before.size(), 0);
+    std::u16string shown;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
+        ASSERT_TRUE(tree && choices);
+        const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        HTREEITEM destination = findNode(tree, root, u"Output Destination", nullptr);
+        ASSERT_NE(destination, nullptr);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(destination));
+        const LRESULT inner = SendMessageW(choices, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"Inner Tray"));
+        ASSERT_GE(inner, 0);
+        SendMessageW(choices, CB_SETCURSEL, WPARAM(inner), 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(101, CBN_SELCHANGE), LPARAM(choices));
+        shown = shownText(tree, destination);
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_OK)));
+    }});
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(after.data()),
+                                  nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    ClosePrinter(printer);
+    EXPECT_EQ(shown, u"Output Destination: Inner Tray");
+    auto* dm = reinterpret_cast<DEVMODEW*>(after.data());
+    dm->dmCopies = 3;
+    dm->dmFields |= DM_COPIES;
+    std::filesystem::path spool;
+    const std::string job = printTwoPages(after, &spool);
+    EXPECT_EQ(occurrences(job, "%%BeginFeature: *CVOutputOptions InnerTray\r\nuserdict /CVOutputOptions (InnerTray) put\r\n"), 1u);
+    EXPECT_EQ(occurrences(job, "/#copies 3 def"), 1u);
+    const Outcome read = m714e::test::runCommand("/usr/bin/python3 " M714E_JOB_READER " --postscript '" + spool.string() + "'");
+    EXPECT_EQ(read.status, 0) << read.out;
+    const std::filesystem::path pages = std::filesystem::temp_directory_path() / ("m714e-chosen-" + std::to_string(getpid()));
+    std::filesystem::create_directories(pages);
+    const Outcome gs = m714e::test::runCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r20 -sOutputFile='" +
+                                               (pages / "p%d.png").string() + "' '" + spool.string() + "'");
+    EXPECT_EQ(gs.status, 0) << gs.out;
+    size_t rendered = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(pages)) rendered += entry.path().extension() == ".png";
+    EXPECT_EQ(rendered, 6u);
+    std::filesystem::remove_all(pages);
+    // The next job of the queue's defaults carries no choice it was not given.
+    std::filesystem::path plain;
+    HANDLE again = openQueue(PRINTER_ACCESS_USE);
+    const std::string defaults = printTwoPages(applicationDevmode(again), &plain);
+    ClosePrinter(again);
+    EXPECT_EQ(defaults.find("*CVOutputOptions"), std::string::npos);
+    EXPECT_NE(defaults.find("%%BeginFeature: *PageSize"), std::string::npos);
 }
 
 }  // namespace

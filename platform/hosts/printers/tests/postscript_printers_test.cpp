@@ -10,6 +10,7 @@
 #include <winuser.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "plat_ui.h"
+#include "control_picture.h"
 #include "plat_ui_testing.h"
 #include "test_child.h"
 #include "test_command.h"
@@ -363,6 +365,57 @@ TEST(PostscriptQueue, AChoiceInTheTreeReachesThePostScriptJob) {
     ClosePrinter(again);
     EXPECT_EQ(defaults.find("*CVOutputOptions"), std::string::npos);
     EXPECT_NE(defaults.find("%%BeginFeature: *PageSize"), std::string::npos);
+}
+
+// Every item of the tree opened, as a person opens the groups to read them.
+void expandAll(HWND tree, HTREEITEM from) {
+    for (HTREEITEM node = from; node;
+         node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(node)))) {
+        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, LPARAM(node));
+        if (const auto child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(node))))
+            expandAll(tree, child);
+    }
+}
+
+// The Advanced tree of the printing preferences drawn with its groups open, in English and in
+// German (the frame speaks the user's language; the plug-in's texts are English only): both pass
+// the picture check with each input control labelled.
+TEST(PostscriptQueue, TheAdvancedTreeIsDrawnInEnglishAndGerman) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<BYTE> before = applicationDevmode(printer);
+    ASSERT_FALSE(before.empty());
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    // The machine's font folder holds its face, as an installed system's does.
+    uitest::giveTheEngineItsFont();
+    std::string manifests;
+    const LANGID was = GetThreadUILanguage();
+    for (const LANGID language : {LANGID(0x0409), LANGID(0x0407)}) {
+        const std::string name = root + "/advanced_tree_" + std::to_string(language);
+        (void)SetThreadUILanguage(language);
+        std::vector<BYTE> after(before.size(), 0);
+        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+            HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+            HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+            ASSERT_NE(tree, nullptr);
+            expandAll(tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+            EXPECT_TRUE(plat::ui::testing::writePictureManifest(sheet, name + ".png", name + ".json"));
+            EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+        }});
+        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(after.data()),
+                                      nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
+                  IDCANCEL);
+        std::ifstream in(name + ".json");
+        const std::string manifest((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(manifest.find(language == 0x0407 ? "\"Abbrechen\"" : "\"Cancel\""), std::string::npos) << language;
+        EXPECT_NE(manifest.find("\"Image Options:\""), std::string::npos) << language;
+        manifests += " " + name + ".json";
+    }
+    (void)SetThreadUILanguage(was);
+    ClosePrinter(printer);
+    const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled" + manifests);
+    EXPECT_EQ(checked.out, "ok\n") << checked.err;
 }
 
 }  // namespace

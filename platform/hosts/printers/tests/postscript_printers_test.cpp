@@ -418,4 +418,37 @@ TEST(PostscriptQueue, TheAdvancedTreeIsDrawnInEnglishAndGerman) {
     EXPECT_EQ(checked.out, "ok\n") << checked.err;
 }
 
+// The core's part of a device mode, as an application may hand it back: a known choice is kept, an
+// option or a feature the description lacks is dropped with nothing else lost, and a list left
+// unclosed at the part's end is read no further; the job carries only the known choice.
+TEST(PostscriptQueue, TheCoresPartKeepsOnlyChoicesTheDescriptionHas) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    std::vector<BYTE> in = applicationDevmode(printer);
+    ASSERT_GT(in.size(), sizeof(DEVMODEW) + 4096);
+    BYTE* part = in.data() + sizeof(DEVMODEW);
+    DWORD header[2];
+    std::memcpy(header, part, sizeof header);
+    ASSERT_EQ(header[0], 4096u) << "the core's part lies in front of the plug-ins'";
+    static const char kPairs[] = "CVOutputOptions\0Bogus\0Nonsense\0X\0CVRGBCorrection\0Photo\0CVPunch\0";
+    std::memset(part + 8, 'A', 4096 - 8);
+    std::memcpy(part + 8, kPairs, sizeof kPairs - 1);
+    std::vector<BYTE> out(in.size(), 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
+              IDOK);
+    ClosePrinter(printer);
+    const std::string kept(reinterpret_cast<const char*>(out.data() + sizeof(DEVMODEW)), 4096);
+    EXPECT_NE(kept.find(std::string("CVRGBCorrection\0Photo\0", 22)), std::string::npos);
+    EXPECT_NE(kept.find(std::string("CVOutputOptions\0Auto\0", 21)), std::string::npos);
+    EXPECT_EQ(kept.find("Nonsense"), std::string::npos);
+    EXPECT_EQ(kept.find("Bogus"), std::string::npos);
+    std::filesystem::path spool;
+    const std::string job = printTwoPages(out, &spool);
+    EXPECT_EQ(occurrences(job, "%%BeginFeature: *CVRGBCorrection Photo\r\nuserdict /CVRGBCorrection (Photo) put\r\n"), 1u);
+    EXPECT_EQ(job.find("*CVOutputOptions"), std::string::npos);
+    EXPECT_EQ(job.find("*CVPunch"), std::string::npos);
+}
+
 }  // namespace

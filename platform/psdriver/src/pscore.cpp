@@ -108,7 +108,8 @@ struct Pdev {
     Plugin plugin;
     CorePs2* core = nullptr;
     PageSize size{};
-    DWORD pages = 0;
+    DWORD pages = 0;   // the application's pages so far
+    DWORD sheets = 0;  // the sheets they went on
     std::u16string documentName;
 };
 
@@ -351,6 +352,7 @@ BOOL APIENTRY ownStartDoc(SURFOBJ* pso, LPWSTR name, DWORD) {
     Pdev* p = pdevOf(pso);
     if (!p) return FALSE;
     p->pages = 0;
+    p->sheets = 0;
     p->documentName = name ? std::u16string(name) : std::u16string();
     const PageSize s = p->size;
     inject(p, PSINJECT_BEGINSTREAM);
@@ -420,43 +422,84 @@ BOOL APIENTRY ownStartDoc(SURFOBJ* pso, LPWSTR name, DWORD) {
     return TRUE;
 }
 
+// Pages a sheet, from the core's "%PagePerSheet": columns and rows of the grid the pages fill,
+// left to right, top to bottom. A booklet is the finisher's to make: one page a sheet here.
+struct Grid {
+    int columns = 1, rows = 1;
+    int count() const { return columns * rows; }
+};
+Grid gridOf(const Pdev* p) {
+    const auto at = p->options.find("%PagePerSheet");
+    const std::string n = at == p->options.end() ? "1" : at->second;
+    if (n == "2") return {1, 2};
+    if (n == "4") return {2, 2};
+    if (n == "6") return {2, 3};
+    if (n == "9") return {3, 3};
+    if (n == "16") return {4, 4};
+    return {};
+}
+
+void endSheet(Pdev* p) {
+    line(p, "grestore grestore");
+    line(p, "showpage");
+    line(p, "%%PageTrailer");
+}
+
 BOOL APIENTRY ownSendPage(SURFOBJ* pso) {
     Pdev* p = pdevOf(pso);
     if (!p) return FALSE;
+    const Grid grid = gridOf(p);
+    const int cell = int(p->pages % DWORD(grid.count()));
     ++p->pages;
-    const std::string n = std::to_string(p->pages);
     // The imageable area in device units; the frame is inset from it by one margin.
     const LONG margin = LONG(kMarginPoints * kDpi / 72.0 + 0.5);
     const LONG w = p->size.width * kDpi / 72 - 2 * margin, h = p->size.height * kDpi / 72 - 2 * margin;
     const LONG inset = margin;
-    line(p, "%%Page: " + n + " " + n);
-    line(p, "%%BeginPageSetup");
-    inject(p, PSINJECT_BEGINPAGESETUP);
-    line(p, "startpage");
-    line(p, "gsave mysetup concat colspRefresh");
-    inject(p, PSINJECT_ENDPAGESETUP);
-    line(p, "%%EndPageSetup");
     char text[256];
+    if (cell == 0) {
+        const std::string n = std::to_string(++p->sheets);
+        line(p, "%%Page: " + n + " " + n);
+        line(p, "%%BeginPageSetup");
+        inject(p, PSINJECT_BEGINPAGESETUP);
+        line(p, "startpage");
+        // One page a sheet draws in the sheet's own space; more each get theirs in their cell.
+        line(p, grid.count() > 1 ? "gsave" : "gsave mysetup concat colspRefresh");
+        inject(p, PSINJECT_ENDPAGESETUP);
+        line(p, "%%EndPageSetup");
+    }
+    if (grid.count() > 1) {
+        line(p, "gsave");
+        // The page scaled whole into its cell of the sheet, centred there.
+        const double cw = double(p->size.width) / grid.columns, ch = double(p->size.height) / grid.rows;
+        const double scale = std::min(1.0 / grid.columns, 1.0 / grid.rows);
+        const int column = cell % grid.columns, row = cell / grid.columns;
+        const double x = column * cw + (cw - scale * p->size.width) / 2;
+        const double y = p->size.height - (row + 1) * ch + (ch - scale * p->size.height) / 2;
+        std::snprintf(text, sizeof text, "%.3f %.3f translate %.6f dup scale", x, y, scale);
+        line(p, text);
+        line(p, "mysetup concat colspRefresh");
+    }
     std::snprintf(text, sizeof text, "6 setlinewidth 0 setgray %ld %ld %ld %ld rectstroke", long(inset), long(inset),
                   long(w - 2 * inset), long(h - 2 * inset));
     line(p, text);
     std::snprintf(text, sizeof text, "%ld %ld 300 300 rectfill", long(inset + 50), long(inset + 50));
     line(p, text);
     line(p, "/Helvetica findfont [150 0 0 -150 0 0] makefont setfont");
-    std::snprintf(text, sizeof text, "%ld %ld moveto (Corvane M714e page %s) show", long(inset + 450),
-                  long(inset + 250), n.c_str());
+    std::snprintf(text, sizeof text, "%ld %ld moveto (Corvane M714e page %lu) show", long(inset + 450),
+                  long(inset + 250), static_cast<unsigned long>(p->pages));
     line(p, text);
-    line(p, "grestore grestore");
-    line(p, "showpage");
-    line(p, "%%PageTrailer");
+    if (grid.count() > 1) line(p, "grestore");
+    if (cell + 1 == grid.count()) endSheet(p);
     return TRUE;
 }
 
 BOOL APIENTRY ownEndDoc(SURFOBJ* pso, FLONG) {
     Pdev* p = pdevOf(pso);
     if (!p) return FALSE;
+    // A sheet the last pages did not fill goes out as it is.
+    if (p->pages % DWORD(gridOf(p).count())) endSheet(p);
     line(p, "%%Trailer");
-    line(p, "%%Pages: " + std::to_string(p->pages));
+    line(p, "%%Pages: " + std::to_string(p->sheets));
     line(p, "%%EOF");
     inject(p, PSINJECT_ENDSTREAM);
     return TRUE;
@@ -614,6 +657,7 @@ BOOL APIENTRY resetPdev(DHPDEV oldPdev, DHPDEV newPdev) {
     auto* from = reinterpret_cast<Pdev*>(oldPdev);
     auto* to = reinterpret_cast<Pdev*>(newPdev);
     to->pages = from->pages;
+    to->sheets = from->sheets;
     to->documentName = from->documentName;
     if (to->plugin.ps && from->plugin.ps) return SUCCEEDED(to->plugin.ps->ResetPDEV(&from->devobj, &to->devobj));
     return TRUE;

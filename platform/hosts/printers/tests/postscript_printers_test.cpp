@@ -280,16 +280,16 @@ std::u16string shownText(HWND tree, HTREEITEM node) {
     return buffer;
 }
 
-// A two-page document printed with `devmode` on the queue; the spool file's bytes and its path on
-// this machine.
-std::string printTwoPages(const std::vector<BYTE>& devmode, std::filesystem::path* spool) {
+// A document of `pages` pages printed with `devmode` on the queue; the spool file's bytes and its
+// path on this machine.
+std::string printPages(const std::vector<BYTE>& devmode, int pages, std::filesystem::path* spool) {
     HDC dc = CreateDCW(nullptr, reinterpret_cast<LPCWSTR>(kQueue), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
     EXPECT_NE(dc, nullptr);
     if (!dc) return {};
     DOCINFOW info{sizeof(DOCINFOW), reinterpret_cast<LPCWSTR>(u"Chosen"), nullptr, nullptr, 0};
     const int job = StartDocW(dc, &info);
     EXPECT_GT(job, 0);
-    for (int page = 0; page < 2; ++page) {
+    for (int page = 0; page < pages; ++page) {
         EXPECT_GT(StartPage(dc), 0);
         EXPECT_GT(EndPage(dc), 0);
     }
@@ -344,7 +344,7 @@ TEST(PostscriptQueue, AChoiceInTheTreeReachesThePostScriptJob) {
     dm->dmCopies = 3;
     dm->dmFields |= DM_COPIES;
     std::filesystem::path spool;
-    const std::string job = printTwoPages(after, &spool);
+    const std::string job = printPages(after, 2, &spool);
     EXPECT_EQ(occurrences(job, "%%BeginFeature: *CVOutputOptions InnerTray\r\nuserdict /CVOutputOptions (InnerTray) put\r\n"), 1u);
     EXPECT_EQ(occurrences(job, "/#copies 3 def"), 1u);
     const Outcome read = m714e::test::runCommand("/usr/bin/python3 " M714E_JOB_READER " --postscript '" + spool.string() + "'");
@@ -361,7 +361,7 @@ TEST(PostscriptQueue, AChoiceInTheTreeReachesThePostScriptJob) {
     // The next job of the queue's defaults carries no choice it was not given.
     std::filesystem::path plain;
     HANDLE again = openQueue(PRINTER_ACCESS_USE);
-    const std::string defaults = printTwoPages(applicationDevmode(again), &plain);
+    const std::string defaults = printPages(applicationDevmode(again), 2, &plain);
     ClosePrinter(again);
     EXPECT_EQ(defaults.find("*CVOutputOptions"), std::string::npos);
     EXPECT_NE(defaults.find("%%BeginFeature: *PageSize"), std::string::npos);
@@ -445,10 +445,58 @@ TEST(PostscriptQueue, TheCoresPartKeepsOnlyChoicesTheDescriptionHas) {
     EXPECT_EQ(kept.find("Nonsense"), std::string::npos);
     EXPECT_EQ(kept.find("Bogus"), std::string::npos);
     std::filesystem::path spool;
-    const std::string job = printTwoPages(out, &spool);
+    const std::string job = printPages(out, 2, &spool);
     EXPECT_EQ(occurrences(job, "%%BeginFeature: *CVRGBCorrection Photo\r\nuserdict /CVRGBCorrection (Photo) put\r\n"), 1u);
     EXPECT_EQ(job.find("*CVOutputOptions"), std::string::npos);
     EXPECT_EQ(job.find("*CVPunch"), std::string::npos);
+}
+
+// Pages a sheet from the core's part: the application's pages fill each sheet's grid, a last
+// sheet they do not fill goes out too; Ghostscript renders one picture a sheet, and a full sheet
+// of four has ink in its bottom-right quarter where a sheet of one page has none.
+TEST(PostscriptQueue, PagesPerSheetPutSeveralPagesOnOneSheet) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<BYTE> defaults = applicationDevmode(printer);
+    ASSERT_GT(defaults.size(), sizeof(DEVMODEW) + 4096);
+    struct Case {
+        const char* perSheet;
+        int pages, sheets;
+        const char* lastQuarters;  // ink in the last sheet's top-left and bottom-right quarters
+    } const cases[] = {{"1", 2, 2, "True True"}, {"2", 3, 2, "True False"}, {"4", 5, 2, "True False"},
+                       {"4", 4, 1, "True True"}, {"16", 2, 1, "True False"}, {"Booklet", 2, 2, "True True"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.perSheet) + " " + std::to_string(c.pages));
+        std::vector<BYTE> in = defaults;
+        const std::string pair = std::string("%PagePerSheet") + '\0' + c.perSheet + '\0' + '\0';
+        std::memcpy(in.data() + sizeof(DEVMODEW) + 8, pair.data(), pair.size());
+        std::vector<BYTE> out(in.size(), 0);
+        ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(out.data()),
+                                      reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
+                  IDOK);
+        std::filesystem::path spool;
+        const std::string job = printPages(out, c.pages, &spool);
+        EXPECT_EQ(occurrences(job, "%%Pages: " + std::to_string(c.sheets) + "\r\n"), 1u);
+        EXPECT_EQ(occurrences(job, "showpage\r\n"), size_t(c.sheets));
+        const std::filesystem::path pictures =
+            std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / ("sheets-" + std::string(c.perSheet) + "-" + std::to_string(c.pages));
+        std::filesystem::create_directories(pictures);
+        const Outcome gs = m714e::test::runCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r36 -sOutputFile='" +
+                                                   (pictures / "s%d.png").string() + "' '" + spool.string() + "'");
+        ASSERT_EQ(gs.status, 0) << gs.out;
+        int rendered = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(pictures)) rendered += entry.path().extension() == ".png";
+        EXPECT_EQ(rendered, c.sheets);
+        const std::string last = (pictures / ("s" + std::to_string(c.sheets) + ".png")).string();
+        const Outcome ink = m714e::test::runCommand(
+            "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + last +
+            "').convert('L'); w, h = im.size; q = lambda b: im.crop(b).point(lambda v: 255 if v < 128 else 0).getbbox() "
+            "is not None; print(q((0, 0, w // 2, h // 2)), q((w // 2 + 4, h // 2 + 4, w - 8, h - 8)))\"");
+        EXPECT_EQ(ink.out, std::string(c.lastQuarters) + "\n") << ink.err;
+        std::filesystem::remove_all(pictures);
+    }
+    ClosePrinter(printer);
 }
 
 }  // namespace

@@ -252,23 +252,6 @@ TEST(PostscriptQueue, ThePrintingPreferencesShowTheAdvancedTree) {
 
 namespace {
 
-// Every item's text, depth first.
-void allNodes(HWND tree, HTREEITEM from, std::vector<std::u16string>* texts) {
-    for (HTREEITEM node = from; node;
-         node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(node)))) {
-        char16_t buffer[256] = {};
-        TVITEMW item{};
-        item.mask = TVIF_TEXT;
-        item.hItem = node;
-        item.pszText = reinterpret_cast<LPWSTR>(buffer);
-        item.cchTextMax = 256;
-        SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item));
-        texts->push_back(buffer);
-        if (const auto child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(node))))
-            allNodes(tree, child, texts);
-    }
-}
-
 std::u16string shownText(HWND tree, HTREEITEM node) {
     char16_t buffer[256] = {};
     TVITEMW item{};

@@ -403,7 +403,8 @@ TEST(PostscriptQueue, TheAdvancedTreeIsDrawnInEnglishAndGerman) {
 
 // The core's part of a device mode, as an application may hand it back: a known choice is kept, an
 // option or a feature the description lacks is dropped with nothing else lost, and a list left
-// unclosed at the part's end is read no further; the job carries only the known choice.
+// unclosed at the part's end is read no further; the job carries only the known choices, the
+// staple position among them.
 TEST(PostscriptQueue, TheCoresPartKeepsOnlyChoicesTheDescriptionHas) {
     ASSERT_EQ(run("add --postscript").status, 0);
     HANDLE printer = openQueue(PRINTER_ACCESS_USE);
@@ -414,7 +415,7 @@ TEST(PostscriptQueue, TheCoresPartKeepsOnlyChoicesTheDescriptionHas) {
     DWORD header[2];
     std::memcpy(header, part, sizeof header);
     ASSERT_EQ(header[0], 4096u) << "the core's part lies in front of the plug-ins'";
-    static const char kPairs[] = "CVOutputOptions\0Bogus\0Nonsense\0X\0CVRGBCorrection\0Photo\0CVPunch\0";
+    static const char kPairs[] = "CVOutputOptions\0Bogus\0Nonsense\0X\0CVRGBCorrection\0Photo\0CVStaple\0" "2Staples\0CVPunch\0";
     std::memset(part + 8, 'A', 4096 - 8);
     std::memcpy(part + 8, kPairs, sizeof kPairs - 1);
     std::vector<BYTE> out(in.size(), 0);
@@ -430,6 +431,7 @@ TEST(PostscriptQueue, TheCoresPartKeepsOnlyChoicesTheDescriptionHas) {
     std::filesystem::path spool;
     const std::string job = printPages(out, 2, &spool);
     EXPECT_EQ(occurrences(job, "%%BeginFeature: *CVRGBCorrection Photo\r\nuserdict /CVRGBCorrection (Photo) put\r\n"), 1u);
+    EXPECT_EQ(occurrences(job, "%%BeginFeature: *CVStaple 2Staples\r\nuserdict /CVStaple (2Staples) put\r\n"), 1u);
     EXPECT_EQ(job.find("*CVOutputOptions"), std::string::npos);
     EXPECT_EQ(job.find("*CVPunch"), std::string::npos);
 }

@@ -1,7 +1,8 @@
 // The common sheet's standard tree page for a caller's group of option items: every item not
 // hidden, at its level, shown as "name: current choice"; the choices of the selected item in a
 // list below the tree. A choice is written to the item and the caller's callback told; what the
-// callback changes is shown again. Apply and reverting go to the callback too.
+// callback changes is shown again. Apply and reverting go to the callback too. The tree is named by
+// the group's name above it, the list by the selected item's name above it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -19,6 +20,7 @@ struct TreeGroup {
     COMPROPSHEETUI* ui = nullptr;
     HWND tree = nullptr;
     HWND choices = nullptr;
+    HWND choicesLabel = nullptr;
     std::vector<HTREEITEM> nodes;  // one an item, null when not shown
     int current = -1;
 };
@@ -105,6 +107,7 @@ void showChoices(TreeGroup& g) {
     SendMessageW(g.choices, CB_RESETCONTENT, 0, 0);
     if (g.current < 0) return;
     const OPTITEM& it = g.ui->pOptItem[g.current];
+    SetWindowTextW(g.choicesLabel, (textOf(it.pName) + u":").c_str());
     const OPTTYPE* t = it.pOptType;
     if (!t || (t->Type != TVOT_LISTBOX && t->Type != TVOT_COMBOBOX) || (it.Flags & OPTIF_DISABLED)) {
         EnableWindow(g.choices, FALSE);
@@ -145,14 +148,25 @@ INT_PTR CALLBACK treePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         RECT client{};
         GetClientRect(page, &client);
         const int width = client.right - 10, height = client.bottom - 10;
+        std::u16string heading = textOf(g->ui->pOptItemName);
+        if (heading.empty()) heading = textOf(g->ui->pCallerName);
+        HWND headingLabel = CreateWindowExW(0, u"STATIC", (heading + u":").c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 5, 5,
+                                            width, 20, page, reinterpret_cast<HMENU>(INT_PTR(-1)), nullptr, nullptr);
         g->tree = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, nullptr,
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES, 5, 5, width, height - 30, page,
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES, 5, 28, width, height - 76, page,
                                   reinterpret_cast<HMENU>(INT_PTR(kTreeId)), nullptr, nullptr);
+        g->choicesLabel = CreateWindowExW(0, u"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFT, 5, height - 44, width,
+                                          20, page, reinterpret_cast<HMENU>(INT_PTR(-1)), nullptr, nullptr);
         g->choices = CreateWindowExW(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
                                      5, height - 20, width, 200, page, reinterpret_cast<HMENU>(INT_PTR(kChoiceId)), nullptr,
                                      nullptr);
+        if (const auto font = WPARAM(SendMessageW(page, WM_GETFONT, 0, 0)))
+            for (HWND label : {headingLabel, g->choicesLabel}) SendMessageW(label, WM_SETFONT, font, FALSE);
         fill(*g);
         EnableWindow(g->choices, FALSE);
+        // The first item is the selected one as the page opens, so the list is named from the start.
+        if (const auto first = reinterpret_cast<HTREEITEM>(SendMessageW(g->tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)))
+            SendMessageW(g->tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(first));
         return TRUE;
     }
     case WM_NOTIFY: {

@@ -5,7 +5,8 @@
 // (prolog, setup, pages, trailer) through the plug-in's WritePrinter, calling its Command at the
 // injection points. What the application draws it takes and leaves: the page it writes is its
 // own, a frame inset from the imageable area, a line of Helvetica and a filled square in the
-// top-left corner.
+// top-left corner. The options chosen on the sheets reach it in the core's part of the device
+// mode; the description's code for each one that is not the printer's default goes into the setup.
 #include <windows.h>
 #include <objbase.h>
 #include <winddi.h>
@@ -14,12 +15,16 @@
 #include <psoemrender.h>
 #include <prcomoem.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "psdriver/core_devmode.h"
 #include "psdriver/ppd_reader.h"
 
 namespace {
@@ -98,10 +103,13 @@ struct Pdev {
     HPALETTE palette = nullptr;
     std::vector<BYTE> devmode;
     plat::ppd::PpdFile ppd;
+    // The current option of each feature: the description's defaults, then the device mode's.
+    std::map<std::string, std::string> options;
     Plugin plugin;
     CorePs2* core = nullptr;
     PageSize size{};
-    DWORD pages = 0;
+    DWORD pages = 0;   // the application's pages so far
+    DWORD sheets = 0;  // the sheets they went on
     std::u16string documentName;
 };
 
@@ -137,6 +145,11 @@ std::string orientationOf(const Pdev* p) {
 
 // The driver's own features and their current options.
 bool ownOption(const Pdev* p, const std::string& feature, std::string* option) {
+    if (feature != "%Orientation" && feature[0] == '%')
+        if (const auto at = p->options.find(feature); at != p->options.end()) {
+            *option = at->second;
+            return true;
+        }
     if (feature == "%OutputFormat") *option = "Speed";
     else if (feature == "%CtrlDAfter") *option = "False";
     else if (feature == "%MetafileSpooling") *option = "False";
@@ -174,8 +187,7 @@ STDMETHODIMP CorePs2::GetOptions(PDEVOBJ, DWORD, PCSTR requested, DWORD inSize, 
     for (const std::string& f : features) {
         std::string option;
         if (!ownOption(pdev_, f, &option)) {
-            for (const auto& ppdFeature : pdev_->ppd.features)
-                if (ppdFeature.keyword == f) option = ppdFeature.defaultOption;
+            if (const auto at = pdev_->options.find(f); at != pdev_->options.end()) option = at->second;
             if (f == "PageSize") {
                 const PageSize s = pdev_->size;
                 option = s.paper == DMPAPER_LETTER ? "Letter" : s.paper == 8 ? "A3" : "A4";
@@ -340,6 +352,7 @@ BOOL APIENTRY ownStartDoc(SURFOBJ* pso, LPWSTR name, DWORD) {
     Pdev* p = pdevOf(pso);
     if (!p) return FALSE;
     p->pages = 0;
+    p->sheets = 0;
     p->documentName = name ? std::u16string(name) : std::u16string();
     const PageSize s = p->size;
     inject(p, PSINJECT_BEGINSTREAM);
@@ -383,48 +396,110 @@ BOOL APIENTRY ownStartDoc(SURFOBJ* pso, LPWSTR name, DWORD) {
     line(p, code);
     line(p, "%%EndFeature");
     line(p, "}featurecleanup");
+    // The chosen options in the description's order; the installed options are the printer's,
+    // not the job's, and the job-control ones are not PostScript.
+    std::vector<const plat::ppd::Feature*> chosen;
+    for (const auto& f : p->ppd.features) {
+        if (f.group == "InstallableOptions" || f.keyword == "PageSize" || f.keyword == "PageRegion") continue;
+        if (!f.orderSection.empty() && f.orderSection != "AnySetup" && f.orderSection != "DocumentSetup") continue;
+        const auto at = p->options.find(f.keyword);
+        if (at != p->options.end() && at->second != f.defaultOption) chosen.push_back(&f);
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    for (const auto* f : chosen) {
+        const plat::ppd::Option* o = plat::ppd::findOption(*f, p->options[f->keyword]);
+        if (!o || o->invocation.empty()) continue;
+        line(p, "featurebegin{");
+        line(p, "%%BeginFeature: *" + f->keyword + " " + o->keyword);
+        line(p, o->invocation);
+        line(p, "%%EndFeature");
+        line(p, "}featurecleanup");
+    }
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(p->devmode.data());
+    if (dm && (dm->dmFields & DM_COPIES) && dm->dmCopies > 1) line(p, "/#copies " + std::to_string(dm->dmCopies) + " def");
     inject(p, PSINJECT_ENDSETUP);
     line(p, "%%EndSetup");
     return TRUE;
 }
 
+// Pages a sheet, from the core's "%PagePerSheet": columns and rows of the grid the pages fill,
+// left to right, top to bottom. A booklet is the finisher's to make: one page a sheet here.
+struct Grid {
+    int columns = 1, rows = 1;
+    int count() const { return columns * rows; }
+};
+Grid gridOf(const Pdev* p) {
+    const auto at = p->options.find("%PagePerSheet");
+    const std::string n = at == p->options.end() ? "1" : at->second;
+    if (n == "2") return {1, 2};
+    if (n == "4") return {2, 2};
+    if (n == "6") return {2, 3};
+    if (n == "9") return {3, 3};
+    if (n == "16") return {4, 4};
+    return {};
+}
+
+void endSheet(Pdev* p) {
+    line(p, "grestore grestore");
+    line(p, "showpage");
+    line(p, "%%PageTrailer");
+}
+
 BOOL APIENTRY ownSendPage(SURFOBJ* pso) {
     Pdev* p = pdevOf(pso);
     if (!p) return FALSE;
+    const Grid grid = gridOf(p);
+    const int cell = int(p->pages % DWORD(grid.count()));
     ++p->pages;
-    const std::string n = std::to_string(p->pages);
     // The imageable area in device units; the frame is inset from it by one margin.
     const LONG margin = LONG(kMarginPoints * kDpi / 72.0 + 0.5);
     const LONG w = p->size.width * kDpi / 72 - 2 * margin, h = p->size.height * kDpi / 72 - 2 * margin;
     const LONG inset = margin;
-    line(p, "%%Page: " + n + " " + n);
-    line(p, "%%BeginPageSetup");
-    inject(p, PSINJECT_BEGINPAGESETUP);
-    line(p, "startpage");
-    line(p, "gsave mysetup concat colspRefresh");
-    inject(p, PSINJECT_ENDPAGESETUP);
-    line(p, "%%EndPageSetup");
     char text[256];
+    if (cell == 0) {
+        const std::string n = std::to_string(++p->sheets);
+        line(p, "%%Page: " + n + " " + n);
+        line(p, "%%BeginPageSetup");
+        inject(p, PSINJECT_BEGINPAGESETUP);
+        line(p, "startpage");
+        // One page a sheet draws in the sheet's own space; more each get theirs in their cell.
+        line(p, grid.count() > 1 ? "gsave" : "gsave mysetup concat colspRefresh");
+        inject(p, PSINJECT_ENDPAGESETUP);
+        line(p, "%%EndPageSetup");
+    }
+    if (grid.count() > 1) {
+        line(p, "gsave");
+        // The page scaled whole into its cell of the sheet, centred there.
+        const double cw = double(p->size.width) / grid.columns, ch = double(p->size.height) / grid.rows;
+        const double scale = std::min(1.0 / grid.columns, 1.0 / grid.rows);
+        const int column = cell % grid.columns, row = cell / grid.columns;
+        const double x = column * cw + (cw - scale * p->size.width) / 2;
+        const double y = p->size.height - (row + 1) * ch + (ch - scale * p->size.height) / 2;
+        std::snprintf(text, sizeof text, "%.3f %.3f translate %.6f dup scale", x, y, scale);
+        line(p, text);
+        line(p, "mysetup concat colspRefresh");
+    }
     std::snprintf(text, sizeof text, "6 setlinewidth 0 setgray %ld %ld %ld %ld rectstroke", long(inset), long(inset),
                   long(w - 2 * inset), long(h - 2 * inset));
     line(p, text);
     std::snprintf(text, sizeof text, "%ld %ld 300 300 rectfill", long(inset + 50), long(inset + 50));
     line(p, text);
     line(p, "/Helvetica findfont [150 0 0 -150 0 0] makefont setfont");
-    std::snprintf(text, sizeof text, "%ld %ld moveto (Corvane M714e page %s) show", long(inset + 450),
-                  long(inset + 250), n.c_str());
+    std::snprintf(text, sizeof text, "%ld %ld moveto (Corvane M714e page %lu) show", long(inset + 450),
+                  long(inset + 250), static_cast<unsigned long>(p->pages));
     line(p, text);
-    line(p, "grestore grestore");
-    line(p, "showpage");
-    line(p, "%%PageTrailer");
+    if (grid.count() > 1) line(p, "grestore");
+    if (cell + 1 == grid.count()) endSheet(p);
     return TRUE;
 }
 
 BOOL APIENTRY ownEndDoc(SURFOBJ* pso, FLONG) {
     Pdev* p = pdevOf(pso);
     if (!p) return FALSE;
+    // A sheet the last pages did not fill goes out as it is.
+    if (p->pages % DWORD(gridOf(p).count())) endSheet(p);
     line(p, "%%Trailer");
-    line(p, "%%Pages: " + std::to_string(p->pages));
+    line(p, "%%Pages: " + std::to_string(p->sheets));
     line(p, "%%EOF");
     inject(p, PSINJECT_ENDSTREAM);
     return TRUE;
@@ -494,6 +569,15 @@ DHPDEV APIENTRY enablePdev(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* patterns, U
     }
     if (!dataFile.empty())
         if (auto read = plat::ppd::readPpd(readWhole(dataFile))) p->ppd = std::move(*read);
+    for (const auto& f : p->ppd.features) p->options[f.keyword] = f.defaultOption;
+    // Only options the description has are taken: a device mode names no code of its own.
+    for (const auto& [feature, option] : plat::ppd::readCorePart(plat::ppd::corePartOf(dm, p->devmode.size()))) {
+        const plat::ppd::Feature* f = p->ppd.feature(feature);
+        bool own = false;
+        for (const char* k : kOwnFeatures) own = own || (feature == k && feature != "%Orientation");
+        for (char c : option) own = own && option.size() < 32 && std::isalnum(static_cast<unsigned char>(c));
+        if ((f && plat::ppd::findOption(*f, option)) || own) p->options[feature] = option;
+    }
     p->devobj.dwSize = sizeof(DEVOBJ);
     p->devobj.hEngine = reinterpret_cast<HANDLE>(p);
     p->devobj.hPrinter = printer;
@@ -573,6 +657,7 @@ BOOL APIENTRY resetPdev(DHPDEV oldPdev, DHPDEV newPdev) {
     auto* from = reinterpret_cast<Pdev*>(oldPdev);
     auto* to = reinterpret_cast<Pdev*>(newPdev);
     to->pages = from->pages;
+    to->sheets = from->sheets;
     to->documentName = from->documentName;
     if (to->plugin.ps && from->plugin.ps) return SUCCEEDED(to->plugin.ps->ResetPDEV(&from->devobj, &to->devobj));
     return TRUE;

@@ -3,7 +3,8 @@
 // with ".plugins": one module file name a line), loads each plug-in through DllGetClassObject,
 // asks its signature and private device mode size, hands it the core's interface, keeps each
 // plug-in's private part at the end of the device mode's driver extra and forwards the spooler's
-// events to them. It has no sheets of its own.
+// events to them. It has no sheets of its own. The core's current options travel in its own part
+// of the device mode, in front of the plug-ins' parts.
 #include <windows.h>
 #include <objbase.h>
 #include <wingdi.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "psdriver/core_devmode.h"
 #include "psdriver/core_ui.h"
 #include "psdriver/ppd_reader.h"
 
@@ -48,12 +50,13 @@ public:
             if (p.ui) p.ui->Release();
             if (p.module) FreeLibrary(p.module);
         }
+        if (core) core->Release();
     }
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
     DWORD extraBytes() const {
-        DWORD n = 0;
+        DWORD n = plat::ppd::kCorePartSize;
         for (const Plugin& p : plugins) n += p.privateSize;
         return n;
     }
@@ -61,6 +64,8 @@ public:
     std::u16string dataFile;
     std::vector<Plugin> plugins;
     std::optional<plat::ppd::PpdFile> ppd;
+    // One core for all the plug-ins, so what one sets the others and the device mode see.
+    IPrintCoreUI2* core = nullptr;
 
 private:
     static std::u16string driverFiles(HANDLE printer) {
@@ -89,6 +94,9 @@ private:
         dataFile = file;
         if (file.empty()) return;
         ppd = plat::ppd::readPpd(readWhole(file));
+        // Without a readable description the core has nothing to tell: the plug-ins get an
+        // interface over an empty one.
+        core = plat::ppd::createCoreUi(ppd ? *ppd : plat::ppd::PpdFile{});
         const size_t slash = file.find_last_of(u'\\');
         const size_t dot = file.find_last_of(u'.');
         const std::u16string folder = slash == std::u16string::npos ? std::u16string() : file.substr(0, slash + 1);
@@ -141,11 +149,7 @@ private:
         }
         // A private part is at least its header and never larger than a device mode's extra.
         p.privateSize = size.cbBufSize >= sizeof(OEM_DMEXTRAHEADER) && size.cbBufSize < 0x8000 ? size.cbBufSize : 0;
-        // Without a readable description the core has nothing to tell: the plug-in gets an
-        // interface over an empty one.
-        IPrintCoreUI2* core = plat::ppd::createCoreUi(ppd ? *ppd : plat::ppd::PpdFile{});
         (void)p.ui->PublishDriverInterface(core);
-        core->Release();
         plugins.push_back(p);
     }
 };
@@ -183,11 +187,25 @@ void publicDefaults(const Driver& driver, const WCHAR* printerName, DEVMODEW* dm
     dm->dmColor = color && color->value == "True" ? kColorColor : kColorMono;
 }
 
-// Where the plug-in's part starts: the parts lie in list order, the last one at the end.
+// Where the plug-in's part starts: the core's part first, then the plug-ins' in list order, the
+// last one at the end.
 BYTE* partOf(DEVMODEW* dm, const Driver& driver, size_t index) {
-    BYTE* at = reinterpret_cast<BYTE*>(dm) + dm->dmSize;
+    BYTE* at = reinterpret_cast<BYTE*>(dm) + dm->dmSize + plat::ppd::kCorePartSize;
     for (size_t i = 0; i < index; ++i) at += driver.plugins[i].privateSize;
     return at;
+}
+
+void applyCoreOptions(IPrintCoreUI2* core, const plat::ppd::OptionPairs& pairs) {
+    if (!core) return;
+    for (const auto& [feature, option] : pairs) {
+        std::string list = feature;
+        list += '\0';
+        list += option;
+        list += '\0';
+        list += '\0';
+        DWORD result = 0;
+        (void)core->SetOptions(nullptr, 0, list.data(), DWORD(list.size()), &result);
+    }
 }
 
 // The device mode for the printer: defaults, then the input's public fields and each plug-in's
@@ -197,6 +215,10 @@ BOOL buildDevmode(HANDLE printer, const WCHAR* name, const DEVMODEW* in, DEVMODE
     if (driver.dataFile.empty()) return FALSE;
     publicDefaults(driver, name, out);
     const bool sameLayout = in && in->dmSize == sizeof(DEVMODEW) && in->dmDriverExtra == out->dmDriverExtra;
+    // The input's options the core knows, each on its own: one it does not know loses no other.
+    const size_t inBytes = in ? size_t(in->dmSize) + in->dmDriverExtra : 0;
+    applyCoreOptions(driver.core, plat::ppd::readCorePart(plat::ppd::corePartOf(in, inBytes)));
+    plat::ppd::writeCorePart(reinterpret_cast<BYTE*>(out) + out->dmSize, plat::ppd::currentOptions(driver.core));
     if (in && in->dmSize >= offsetof(DEVMODEW, dmColor) + sizeof(short)) {
         if (in->dmFields & DM_ORIENTATION) out->dmOrientation = in->dmOrientation;
         if (in->dmFields & DM_PAPERSIZE) out->dmPaperSize = in->dmPaperSize;
@@ -308,6 +330,9 @@ LONG documentSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
         sheet->sheets.assign(n, OEMUIPSPARAM{});
         sheet->commons.assign(n, OEMCUIPPARAM{});
         info->UserData = ULONG_PTR(sheet);
+        // The sheet's core starts from the options the device mode carries.
+        applyCoreOptions(sheet->driver->core,
+                         plat::ppd::readCorePart(plat::ppd::corePartOf(dm, sheet->devmode.size())));
         for (size_t i = 0; i < n; ++i) {
             Plugin& p = sheet->driver->plugins[i];
             if (!p.ui2) continue;
@@ -362,7 +387,9 @@ LONG documentSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
             PROPSHEETUI_INFO copy = forPlugin(info, &sheet->sheets[i]);
             (void)p.ui->DocumentPropertySheets(&copy, lParam);
         }
-        // OK gives the caller the device mode the sheet edited.
+        // OK gives the caller the device mode the sheet edited, with the core's options as the
+        // plug-ins left them.
+        plat::ppd::writeCorePart(sheet->devmode.data() + sizeof(DEVMODEW), plat::ppd::currentOptions(sheet->driver->core));
         if (result->Result == IDOK && sheet->header->pdmOut && sheet->header->cbOut >= sheet->devmode.size())
             std::memcpy(sheet->header->pdmOut, sheet->devmode.data(), sheet->devmode.size());
         info->Result = ULONG_PTR(result->Result);

@@ -10,14 +10,21 @@
 #include <winuser.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "plat_ui.h"
+#include "control_picture.h"
 #include "plat_ui_testing.h"
 #include "test_child.h"
 #include "test_command.h"
+#include "win/plat.h"
 
 namespace {
 
@@ -238,6 +245,242 @@ TEST(PostscriptQueue, ThePrintingPreferencesShowTheAdvancedTree) {
     EXPECT_EQ(dm->dmCopies, 1);
     EXPECT_NE(std::memcmp(before.data() + dm->dmSize, after.data() + dm->dmSize, after.size() - dm->dmSize), 0)
         << "the plug-in's part carries the choice";
+    ClosePrinter(printer);
+}
+
+}  // namespace
+
+namespace {
+
+std::u16string shownText(HWND tree, HTREEITEM node) {
+    char16_t buffer[256] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = reinterpret_cast<LPWSTR>(buffer);
+    item.cchTextMax = 256;
+    SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item));
+    return buffer;
+}
+
+// A document of `pages` pages printed with `devmode` on the queue; the spool file's bytes and its
+// path on this machine.
+std::string printPages(const std::vector<BYTE>& devmode, int pages, std::filesystem::path* spool) {
+    HDC dc = CreateDCW(nullptr, reinterpret_cast<LPCWSTR>(kQueue), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return {};
+    DOCINFOW info{sizeof(DOCINFOW), reinterpret_cast<LPCWSTR>(u"Chosen"), nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &info);
+    EXPECT_GT(job, 0);
+    for (int page = 0; page < pages; ++page) {
+        EXPECT_GT(StartPage(dc), 0);
+        EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    char file[64];
+    std::snprintf(file, sizeof file, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
+    *spool = plat::hostPath(std::u16string(file, file + std::strlen(file)));
+    std::ifstream in(*spool, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+    return n;
+}
+
+// A choice of a printer feature made in the Advanced tree travels in the device mode OK gives
+// and reaches the job: its code from the description is in the setup once, the job-control reader
+// and Ghostscript read the job whole, and the application's three copies give six pages.
+TEST(PostscriptQueue, AChoiceInTheTreeReachesThePostScriptJob) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<BYTE> before = applicationDevmode(printer);
+    ASSERT_FALSE(before.empty());
+    std::vector<BYTE> after(before.size(), 0);
+    std::u16string shown;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
+        ASSERT_TRUE(tree && choices);
+        const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        HTREEITEM destination = findNode(tree, root, u"Output Destination", nullptr);
+        ASSERT_NE(destination, nullptr);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(destination));
+        const LRESULT inner = SendMessageW(choices, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"Inner Tray"));
+        ASSERT_GE(inner, 0);
+        SendMessageW(choices, CB_SETCURSEL, WPARAM(inner), 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(101, CBN_SELCHANGE), LPARAM(choices));
+        shown = shownText(tree, destination);
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_OK)));
+    }});
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(after.data()),
+                                  nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    ClosePrinter(printer);
+    EXPECT_EQ(shown, u"Output Destination: Inner Tray");
+    auto* dm = reinterpret_cast<DEVMODEW*>(after.data());
+    dm->dmCopies = 3;
+    dm->dmFields |= DM_COPIES;
+    std::filesystem::path spool;
+    const std::string job = printPages(after, 2, &spool);
+    EXPECT_EQ(occurrences(job, "%%BeginFeature: *CVOutputOptions InnerTray\r\nuserdict /CVOutputOptions (InnerTray) put\r\n"), 1u);
+    EXPECT_EQ(occurrences(job, "/#copies 3 def"), 1u);
+    const Outcome read = m714e::test::runCommand("/usr/bin/python3 " M714E_JOB_READER " --postscript '" + spool.string() + "'");
+    EXPECT_EQ(read.status, 0) << read.out;
+    const std::filesystem::path pages = std::filesystem::temp_directory_path() / ("m714e-chosen-" + std::to_string(getpid()));
+    std::filesystem::create_directories(pages);
+    const Outcome gs = m714e::test::runCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r20 -sOutputFile='" +
+                                               (pages / "p%d.png").string() + "' '" + spool.string() + "'");
+    EXPECT_EQ(gs.status, 0) << gs.out;
+    size_t rendered = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(pages)) rendered += entry.path().extension() == ".png";
+    EXPECT_EQ(rendered, 6u);
+    std::filesystem::remove_all(pages);
+    // The next job of the queue's defaults carries no choice it was not given.
+    std::filesystem::path plain;
+    HANDLE again = openQueue(PRINTER_ACCESS_USE);
+    const std::string defaults = printPages(applicationDevmode(again), 2, &plain);
+    ClosePrinter(again);
+    EXPECT_EQ(defaults.find("*CVOutputOptions"), std::string::npos);
+    EXPECT_NE(defaults.find("%%BeginFeature: *PageSize"), std::string::npos);
+}
+
+// Every item of the tree opened, as a person opens the groups to read them.
+void expandAll(HWND tree, HTREEITEM from) {
+    for (HTREEITEM node = from; node;
+         node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(node)))) {
+        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, LPARAM(node));
+        if (const auto child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(node))))
+            expandAll(tree, child);
+    }
+}
+
+// The Advanced tree of the printing preferences drawn with its groups open, in English and in
+// German (the frame speaks the user's language; the plug-in's texts are English only): both pass
+// the picture check with each input control labelled.
+TEST(PostscriptQueue, TheAdvancedTreeIsDrawnInEnglishAndGerman) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<BYTE> before = applicationDevmode(printer);
+    ASSERT_FALSE(before.empty());
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    // The machine's font folder holds its face, as an installed system's does.
+    uitest::giveTheEngineItsFont();
+    std::string manifests;
+    const LANGID was = GetThreadUILanguage();
+    for (const LANGID language : {LANGID(0x0409), LANGID(0x0407)}) {
+        const std::string name = root + "/advanced_tree_" + std::to_string(language);
+        (void)SetThreadUILanguage(language);
+        std::vector<BYTE> after(before.size(), 0);
+        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+            HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+            HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+            ASSERT_NE(tree, nullptr);
+            expandAll(tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+            EXPECT_TRUE(plat::ui::testing::writePictureManifest(sheet, name + ".png", name + ".json"));
+            EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+        }});
+        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(after.data()),
+                                      nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
+                  IDCANCEL);
+        std::ifstream in(name + ".json");
+        const std::string manifest((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(manifest.find(language == 0x0407 ? "\"Abbrechen\"" : "\"Cancel\""), std::string::npos) << language;
+        EXPECT_NE(manifest.find("\"Image Options:\""), std::string::npos) << language;
+        manifests += " " + name + ".json";
+    }
+    (void)SetThreadUILanguage(was);
+    ClosePrinter(printer);
+    const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled" + manifests);
+    EXPECT_EQ(checked.out, "ok\n") << checked.err;
+}
+
+// The core's part of a device mode, as an application may hand it back: a known choice is kept, an
+// option or a feature the description lacks is dropped with nothing else lost, and a list left
+// unclosed at the part's end is read no further; the job carries only the known choices, the
+// staple position among them.
+TEST(PostscriptQueue, TheCoresPartKeepsOnlyChoicesTheDescriptionHas) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    std::vector<BYTE> in = applicationDevmode(printer);
+    ASSERT_GT(in.size(), sizeof(DEVMODEW) + 4096);
+    BYTE* part = in.data() + sizeof(DEVMODEW);
+    DWORD header[2];
+    std::memcpy(header, part, sizeof header);
+    ASSERT_EQ(header[0], 4096u) << "the core's part lies in front of the plug-ins'";
+    static const char kPairs[] = "CVOutputOptions\0Bogus\0Nonsense\0X\0CVRGBCorrection\0Photo\0CVStaple\0" "2Staples\0CVPunch\0";
+    std::memset(part + 8, 'A', 4096 - 8);
+    std::memcpy(part + 8, kPairs, sizeof kPairs - 1);
+    std::vector<BYTE> out(in.size(), 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
+              IDOK);
+    ClosePrinter(printer);
+    const std::string kept(reinterpret_cast<const char*>(out.data() + sizeof(DEVMODEW)), 4096);
+    EXPECT_NE(kept.find(std::string("CVRGBCorrection\0Photo\0", 22)), std::string::npos);
+    EXPECT_NE(kept.find(std::string("CVOutputOptions\0Auto\0", 21)), std::string::npos);
+    EXPECT_EQ(kept.find("Nonsense"), std::string::npos);
+    EXPECT_EQ(kept.find("Bogus"), std::string::npos);
+    std::filesystem::path spool;
+    const std::string job = printPages(out, 2, &spool);
+    EXPECT_EQ(occurrences(job, "%%BeginFeature: *CVRGBCorrection Photo\r\nuserdict /CVRGBCorrection (Photo) put\r\n"), 1u);
+    EXPECT_EQ(occurrences(job, "%%BeginFeature: *CVStaple 2Staples\r\nuserdict /CVStaple (2Staples) put\r\n"), 1u);
+    EXPECT_EQ(job.find("*CVOutputOptions"), std::string::npos);
+    EXPECT_EQ(job.find("*CVPunch"), std::string::npos);
+}
+
+// Pages a sheet from the core's part: the application's pages fill each sheet's grid, a last
+// sheet they do not fill goes out too; Ghostscript renders one picture a sheet, and a full sheet
+// of four has ink in its bottom-right quarter where a sheet of one page has none.
+TEST(PostscriptQueue, PagesPerSheetPutSeveralPagesOnOneSheet) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<BYTE> defaults = applicationDevmode(printer);
+    ASSERT_GT(defaults.size(), sizeof(DEVMODEW) + 4096);
+    struct Case {
+        const char* perSheet;
+        int pages, sheets;
+        const char* lastQuarters;  // ink in the last sheet's top-left and bottom-right quarters
+    } const cases[] = {{"1", 2, 2, "True True"}, {"2", 3, 2, "True False"}, {"4", 5, 2, "True False"},
+                       {"4", 4, 1, "True True"}, {"16", 2, 1, "True False"}, {"Booklet", 2, 2, "True True"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.perSheet) + " " + std::to_string(c.pages));
+        std::vector<BYTE> in = defaults;
+        const std::string pair = std::string("%PagePerSheet") + '\0' + c.perSheet + '\0' + '\0';
+        std::memcpy(in.data() + sizeof(DEVMODEW) + 8, pair.data(), pair.size());
+        std::vector<BYTE> out(in.size(), 0);
+        ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(out.data()),
+                                      reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
+                  IDOK);
+        std::filesystem::path spool;
+        const std::string job = printPages(out, c.pages, &spool);
+        EXPECT_EQ(occurrences(job, "%%Pages: " + std::to_string(c.sheets) + "\r\n"), 1u);
+        EXPECT_EQ(occurrences(job, "showpage\r\n"), size_t(c.sheets));
+        const std::filesystem::path pictures =
+            std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / ("sheets-" + std::string(c.perSheet) + "-" + std::to_string(c.pages));
+        std::filesystem::create_directories(pictures);
+        const Outcome gs = m714e::test::runCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r36 -sOutputFile='" +
+                                                   (pictures / "s%d.png").string() + "' '" + spool.string() + "'");
+        ASSERT_EQ(gs.status, 0) << gs.out;
+        int rendered = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(pictures)) rendered += entry.path().extension() == ".png";
+        EXPECT_EQ(rendered, c.sheets);
+        const std::string last = (pictures / ("s" + std::to_string(c.sheets) + ".png")).string();
+        const Outcome ink = m714e::test::runCommand(
+            "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + last +
+            "').convert('L'); w, h = im.size; q = lambda b: im.crop(b).point(lambda v: 255 if v < 128 else 0).getbbox() "
+            "is not None; print(q((0, 0, w // 2, h // 2)), q((w // 2 + 4, h // 2 + 4, w - 8, h - 8)))\"");
+        EXPECT_EQ(ink.out, std::string(c.lastQuarters) + "\n") << ink.err;
+        std::filesystem::remove_all(pictures);
+    }
     ClosePrinter(printer);
 }
 

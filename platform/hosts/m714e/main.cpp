@@ -27,6 +27,25 @@
 #include "win/plat.h"
 #include "win/version.h"
 
+// The records of bookport's interface the address book road passes, laid out as the interface
+// gives them (packed, UTF-16 texts with room for their terminator), under the interface's own
+// names: a call through a pointer of another type is another function's call. And its success
+// code.
+#pragma pack(push, 1)
+struct CAbifFaxData {
+    WORD Id;
+    WCHAR Name[33];
+    WCHAR FaxNumber[51];
+};
+struct CAbifEMailSubjectData {
+    WCHAR Text[51];
+};
+struct CAbifEMailBodyData {
+    WCHAR Text[201];
+};
+#pragma pack(pop)
+static_assert(sizeof(CAbifFaxData) == 170 && sizeof(CAbifEMailSubjectData) == 102 && sizeof(CAbifEMailBodyData) == 402);
+constexpr DWORD ABIF_OK = 0;
 
 // The data libraries' own records, which a caller holds only by address.
 struct DdmContext;
@@ -564,24 +583,6 @@ void drawImages(HDC dc) {
     (void)SelectObject(dc, old);
     (void)DeleteObject(blue);
 }
-
-// The records of bookport's interface this road passes, laid out as the interface gives them
-// (packed, UTF-16 texts with room for their terminator), and its success code.
-#pragma pack(push, 1)
-struct CAbifFaxData {
-    WORD Id;
-    WCHAR Name[33];
-    WCHAR FaxNumber[51];
-};
-struct CAbifEMailSubjectData {
-    WCHAR Text[51];
-};
-struct CAbifEMailBodyData {
-    WCHAR Text[201];
-};
-#pragma pack(pop)
-static_assert(sizeof(CAbifFaxData) == 170 && sizeof(CAbifEMailSubjectData) == 102 && sizeof(CAbifEMailBodyData) == 402);
-constexpr DWORD ABIF_OK = 0;
 
 // bookport bound as any address-book program binds it: by name, each export looked up by name.
 struct Bookport {

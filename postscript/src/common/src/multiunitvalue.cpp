@@ -2,6 +2,8 @@
 // typed in one unit reads back exactly in it, whatever the other shows.
 #include "ps_units.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -110,12 +112,17 @@ DWORD MultiUnitValue::FractionDigits(DWORD value, int decimals, int aUnit) {
 void MultiUnitValue::Format(WCHAR* buffer, int decimals, int aUnit) const {
     if (!buffer) return;
     const DWORD v = Get(decimals, aUnit);
+    // The whole part, then for 1 to 5 decimals the fraction padded with zeros to their count.
     char text[64] = {};
-    if (decimals <= 0 || decimals > 5)
-        std::snprintf(text, sizeof text, "%u", unsigned(IntegerPart(v, aUnit)));
-    else
-        std::snprintf(text, sizeof text, "%u.%0*u", unsigned(IntegerPart(v, aUnit)), decimals,
-                      unsigned(FractionDigits(v, decimals, aUnit)));
+    char* end = std::to_chars(text, text + 24, unsigned(IntegerPart(v, aUnit))).ptr;
+    if (decimals > 0 && decimals <= 5) {
+        char digits[16];
+        const unsigned fraction = unsigned(FractionDigits(v, decimals, aUnit));
+        const char* last = std::to_chars(digits, digits + sizeof digits, fraction).ptr;
+        *end++ = '.';
+        for (int pad = decimals - int(last - digits); pad > 0; --pad) *end++ = '0';
+        std::copy(static_cast<const char*>(digits), last, end);
+    }
     int i = 0;
     for (; text[i] && i < 63; ++i) buffer[i] = WCHAR(static_cast<unsigned char>(text[i]));
     buffer[i] = 0;

@@ -37,9 +37,13 @@ public:
     ProcessObject() : SyncObject(Kind::Thread) {}
     ~ProcessObject() override {
         if (pidfd >= 0) ::close(pidfd);
+        if (gate >= 0) ::close(gate);
     }
     pid_t pid = 0;
     int pidfd = -1;
+    // A process started suspended waits before its program on the other end of this pipe: one
+    // byte lets it run, the pipe's end (every handle closed, or this process gone) ends it.
+    int gate = -1;
     DWORD exitCode = STILL_ACTIVE;
     // Set by TerminateProcess: the exit code the process is given when the kill ends it.
     bool terminating = false;
@@ -252,6 +256,48 @@ std::shared_ptr<ProcessObject> watchedProcess(pid_t pid) {
     return object;
 }
 
+// Starts the program as posix_spawn would, but held before its program until one byte comes
+// through *gate (its write end, returned). The child does only system calls before its exec, as
+// after any fork of a process with threads; a program that then fails to start ends with 127.
+// An errno value when no process could be made.
+int spawnHeld(pid_t* pid, int* gate, const std::filesystem::path& program, const STARTUPINFOW* start,
+              const std::filesystem::path& cwd, char* const* argv, char* const* envp) {
+    int standard[3] = {-1, -1, -1};
+    if (start->dwFlags & STARTF_USESTDHANDLES) {
+        const HANDLE given[3] = {start->hStdInput, start->hStdOutput, start->hStdError};
+        for (int n = 0; n < 3; ++n)
+            if (given[n] != nullptr && given[n] != INVALID_HANDLE_VALUE) standard[n] = plat::files::fileFd(given[n]);
+    }
+    std::error_code ec;
+    const bool intoCwd = std::filesystem::is_directory(cwd, ec);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[1]);  // so that the holder's end alone keeps the gate open
+        char go = 0;
+        ssize_t n;
+        while ((n = ::read(ends[0], &go, 1)) < 0 && errno == EINTR) {
+        }
+        if (n != 1) ::_exit(127);
+        for (int i = 0; i < 3; ++i)
+            if (standard[i] >= 0 && (standard[i] == i ? ::fcntl(i, F_SETFD, 0) : ::dup2(standard[i], i)) < 0)
+                ::_exit(127);
+        if (intoCwd && ::chdir(cwd.c_str()) != 0) ::_exit(127);
+        ::execve(program.c_str(), argv, envp);
+        ::_exit(127);
+    }
+    const int e = errno;
+    ::close(ends[0]);
+    if (child < 0) {
+        ::close(ends[1]);
+        return e;
+    }
+    *pid = child;
+    *gate = ends[1];
+    return 0;
+}
+
 std::shared_ptr<ProcessObject> processFor(HANDLE h) {
     auto p = plat::lookupHandleAs<ProcessObject>(h);
     if (!p) SetLastError(ERROR_INVALID_HANDLE);
@@ -271,9 +317,20 @@ int processFdCopy(HANDLE h) {
     return ::fcntl(p->pidfd, F_DUPFD_CLOEXEC, 0);
 }
 
-namespace {
+bool resumeProcess(HANDLE h, DWORD* previous) {
+    auto p = plat::lookupHandleAs<ProcessObject>(h);
+    if (!p) return false;
+    std::lock_guard g(dispatchMutex());
+    *previous = p->gate >= 0 ? 1 : 0;
+    if (p->gate >= 0) {
+        const char go = 1;
+        (void)!::write(p->gate, &go, 1);
+        ::close(p->gate);
+        p->gate = -1;
+    }
+    return true;
+}
 
-}  // namespace
 }  // namespace plat::sync
 
 using namespace plat::sync;
@@ -343,7 +400,10 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
     std::error_code ec;
     if (std::filesystem::is_directory(cwd, ec)) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), childEnv);
+    int gate = -1;
+    const int failed = (dwCreationFlags & CREATE_SUSPENDED)
+                           ? spawnHeld(&pid, &gate, program, lpStartupInfo, cwd, argv.data(), childEnv)
+                           : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), childEnv);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         SetLastError(failed == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
@@ -351,6 +411,7 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
     }
     auto object = std::make_shared<ProcessObject>();
     object->pid = pid;
+    object->gate = gate;
     object->pidfd = pidfdOpen(pid);  // the child stays unreaped until its reaper, so the id is still its own
     // The reaper holds the object, so it is signalled even after every handle has gone.
     std::thread([object] {

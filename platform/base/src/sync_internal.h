@@ -113,6 +113,9 @@ bool processAlive(int32_t pid, uint64_t start);
 // A new close-on-exec process file descriptor of the process behind a process handle (the
 // current process's pseudo handle included); -1 with the last error set.
 int processFdCopy(HANDLE h);
+// ResumeThread of a process's main-thread handle: lets a process started suspended run. false
+// when the handle is not a process's; *previous is the suspend count it had (1 or 0).
+bool resumeProcess(HANDLE h, DWORD* previous);
 
 // The object behind a handle; nullptr (ERROR_INVALID_HANDLE set) for others.
 ObjectPtr objectFor(HANDLE h);

@@ -163,10 +163,12 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_S
 
 DWORD WINAPI ResumeThread(HANDLE hThread) {
     if (hThread == kCurrentThread) return 0;
+    DWORD previous = 0;
+    if (resumeProcess(hThread, &previous)) return previous;
     auto t = threadFor(hThread);
     if (!t) return static_cast<DWORD>(-1);
     std::lock_guard g(dispatchMutex());
-    DWORD previous = t->suspendCount;
+    previous = t->suspendCount;
     if (previous > 0 && --t->suspendCount == 0) dispatchCond().notify_all();
     return previous;
 }

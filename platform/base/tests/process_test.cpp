@@ -116,6 +116,30 @@ TEST(ProcessStart, ARunningProcessIsStillActive) {
     CloseHandle(pi.hProcess);
 }
 
+// A process started suspended runs its program only once its thread handle is resumed, so
+// that it can be put in a job first; a second resume finds it running.
+TEST(ProcessStart, ASuspendedProcessStartsAtItsResume) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("held-" + std::to_string(getpid()));
+    std::filesystem::remove(file);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::u16string line = u"Z:\\bin\\sh -c \"echo ran > " + plat::fromUtf8(file.string()) + u"\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 200), DWORD(WAIT_TIMEOUT));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(ResumeThread(pi.hThread), 1u);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(ResumeThread(pi.hThread), 0u);
+    DWORD code = 1;
+    EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
 // The processes of a kill-on-close job end when its last handle closes (as when the process
 // holding it dies); those of a job without the limit run on, and only the limit is taken.
 TEST(ProcessJob, AKillOnCloseJobsProcessesEndWithItsLastHandle) {
@@ -133,8 +157,9 @@ TEST(ProcessJob, AKillOnCloseJobsProcessesEndWithItsLastHandle) {
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
         std::u16string line = uR"(Z:\bin\sh -c "exec sleep 60")";
-        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi));
         ASSERT_TRUE(AssignProcessToJobObject(job, pi.hProcess));
+        EXPECT_EQ(ResumeThread(pi.hThread), 1u);
         ASSERT_TRUE(CloseHandle(job));
         if (killOnClose) {
             EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);

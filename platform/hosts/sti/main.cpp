@@ -150,16 +150,20 @@ Status launch(const GUID& event, std::vector<Started>* started = nullptr) {
         STARTUPINFOW start{};
         start.cb = sizeof start;
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process)) {
+        // Held until it is in the job: a host killed at once must not leave it running outside.
+        const HANDLE job = started ? startedJob() : nullptr;
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, job ? CREATE_SUSPENDED : 0, nullptr, nullptr,
+                            &start, &process)) {
             std::fprintf(stderr, "m714e-sti: %s could not be started for %s (error %lu)\n",
                          plat::toUtf8(registered).c_str(), eventText.c_str(), static_cast<unsigned long>(GetLastError()));
             return kFailed;
         }
-        CloseHandle(process.hThread);
-        if (started && !(startedJob() && AssignProcessToJobObject(startedJob(), process.hProcess)))
+        if (started && !(job && AssignProcessToJobObject(job, process.hProcess)))
             std::fprintf(stderr, "m714e-sti: %s (process %lu) would not end with the host (error %lu)\n",
                          plat::toUtf8(name).c_str(), static_cast<unsigned long>(process.dwProcessId),
                          static_cast<unsigned long>(GetLastError()));
+        if (job) ResumeThread(process.hThread);
+        CloseHandle(process.hThread);
         if (started)
             started->push_back({process.hProcess, process.dwProcessId, plat::toUtf8(name)});
         else

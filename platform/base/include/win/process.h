@@ -60,7 +60,9 @@ extern "C" {
 // cannot be run, or when a program of the machine (one whose file lies under the host root)
 // asks for a program outside it (a Z:\ path): the machine's programs start nothing of the
 // host. The thread handle stands for the program's main thread and is signalled with
-// the process. Creation flags other than CREATE_UNICODE_ENVIRONMENT change nothing here. With
+// the process. With CREATE_SUSPENDED the program starts only at ResumeThread of that thread
+// handle (so that it can first be put in a job); one never resumed ends unstarted with this
+// process. Other creation flags but CREATE_UNICODE_ENVIRONMENT change nothing here. With
 // STARTF_USESTDHANDLES the standard handles given as open file handles become the program's
 // standard input, output and error (a null one keeps this process's); another kind of handle
 // fails with ERROR_INVALID_HANDLE.

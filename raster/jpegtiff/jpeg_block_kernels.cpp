@@ -20,6 +20,7 @@ constexpr double kAanScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602, 1.0
 const JpegKernels kPortable = {jpeg_portable::fdct_quantize, jpeg_portable::load_gray, jpeg_portable::fdct_quantize_gray,
                                jpeg_portable::load_sample_down,  jpeg_portable::split_ycc,
                                jpeg_portable::load_chroma,       jpeg_portable::encode_block,
+                               jpeg_portable::encode_blocks,
                                "portable"};
 
 }  // namespace

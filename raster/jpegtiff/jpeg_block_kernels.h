@@ -39,6 +39,14 @@ void jpeg_flush_bits(JpegBitWriter& writer);
 // end of what was written.
 uint8_t* jpeg_stuff_bytes(const uint8_t* in, size_t n, uint8_t* out);
 
+// What one component's blocks are coded with: its DC predictor and its DC and AC code arrays
+// ([symbol] = {length, code}).
+struct JpegBlockCoding {
+    int32_t* last_dc;
+    const int32_t (*dc)[2];
+    const int32_t (*ac)[2];
+};
+
 // One block of the level-shifted samples in raster order.
 void jpeg_load_plane_block(const uint8_t* plane, size_t stride, int16_t* block);
 
@@ -66,6 +74,11 @@ struct JpegKernels {
     // and the component's DC predictor; at most kJpegMaxBlockBytes bytes.
     void (*encode_block)(JpegBitWriter& writer, const int16_t* coefficients, int32_t* last_dc, const int32_t (*dc)[2],
                          const int32_t (*ac)[2]);
+    // encode_block over count blocks in a row, block k with coding[components[k]]: the same
+    // bits, the pending ones kept in registers from one block to the next; at most
+    // count · kJpegMaxBlockBytes bytes.
+    void (*encode_blocks)(JpegBitWriter& writer, const int16_t (*blocks)[64], const int* components, int count,
+                          const JpegBlockCoding* coding);
     const char* name;
 };
 

@@ -439,7 +439,8 @@ TEST(JpegEncoder, BytesStayAsTheyWere) {
 }
 
 // The vector block coder against the portable one over blocks from empty to full, with runs
-// past sixteen zeros, a last coefficient at 63, and values up to the largest a code takes.
+// past sixteen zeros, a last coefficient at 63, and values up to the largest a code takes; and
+// both MCU coders against the portable block coder.
 TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
     const JpegKernels* avx2 = jpeg_avx2_kernels();
     if (!avx2) GTEST_SKIP() << "no AVX2 here";
@@ -452,6 +453,7 @@ TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
     uint32_t state = 9;
     auto next = [&] { return state = state * 1664525u + 1013904223u; };
     std::vector<uint8_t> want(kJpegMaxBlockBytes * 4), got(kJpegMaxBlockBytes * 4);
+    int16_t group[6][64];
     for (int trial = 0; trial < 20000; ++trial) {
         int16_t block[64];
         const uint32_t density = next() % 65;  // of 64
@@ -467,6 +469,29 @@ TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
         ASSERT_EQ(a.out - want.data(), b.out - got.data()) << trial;
         ASSERT_TRUE(std::equal(want.data(), a.out, got.data())) << trial;
         ASSERT_EQ(dc_a, dc_b);
+
+        // The same blocks six at a time as an MCU of three components: each build's MCU coder
+        // writes what the portable block coder writes block by block, pending bits carried over.
+        std::memcpy(group[trial % 6], block, sizeof block);
+        if (trial % 6 != 5) continue;
+        const int components[6] = {0, 0, 0, 0, 1, 2};
+        std::vector<uint8_t> one(kJpegMaxBlockBytes * 8), mcu(kJpegMaxBlockBytes * 8);
+        JpegBitWriter single{0, 0, one.data()};
+        int32_t dcs_single[3] = {5, -7, 0};
+        for (int k = 0; k < 6; ++k)
+            portable.encode_block(single, group[k], &dcs_single[components[k]], dc.codes, ac.codes);
+        jpeg_flush_bits(single);
+        for (const JpegKernels* kernels : {&portable, avx2}) {
+            int32_t dcs[3] = {5, -7, 0};
+            const JpegBlockCoding coding[3] = {
+                {&dcs[0], dc.codes, ac.codes}, {&dcs[1], dc.codes, ac.codes}, {&dcs[2], dc.codes, ac.codes}};
+            JpegBitWriter w{0, 0, mcu.data()};
+            kernels->encode_blocks(w, group, components, 6, coding);
+            jpeg_flush_bits(w);
+            ASSERT_EQ(w.out - mcu.data(), single.out - one.data()) << kernels->name << " " << trial;
+            ASSERT_TRUE(std::equal(one.data(), single.out, mcu.data())) << kernels->name << " " << trial;
+            ASSERT_TRUE(std::equal(dcs, dcs + 3, dcs_single)) << kernels->name;
+        }
     }
     JpegCodec_FreeHuffmanTable(context, &dc);
     JpegCodec_FreeHuffmanTable(context, &ac);

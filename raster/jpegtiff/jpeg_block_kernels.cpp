@@ -48,6 +48,14 @@ void jpeg_forward_quant_init(JpegForwardQuant* quant, const uint32_t* table) {
                 static_cast<float>(1.0 / (static_cast<double>(table[v * 8 + u]) * kAanScale[u] * kAanScale[v] * 8.0));
 }
 
+void jpeg_size_codes(const int32_t (*codes)[2], int symbols, int32_t (*sized)[2]) {
+    for (int s = 0; s < symbols; ++s) {
+        const int size = s & 15;
+        sized[s][0] = codes[s][0] + size;
+        sized[s][1] = static_cast<int32_t>(static_cast<uint32_t>(codes[s][1]) << size);
+    }
+}
+
 void jpeg_load_plane_block(const uint8_t* plane, size_t stride, int16_t* block) {
     jpeg_portable::load_gray(plane, stride, block);
 }

@@ -118,8 +118,10 @@ const JpegHuffmanDefinition* const kHuffmanDefinitions[4] = {&kJpegAnnexKDcLumin
 int init_huffman(JpegCodecContext* c) {
     for (int t = 0; t < 4; ++t) {
         const JpegHuffmanDefinition& s = *kHuffmanDefinitions[t];
-        const int status = JpegCodec_BuildHuffmanTable(c, &c->huffman[t], s.counts, s.values, t < 2 ? 16 : 256);
+        const int symbols = t < 2 ? 16 : 256;
+        const int status = JpegCodec_BuildHuffmanTable(c, &c->huffman[t], s.counts, s.values, symbols);
         if (status != kJpegOk) return status;
+        jpeg_size_codes(c->huffman[t].codes, symbols, c->sized_codes[t]);
     }
     return kJpegOk;
 }
@@ -167,7 +169,7 @@ void encode_blocks(JpegCodecContext* c, const int16_t (*blocks)[64], const int* 
     JpegBlockCoding coding[3];
     for (int i = 0; i < c->nf; ++i) {
         const int t = table_of(c, i);
-        coding[i] = {&c->last_dc[i], c->huffman[t].codes, c->huffman[2 + t].codes};
+        coding[i] = {&c->last_dc[i], c->sized_codes[t], c->sized_codes[2 + t]};
     }
     make_room(c, static_cast<size_t>(count));
     c->kernels->encode_blocks(c->bits, blocks, components, count, coding);

@@ -450,6 +450,9 @@ TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
     JpegHuffmanRecord dc{}, ac{};
     ASSERT_EQ(JpegCodec_BuildHuffmanTable(context, &dc, kJpegAnnexKDcLuminance.counts, kJpegAnnexKDcLuminance.values, 16), 1);
     ASSERT_EQ(JpegCodec_BuildHuffmanTable(context, &ac, kJpegAnnexKAcLuminance.counts, kJpegAnnexKAcLuminance.values, 256), 1);
+    int32_t dc_codes[16][2], ac_codes[256][2];
+    jpeg_size_codes(dc.codes, 16, dc_codes);
+    jpeg_size_codes(ac.codes, 256, ac_codes);
     uint32_t state = 9;
     auto next = [&] { return state = state * 1664525u + 1013904223u; };
     std::vector<uint8_t> want(kJpegMaxBlockBytes * 4), got(kJpegMaxBlockBytes * 4);
@@ -462,8 +465,8 @@ TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
         if (trial % 3 == 0) block[63] = int16_t(1 + next() % 3);
         JpegBitWriter a{0, 0, want.data()}, b{0, 0, got.data()};
         int32_t dc_a = int32_t(next() % 200) - 100, dc_b = dc_a;
-        portable.encode_block(a, block, &dc_a, dc.codes, ac.codes);
-        avx2->encode_block(b, block, &dc_b, dc.codes, ac.codes);
+        portable.encode_block(a, block, &dc_a, dc_codes, ac_codes);
+        avx2->encode_block(b, block, &dc_b, dc_codes, ac_codes);
         jpeg_flush_bits(a);
         jpeg_flush_bits(b);
         ASSERT_EQ(a.out - want.data(), b.out - got.data()) << trial;
@@ -479,12 +482,12 @@ TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
         JpegBitWriter single{0, 0, one.data()};
         int32_t dcs_single[3] = {5, -7, 0};
         for (int k = 0; k < 6; ++k)
-            portable.encode_block(single, group[k], &dcs_single[components[k]], dc.codes, ac.codes);
+            portable.encode_block(single, group[k], &dcs_single[components[k]], dc_codes, ac_codes);
         jpeg_flush_bits(single);
         for (const JpegKernels* kernels : {&portable, avx2}) {
             int32_t dcs[3] = {5, -7, 0};
             const JpegBlockCoding coding[3] = {
-                {&dcs[0], dc.codes, ac.codes}, {&dcs[1], dc.codes, ac.codes}, {&dcs[2], dc.codes, ac.codes}};
+                {&dcs[0], dc_codes, ac_codes}, {&dcs[1], dc_codes, ac_codes}, {&dcs[2], dc_codes, ac_codes}};
             JpegBitWriter w{0, 0, mcu.data()};
             kernels->encode_blocks(w, group, components, 6, coding);
             jpeg_flush_bits(w);

@@ -166,13 +166,8 @@ int table_of(const JpegCodecContext* c, int component) { return component == 0 |
 
 // Blocks in a row, block k of component components[k], coded in one call.
 void encode_blocks(JpegCodecContext* c, const int16_t (*blocks)[64], const int* components, int count) {
-    JpegBlockCoding coding[3];
-    for (int i = 0; i < c->nf; ++i) {
-        const int t = table_of(c, i);
-        coding[i] = {&c->last_dc[i], c->sized_codes[t], c->sized_codes[2 + t]};
-    }
     make_room(c, static_cast<size_t>(count));
-    c->kernels->encode_blocks(c->bits, blocks, components, count, coding);
+    c->kernels->encode_blocks(c->bits, blocks, components, count, c->coding);
 }
 
 void transform_block(JpegCodecContext* c, int component, int16_t* block) {
@@ -373,6 +368,10 @@ void JpegCodec_SetOneTableSet(JpegCodecContext* c) {
 int JpegCodec_StartEncoder(JpegCodecContext* c) {
     if (!c) return kJpegArgument;
     c->started = 1;
+    for (int i = 0; i < c->nf; ++i) {
+        const int t = table_of(c, i);
+        c->coding[i] = {&c->last_dc[i], c->sized_codes[t], c->sized_codes[2 + t]};
+    }
     Emit e{c};
     e.marker(kSOI);
     if (!e.ok) return kJpegIo;

@@ -39,11 +39,10 @@ struct SplitMasks16 {
 constexpr SplitMasks16 kSplit16;
 
 // Sixteen pixels' Y, Cb and Cr from their channels in 16-bit lanes, with the portable kernel's
-// 16-bit fixed point:
-// each sum is built from multiply-adds of pairs whose factors fit int16 (38470 G split between
-// the R, G and the G, B pairs as twice 19235, 32768 · sample as a shift), so it is the same
-// 32-bit integer the portable kernel forms. The unpacks and packs both work within 128-bit
-// halves, so the packs put the pixels back in order.
+// 16-bit fixed point: each sum is built from multiply-adds of pairs whose factors fit int16
+// (38470 G split between the R, G and the G, B pairs as twice 19235, 32768 · sample as a
+// shift), so it is the same 32-bit integer the portable kernel forms. The unpacks and packs
+// both work within 128-bit halves, so the packs give the pixels in the order they came.
 inline void ycc_of(const __m256i* c, __m256i* y, __m256i* cb, __m256i* cr) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i offset = _mm256_set1_epi32((128 << 16) + (1 << 15) - 1), half = _mm256_set1_epi32(1 << 15);

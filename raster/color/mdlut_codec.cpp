@@ -159,6 +159,18 @@ RST_TARGET_AVX2 void kernel_8bit_3x3_avx2(Codec* c, const unsigned char* in, uns
     for (; x + 8 <= c->width; x += 8, in += 24, out += 24) {
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 16));
+        // Eight pixels that continue the colour before them (flat paper, a layer's block
+        // colours) take its result, as the portable loop's pixels do one by one.
+        if (x > 0) {
+            const __m128i lo_before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in - 3));
+            const __m128i hi_before = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 13));
+            const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(lo, lo_before)) &
+                             (_mm_movemask_epi8(_mm_cmpeq_epi8(hi, hi_before)) | 0xFF00);
+            if (same == 0xFFFF) {
+                for (int i = 0; i < 8; ++i) std::memcpy(out + 3 * i, out - 3, 3);
+                continue;
+            }
+        }
         __m256i key[3], f[3], s[3], st[3];
         __m256i base = _mm256_setzero_si256(), narrow = _mm256_setzero_si256();
         for (int a = 0; a < 3; ++a) {

@@ -277,6 +277,9 @@ TEST(MDLUTLinearCreate, PortableAndVectorKernelsMatchTheInterpolation) {
             const unsigned char edges[] = {0, 1, 127, 128, 254, 255};
             for (size_t i = 0; i < width && i < 216; ++i)
                 for (size_t a = 0, e = i; a < 3; ++a, e /= 6) pixels[3 * i + a] = edges[e % 6];
+            // A run of one colour over whole vector steps and into the next, then one channel off.
+            for (size_t i = 397; i < 470 && i < width; ++i)
+                for (size_t a = 0; a < 3; ++a) pixels[3 * i + a] = i == 469 && a == 1 ? pixels[3 * 396 + a] ^ 1 : pixels[3 * 396 + a];
             std::vector<unsigned char> want(3 * size_t(width) + 1, 0xA5);
             for (size_t i = 0; i < width; ++i)
                 mdlut_interpolate<uint8_t, 3, 3>(pixels.data() + 3 * i, want.data() + 3 * i, table.data(), g, 8 - k);

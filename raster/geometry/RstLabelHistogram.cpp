@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 #include "RstContext.h"
 #include "RstCreateGuard.h"
@@ -170,15 +171,25 @@ bool RstLabelHistogramForAllLabel::create_histogram() {
             return false;
         }
         const uint32_t* labels = label_line.get();
-        for (uint32_t x = 0; x < width_; ++x) {
-            const uint32_t l = labels[x];
-            if (!l) continue;
-            if (l > n_) {
-                rst_report(RST_ERROR_UNSUITABLE, kText);
-                return false;
+        // The sample count a constant for the compiler: three-channel pages are the common case.
+        auto count_line = [&](auto samples) {
+            constexpr uint32_t n = decltype(samples)::value;
+            const uint32_t m = n == 0 ? samples_ : n;
+            for (uint32_t x = 0; x < width_; ++x) {
+                const uint32_t l = labels[x];
+                if (!l) continue;
+                if (l > n_) return false;
+                RstHistogramData* h = lists[l]->data();
+                const unsigned char* p = line.get() + size_t(x) * m;
+                for (uint32_t k = 0; k < m; ++k) h[k].add(p[k]);
             }
-            std::vector<RstHistogramData>& h = *lists[l];
-            for (uint32_t k = 0; k < samples_; ++k) h[k].add(line[size_t(x) * samples_ + k]);
+            return true;
+        };
+        const bool counted = samples_ == 3 ? count_line(std::integral_constant<uint32_t, 3>())
+                                           : count_line(std::integral_constant<uint32_t, 0>());
+        if (!counted) {
+            rst_report(RST_ERROR_UNSUITABLE, kText);
+            return false;
         }
     }
     return true;

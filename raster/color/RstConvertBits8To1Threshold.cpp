@@ -61,7 +61,8 @@ int RstConvertBits8To1Threshold::read(unsigned char* line) {
     if (first_input()->read(buffer_.get()) != static_cast<int>(source_bytes_)) return 0;
     const unsigned char* s = buffer_.get();
     const unsigned t = threshold_;
-    for (uint32_t i = 0; i < line_bytes_; ++i, s += 8) {
+    const uint32_t n = line_bytes_;  // a local: the byte stores could alias the member
+    for (uint32_t i = 0; i < n; ++i, s += 8) {
         line[i] = static_cast<unsigned char>((s[0] > t) << 7 | (s[1] > t) << 6 | (s[2] > t) << 5 | (s[3] > t) << 4 |
                                              (s[4] > t) << 3 | (s[5] > t) << 2 | (s[6] > t) << 1 | (s[7] > t));
     }

@@ -149,11 +149,12 @@ void RstGenerateBlockBackFromMask::analyse_block_row(uint32_t* counts, unsigned 
             for (uint32_t r = 0; r < bh_; ++r) {
                 const unsigned char* m = mask_block_.data() + size_t(r) * wp_ + x0;
                 const unsigned char* p = image_block_.data() + size_t(r) * padded_line_size_ + x0 * n;
+                // Without a branch: blocks along text mix covered and uncovered pixels at random.
                 uint64_t row[3] = {0, 0, 0};
                 for (uint32_t i = 0; i < bw_; ++i) {
-                    if (m[i] != 0) continue;
-                    ++j;
-                    for (uint32_t c = 0; c < n; ++c) row[c] += p[size_t(i) * n + c];
+                    const uint32_t open = m[i] == 0 ? 0xFFFFFFFFu : 0;
+                    j += open & 1;
+                    for (uint32_t c = 0; c < n; ++c) row[c] += p[size_t(i) * n + c] & open;
                 }
                 for (uint32_t c = 0; c < n; ++c) sums[c] += row[c];
             }

@@ -178,7 +178,7 @@ bool RstNimbraPatternMatch::step() {
     const unsigned char* candidates = nullptr;
     if (pass_) {
         pass_rows_.centre = at;
-        pass_rows_.near = at + centre_end_;
+        pass_rows_.sides = at + centre_end_;
         pass_(pass_rows_, width_, candidates_.get());
         candidates = candidates_.get();
     }

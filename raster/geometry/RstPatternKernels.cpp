@@ -23,7 +23,7 @@ inline bool candidate(const RstPatternRows& rows, size_t x) {
         if (v > max_c) max_c = v;
     }
     if (sc < (c + 1) * nc || sc < (max_c - rows.max_centre_spread) * nc) return false;
-    const unsigned char* const* p = rows.near;
+    const unsigned char* const* p = rows.sides;
     for (int q = 0; q < 4; ++q) {
         const int nq = rows.group_count[q];
         int sp = 0;
@@ -91,7 +91,7 @@ RST_TARGET_AVX2 void rst_pattern_candidates_avx2(const RstPatternRows& rows, siz
         __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi16(sc, centre_floor), _mm256_cmpgt_epi16(sc, least));
         if (!_mm256_testz_si256(pass, pass)) {
             __m256i any = _mm256_setzero_si256();
-            const unsigned char* const* p = rows.near;
+            const unsigned char* const* p = rows.sides;
             for (int q = 0; q < 4; ++q) {
                 const int nq = rows.group_count[q];
                 __m256i sp = _mm256_setzero_si256();
@@ -113,9 +113,9 @@ RST_TARGET_AVX2 void rst_pattern_candidates_avx2(const RstPatternRows& rows, siz
     const unsigned char* rest[2 * kMostCells];
     RstPatternRows tail = rows;
     for (int i = 0; i < nc; ++i) rest[i] = rows.centre[i] + x;
-    for (int i = 0; i < cells; ++i) rest[kMostCells + i] = rows.near[i] + x;
+    for (int i = 0; i < cells; ++i) rest[kMostCells + i] = rows.sides[i] + x;
     tail.centre = rest;
-    tail.near = rest + kMostCells;
+    tail.sides = rest + kMostCells;
     rst_pattern_candidates_portable(tail, n - x, out + x);
 }
 #else

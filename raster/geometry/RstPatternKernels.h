@@ -13,7 +13,7 @@ struct RstPatternRows {
     // Each cell's bytes at the row's first pixel: the centre cells, then the near cells of
     // codes 1 … 4, group_count of each.
     const unsigned char* const* centre = nullptr;
-    const unsigned char* const* near = nullptr;
+    const unsigned char* const* sides = nullptr;
     int centre_count = 0;
     int group_count[4] = {};
     int min_contrast = 0;

@@ -64,7 +64,7 @@ TEST(RstPatternKernels, NoPixelTheTestsPassIsLeftOutAndTheKernelsAgree) {
                     for (const Bytes& l : group) near_at.push_back(l.data());
                 RstPatternRows rows;
                 rows.centre = centre_at.data();
-                rows.near = near_at.data();
+                rows.sides = near_at.data();
                 rows.centre_count = shape.centre;
                 std::fill(std::begin(rows.group_count), std::end(rows.group_count), shape.near);
                 rows.min_contrast = contrast;

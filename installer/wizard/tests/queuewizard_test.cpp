@@ -453,26 +453,56 @@ TEST_F(Pnp, AUsbDeviceIsPointedAtItsDriverAndTheQueueRecordsItsId) {
 }
 
 // The simulated M714e plugged in on USB: its USBPRINT node is found by the INF's second extra
-// ID, the queue records the hardware ID. The simulated device installation keeps no
-// "HardwareID" on the node's instance, so no instance matches and the device values stay as
-// the installation left them.
-TEST_F(Pnp, TheSimulatedUsbM714eIsFoundAndItsQueueRecordsTheId) {
-    for (const char16_t* n : {u"0000", u"0001", u"0003"}) key(kClass + u"\\" + n);
-    std::u16string port;
-    ASSERT_TRUE(plat::usb::attachM714e(nullptr, &port));
-    std::ofstream(host(u"C:\\Drivers\\usb.inf"))
-        << "[Version]\nSignature=\"$Windows NT$\"\nClass=Printer\nClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}\n"
-           "DriverVer=06/15/2021,1.0.0.0\n[Manufacturer]\nZanto=Zanto,NTamd64\n[Zanto.NTamd64]\n"
-           "\"USB Driver\" = U.PCL, USBPRINT\\CorvaneM714e, USB\\VID_F714&PID_714E, USBPRINT\\CorvaneM714e\n";
-    Printer p;
-    CopyFieldA(p.ConnectionType, "USB");
-    CopyFieldA(p.Name, "USB M714e");
-    CPnPRegistration registration(p, driver("USB Driver"));
-    EXPECT_EQ(registration.Register(WTEXT("C:\\Drivers\\usb.inf")), 0);
-    EXPECT_EQ(utf8(registration.ClassInstance()), "0004");
-    EXPECT_EQ(text(kClass + u"\\0004", u"DriverDesc"), "USB Driver");
-    EXPECT_EQ(text(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\USB M714e\\PnPData", u"HardwareID"),
-              "USBPRINT\\CorvaneM714e");
+// ID and the queue records the hardware ID; the node's instance is pointed at the new driver
+// entry only when the first extra ID occurs in the first of the instance's hardware IDs, as the
+// device installation wrote them ("USBPRINT\CorvaneM714e", "CorvaneM714e").
+TEST_F(Pnp, TheSimulatedUsbM714eIsPointedAtTheDriverByItsHardwareId) {
+    const struct {
+        const char* extraIds;
+        int registered;
+    } cases[] = {{"CorvaneM714e, USBPRINT\\CorvaneM714e", 1},
+                 {"usbprint\\corvanem714e, USBPRINT\\CorvaneM714e", 1},
+                 // The composite device's own ID is not the node's.
+                 {"USB\\VID_F714&PID_714E, USBPRINT\\CorvaneM714e", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extraIds);
+        plat::usb::resetPrinters();
+        for (const char16_t* n : {u"0000", u"0001", u"0003"}) key(kClass + u"\\" + n);
+        std::u16string port;
+        ASSERT_TRUE(plat::usb::attachM714e(nullptr, &port));
+        std::ofstream(host(u"C:\\Drivers\\usb.inf"))
+            << "[Version]\nSignature=\"$Windows NT$\"\nClass=Printer\nClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}\n"
+               "DriverVer=06/15/2021,1.0.0.0\n[Manufacturer]\nZanto=Zanto,NTamd64\n[Zanto.NTamd64]\n"
+               "\"USB Driver\" = U.PCL, USBPRINT\\CorvaneM714e, "
+            << c.extraIds << "\n";
+        Printer p;
+        CopyFieldA(p.ConnectionType, "USB");
+        CopyFieldA(p.Name, "USB M714e");
+        CPnPRegistration registration(p, driver("USB Driver"));
+        EXPECT_EQ(registration.Register(WTEXT("C:\\Drivers\\usb.inf")), c.registered);
+        EXPECT_EQ(utf8(registration.ClassInstance()), "0004");
+        EXPECT_EQ(text(kClass + u"\\0004", u"DriverDesc"), "USB Driver");
+        EXPECT_EQ(text(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\USB M714e\\PnPData", u"HardwareID"),
+                  "USBPRINT\\CorvaneM714e");
+        // The node's one instance, named by its function's prefix and spooler port.
+        HKEY nodeKey = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\CorvaneM714e"), 0,
+                                KEY_READ, &nodeKey),
+                  ERROR_SUCCESS);
+        WCHAR instance[128];
+        DWORD chars = 128;
+        ASSERT_EQ(RegEnumKeyExW(nodeKey, 0, instance, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        RegCloseKey(nodeKey);
+        EXPECT_NE(utf8(instance).find(utf8(port.c_str())), std::string::npos);
+        const std::u16string node = u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\CorvaneM714e\\" + std::u16string(reinterpret_cast<const char16_t*>(instance));
+        EXPECT_EQ(text(node, u"Driver"), c.registered ? "{4D36E979-E325-11CE-BFC1-08002BE10318}\\0004" : "");
+        EXPECT_EQ(text(node, u"Mfg"), c.registered ? "Zanto" : "");
+        EXPECT_EQ(text(node, u"DeviceDesc"), "Corvane M714e");
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Control\\Class"));
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Enum"));
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\USB M714e"));
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\USB Monitor"));
+    }
     plat::usb::resetPrinters();
 }
 

@@ -362,6 +362,68 @@ TEST_F(PclInf, WithoutDataFileTheInstallSectionNamesTheDataFileAndAMonitorWithou
     EXPECT_EQ(utf8(step.ModelsSection().c_str()), "Zanto.NT.5.1") << "the one decoration is taken";
 }
 
+// The spooler's installed drivers as DriverInfo records: the landed M714e's and the one the
+// kind-0 step installs from the shipped package; an environment without drivers gives none.
+TEST_F(PclInf, InstalledDriversAreListedWithTheirFilesAndAnotherEnvironmentHasNone) {
+    CPrinterList printers;
+    Printer p = networkPrinter("Corvane M714e PCL6");
+    printers.AddItem(&p);
+    CDriverList drivers;
+    DriverInfo d = m714eDriver();
+    drivers.InsertItem(&d);
+    CPrinterInstallationProxy proxy;
+    ASSERT_EQ(proxy.Initialize(&printers, 0), 1);
+    ASSERT_EQ(proxy.QWZAddDriver(&drivers), 1);
+    EnvironmentForInstall x64, x86;
+    CopyFieldA(x64.Environment, "Windows x64");
+    CopyFieldA(x86.Environment, "Windows NT x86");
+    EXPECT_EQ(CPrinterDriver::ListInstalledDrivers(&x86), nullptr);
+    CDriverList* installed = CPrinterDriver::ListInstalledDrivers(&x64);
+    ASSERT_NE(installed, nullptr);
+    const DriverInfo* pclxl = nullptr;
+    for (int i = 0; i < installed->GetSize(); ++i)
+        if (utf8(installed->GetItem(i)->DriverName) == "Corvane M714e PCL XL") pclxl = installed->GetItem(i);
+    ASSERT_NE(pclxl, nullptr);
+    EXPECT_NE(utf8(pclxl->DataFile).find("M714E.DDD"), std::string::npos);
+    EXPECT_NE(utf8(pclxl->ConfigFile).find("drvui.dll"), std::string::npos);
+    EXPECT_EQ(utf8(pclxl->DefaultDataType), "RAW");
+    EXPECT_EQ(utf8(pclxl->LanguageMonitor), "");
+    delete installed;
+}
+
+// The language monitor of a driver not installed yet is added beside the machine's other
+// drivers; an installed driver of the name that names a monitor keeps it, nothing is added.
+TEST_F(PclInf, ALanguageMonitorIsAddedUnlessTheInstalledDriverNamesOne) {
+    fs::copy_file(kBin / "ZantoLpr.so", host(u"C:\\Windows\\System32\\ZantoLpr.dll"), fs::copy_options::overwrite_existing);
+    auto listed = [](const char* name) {
+        DWORD needed = 0, count = 0;
+        EnumMonitorsW(nullptr, 1, nullptr, 0, &needed, &count);
+        std::vector<BYTE> answer(needed);
+        if (!needed || !EnumMonitorsW(nullptr, 1, answer.data(), needed, &needed, &count)) return false;
+        const auto* monitors = reinterpret_cast<const MONITOR_INFO_1W*>(answer.data());
+        for (DWORD i = 0; i < count; ++i)
+            if (utf8(monitors[i].pName) == name) return true;
+        return false;
+    };
+    write("plain.inf", "");
+    DriverInfo d = fixture("plain.inf");
+    CPrinterDriver_2000_PCL step(&d);
+    ASSERT_EQ(step.OpenInf(), 1);
+    EXPECT_EQ(step.InstallLanguageMonitor(WTEXT("Zanto LM,ZantoLpr.dll")), 1);
+    EXPECT_TRUE(listed("Zanto LM"));
+    DRIVER_INFO_3W info{};
+    WCHAR monitor[] = WTEXT("Zanto LM"), driverFile[] = WTEXT("fixrender.dll");
+    info.cVersion = 3;
+    info.pName = d.DriverName;
+    info.pDriverPath = info.pDataFile = info.pConfigFile = driverFile;
+    info.pMonitorName = monitor;
+    fs::copy_file(host(u"C:\\Drivers\\fix\\fixrender.dll"), host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\fixrender.dll"),
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    EXPECT_EQ(step.InstallLanguageMonitor(WTEXT("Other LM,ZantoLpr.dll")), 0);
+    EXPECT_FALSE(listed("Other LM"));
+}
+
 TEST_F(PclInf, AnIncludeWithoutNeedsFailsTheCopy) {
     // An included INF is one of the machine's store.
     write("other.inf", "");

@@ -620,4 +620,31 @@ TEST(FileVersions, VersionsCompareFieldByFieldAndListsReportWhatTheyFound) {
     EXPECT_EQ(versions.VerifyForUpdate(WTEXT("plain.dll"), WTEXT("C:\\Empty"), WTEXT("C:\\Windows")), 0);
 }
 
+// A file installed somewhere is installed from the source, forced, whichever version is newer;
+// a file installed nowhere is not placed. No temporary file of the version library is left.
+TEST(FileVersions, InstallingToTheSystemForcesTheSourceInWhereTheFileIsInstalled) {
+    WCHAR system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    const fs::path systemFolder = host(reinterpret_cast<const char16_t*>(system));
+    fs::create_directories(systemFolder);
+    fs::create_directories(host(u"C:\\Offered"));
+    const struct {
+        const char *installed, *offered;
+    } cases[] = {{"setupcore_versioned_a.so", "setupcore_versioned_b.so"},
+                 {"setupcore_versioned_b.so", "setupcore_versioned_a.so"}};
+    CFileVersion versions;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        fs::copy_file(kBin / c.installed, systemFolder / "lib.dll", fs::copy_options::overwrite_existing);
+        fs::copy_file(kBin / c.offered, host(u"C:\\Offered\\lib.dll"), fs::copy_options::overwrite_existing);
+        EXPECT_EQ(versions.InstallToSystem(WTEXT("lib.dll"), WTEXT("C:\\Offered"), nullptr), 1);
+        EXPECT_EQ(slurp(systemFolder / "lib.dll"), slurp(kBin / c.offered));
+        for (const auto& entry : fs::directory_iterator(systemFolder))
+            EXPECT_EQ(entry.path().filename().string().rfind("VER", 0), std::string::npos) << entry.path();
+    }
+    std::ofstream(host(u"C:\\Offered\\new.dll")) << "new";
+    EXPECT_EQ(versions.InstallToSystem(WTEXT("new.dll"), WTEXT("C:\\Offered"), nullptr), 0);
+    EXPECT_FALSE(fs::exists(systemFolder / "new.dll"));
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "spool_handles.h"
 #include "spool_store.h"
@@ -80,21 +82,21 @@ bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b)
     return one.size() == size && one == two;
 }
 
-// Copies a driver file into the version folder: from the path given, or for a bare name from
-// the staging folder. A file that is only in the version folder already stays as it is. Each
-// copy is flushed; the folder's new names are flushed once all are in (syncFolderOf), before
-// the driver's entry names them.
-bool installFile(const WCHAR* given) {
-    if (!given || !*given) return true;
+// Where a driver file is copied from into the version folder: the path given, or for a bare
+// name the staging folder. Nothing when the source is not there, or when the version folder
+// holds the file as it is already: adding the driver again while another process reads that
+// file would otherwise be refused as a sharing violation.
+void planCopy(const WCHAR* given, std::vector<std::pair<std::u16string, std::u16string>>& copies) {
+    if (!given || !*given) return;
     std::u16string name = fileName(given);
     std::u16string source = name.size() == plat::wlen(given) ? std::u16string(kDriverStagingDirectory) + u"\\" + name
                                                              : std::u16string(given);
     std::u16string target = inDriverDirectory(name);
-    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-    // A file the version folder already holds as it is needs no copy: adding the driver again
-    // while another process reads that file would otherwise be refused as a sharing violation.
-    if (sameContent(plat::hostPath(source), plat::hostPath(target))) return true;
-    return plat::copyFileLeavingFolderUnsynced(source.c_str(), target.c_str(), FALSE) != FALSE;
+    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    for (const auto& planned : copies)
+        if (_wcsicmp(planned.second.c_str(), target.c_str()) == 0) return;
+    if (sameContent(plat::hostPath(source), plat::hostPath(target))) return;
+    copies.emplace_back(std::move(source), std::move(target));
 }
 
 // A driver's answer texts as the calls hand them out: the files with the driver directory in
@@ -208,11 +210,14 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
         SetLastError(ERROR_INVALID_ENVIRONMENT);
         return FALSE;
     }
-    bool copied = installFile(info->pDriverPath) && installFile(info->pDataFile) && installFile(info->pConfigFile) &&
-                  installFile(info->pHelpFile);
-    for (const WCHAR* p = info->pDependentFiles; copied && p && *p; p += plat::wlen(p) + 1) copied = installFile(p);
+    // The files are copied together, each flushed, and the folder's new names flushed once all
+    // are in, before the driver's entry names them.
+    std::vector<std::pair<std::u16string, std::u16string>> copies;
+    for (const WCHAR* file : {info->pDriverPath, info->pDataFile, info->pConfigFile, info->pHelpFile}) planCopy(file, copies);
+    for (const WCHAR* p = info->pDependentFiles; p && *p; p += plat::wlen(p) + 1) planCopy(p, copies);
+    const bool copied = copies.empty() || plat::copyFilesFlushedTogether(copies);
     plat::syncFolderOf(kDriverDirectory);
-    if (!copied) return FALSE;  // CopyFileW said why
+    if (!copied) return FALSE;  // the copy said why
     const bool addedAgain = driverExists(info->pName);
     LSTATUS rc = ERROR_SUCCESS;
     HKEY key = openKey(std::u16string(kDriversKey) + u"\\" + info->pName, true, &rc);

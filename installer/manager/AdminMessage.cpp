@@ -150,7 +150,8 @@ void RunPrinterWizard(InstallerContext& record) {
     // The operating system and the browser the configuration allows.
     if (!CheckSystemRequirements(record.CoreRoot.get(), record.Options.get())) return;
     // The outcome of the pass; the unattended install records on it too.
-    CFinish finish;
+    CFinish finish(record.AdminRoot.get(), record.ModelRoot.get(), record.FilesRoot.get(), record.Options.get(),
+                   &record.SelectedPrinter);
     record.FinishScreen = &finish;
     struct Forget {
         InstallerContext& record;

@@ -195,9 +195,9 @@ TEST_F(Silent, SingleInstanceSkipsADeviceAlreadyInstalled) {
     const WString line = w(u"/PRINTER:192.0.2.10 /SINGLEINSTANCE:TRUE /DEFAULT:maybe");
     Installer().SetPrinterAsDefault = 2;
     ASSERT_EQ(RunSilentInstall(record, line), 1);
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText);
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message);
     ASSERT_EQ(finish.Entries.size(), 1u);
-    EXPECT_EQ(utf8(finish.Entries[0].Queue), "M714e PCL6");
+    EXPECT_EQ(utf8(finish.Entries[0].Name), "M714e PCL6");
     EXPECT_EQ(Installer().SetPrinterAsDefault, 2) << "a value neither TRUE nor FALSE leaves the setting";
     const std::string installed = queues();
 
@@ -239,7 +239,7 @@ TEST_F(Silent, ADriverUpdateActsOnlyOnADriverTheModelLists) {
     const std::string before = queues();
     EXPECT_EQ(RunSilentInstall(record, WString()), 1);
     EXPECT_FALSE(pending());
-    EXPECT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText);
+    EXPECT_EQ(finish.Succeeded, 1) << utf8(finish.Message);
     EXPECT_EQ(queues(), before) << "a driver update adds no queue";
     // The driver's files from the medium's package, in the spooler's driver folder.
     EXPECT_TRUE(fs::is_regular_file(plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\M714E.DDD")));
@@ -252,6 +252,6 @@ TEST_F(Silent, APortValueWithoutADeviceIsAFailureNamingIt) {
     load();
     EXPECT_EQ(RunSilentInstall(record, WString()), 1);
     EXPECT_EQ(finish.Succeeded, 0);
-    EXPECT_EQ(utf8(finish.ResultText), "No supported printer was found at 192.0.2.99.");
+    EXPECT_EQ(utf8(finish.Message), "No supported printer was found at 192.0.2.99.");
     EXPECT_EQ(finish.Entries.size(), 0u);
 }

@@ -313,6 +313,7 @@ void CFinish::openScreen(HWND window) {
     HFONT title = TheUiRoutines().SetFontPointDelta(GetDlgItem(window, kFinishTitle), 3, 0, 0, 0, FW_BOLD);
     if (m_gdi1) DeleteObject(m_gdi1);
     m_gdi1 = title;
+    showIcon();
     FinishMode = 2 * s.ProductType + (Succeeded ? 0 : 1);
     if (FinishMode % 2 == 1) {
         for (int id : {kFinishForwarding, kFinishRegistration, kFinishContact, kFinishTestPage}) hide(window, id);
@@ -372,20 +373,19 @@ void CFinish::openScreen(HWND window) {
     SetForegroundWindow(window);
 }
 
-void CFinish::drawBanner(const DRAWITEMSTRUCT* item) {
+void CFinish::showIcon() {
     const InstallerSettings& s = Installer();
-    // The outcome's icon where the hidden place-holder lies, then the banner across the top.
-    RECT place{};
-    GetWindowRect(GetDlgItem(m_dialog, kFinishIconPlace), &place);
-    POINT corner{place.left, place.top};
-    ScreenToClient(m_dialog, &corner);
+    // The outcome's icon in the place the template marks for it, a picture of its own.
     HICON icon = (s.PrinterInstallResult || s.ScannerInstallResult) ? s.Icon171
                  : cancelled()                                      ? LoadIconW(nullptr, IDI_INFORMATION)
                                                                     : LoadIconW(nullptr, IDI_WARNING);
-    if (HDC dc = GetDC(m_dialog)) {
-        if (icon) DrawIcon(dc, corner.x, corner.y, icon);
-        ReleaseDC(m_dialog, dc);
-    }
+    HWND place = GetDlgItem(m_dialog, kFinishIconPlace);
+    SendMessageW(place, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    ShowWindow(place, icon ? SW_SHOW : SW_HIDE);
+}
+
+void CFinish::drawBanner(const DRAWITEMSTRUCT* item) {
+    const InstallerSettings& s = Installer();
     BITMAP info{};
     HBITMAP banner = s.BannerLarge;
     if (!banner || !GetObjectW(banner, sizeof info, &info)) return;

@@ -79,6 +79,7 @@ private:
     void runProgramsAtEnd();
     void runSupportProgram();
     void drawBanner(const DRAWITEMSTRUCT* item);
+    void showIcon();
     bool checked(int id) const;
 
     WCHAR m_contactTip[100] = {};

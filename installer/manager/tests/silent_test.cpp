@@ -255,3 +255,148 @@ TEST_F(Silent, APortValueWithoutADeviceIsAFailureNamingIt) {
     EXPECT_EQ(utf8(finish.Message), "No supported printer was found at 192.0.2.99.");
     EXPECT_EQ(finish.Entries.size(), 0u);
 }
+
+namespace {
+
+// The finish screen on the shipped medium: the unattended road ends on it after a failure or
+// with /FAKESILENT:TRUE, so a person's steps reach it without the selection screens.
+class Finish : public Silent {
+protected:
+    void TearDown() override {
+        for (const char16_t* name : {u"M714e PCL6"}) {
+            HANDLE printer = nullptr;
+            PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+            if (OpenPrinterW(const_cast<WCHAR*>(w(name)), &printer, &rights)) {
+                DeletePrinter(printer);
+                ClosePrinter(printer);
+            }
+        }
+        Silent::TearDown();
+    }
+    // The medium's Model document with elements added at its end.
+    static void addToModel(const std::string& elements) {
+        const fs::path model = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerModel.xml");
+        std::string text = m714e::test::slurp(model);
+        text.replace(text.find("</InstallerModel>"), 17, elements + "\n</InstallerModel>");
+        std::ofstream(model, std::ios::binary | std::ios::trunc) << text;
+    }
+    static void setModel(const std::string& element, const std::string& value) {
+        const fs::path model = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerModel.xml");
+        std::string text = m714e::test::slurp(model);
+        const size_t open = text.find("<" + element + ">"), close = text.find("</" + element + ">");
+        ASSERT_NE(open, std::string::npos) << element;
+        text.replace(open + element.size() + 2, close - open - element.size() - 2, value);
+        std::ofstream(model, std::ios::binary | std::ios::trunc) << text;
+    }
+    // A program of the machine that writes each of its arguments, one a line in brackets, to
+    // the host root's file `log`.
+    static void recorder(const char16_t* path, const std::string& log) {
+        const fs::path file = plat::hostPath(path);
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> \"$M714E_HOST_ROOT/" << log << "\"\n";
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    static std::string recorded(const std::string& log) {
+        return m714e::test::slurp(fs::path(std::getenv("M714E_HOST_ROOT")) / log);
+    }
+    static Outcome labelled(const std::string& picture) {
+        return runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled '" + picture.substr(0, picture.size() - 4) + ".json'");
+    }
+};
+
+std::string root() { return std::getenv("M714E_HOST_ROOT"); }
+
+struct Locale {
+    explicit Locale(const char* code) { setenv("M714E_LOCALE", code, 1); }
+    ~Locale() { unsetenv("M714E_LOCALE"); }
+};
+
+}  // namespace
+
+// After a successful install the screen names the model, lists the queue with its share, default
+// (the machine had no default printer, so the new queue became it) and language lines in the user's language, Escape leaves it standing, and Finish prints the
+// test page that the strict decoder reads whole.
+TEST_F(Finish, AfterSuccessItListsTheQueueAndFinishPrintsTheTestPage) {
+    const struct {
+        const char* locale;
+        const char* caption;
+        const char* title;
+        const char* summary;
+        const char* box;
+    } languages[] = {
+        {"0409", "Printer Installation", "Installation Complete",
+         "Corvane M714e has been installed.\r\n\r\nPrinter: M714e PCL6\r\nShared: No\r\nShare name: (none)\r\nDefault printer: Yes\r\n"
+         "Printer language: PCL6\r\n\r\n",
+         "Print a &test page"},
+        {"0407", "Druckerinstallation", "Installation abgeschlossen",
+         "Corvane M714e wurde installiert.\r\n\r\nDrucker: M714e PCL6\r\nFreigegeben: Nein\r\nFreigabename: (keine)\r\n"
+         "Standarddrucker: Ja\r\nDruckersprache: PCL6\r\n\r\n",
+         "&Testseite drucken"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.locale);
+        const Locale locale(l.locale);
+        const std::string picture = root() + "/finish-" + l.locale + ".png";
+        const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:192.0.2.10 /FAKESILENT:TRUE",
+                                 std::string("window \"") + l.caption + "\"\npicture " + picture +
+                                     "\ntext 1169\nkey escape\nwait-idle\ntext 1225\ntext 1170\ncheck 1170 on\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_EQ(done.out, picture + "\n" + l.summary + "\n" + l.title + "\n" + l.box + "\nexit code 0\n");
+        const std::string manifest = m714e::test::slurp(picture.substr(0, picture.size() - 4) + ".json");
+        EXPECT_EQ(manifest.find("\"text\": \"_"), std::string::npos) << "no template placeholder shows: " << manifest;
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        Outcome jobs;
+        for (int i = 0; i < 200; ++i) {
+            jobs = printers("jobs 'M714e PCL6'");
+            if (jobs.out.find("EndSession") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+        EXPECT_EQ(jobs.out.find("pclxl_decode: "), std::string::npos) << jobs.out;
+        TearDown();
+    }
+}
+
+// After a failure the screen shows the failure text under its title with no follow-up choice;
+// leaving it skips a program listed to run only after success, runs the next one with its quoted
+// parameters as one argument, and never runs a program whose path climbs out of the medium.
+TEST_F(Finish, AfterAFailureItShowsTheTextAndRunsOnlyTheProgramsThatMayRun) {
+    setAdmin("PortValue", "192.0.2.99");
+    recorder(u"C:\\Media\\M714e\\Tools\\record.exe", "programs.txt");
+    recorder(u"C:\\Media\\Elsewhere\\record.exe", "outside.txt");
+    addToModel(
+        "<LaunchExeAtEnd><LaunchExe>1</LaunchExe><LaunchExeStatus>1</LaunchExeStatus><LaunchExeLocation>\\Tools\\</LaunchExeLocation>"
+        "<LaunchExeName>record.exe</LaunchExeName><LaunchExeParameters>after-success</LaunchExeParameters></LaunchExeAtEnd>"
+        "<LaunchExeAtEnd><LaunchExeLocation>\\Tools\\</LaunchExeLocation><LaunchExeName>record.exe</LaunchExeName>"
+        "<LaunchExeParameters>never</LaunchExeParameters></LaunchExeAtEnd>"
+        "<LaunchExeAtEnd><LaunchExe>1</LaunchExe><LaunchExeWaitType>2</LaunchExeWaitType><LaunchExeLocation>\\Tools\\</LaunchExeLocation>"
+        "<LaunchExeName>record.exe</LaunchExeName><LaunchExeParameters>say &quot;hi there&quot; \\now</LaunchExeParameters></LaunchExeAtEnd>"
+        "<LaunchExeAtEnd><LaunchExe>1</LaunchExe><LaunchExeWaitType>2</LaunchExeWaitType><LaunchExeLocation>\\..\\Elsewhere\\</LaunchExeLocation>"
+        "<LaunchExeName>record.exe</LaunchExeName><LaunchExeParameters>climbed</LaunchExeParameters></LaunchExeAtEnd>");
+    const struct {
+        const char* locale;
+        const char* caption;
+        const char* title;
+        const char* summary;
+    } languages[] = {{"0409", "Printer Installation", "Installation Not Completed",
+                      "Corvane M714e could not be installed.\r\n\r\nNo supported printer was found at 192.0.2.99.\r\n\r\nCheck that"},
+                     {"0407", "Druckerinstallation", "Installation nicht abgeschlossen",
+                      "Corvane M714e konnte nicht installiert werden.\r\n\r\nUnter 192.0.2.99 wurde kein unterstützter Drucker gefunden."}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.locale);
+        fs::remove(fs::path(root()) / "programs.txt");
+        const Locale locale(l.locale);
+        const std::string picture = root() + "/failed-" + l.locale + ".png";
+        const Outcome done = run("", std::string("window \"") + l.caption + "\"\npicture " + picture +
+                                         "\ntext 1225\ntext 1169\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_NE(done.out.find(picture + "\n" + l.title + "\n" + l.summary), std::string::npos) << done.out;
+        const std::string manifest = m714e::test::slurp(picture.substr(0, picture.size() - 4) + ".json");
+        EXPECT_EQ(manifest.find("\"check box\""), std::string::npos) << "no follow-up choice after a failure: " << manifest;
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_EQ(recorded("programs.txt"), "[say \"hi there\" \\now]\n");
+        EXPECT_EQ(recorded("outside.txt"), "");
+    }
+}

@@ -400,3 +400,69 @@ TEST_F(Finish, AfterAFailureItShowsTheTextAndRunsOnlyTheProgramsThatMayRun) {
         EXPECT_EQ(recorded("outside.txt"), "");
     }
 }
+
+// The registration choice of a product that offers it (ProductType 3): 1 shows the box
+// unchecked, 2 registers without showing it, 3 never registers, absent shows it checked. A
+// registration copies the launcher to "Zanto\enrol" of the temporary folder, starts it there with
+// the first queue's name as one argument and waits until it ends.
+TEST_F(Finish, TheRegistrationFollowsItsSettingAndGetsTheFirstQueuesName) {
+    setModel("ProductType", "3");
+    recorder(u"C:\\Media\\M714e\\installer64\\register.exe", "registered.txt");
+    addToModel("<Electronic_Registration_Files><Support_File>register.exe</Support_File><Support_File>..\\ZantoInstallerAdmin.xml</Support_File>"
+               "</Electronic_Registration_Files><File_To_Launch>register.exe</File_To_Launch>");
+    const fs::path admin = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerAdmin.xml");
+    const std::string original = m714e::test::slurp(admin);
+    const struct {
+        const char* value;  // nullptr: the element is absent
+        bool shown, registers;
+    } cases[] = {{"1", true, false}, {"2", false, true}, {"3", false, false}, {nullptr, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "absent");
+        std::string text = original;
+        if (c.value)
+            text.replace(text.find("</InstallerAdmin>"), 17, std::string("<ElectronicRegLaunch>") + c.value + "</ElectronicRegLaunch></InstallerAdmin>");
+        std::ofstream(admin, std::ios::binary | std::ios::trunc) << text;
+        fs::remove(fs::path(root()) / "registered.txt");
+        const std::string picture = root() + "/registration.png";
+        const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:192.0.2.10 /FAKESILENT:TRUE",
+                                 "window \"Printer Installation\"\npicture " + picture + "\ncheck 1170 off\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        const std::string manifest = m714e::test::slurp(root() + "/registration.json");
+        EXPECT_EQ(manifest.find("Register this product") != std::string::npos, c.shown) << manifest;
+        // The program's exit came after the launcher's: its record is there at once.
+        EXPECT_EQ(recorded("registered.txt"), c.registers ? "[M714e PCL6]\n" : "");
+        EXPECT_EQ(labelled(picture).status, 0) << labelled(picture).out;
+        TearDown();
+    }
+    // Only plain names were copied: nothing from the folder above.
+    WCHAR temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path enrol = plat::hostPath(reinterpret_cast<const char16_t*>((WString(temp) + w(u"Zanto\\enrol")).c_str()));
+    EXPECT_TRUE(fs::is_regular_file(enrol / "register.exe")) << enrol;
+    EXPECT_FALSE(fs::exists(enrol / "ZantoInstallerAdmin.xml"));
+}
+
+// The record itself: its capacity from the Model document's lists, and a failure worded as the
+// system's success text shown in the installer's own words.
+TEST_F(Finish, TheRecordTakesItsCapacityFromTheModelAndRewordsASuccessText) {
+    load();
+    const struct {
+        int installType, scannerPhase;
+        size_t capacity;
+    } cases[] = {{1, 0, 2}, {3, 0, 5}, {3, 1, 3}, {2, 1, 3}};
+    for (const auto& c : cases) {
+        Installer().InstallType = c.installType;
+        Installer().ScannerPhase = c.scannerPhase;
+        const CFinish sized(record.AdminRoot.get(), record.ModelRoot.get(), record.FilesRoot.get(), record.Options.get(), &record.SelectedPrinter);
+        EXPECT_EQ(sized.Capacity, c.capacity) << c.installType << "/" << c.scannerPhase;
+    }
+    Installer().ScannerPhase = 0;
+    finish.SetResult(0, w(u"The printer could not be added.\nThe operation completed successfully."));
+    EXPECT_EQ(finish.Succeeded, 0);
+    EXPECT_EQ(utf8(finish.Message), "The installation did not complete.");
+    EXPECT_EQ(Installer().PrinterInstallResult, 0);
+    finish.SetResult(0, w(u"Access is denied."));
+    EXPECT_EQ(utf8(finish.Message), "Access is denied.");
+    const CFinish bare;
+    EXPECT_EQ(bare.Capacity, 0u);
+}

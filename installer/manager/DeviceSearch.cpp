@@ -103,6 +103,25 @@ int RunNetworkSearch(DeviceSearch* s) {
     return ApplyDuplicateRule(s->FoundPrinters, count);
 }
 
+int RunLocalPortSearch(DeviceSearch* s) {
+    if (!s->LocalSearch) return 0;
+    int count = 0;
+    const struct {
+        const WCHAR *search, *install;
+        UINT title, message;
+        bool usb;
+    } searches[] = {{WTEXT("PrintUSBSearch"), WTEXT("PrintUSBInstall"), 40443, 40444, true},
+                    {WTEXT("PrintLPTSearch"), WTEXT("PrintLPTInstall"), 40445, 40446, false}};
+    for (const auto& l : searches) {
+        if (switchOf(s->AdminRoot, l.search) == 0 || switchOf(s->AdminRoot, l.install) == 0) continue;
+        CActivityIndicator busy(nullptr);
+        busy.StartActivity(CXString(loadText(l.title).c_str()), CXString(loadText(l.message).c_str()), 100, 200);
+        count = l.usb ? s->LocalSearch->QueryUSB(s->FoundPrinters) : s->LocalSearch->QueryParallel(s->FoundPrinters);
+        busy.StopActivity();
+    }
+    return count;
+}
+
 int IdentifyPrinterAtAddress(DeviceSearch* s, HWND, const WCHAR* address) {
     Printer record;
     const std::unique_ptr<XmlDomNode> auth = find(s->AdminRoot, WTEXT("SNMPV3_Auth_Protocol"));

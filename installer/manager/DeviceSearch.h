@@ -28,6 +28,9 @@ struct DeviceSearch {
 };
 
 void PrepareDeviceSearch(DeviceSearch* search);
+// The devices on USB and parallel ports, each search as the Admin document allows: the count of
+// the last search that ran (0 when none ran).
+int RunLocalPortSearch(DeviceSearch* search);
 // The records added to the found list, after the duplicate rule.
 int RunNetworkSearch(DeviceSearch* search);
 // A first record of kind "IP" found again later in the list is dropped; the count less one then

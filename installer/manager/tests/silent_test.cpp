@@ -466,3 +466,32 @@ TEST_F(Finish, TheRecordTakesItsCapacityFromTheModelAndRewordsASuccessText) {
     const CFinish bare;
     EXPECT_EQ(bare.Capacity, 0u);
 }
+
+// A person's road: the searches find the simulated M714e, the selection screen lists it by name
+// and address, Next installs it, the finish screen lists the queue and Finish prints its test
+// page, read whole by the strict decoder.
+TEST_F(Finish, APersonChoosesTheFoundPrinterAndTheRoadEndsOnItsTestPage) {
+    for (const auto& [locale, caption] : {std::pair{"0409", "Printer Installation"}, std::pair{"0407", "Druckerinstallation"}}) {
+        SCOPED_TRACE(locale);
+        const Locale language(locale);
+        const std::string picture = root() + "/select-" + std::string(locale) + ".png";
+        const std::string window = std::string("window \"") + caption + "\"\n";
+        const Outcome done = run("", window + "picture " + picture + "\ntext 1074\ntext 1074 1\nrow 1074 0\nclick 1062\n" + window +
+                                         "text 1225\ntext 1169\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_NE(done.out.find(picture + "\nM714e\n192.0.2.10\n"), std::string::npos) << done.out;
+        EXPECT_NE(done.out.find("M714e PCL6"), std::string::npos) << done.out;
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_NE(printers("list").out.find("M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.10\t"), std::string::npos);
+        Outcome jobs;
+        for (int i = 0; i < 200; ++i) {
+            jobs = printers("jobs 'M714e PCL6'");
+            if (jobs.out.find("EndSession") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+        EXPECT_EQ(jobs.out.find("pclxl_decode: "), std::string::npos) << jobs.out;
+        TearDown();
+    }
+}

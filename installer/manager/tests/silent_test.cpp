@@ -495,3 +495,28 @@ TEST_F(Finish, APersonChoosesTheFoundPrinterAndTheRoadEndsOnItsTestPage) {
         TearDown();
     }
 }
+
+// A device that names itself with quotes: its queue keeps the name, and the test page the finish
+// screen starts reaches exactly that queue (the name stays one argument of printui's line).
+TEST_F(Finish, AQueueNamedWithQuotesGetsItsTestPage) {
+    ASSERT_TRUE(device.start("192.0.2.10", "Corvane \"M714e\""));
+    const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:192.0.2.10 /FAKESILENT:TRUE",
+                             "window \"Printer Installation\"\ncheck 1170 on\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_NE(printers("list").out.find("Corvane \"M714e\" PCL6\tdriver Corvane M714e PCL XL\t"), std::string::npos)
+        << printers("list").out;
+    Outcome jobs;
+    for (int i = 0; i < 200; ++i) {
+        jobs = printers("jobs 'Corvane \"M714e\" PCL6'");
+        if (jobs.out.find("EndSession") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+    EXPECT_EQ(jobs.out.find("pclxl_decode: "), std::string::npos) << jobs.out;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (OpenPrinterW(const_cast<WCHAR*>(w(u"Corvane \"M714e\" PCL6")), &printer, &rights)) {
+        DeletePrinter(printer);
+        ClosePrinter(printer);
+    }
+}

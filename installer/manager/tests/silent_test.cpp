@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "AdminMessage.h"
 #include "DeviceProgramHost.h"
 #include "DeviceSearch.h"
 #include "FinishRecord.h"
@@ -518,5 +519,41 @@ TEST_F(Finish, AQueueNamedWithQuotesGetsItsTestPage) {
     if (OpenPrinterW(const_cast<WCHAR*>(w(u"Corvane \"M714e\" PCL6")), &printer, &rights)) {
         DeletePrinter(printer);
         ClosePrinter(printer);
+    }
+}
+
+// InstallScreenDefault 3 starts in typed mode although a device was found: Next on the hint
+// asks for an entry, a name no one knows is named, Cancel answered No stays; the list chosen,
+// Cancel answered No returns to it, and Next there installs the listed device.
+TEST_F(Finish, TheSelectionScreenStartsAsConfiguredAndRefusesBadEntries) {
+    setAdmin("InstallScreenDefault", "3");
+    const Outcome done = run("", "window \"Printer Installation\"\nclick 1062\nwindow \"Printer Not Found\"\ntext 65535\nanswer 1\n"
+                                 "window \"Printer Installation\"\ntype 1108 no-such-host\nclick 1062\nwindow \"Printer Not Found\"\n"
+                                 "text 65535\nanswer 1\nwindow \"Printer Installation\"\nclick 1106\nclick 2\nanswer 7\n"
+                                 "row 1074 0\nclick 1062\nwindow \"Printer Installation\"\ntext 1225\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_EQ(done.out, "Please enter the printer's IP address, DNS name or printer share.\n"
+                        "The name no-such-host could not be found on the network.\nInstallation Complete\nexit code 0\n");
+    EXPECT_NE(printers("list").out.find("M714e PCL6\t"), std::string::npos);
+}
+
+// The PDL to use is one the Model document's list can name: with two PDLs 1 to 3 stay and 4
+// becomes 1; with one, 2 becomes 1.
+TEST_F(Finish, ThePdlChoiceIsMadeValidForTheModelsList) {
+    const struct {
+        bool onePdl;
+        int configured, settled;
+    } cases[] = {{false, 1, 1}, {false, 2, 2}, {false, 3, 3}, {false, 4, 1}, {true, 2, 1}, {true, 1, 1}};
+    for (const auto& c : cases) {
+        if (c.onePdl) setModel("AvailablePDLS", "<PDL>PCL6</PDL>");
+        ResetInstallerSettings();
+        TextResourceLoader::m_apResourceLoader.reset();
+        InstallerContext fresh;
+        ASSERT_TRUE(SetCurrentDirectoryW(w(kProgramFolder)));
+        Installer().ProgramFolder = w(kProgramFolder);
+        ASSERT_TRUE(LoadInstallerConfiguration(fresh, nullptr));
+        Installer().PrintDriverToUse = c.configured;
+        SettleWizardPdl(fresh);
+        EXPECT_EQ(Installer().PrintDriverToUse, c.settled) << c.onePdl << " " << c.configured;
     }
 }

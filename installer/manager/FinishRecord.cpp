@@ -47,6 +47,9 @@ constexpr UINT kTipRegistration = 40484;
 constexpr UINT kTipForwarding = 40485;
 constexpr UINT kTextFetchTitle = 40449;
 constexpr UINT kTextFetchMessage = 40450;
+// The system's information and warning icons by number, the wide spelling under any header.
+const WCHAR* const kInformationIcon = MAKEINTRESOURCEW(32516);
+const WCHAR* const kWarningIcon = MAKEINTRESOURCEW(32515);
 
 std::unique_ptr<XmlDomNode> find(const XmlDomNode* parent, const WCHAR* name, int index = 0) {
     if (!parent || !*parent) return nullptr;
@@ -191,12 +194,13 @@ void CFinish::SetResult(int result, const WCHAR* message) {
     InstallerSettings& s = Installer();
     (s.ScannerPhase ? s.ScannerInstallResult : s.PrinterInstallResult) = result;
     Succeeded = result;
-    const WStringView text(message ? message : WTEXT(""));
-    // The failure text takes the place of the system's success wording.
-    if (result == 0 && text.find(WStringView(WTEXT("The operation completed successfully."))) != WStringView::npos)
-        Message = cut(loadText(kTextNotCompleted), 511);
-    else
-        Message = cut(WString(text), 511);
+    WString text(message ? message : WTEXT(""));
+    // The installer's failure wording takes the place of the system's success wording; the
+    // engine's own words before it (what failed) stay.
+    const WStringView success(WTEXT("The operation completed successfully."));
+    const size_t at = text.find(success);
+    if (result == 0 && at != WString::npos) text.replace(at, success.size(), loadText(kTextNotCompleted));
+    Message = cut(text, 511);
 }
 
 // Entries beyond the capacity are still kept: the engines add at most one per PDL and scan
@@ -377,8 +381,8 @@ void CFinish::showIcon() {
     const InstallerSettings& s = Installer();
     // The outcome's icon in the place the template marks for it, a picture of its own.
     HICON icon = (s.PrinterInstallResult || s.ScannerInstallResult) ? s.Icon171
-                 : cancelled()                                      ? LoadIconW(nullptr, IDI_INFORMATION)
-                                                                    : LoadIconW(nullptr, IDI_WARNING);
+                 : cancelled()                                      ? LoadIconW(nullptr, kInformationIcon)
+                                                                    : LoadIconW(nullptr, kWarningIcon);
     HWND place = GetDlgItem(m_dialog, kFinishIconPlace);
     SendMessageW(place, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     ShowWindow(place, icon ? SW_SHOW : SW_HIDE);

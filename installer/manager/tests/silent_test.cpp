@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <winspool.h>
+#include <commdlg.h>
 
 #include <atomic>
 #include <chrono>
@@ -149,7 +150,8 @@ TEST_F(Silent, TheCommandLineTargetInstallsTheQueueWithoutAScreenAndPrintsItsTes
 // A target no name service knows: the message under its caption, then the wizard goes on.
 TEST_F(Silent, AnUnresolvableTargetIsReportedAndTheWizardGoesOn) {
     const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:no-such-host",
-                             "window \"Printer Not Found\"\ntext 65535\nanswer 1\nwait-exit 60\n");
+                             "window \"Printer Not Found\"\ntext 65535\nanswer 1\nwindow \"Printer Installation\"\nclick 2\nanswer 6\n"
+                             "window \"Printer Installation\"\nclick 1164\nwait-exit 60\n");
     EXPECT_EQ(done.status, 0) << done.out << done.err;
     EXPECT_NE(done.out.find("could not be found on the network"), std::string::npos) << done.out;
     EXPECT_NE(done.out.find("exit code 0"), std::string::npos) << done.out;
@@ -460,7 +462,7 @@ TEST_F(Finish, TheRecordTakesItsCapacityFromTheModelAndRewordsASuccessText) {
     Installer().ScannerPhase = 0;
     finish.SetResult(0, w(u"The printer could not be added.\nThe operation completed successfully."));
     EXPECT_EQ(finish.Succeeded, 0);
-    EXPECT_EQ(utf8(finish.Message), "The installation did not complete.");
+    EXPECT_EQ(utf8(finish.Message), "The printer could not be added.\nThe installation did not complete.");
     EXPECT_EQ(Installer().PrinterInstallResult, 0);
     finish.SetResult(0, w(u"Access is denied."));
     EXPECT_EQ(utf8(finish.Message), "Access is denied.");
@@ -555,5 +557,59 @@ TEST_F(Finish, ThePdlChoiceIsMadeValidForTheModelsList) {
         Installer().PrintDriverToUse = c.configured;
         SettleWizardPdl(fresh);
         EXPECT_EQ(Installer().PrintDriverToUse, c.settled) << c.onePdl << " " << c.configured;
+    }
+}
+
+// SetPrinterAsDefault 3 (there was no default) makes the new queue the default the print dialog
+// returns; 4 (the default printer is already of a listed maker) leaves the machine's default.
+TEST_F(Finish, TheWizardMakesTheQueueTheDefaultOnlyWhenAskedTo) {
+    const std::string road = "window \"Printer Installation\"\nrow 1074 0\nclick 1062\nwindow \"Printer Installation\"\n"
+                             "check 1170 off\nclick 1164\nwait-exit 60\n";
+    auto defaultPrinter = [](std::string& name) {
+        PRINTDLGW dialog{};
+        dialog.lStructSize = sizeof dialog;
+        dialog.Flags = PD_RETURNDEFAULT;
+        if (!PrintDlgW(&dialog)) return CommDlgExtendedError();
+        const auto* names = static_cast<const DEVNAMES*>(GlobalLock(dialog.hDevNames));
+        name = utf8(reinterpret_cast<const WCHAR*>(names) + names->wDeviceOffset);
+        GlobalUnlock(dialog.hDevNames);
+        const auto* mode = static_cast<const DEVMODEW*>(GlobalLock(dialog.hDevMode));
+        EXPECT_EQ(utf8(mode->dmDeviceName), name);
+        GlobalUnlock(dialog.hDevMode);
+        GlobalFree(dialog.hDevMode);
+        GlobalFree(dialog.hDevNames);
+        return DWORD(0);
+    };
+    std::string name;
+    EXPECT_EQ(defaultPrinter(name), DWORD(PDERR_NODEFAULTPRN)) << "no default printer yet";
+    PRINTDLGW shown{};
+    shown.lStructSize = sizeof shown;
+    EXPECT_FALSE(PrintDlgW(&shown)) << "only the form without a dialog is offered";
+    EXPECT_EQ(CommDlgExtendedError(), DWORD(CDERR_INITIALIZATION));
+    setAdmin("SetPrinterAsDefault", "3");
+    ASSERT_EQ(run("", road).status, 0);
+    EXPECT_EQ(defaultPrinter(name), 0u);
+    EXPECT_EQ(name, "M714e PCL6");
+    // Another queue is the default when the wizard runs with 4.
+    PRINTER_INFO_2W office{};
+    office.pPrinterName = const_cast<WCHAR*>(w(u"Office"));
+    office.pDriverName = const_cast<WCHAR*>(w(u"Corvane M714e PCL XL"));
+    office.pPortName = const_cast<WCHAR*>(w(u"X_192.0.2.10"));
+    office.pPrintProcessor = const_cast<WCHAR*>(w(u"WinPrint"));
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&office));
+    ASSERT_NE(added, nullptr);
+    ClosePrinter(added);
+    ASSERT_TRUE(SetDefaultPrinterW(w(u"Office")));
+    TearDown();
+    setAdmin("SetPrinterAsDefault", "4");
+    ASSERT_EQ(run("", road).status, 0);
+    EXPECT_NE(queues().find("M714e PCL6"), std::string::npos);
+    EXPECT_EQ(defaultPrinter(name), 0u);
+    EXPECT_EQ(name, "Office");
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (OpenPrinterW(const_cast<WCHAR*>(w(u"Office")), &printer, &rights)) {
+        DeletePrinter(printer);
+        ClosePrinter(printer);
     }
 }

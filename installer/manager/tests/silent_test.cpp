@@ -613,3 +613,73 @@ TEST_F(Finish, TheWizardMakesTheQueueTheDefaultOnlyWhenAskedTo) {
         ClosePrinter(printer);
     }
 }
+
+// An address no supported device answers at: the model choice lists the Model document's models
+// (English and German); choosing one installs it at that address. With ForcePrinterDetection
+// the address is refused at once, without the choice.
+TEST_F(Finish, AnUnknownAddressLetsTheUserChooseTheModelUnlessDetectionIsForced) {
+    setAdmin("InstallScreenDefault", "3");
+    for (const auto& [locale, caption, title] : {std::tuple{"0409", "Printer Installation", "Choose the Printer Model"},
+                                                 std::tuple{"0407", "Druckerinstallation", "Druckermodell auswählen"}}) {
+        SCOPED_TRACE(locale);
+        const Locale language(locale);
+        const std::string picture = root() + "/model-" + std::string(locale) + ".png";
+        const std::string window = std::string("window \"") + caption + "\"\n";
+        const Outcome done = run("", window + "type 1108 192.0.2.77\nclick 1062\nwindow \"" + title + "\"\npicture " + picture +
+                                         "\ntext 1074\nclick 1\n" + window + "check 1170 off\ntext 1169\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_NE(done.out.find(picture + "\nCorvane M714e\n"), std::string::npos) << done.out;
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_NE(printers("list").out.find("Corvane M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.77\t"), std::string::npos)
+            << printers("list").out;
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (OpenPrinterW(const_cast<WCHAR*>(w(u"Corvane M714e PCL6")), &printer, &rights)) {
+            DeletePrinter(printer);
+            ClosePrinter(printer);
+        }
+    }
+    setAdmin("ForcePrinterDetection", "1");
+    const Outcome forced = run("", "window \"Printer Installation\"\ntype 1108 192.0.2.77\nclick 1062\nwindow \"Printer Not Found\"\n"
+                                   "text 65535\nanswer 1\n" + std::string("window \"Printer Installation\"\nclick 2\nanswer 6\n") +
+                                   "window \"Printer Installation\"\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(forced.status, 0) << forced.out << forced.err;
+    EXPECT_EQ(forced.out, "No supported printer was found at 192.0.2.77.\nexit code 0\n");
+}
+
+// A printer share typed as its path: no name resolution, the share identified by its driver, a
+// connection installed, and the finish screen's test page sent to the share's path.
+TEST_F(Finish, AShareIsIdentifiedByItsDriverAndItsTestPageGoesToTheShare) {
+    ASSERT_EQ(printers("add").status, 0);
+    HANDLE queue = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(w(u"Corvane M714e")), &queue, &all));
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(queue, 2, info.data(), needed, &needed));
+    auto* two = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    std::u16string share = u"M714e";
+    two->pShareName = reinterpret_cast<LPWSTR>(share.data());
+    two->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+    ASSERT_TRUE(SetPrinterW(queue, 2, info.data(), 0));
+    ClosePrinter(queue);
+    WCHAR computer[64] = {};
+    DWORD chars = 64;
+    GetComputerNameW(computer, &chars);
+    const std::string path = "\\\\" + utf8(computer) + "\\M714e";
+    setAdmin("InstallScreenDefault", "3");
+    const Outcome done = run("", "window \"Printer Installation\"\ntype 1108 " + path + "\nclick 1062\nwindow \"Printer Installation\"\n"
+                                 "text 1169\ncheck 1170 on\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    // The connection's queue: the server's name before the shared queue's.
+    EXPECT_NE(done.out.find("Printer: \\\\" + utf8(computer) + "\\Corvane M714e\r\n"), std::string::npos) << done.out;
+    Outcome jobs;
+    for (int i = 0; i < 200; ++i) {
+        jobs = printers("jobs 'Corvane M714e'");
+        if (jobs.out.find("EndSession") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+}

@@ -56,8 +56,9 @@ private:
     HWND m_list = nullptr, m_edit = nullptr, m_browse = nullptr, m_extend = nullptr, m_next = nullptr;
     CPrinterList* m_found;
     const XmlDomNode* m_admin;
-    const XmlDomNode* m_model;
-    const XmlDomNode* m_files;
-    PlaceholderValues* m_options;
+    // The options and extended-search screens this one opens take them.
+    [[maybe_unused]] const XmlDomNode* m_model;
+    [[maybe_unused]] const XmlDomNode* m_files;
+    [[maybe_unused]] PlaceholderValues* m_options;
     DeviceSearch* m_search;
 };

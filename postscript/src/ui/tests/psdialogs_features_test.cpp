@@ -625,3 +625,64 @@ TEST_F(Features, DependentChangesAsATable) {
 }
 
 }  // namespace
+
+// After a change only the items that read a changed setting are marked again; what the tree
+// shows must be what marking every item gives. Every option of every list (and two numbers of
+// every number) in turn, each from the state the previous change left, on the shipped
+// description and on the small one with the colour and booklet features.
+TEST_F(Features, MarkingAfterAChangeMatchesMarkingEveryItem) {
+    struct Mark {
+        DWORD flags, state;
+        LONG sel;
+        std::vector<BYTE> options;
+        bool operator==(const Mark&) const = default;
+    };
+    auto snapshot = [this] {
+        std::vector<Mark> marks;
+        const OPTITEM* items = context->buildItems(dm());
+        for (WORD i = 0; i < context->getItemCount(); ++i) {
+            const OPTITEM& it = items[i];
+            const auto* data = reinterpret_cast<const FeatureItemData*>(it.UserData);
+            Mark m{DWORD(it.Flags & ~DWORD(OPTIF_CHANGED | OPTIF_CHANGEONCE)), data ? data->state : 0, it.Sel, {}};
+            for (WORD o = 0; it.pOptType && o < it.pOptType->Count; ++o) m.options.push_back(it.pOptType->pOptParam[o].Flags);
+            marks.push_back(m);
+        }
+        return marks;
+    };
+    for (const bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped ? "shipped" : "small");
+        FeatureContext* c = open(shipped ? shippedText() : fixture(true, true), shipped);
+        c->checksOff = 1;
+        c->messagesOff = 1;
+        const auto items = keywords();
+        int changes = 0;
+        for (const std::string& k : items) {
+            const OPTITEM* it = c->findItem(k.c_str());
+            if (!it || !it->pOptType || (it->Flags & OPTIF_HIDE)) continue;
+            std::vector<std::string> tried;
+            if (it->pOptType->Type == TVOT_LISTBOX) {
+                const StringList* options = c->getOptionList(k.c_str());
+                for (int o = 0; options && o < options->Count(); ++o) tried.push_back(options->GetAt(o));
+            } else if (it->pOptType->Type == TVOT_UDARROW) {
+                tried = {"2", "1"};
+            }
+            for (const std::string& o : tried) {
+                const bool done = it->pOptType->Type == TVOT_LISTBOX ? c->setOption(k.c_str(), o.c_str())
+                                                                     : c->setNumber(k.c_str(), std::atol(o.c_str()));
+                if (!done) continue;
+                ++changes;
+                const auto after = snapshot();
+                c->markAllItems();
+                const auto full = snapshot();
+                for (size_t i = 0; i < full.size(); ++i)
+                    EXPECT_TRUE(after[i] == full[i]) << k << " " << o << ": item " << items[i] << " differs";
+            }
+        }
+        EXPECT_GT(changes, 40) << "the walk changed the settings";
+        delete context;
+        context = nullptr;
+        core->Release();
+        core = nullptr;
+        resetDevmode();
+    }
+}

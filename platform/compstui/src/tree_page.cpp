@@ -2,7 +2,9 @@
 // hidden, at its level, shown as "name: current choice"; the choices of the selected item in a
 // list below the tree. A choice is written to the item and the caller's callback told; what the
 // callback changes is shown again. Apply and reverting go to the callback too. The tree is named by
-// the group's name above it, the list by the selected item's name above it.
+// the group's name above it, the list by the selected item's name above it. Each row carries the
+// image of its state: a warning sign where the current choice is constrained, a grey no-entry
+// sign where the item cannot be changed.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -15,10 +17,14 @@
 namespace {
 
 constexpr int kTreeId = 100, kChoiceId = 101;
+// The rows' images, in the order of the page's image list.
+enum : int { kImagePlain, kImageWarning, kImageDisabled };
+constexpr int kImageSize = 16;
 
 struct TreeGroup {
     COMPROPSHEETUI* ui = nullptr;
     HWND tree = nullptr;
+    HIMAGELIST images = nullptr;
     HWND choices = nullptr;
     HWND choicesLabel = nullptr;
     std::vector<HTREEITEM> nodes;  // one an item, null when not shown
@@ -34,15 +40,61 @@ std::u16string textOf(const WCHAR* w) {
 
 bool shown(const OPTITEM& it) { return !(it.Flags & OPTIF_HIDE); }
 
+// A 16 x 16 icon of the page's own: clear, or the grey no-entry sign (a grey disc with a white
+// bar) of an item that cannot be changed.
+HICON makeImage(bool disabled) {
+    constexpr size_t kMaskRow = ((kImageSize + 15) / 16) * 2;
+    std::vector<BYTE> mask(kMaskRow * kImageSize, 0), colour(size_t(kImageSize) * kImageSize * 4, 0);
+    for (int y = 0; y < kImageSize; ++y)
+        for (int x = 0; x < kImageSize; ++x) {
+            const double u = (x + 0.5) / kImageSize - 0.5, v = (y + 0.5) / kImageSize - 0.5;
+            const bool inside = disabled && u * u + v * v < 0.46 * 0.46;
+            BYTE* p = &colour[(size_t(y) * kImageSize + size_t(x)) * 4];
+            if (!inside) {
+                mask[size_t(y) * kMaskRow + size_t(x) / 8] |= BYTE(0x80 >> (x % 8));
+                continue;
+            }
+            const bool bar = v > -0.09 && v < 0.09 && u > -0.3 && u < 0.3;
+            const BYTE level = bar ? 0xFF : 0x80;
+            p[0] = p[1] = p[2] = level;
+            p[3] = 0xFF;
+        }
+    return CreateIcon(nullptr, kImageSize, kImageSize, 1, 32, mask.data(), colour.data());
+}
+
+HIMAGELIST makeImages() {
+    HIMAGELIST list = ImageList_Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK, 3, 0);
+    if (!list) return nullptr;
+    HICON plain = makeImage(false), disabled = makeImage(true);
+    const bool made = plain && disabled && ImageList_AddIcon(list, plain) == kImagePlain &&
+                      ImageList_AddIcon(list, LoadIconW(nullptr, IDI_WARNING)) == kImageWarning &&
+                      ImageList_AddIcon(list, disabled) == kImageDisabled;
+    if (plain) DestroyIcon(plain);
+    if (disabled) DestroyIcon(disabled);
+    if (!made) {
+        ImageList_Destroy(list);
+        return nullptr;
+    }
+    return list;
+}
+
+bool constrained(const OPTITEM& it) {
+    const OPTTYPE* t = it.pOptType;
+    if (!t || (t->Type != TVOT_LISTBOX && t->Type != TVOT_COMBOBOX)) return false;
+    return it.Sel >= 0 && it.Sel < t->Count && (t->pOptParam[it.Sel].Flags & OPTPF_OVERLAY_WARNING_ICON);
+}
+
+int imageOf(const OPTITEM& it) {
+    if (it.Flags & OPTIF_DISABLED) return kImageDisabled;
+    return constrained(it) ? kImageWarning : kImagePlain;
+}
+
 std::u16string label(const OPTITEM& it) {
     std::u16string s = textOf(it.pName);
     const OPTTYPE* t = it.pOptType;
     if (!t) return s;
     if (t->Type == TVOT_LISTBOX || t->Type == TVOT_COMBOBOX) {
-        if (it.Sel >= 0 && it.Sel < t->Count) {
-            s += u": " + textOf(t->pOptParam[it.Sel].pData);
-            if (t->pOptParam[it.Sel].Flags & OPTPF_OVERLAY_WARNING_ICON) s += u" (!)";
-        }
+        if (it.Sel >= 0 && it.Sel < t->Count) s += u": " + textOf(t->pOptParam[it.Sel].pData);
     } else if (t->Type == TVOT_UDARROW) {
         s += u": ";
         for (char c : std::to_string(it.Sel)) s += char16_t(c);
@@ -56,7 +108,6 @@ std::u16string label(const OPTITEM& it) {
     } else if (t->Type == TVOT_EDITBOX) {
         s += u": " + textOf(it.pSel);
     }
-    if (it.Flags & OPTIF_DISABLED) s += u" (disabled)";
     return s;
 }
 
@@ -72,8 +123,9 @@ void fill(TreeGroup& g) {
         TVINSERTSTRUCTW insert{};
         insert.hParent = parents[level];
         insert.hInsertAfter = TVI_LAST;
-        insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+        insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
         insert.item.pszText = reinterpret_cast<LPWSTR>(text.data());
+        insert.item.iImage = insert.item.iSelectedImage = imageOf(it);
         insert.item.lParam = LPARAM(i);
         auto node = reinterpret_cast<HTREEITEM>(SendMessageW(g.tree, TVM_INSERTITEMW, 0, LPARAM(&insert)));
         g.nodes[i] = node;
@@ -95,9 +147,10 @@ void relabel(TreeGroup& g) {
         if (!g.nodes[i]) continue;
         std::u16string text = label(it);
         TVITEMW item{};
-        item.mask = TVIF_TEXT;
+        item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
         item.hItem = g.nodes[i];
         item.pszText = reinterpret_cast<LPWSTR>(text.data());
+        item.iImage = item.iSelectedImage = imageOf(it);
         SendMessageW(g.tree, TVM_SETITEMW, 0, LPARAM(&item));
         it.Flags &= ~DWORD(OPTIF_CHANGED);
     }
@@ -155,6 +208,8 @@ INT_PTR CALLBACK treePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         g->tree = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, nullptr,
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES, 5, 28, width, height - 76, page,
                                   reinterpret_cast<HMENU>(INT_PTR(kTreeId)), nullptr, nullptr);
+        g->images = makeImages();
+        if (g->images) SendMessageW(g->tree, TVM_SETIMAGELIST, TVSIL_NORMAL, LPARAM(g->images));
         g->choicesLabel = CreateWindowExW(0, u"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFT, 5, height - 44, width,
                                           20, page, reinterpret_cast<HMENU>(INT_PTR(-1)), nullptr, nullptr);
         g->choices = CreateWindowExW(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
@@ -210,6 +265,10 @@ INT_PTR CALLBACK treePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         }
         break;
     case WM_DESTROY:
+        if (g && g->images) {
+            if (g->tree) SendMessageW(g->tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+            ImageList_Destroy(g->images);
+        }
         delete g;
         SetWindowLongPtrW(page, DWLP_USER, 0);
         break;

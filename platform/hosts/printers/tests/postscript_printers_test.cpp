@@ -401,6 +401,105 @@ TEST(PostscriptQueue, TheAdvancedTreeIsDrawnInEnglishAndGerman) {
     EXPECT_EQ(checked.out, "ok\n") << checked.err;
 }
 
+// The marks a person reads in the tree: an application's device mode whose output tray and
+// staple conflict in the description opens with the tray's row carrying the warning sign, and the
+// colour correction, switched off once the system handles colour, carries the grey no-entry sign;
+// PIL finds the yellow sign and
+// the grey one left of those rows' texts in the drawn tree, and neither beside a plain row.
+TEST(PostscriptQueue, TheTreeMarksAConstrainedChoiceAndAnItemSwitchedOff) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    std::vector<BYTE> in = applicationDevmode(printer);
+    ASSERT_GT(in.size(), sizeof(DEVMODEW) + 4096);
+    static const char kPairs[] = "CVOutputOptions\0InnerTray\0CVStaple\0" "2Staples\0";
+    std::memcpy(in.data() + sizeof(DEVMODEW) + 8, kPairs, sizeof kPairs);
+    std::vector<BYTE> out(in.size(), 0);
+    uitest::giveTheEngineItsFont();
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    struct Row {
+        std::u16string text;
+        int image;
+    };
+    std::vector<Row> rows;
+    std::string bands;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND tree = FindWindowExW(PropSheet_GetCurrentPageHwnd(sheet), nullptr, WC_TREEVIEWW, nullptr);
+        ASSERT_NE(tree, nullptr);
+        const auto top = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        expandAll(tree, top);
+        // Colour handled by the system switches the driver's own colour correction off.
+        HTREEITEM icm = findNode(tree, top, u"ICM Method", nullptr);
+        HWND choices = FindWindowExW(PropSheet_GetCurrentPageHwnd(sheet), nullptr, u"COMBOBOX", nullptr);
+        ASSERT_TRUE(icm && choices);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(icm));
+        ASSERT_GT(SendMessageW(choices, CB_GETCOUNT, 0, 0), 1);
+        SendMessageW(choices, CB_SETCURSEL, 1, 0);
+        SendMessageW(PropSheet_GetCurrentPageHwnd(sheet), WM_COMMAND, MAKEWPARAM(101, CBN_SELCHANGE), LPARAM(choices));
+        std::vector<HTREEITEM> nodes;
+        for (auto node = top; node;
+             node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, LPARAM(node))))
+            nodes.push_back(node);
+        for (HTREEITEM node : nodes) {
+            TVITEMW item{};
+            item.mask = TVIF_IMAGE;
+            item.hItem = node;
+            SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item));
+            rows.push_back({shownText(tree, node), item.iImage});
+        }
+        // The tray's row, the first row switched off and the first plain row, each drawn in view.
+        const int plain = rows.empty() ? -1 : rows.front().image;
+        int picked[3] = {-1, -1, -1};
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].text == u"Output Destination: Inner Tray") picked[0] = int(i);
+            if (rows[i].text == u"RGB Color Correction: Standard") picked[1] = int(i);
+            if (picked[2] < 0 && rows[i].image == plain && rows[i].text.find(u": ") != std::u16string::npos) picked[2] = int(i);
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (picked[k] < 0) continue;
+            HTREEITEM node = nodes[size_t(picked[k])];
+            SendMessageW(tree, TVM_ENSUREVISIBLE, 0, LPARAM(node));
+            RECT r{};
+            std::memcpy(&r, &node, sizeof node);
+            SendMessageW(tree, TVM_GETITEMRECT, TRUE, LPARAM(&r));
+            const std::string png = root + "/marks_" + std::to_string(k) + ".png";
+            EXPECT_TRUE(plat::ui::renderWindowPng(tree, png));
+            bands += " " + png + ":" + std::to_string(r.top) + ":" + std::to_string(r.bottom) + ":" + std::to_string(r.left);
+        }
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDCANCEL);
+    ClosePrinter(printer);
+    std::string listing;
+    for (const Row& r : rows) listing += std::string(r.text.begin(), r.text.end()) + " [" + std::to_string(r.image) + "]\n";
+    const Outcome counted = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image\n"
+        "for band in sys.argv[1:]:\n"
+        "    path, top, bottom, left = band.rsplit(':', 3)\n"
+        "    im = Image.open(path).convert('RGB')\n"
+        "    px = [im.getpixel((x, y)) for y in range(int(top), int(bottom)) for x in range(0, int(left))]\n"
+        "    yellow = sum(1 for r, g, b in px if r > 200 and g > 150 and b < 80)\n"
+        "    grey = sum(1 for r, g, b in px if r == g == b and 0x70 <= r <= 0x90)\n"
+        "    print(yellow, grey)\n\"" + bands);
+    ASSERT_EQ(counted.status, 0) << counted.err;
+    std::vector<int> n;
+    for (const char* p = counted.out.c_str(); *p;) {
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p) break;
+        n.push_back(int(v));
+        p = end;
+    }
+    ASSERT_EQ(n.size(), 6u) << "a constrained row, a row switched off and a plain row\n" << listing;
+    EXPECT_GT(n[0], 20) << "the warning sign beside the tray";
+    EXPECT_EQ(n[1], 0);
+    EXPECT_GT(n[3], 40) << "the grey sign beside the item switched off";
+    EXPECT_EQ(n[2], 0);
+    EXPECT_EQ(n[4] + n[5], 0) << "no sign beside a plain row";
+}
+
 // The core's part of a device mode, as an application may hand it back: a known choice is kept, an
 // option or a feature the description lacks is dropped with nothing else lost, and a list left
 // unclosed at the part's end is read no further; the job carries only the known choices, the

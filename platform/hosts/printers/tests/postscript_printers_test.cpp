@@ -401,6 +401,59 @@ TEST(PostscriptQueue, TheAdvancedTreeIsDrawnInEnglishAndGerman) {
     EXPECT_EQ(checked.out, "ok\n") << checked.err;
 }
 
+// A stored secure job cannot stand on a queue without the storage device: an application's device
+// mode asking for one opens the printing preferences as a normal job without a word, and OK hands
+// back the normal job (the plug-in's job flags cleared). The queue's installed options say the
+// storage device is not there, as the core keeps them once a person says so in the printer's
+// device settings.
+TEST(PostscriptQueue, ASecureJobWithoutTheStorageDeviceOpensAsANormalJob) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer, nullptr);
+    {
+        DWORD type = 0, needed = 0;
+        std::vector<BYTE> installed(4096);
+        ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeyword"), &type, installed.data(), DWORD(installed.size()),
+                                  &needed),
+                  DWORD(ERROR_SUCCESS));
+        std::string text(reinterpret_cast<const char*>(installed.data()), needed);
+        const std::string on("CVHardDisk\0True\0", 16);
+        const size_t at = text.find(on);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, on.size(), std::string("CVHardDisk\0False\0", 17));
+        const DWORD size = DWORD(text.size());
+        ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeyword"), REG_BINARY,
+                                  reinterpret_cast<BYTE*>(text.data()), size),
+                  DWORD(ERROR_SUCCESS));
+        ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeywordSize"), REG_DWORD,
+                                  reinterpret_cast<BYTE*>(const_cast<DWORD*>(&size)), sizeof size),
+                  DWORD(ERROR_SUCCESS));
+    }
+    std::vector<BYTE> in = applicationDevmode(printer);
+    ASSERT_GT(in.size(), size_t(328));
+    // "$JobType" Secure: flag 0x4 of the plug-in's part, offset 32.
+    BYTE* part = in.data() + in.size() - 328;
+    DWORD flags = 0;
+    std::memcpy(&flags, part + 32, 4);
+    ASSERT_EQ(flags & DWORD(0x4 | 0x8 | 0x40), 0u);
+    flags |= 0x4;
+    std::memcpy(part + 32, &flags, 4);
+    std::vector<BYTE> out(in.size(), 0);
+    size_t boxes = 0;
+    plat::ui::clearMessageBoxCalls();
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        boxes = plat::ui::messageBoxCalls().size();
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_OK)));
+    }});
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    ClosePrinter(printer);
+    EXPECT_EQ(boxes, 0u) << "no message";
+    std::memcpy(&flags, out.data() + out.size() - 328 + 32, 4);
+    EXPECT_EQ(flags & DWORD(0x4 | 0x8 | 0x40), 0u) << "a normal job";
+}
+
 // The marks a person reads in the tree: an application's device mode whose output tray and
 // staple conflict in the description opens with the tray's row carrying the warning sign, and the
 // colour correction, switched off once the system handles colour, carries the grey no-entry sign;

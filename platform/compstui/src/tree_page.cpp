@@ -1,7 +1,8 @@
 // The common sheet's standard tree page for a caller's group of option items: every item not
 // hidden, at its level, shown as "name: current choice"; the choices of the selected item in a
 // list below the tree. A choice is written to the item and the caller's callback told; what the
-// callback changes is shown again. Apply and reverting go to the callback too. The tree is named by
+// callback changes is shown again; a push-button item is run by a button in the list's place.
+// Apply and reverting go to the callback too. The tree is named by
 // the group's name above it, the list by the selected item's name above it. Each row carries the
 // image of its state: a warning sign where the current choice is constrained, a grey no-entry
 // sign where the item cannot be changed.
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kTreeId = 100, kChoiceId = 101;
+constexpr int kTreeId = 100, kChoiceId = 101, kPushId = 102;
 // The rows' images, in the order of the page's image list.
 enum : int { kImagePlain, kImageWarning, kImageDisabled };
 constexpr int kImageSize = 16;
@@ -27,6 +28,7 @@ struct TreeGroup {
     HIMAGELIST images = nullptr;
     HWND choices = nullptr;
     HWND choicesLabel = nullptr;
+    HWND push = nullptr;  // in the list's place while a push-button item is selected
     std::vector<HTREEITEM> nodes;  // one an item, null when not shown
     int current = -1;
 };
@@ -160,8 +162,18 @@ void showChoices(TreeGroup& g) {
     SendMessageW(g.choices, CB_RESETCONTENT, 0, 0);
     if (g.current < 0) return;
     const OPTITEM& it = g.ui->pOptItem[g.current];
-    SetWindowTextW(g.choicesLabel, (textOf(it.pName) + u":").c_str());
     const OPTTYPE* t = it.pOptType;
+    // A push button's item is run by a button named as the item; it has no choices.
+    const bool pushItem = t && t->Type == TVOT_PUSHBUTTON;
+    ShowWindow(g.push, pushItem ? SW_SHOW : SW_HIDE);
+    ShowWindow(g.choices, pushItem ? SW_HIDE : SW_SHOW);
+    ShowWindow(g.choicesLabel, pushItem ? SW_HIDE : SW_SHOW);
+    if (pushItem) {
+        SetWindowTextW(g.push, textOf(it.pName).c_str());
+        EnableWindow(g.push, !(it.Flags & OPTIF_DISABLED));
+        return;
+    }
+    SetWindowTextW(g.choicesLabel, (textOf(it.pName) + u":").c_str());
     if (!t || (t->Type != TVOT_LISTBOX && t->Type != TVOT_COMBOBOX) || (it.Flags & OPTIF_DISABLED)) {
         EnableWindow(g.choices, FALSE);
         return;
@@ -215,8 +227,10 @@ INT_PTR CALLBACK treePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         g->choices = CreateWindowExW(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
                                      5, height - 20, width, 200, page, reinterpret_cast<HMENU>(INT_PTR(kChoiceId)), nullptr,
                                      nullptr);
+        g->push = CreateWindowExW(0, u"BUTTON", nullptr, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 5, height - 22, 180, 22,
+                                  page, reinterpret_cast<HMENU>(INT_PTR(kPushId)), nullptr, nullptr);
         if (const auto font = WPARAM(SendMessageW(page, WM_GETFONT, 0, 0)))
-            for (HWND label : {headingLabel, g->choicesLabel}) SendMessageW(label, WM_SETFONT, font, FALSE);
+            for (HWND label : {headingLabel, g->choicesLabel, g->push}) SendMessageW(label, WM_SETFONT, font, FALSE);
         fill(*g);
         EnableWindow(g->choices, FALSE);
         // The first item is the selected one as the page opens, so the list is named from the start.
@@ -248,6 +262,16 @@ INT_PTR CALLBACK treePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         break;
     }
     case WM_COMMAND:
+        if (g && LOWORD(wParam) == kPushId && HIWORD(wParam) == BN_CLICKED && g->current >= 0) {
+            OPTITEM& it = g->ui->pOptItem[g->current];
+            if (!it.pOptType || it.pOptType->Type != TVOT_PUSHBUTTON || (it.Flags & OPTIF_DISABLED)) return TRUE;
+            if (callBack(*g, page, CPSUICB_REASON_PUSHBUTTON, &it, it.Sel) == CPSUICB_ACTION_OPTIF_CHANGED) {
+                relabel(*g);
+                showChoices(*g);
+                PropSheet_Changed(GetParent(page), page);
+            }
+            return TRUE;
+        }
         if (g && LOWORD(wParam) == kChoiceId && HIWORD(wParam) == CBN_SELCHANGE && g->current >= 0) {
             OPTITEM& it = g->ui->pOptItem[g->current];
             const LRESULT at = SendMessageW(g->choices, CB_GETCURSEL, 0, 0);

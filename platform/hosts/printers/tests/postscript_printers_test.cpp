@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "htmlhelp.h"
+#include "plat_shell.h"
 #include "plat_ui.h"
 #include "control_picture.h"
 #include "plat_ui_testing.h"
@@ -399,6 +401,65 @@ TEST(PostscriptQueue, TheAdvancedTreeIsDrawnInEnglishAndGerman) {
     ClosePrinter(printer);
     const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled" + manifests);
     EXPECT_EQ(checked.out, "ok\n") << checked.err;
+}
+
+// The tree's push buttons as a person runs them: a selected button item is run by the button
+// named as the item below the tree. "Set Features to Default" puts a choice made before back to
+// its default; "Help" opens the driver's help at the tree's page through the HTML Help control.
+TEST(PostscriptQueue, TheTreesPushButtonsRestoreDefaultsAndOpenHelp) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<BYTE> before = applicationDevmode(printer);
+    ASSERT_FALSE(before.empty());
+    std::vector<BYTE> after(before.size(), 0);
+    std::u16string chosen, restored, buttonText;
+    bool buttonShown = false, listShown = true;
+    plat::shell::clearHelpCalls();
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
+        HWND button = FindWindowExW(page, nullptr, u"BUTTON", nullptr);
+        ASSERT_TRUE(tree && choices && button);
+        const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        HTREEITEM rotation = findNode(tree, root, u"Image Rotation", nullptr);
+        ASSERT_NE(rotation, nullptr);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(rotation));
+        SendMessageW(choices, CB_SETCURSEL, 1, 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(101, CBN_SELCHANGE), LPARAM(choices));
+        chosen = shownText(tree, rotation);
+        HTREEITEM defaults = findNode(tree, root, u"Set Features to Default", nullptr);
+        ASSERT_NE(defaults, nullptr);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(defaults));
+        buttonShown = IsWindowVisible(button) && IsWindowEnabled(button);
+        listShown = IsWindowVisible(choices);
+        WCHAR text[64] = {};
+        GetWindowTextW(button, text, 64);
+        buttonText = text;
+        EXPECT_TRUE(plat::ui::testing::click(button));
+        restored = shownText(tree, rotation);
+        HTREEITEM help = findNode(tree, root, u"Help", nullptr);
+        ASSERT_NE(help, nullptr);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(help));
+        EXPECT_TRUE(plat::ui::testing::click(button));
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_OK)));
+    }});
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(after.data()),
+                                  nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    ClosePrinter(printer);
+    EXPECT_EQ(chosen, u"Image Rotation 180 Degrees: Portrait");
+    EXPECT_TRUE(buttonShown);
+    EXPECT_FALSE(listShown) << "a button item has no choices";
+    EXPECT_EQ(buttonText, u"Set Features to Default");
+    EXPECT_EQ(restored, u"Image Rotation 180 Degrees: No Rotation");
+    const auto calls = plat::shell::helpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].command, UINT(HH_HELP_CONTEXT));
+    EXPECT_EQ(calls[0].data, 1300u);
+    const std::u16string file = calls[0].file;
+    EXPECT_EQ(file.substr(file.size() - 13), u"\\psextras.chm");
 }
 
 // A stored secure job cannot stand on a queue without the storage device: an application's device

@@ -88,6 +88,8 @@ public:
     DWORD getColorCorrectionKinds() const;
     BOOL lacksStapleAndPunch() const;
     BOOL isJobRestricted();
+    // The job account tool can be made and the user has switched it on.
+    BOOL isAccountToolInUse();
 
     // Where the context's message boxes go; every page, dialog and the tree set it.
     HWND owner = nullptr;

@@ -10,6 +10,8 @@
 #endif
 #include "ps_features.h"
 
+#include <objbase.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +39,18 @@ constexpr DWORD kDefaultIcon = 64072;
 constexpr DWORD kResolveConflicts = 2;
 constexpr int kMaxCollected = 15;
 constexpr int kMaxApplied = 14;
+// The job account tool: its switch, and the class and interface
+// it is made with.
+constexpr DWORD kFunctionAccountTool = 0x2, kFunctionSlot = 1, kToolSwitchSource = 1;
+constexpr CLSID kAccountToolClass = {0xF2A5AEC9, 0x686E, 0x4C95, {0xBD, 0x6D, 0xDD, 0x58, 0xDD, 0x40, 0xE3, 0xA7}};
+constexpr IID kAccountToolInterface = {0xF8CEAD2F, 0xBF3E, 0x4DA0, {0xA9, 0x61, 0x29, 0x74, 0x14, 0xCF, 0xCA, 0x4C}};
 // The device mode's field bits of the colour management fields.
 constexpr DWORD kFieldIcmMethod = 0x00800000, kFieldIcmIntent = 0x01000000;
 
 // String ids of the texts the context shows.
 constexpr DWORD kStrConflict = 23143;
 constexpr DWORD kStrNoStorage = 23118;
+constexpr DWORD kStrAccountTool = 23152;
 constexpr DWORD kStrChangedAsFollows = 23301;
 constexpr DWORD kStrSpooling = 23154;
 constexpr DWORD kStrJobTypeSpooling = 23155;
@@ -1259,6 +1267,26 @@ BOOL FeatureContext::isJobRestricted() {
     return FALSE;
 }
 
+BOOL FeatureContext::isAccountToolInUse() {
+    noteOutsideRead();
+    if (!values_ || !values_->HasCapability(kCapAccountTool) ||
+        !values_->IsFunctionEnabled(kFunctionAccountTool, kFunctionSlot, kToolSwitchSource))
+        return FALSE;
+    // Available only when the tool can be made; it is released at once.
+    bool made = false;
+    if (SUCCEEDED(CoInitialize(nullptr))) {
+        IUnknown* tool = nullptr;
+        if (SUCCEEDED(CoCreateInstance(kAccountToolClass, nullptr, CLSCTX_INPROC_SERVER, kAccountToolInterface,
+                                       reinterpret_cast<void**>(&tool))) &&
+            tool) {
+            made = true;
+            tool->Release();
+        }
+        CoUninitialize();
+    }
+    return made;
+}
+
 // ---- rules
 
 BOOL FeatureContext::evaluate(const RuleCondition* list, int count, char* reasons, DWORD capacity) const {
@@ -1356,6 +1384,11 @@ HRESULT FeatureContext::WhyConstrainedAll(const char* feature, const char* optio
         append("TZHardDisk\0");
         if (!message) message = kStrNoStorage;
     }
+    // The account tool is asked for at the job's start, which a reversed page order cannot wait for.
+    if (same(feature, "%PageOrder") && same(option, "BackToFront") && isAccountToolInUse()) {
+        append("%PageOrder\0");
+        if (!message) message = kStrAccountTool;
+    }
     if (total) {
         if (size) *size = total + 1;
         if (messageId) *messageId = message;
@@ -1428,6 +1461,9 @@ HRESULT FeatureContext::EnumConstrainedOptionsAll(const char* feature, char* out
         if (same(feature, "$JobType") && !isHardDiskInstalled())
             for (int o = 0; o < options.Count(); ++o)
                 if (!same(options.GetAt(o), "Normal") && !found.Contains(options.GetAt(o))) found.Add(options.GetAt(o));
+        if (same(feature, "%PageOrder") && options.Contains("BackToFront") && !found.Contains("BackToFront") &&
+            isAccountToolInUse())
+            found.Add("BackToFront");
     }
     const char* coreFeature = isPpdKeyword(feature) ? feature : coreOfMerged(feature);
     if (coreFeature && !same(feature, "$FitToPage")) {
@@ -2269,6 +2305,17 @@ BOOL FeatureContext::loadValues(HWND ownerWindow, DWORD, DWORD) {
         messagesOff = 1;
         checksOff = 1;
         (void)setOption("$JobType", "Normal");
+        checksOff = 0;
+        messagesOff = quiet;
+    }
+    // Reversed pages cannot stand with the account tool in use: they go back to front-to-back.
+    char order[32] = {};
+    if (hasFeature("%PageOrder") && currentOption("%PageOrder", order, sizeof order) && same(order, "BackToFront") &&
+        isAccountToolInUse()) {
+        const BYTE quiet = messagesOff;
+        messagesOff = 1;
+        checksOff = 1;
+        (void)setOption("%PageOrder", "FrontToBack");
         checksOff = 0;
         messagesOff = quiet;
     }

@@ -686,3 +686,71 @@ TEST_F(Features, MarkingAfterAChangeMatchesMarkingEveryItem) {
         resetDevmode();
     }
 }
+
+// Reversed pages and the job account tool: while the tool can be made (its class registered) and
+// the printer offers it and the user has switched it on, BackToFront is refused with message 23152
+// and the single reason "%PageOrder", is marked constrained, and a sheet opening with it goes
+// back to FrontToBack; lacking any one of the three, it is an ordinary choice.
+TEST_F(Features, TheAccountToolKeepsPagesFrontToBack) {
+    struct Case {
+        const char* what;
+        bool offered, switchedOn, registered, refused;
+    } const cases[] = {{"in use", true, true, true, true},
+                       {"not registered", true, true, false, false},
+                       {"switched off", true, false, true, false},
+                       {"not offered", false, true, true, false}};
+    const char16_t* serverKey = u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}\\InprocServer32";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrinterDataValue values(printer);
+        ASSERT_TRUE(values.SetCapabilityBits(0xE0 | 0x4000 | 0x8000 | (c.offered ? 0x100000 : 0)));
+        ASSERT_TRUE(values.SetFunctionEnabled(0x2, 1, c.switchedOn, 1));
+        (void)RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}");
+        if (c.registered) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, serverKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            const char16_t module[] = u"jobacct.dll";
+            ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(module), sizeof module), ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        // The sheet opens over a core whose pages are reversed (and spooled, which reversed pages
+        // need anyway).
+        IPrintCoreUI2* raw = plat::ppd::createCoreUi(read(shippedText()));
+        core = CoreUiProxy::Create(raw, printer);
+        raw->Release();
+        static const char kReversed[] = "%PageOrder\0BackToFront\0%MetafileSpooling\0True\0";
+        DWORD result = 0;
+        ASSERT_EQ(core->SetOptions(nullptr, 0, kReversed, sizeof kReversed, &result), S_OK);
+        context = new FeatureContext(core, nullptr, printer);
+        ASSERT_NE(context->buildItems(dm()), nullptr);
+        ASSERT_TRUE(context->loadValues(nullptr, 0, 0));
+        EXPECT_EQ(option("%PageOrder"), c.refused ? "FrontToBack" : "BackToFront");
+        (void)context->setOption("%PageOrder", "FrontToBack");
+
+        char list[256] = {};
+        DWORD size = 0;
+        ASSERT_EQ(context->EnumConstrainedOptionsAll("%PageOrder", list, sizeof list, &size), S_OK);
+        EXPECT_EQ(split(list), c.refused ? std::vector<std::string>{"BackToFront"} : std::vector<std::string>{});
+        char reasons[256] = {};
+        DWORD id = 0;
+        ASSERT_EQ(context->WhyConstrainedAll("%PageOrder", "BackToFront", &id, reasons, sizeof reasons, &size), S_OK);
+        EXPECT_EQ(split(reasons), c.refused ? std::vector<std::string>{"%PageOrder"} : std::vector<std::string>{});
+        if (c.refused) {
+            EXPECT_EQ(id, 23152u);
+        }
+        plat::ui::clearMessageBoxCalls();
+        EXPECT_EQ(context->setOption("%PageOrder", "BackToFront"), !c.refused);
+        EXPECT_EQ(option("%PageOrder"), c.refused ? "FrontToBack" : "BackToFront");
+        const auto shown = plat::ui::messageBoxCalls();
+        ASSERT_EQ(shown.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(shown[0].text.substr(0, 44), std::u16string(u"There are one or more conflicting settings. "));
+        }
+        delete context;
+        context = nullptr;
+        core->Release();
+        core = nullptr;
+        resetDevmode();
+    }
+}

@@ -54,7 +54,7 @@ constexpr DWORD kStrAccountTool = 23152;
 constexpr DWORD kStrChangedAsFollows = 23301;
 constexpr DWORD kStrSpooling = 23154;
 constexpr DWORD kStrJobTypeSpooling = 23155;
-constexpr DWORD kStrSpoolingOff = 23156;
+constexpr DWORD kStrChangedOnOpening = 23156;
 
 }  // namespace
 
@@ -1137,6 +1137,27 @@ const char* mapPosition(const FeatureContext& c, const char* merged, const char*
 
 }  // namespace
 
+namespace {
+
+bool isLargeSize(const char* paper) {
+    for (const char* s : kLargeSizes)
+        if (same(paper, s)) return true;
+    return false;
+}
+
+// Finisher type A staples mixed sizes only where the large sheet lies across the small one: a
+// large paper in portrait or a small one in landscape cannot be stapled mixed.
+bool finisherABlocks(const char* paper, const char* orientation) {
+    return isLargeSize(paper) == same(orientation, "Portrait");
+}
+
+bool finisherAChosen(const FeatureContext& c) {
+    char output[64] = {};
+    return c.getOptionKeyword("TZOutputOptions", output, sizeof output) && same(output, "FinisherTypeA");
+}
+
+}  // namespace
+
 BOOL FeatureContext::mergedCurrent(const char* keyword, char* out, DWORD size) const {
     const char* core = coreOfMerged(keyword);
     if (!core) return FALSE;
@@ -1389,6 +1410,28 @@ HRESULT FeatureContext::WhyConstrainedAll(const char* feature, const char* optio
         append("%PageOrder\0");
         if (!message) message = kStrAccountTool;
     }
+    if (finisherAChosen(*this)) {
+        char paper[64] = {}, orientation[32] = {};
+        (void)currentOption("PageSize", paper, sizeof paper);
+        (void)currentOption("%Orientation", orientation, sizeof orientation);
+        const bool staple = mixedFlag("$UIStaple");
+        const char* other = nullptr;
+        if (same(feature, "PageSize") && staple && finisherABlocks(option, orientation))
+            other = "%Orientation";
+        else if (same(feature, "%Orientation") && staple && finisherABlocks(paper, option))
+            other = "PageSize";
+        else if (same(feature, "$UIStaple") && finisherABlocks(paper, orientation))
+            other = "PageSize";
+        if (other) {
+            char pair[128] = {};
+            const char* now = same(other, "PageSize") ? paper : orientation;
+            const size_t a = std::strlen(other) + 1, b = std::strlen(now) + 1;
+            std::memcpy(pair, other, a);
+            std::memcpy(pair + a, now, b);
+            append(pair);
+            if (!message) message = 1;
+        }
+    }
     if (total) {
         if (size) *size = total + 1;
         if (messageId) *messageId = message;
@@ -1464,6 +1507,24 @@ HRESULT FeatureContext::EnumConstrainedOptionsAll(const char* feature, char* out
         if (same(feature, "%PageOrder") && options.Contains("BackToFront") && !found.Contains("BackToFront") &&
             isAccountToolInUse())
             found.Add("BackToFront");
+        if ((same(feature, "PageSize") || same(feature, "%Orientation") || same(feature, "$UIStaple")) &&
+            finisherAChosen(*this)) {
+            char paper[64] = {}, orientation[32] = {};
+            (void)currentOption("PageSize", paper, sizeof paper);
+            (void)currentOption("%Orientation", orientation, sizeof orientation);
+            const bool staple = mixedFlag("$UIStaple");
+            for (int o = 0; o < options.Count(); ++o) {
+                const char* option = options.GetAt(o);
+                bool blocked = false;
+                if (same(feature, "PageSize"))
+                    blocked = staple && finisherABlocks(option, orientation);
+                else if (same(feature, "%Orientation"))
+                    blocked = staple && (same(option, "Portrait") || same(option, "Landscape")) && finisherABlocks(paper, option);
+                else
+                    blocked = same(option, "MixStapleSingle") && finisherABlocks(paper, orientation);
+                if (blocked && !found.Contains(option)) found.Add(option);
+            }
+        }
     }
     const char* coreFeature = isPpdKeyword(feature) ? feature : coreOfMerged(feature);
     if (coreFeature && !same(feature, "$FitToPage")) {
@@ -1512,6 +1573,10 @@ HRESULT FeatureContext::EnumHideOptionsAll(const char* feature, StringList* hidd
             if (currentOption("%PagePerSheet", current, sizeof current) && same(current, "Booklet"))
                 (void)setOption("%PagePerSheet", "1");
         }
+    } else if (same(feature, "$UIStaple")) {
+        // Finisher type A staples mixed sizes in one position only.
+        const StringList* outputs = getOptionList("TZOutputOptions");
+        if (outputs && outputs->Contains("FinisherTypeA")) hidden->Add("MixStapleDouble");
     } else if (same(feature, "$ColorBalanceTarget")) {
         char mode[32] = {};
         if (currentOption("TZColorMode", mode, sizeof mode) && same(mode, "Black")) {
@@ -2330,7 +2395,7 @@ BOOL FeatureContext::loadValues(HWND ownerWindow, DWORD, DWORD) {
         if (setOption("%MetafileSpooling", "False")) {
             WCHAR format[512] = {}, name[128] = {}, optionName[128] = {};
             displayNames("%MetafileSpooling", "False", name, optionName);
-            if (resources_ && LoadStringW(resources_, kStrSpoolingOff, format, 512) > 0) {
+            if (resources_ && LoadStringW(resources_, kStrChangedOnOpening, format, 512) > 0) {
                 const WCHAR* args[] = {name, optionName};
                 WCHAR text[1024] = {};
                 formatWide(text, 1024, format, args, 2);
@@ -2338,6 +2403,27 @@ BOOL FeatureContext::loadValues(HWND ownerWindow, DWORD, DWORD) {
             }
         }
         messagesOff = quiet;
+    }
+    // Mixed stapling the finisher cannot do with this paper and orientation is taken off.
+    char paper[64] = {}, orientation[32] = {};
+    if (finisherAChosen(*this) && mixedFlag("$UIStaple") && currentOption("PageSize", paper, sizeof paper) &&
+        currentOption("%Orientation", orientation, sizeof orientation) && finisherABlocks(paper, orientation)) {
+        const BYTE quiet = messagesOff;
+        messagesOff = 1;
+        checksOff = 1;
+        const BOOL changed = setOption("$UIStaple", "None");
+        checksOff = 0;
+        messagesOff = quiet;
+        if (changed) {
+            WCHAR format[512] = {}, name[128] = {}, optionName[128] = {};
+            displayNames("$UIStaple", "None", name, optionName);
+            if (resources_ && LoadStringW(resources_, kStrChangedOnOpening, format, 512) > 0) {
+                const WCHAR* args[] = {name, optionName};
+                WCHAR text[1024] = {};
+                formatWide(text, 1024, format, args, 2);
+                (void)UiMessageBox(owner, text, MB_ICONINFORMATION | MB_OK);
+            }
+        }
     }
     markAllItems();
     for (WORD i = 0; items_ && i < built_ && presets_; ++i) {

@@ -35,7 +35,7 @@ std::string shippedText() {
 
 // A description in the plug-in's own names: every feature the cases need, and one the
 // template does not know.
-std::string fixture(bool color, bool signature, bool staple = true) {
+std::string fixture(bool color, bool signature, bool staple = true, bool finisherA = false) {
     std::string t = "*PPD-Adobe: \"4.3\"\n*NickName: \"Fixture PS\"\n";
     t += std::string("*ColorDevice: ") + (color ? "True" : "False") + "\n";
     auto feature = [&t](const char* name, const char* display, const std::vector<const char*>& options) {
@@ -59,6 +59,7 @@ std::string fixture(bool color, bool signature, bool staple = true) {
     feature("TZBrightness", "Brightness", {"Normal", "Light"});
     feature("TZWidget", "Widget Finish", {"Off", "On"});
     feature("Collate", "Collate", {"False", "True"});
+    if (finisherA) feature("TZOutputOptions", "Output Destination", {"FinisherTypeA", "InnerTray"});
     return t;
 }
 
@@ -629,7 +630,7 @@ TEST_F(Features, DependentChangesAsATable) {
 // After a change only the items that read a changed setting are marked again; what the tree
 // shows must be what marking every item gives. Every option of every list (and two numbers of
 // every number) in turn, each from the state the previous change left, on the shipped
-// description and on the small one with the colour and booklet features.
+// description and on the small one with the colour, booklet and finisher features.
 TEST_F(Features, MarkingAfterAChangeMatchesMarkingEveryItem) {
     struct Mark {
         DWORD flags, state;
@@ -651,7 +652,7 @@ TEST_F(Features, MarkingAfterAChangeMatchesMarkingEveryItem) {
     };
     for (const bool shipped : {true, false}) {
         SCOPED_TRACE(shipped ? "shipped" : "small");
-        FeatureContext* c = open(shipped ? shippedText() : fixture(true, true), shipped);
+        FeatureContext* c = open(shipped ? shippedText() : fixture(true, true, true, true), shipped);
         c->checksOff = 1;
         c->messagesOff = 1;
         const auto items = keywords();
@@ -753,4 +754,65 @@ TEST_F(Features, TheAccountToolKeepsPagesFrontToBack) {
         core = nullptr;
         resetDevmode();
     }
+}
+
+// Finisher type A staples mixed sizes only with a large paper across a small one: with it chosen,
+// mixed stapling in one position is constrained for a large portrait or a small landscape paper,
+// the double position is never offered; with mixed stapling on, the papers and orientations that
+// would stand against it are constrained and a refused paper names the orientation; a sheet
+// opening with mixed stapling the finisher cannot do takes it off and says so.
+TEST_F(Features, FinisherTypeAStaplesMixedSizesOneWay) {
+    auto flags = [this](const char* keyword, const char* option) { return context->getOptionFlags(keyword, option); };
+    FeatureContext* c = open(fixture(true, false, true, true), false);
+    c->messagesOff = 1;
+    ASSERT_EQ(option("TZOutputOptions"), "FinisherTypeA");
+    EXPECT_EQ(flags("$UIStaple", "MixStapleDouble"), 2u) << "hidden";
+    struct Case {
+        const char* paper;
+        const char* orientation;
+        DWORD single;  // the flags of MixStapleSingle
+    } const cases[] = {{"A4", "Portrait", 0}, {"A3", "Portrait", 4}, {"A3", "Landscape", 0}, {"Letter", "Landscape", 4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.paper) + " " + k.orientation);
+        c->checksOff = 1;
+        ASSERT_TRUE(c->setOption("PageSize", k.paper));
+        ASSERT_TRUE(c->setOption("%Orientation", k.orientation));
+        c->checksOff = 0;
+        EXPECT_EQ(flags("$UIStaple", "MixStapleSingle"), k.single);
+    }
+    c->checksOff = 1;
+    ASSERT_TRUE(c->setOption("PageSize", "A4"));
+    ASSERT_TRUE(c->setOption("%Orientation", "Landscape"));
+    c->checksOff = 0;
+    EXPECT_EQ(flags("PageSize", "A3"), 0u) << "without mixed stapling every paper is offered";
+    ASSERT_TRUE(c->setOption("%Orientation", "Portrait"));
+    ASSERT_TRUE(c->setOption("$UIStaple", "MixStapleSingle"));
+    for (const char* large : {"A3", "TZ8-KAI"}) EXPECT_EQ(flags("PageSize", large), 4u) << large;
+    EXPECT_EQ(flags("PageSize", "Letter"), 0u);
+    EXPECT_EQ(flags("%Orientation", "Landscape"), 4u);
+    EXPECT_EQ(flags("%Orientation", "Portrait"), 0u);
+    char reasons[256] = {};
+    DWORD id = 0, size = 0;
+    ASSERT_EQ(c->WhyConstrainedAll("PageSize", "A3", &id, reasons, sizeof reasons, &size), S_OK);
+    EXPECT_EQ(split(reasons), (std::vector<std::string>{"%Orientation", "Portrait"}));
+    EXPECT_EQ(id, 1u);
+    EXPECT_FALSE(c->setOption("PageSize", "A3"));
+    EXPECT_EQ(option("PageSize"), "A4");
+
+    // Reopened on A3 in portrait, the mixed stapling goes.
+    static const char kLarge[] = "PageSize\0A3\0";
+    DWORD result = 0;
+    delete context;
+    context = nullptr;
+    ASSERT_EQ(core->SetOptions(nullptr, 0, kLarge, sizeof kLarge, &result), S_OK);
+    plat::ui::clearMessageBoxCalls();
+    context = new FeatureContext(core, nullptr, printer);
+    ASSERT_NE(context->buildItems(dm()), nullptr);
+    ASSERT_EQ(option("$UIStaple"), "MixStapleSingle");
+    ASSERT_TRUE(context->loadValues(nullptr, 0, 0));
+    EXPECT_EQ(option("$UIStaple"), "None");
+    EXPECT_EQ(coreOption("TZStaple"), "None");
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(u"Your settings will be changed as follows."), std::u16string::npos);
 }

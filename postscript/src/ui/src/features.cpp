@@ -39,8 +39,7 @@ constexpr DWORD kDefaultIcon = 64072;
 constexpr DWORD kResolveConflicts = 2;
 constexpr int kMaxCollected = 15;
 constexpr int kMaxApplied = 14;
-// The job account tool: its switch, and the class and interface
-// it is made with.
+// The job account tool: its switch, and the class and interface it is made with.
 constexpr DWORD kFunctionAccountTool = 0x2, kFunctionSlot = 1, kToolSwitchSource = 1;
 constexpr CLSID kAccountToolClass = {0xF2A5AEC9, 0x686E, 0x4C95, {0xBD, 0x6D, 0xDD, 0x58, 0xDD, 0x40, 0xE3, 0xA7}};
 constexpr IID kAccountToolInterface = {0xF8CEAD2F, 0xBF3E, 0x4DA0, {0xA9, 0x61, 0x29, 0x74, 0x14, 0xCF, 0xCA, 0x4C}};

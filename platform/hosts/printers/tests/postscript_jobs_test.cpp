@@ -7,6 +7,7 @@
 #include <wingdi.h>
 #include <winspool.h>
 #include <winuser.h>
+#include <winreg.h>
 
 #include <eng_testing.h>
 
@@ -253,6 +254,117 @@ TEST(PostscriptJobs, StoredJobsTheDeviceCannotHoldAreAskedAbout) {
         ASSERT_TRUE(DeletePrinter(printer));
         ClosePrinter(printer);
     }
+}
+
+// The printer's value of `name` with `bits` set in its first 32-bit word (REG_BINARY), or the
+// 32-bit value itself (REG_DWORD).
+void setBits(HANDLE printer, const char16_t* name, DWORD bits) {
+    BYTE value[64] = {};
+    DWORD type = 0, got = 0;
+    const DWORD read = GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, value, sizeof value, &got);
+    if (read != ERROR_SUCCESS) type = REG_DWORD, got = 4;
+    DWORD word = 0;
+    std::memcpy(&word, value, 4);
+    word |= bits;
+    std::memcpy(value, &word, 4);
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(name), type, value, got), DWORD(ERROR_SUCCESS));
+}
+
+std::string recordedBlock(HKEY key, const char16_t* name) {
+    char block[512] = {};
+    DWORD bytes = sizeof block, type = 0;
+    if (RegQueryValueExW(key, reinterpret_cast<LPCWSTR>(name), nullptr, &type, reinterpret_cast<BYTE*>(block), &bytes) !=
+        ERROR_SUCCESS)
+        return "(none)";
+    return std::string(block, bytes);
+}
+
+// With the account tool on, the job start asks it for the user's details: told the language and
+// each field's rules from the model's limits, its answer is the job's account (the passcode only
+// in its stored coded form, never in the clear); a cancelled prompt refuses the job with nothing
+// spooled; with job accounting off the tool is never asked.
+TEST(PostscriptJobs, TheAccountToolIsAskedAtTheJobsStart) {
+    const char16_t* serverKey = u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}\\InprocServer32";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(serverKey), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              LSTATUS(ERROR_SUCCESS));
+    const char16_t module[] = u"jobacct.dll";
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(module), sizeof module),
+              LSTATUS(ERROR_SUCCESS));
+    RegCloseKey(key);
+    const char16_t* answers = u"Software\\Corvane\\JobAccount";
+    const struct {
+        const char* name;
+        bool accounting;
+        std::u16string answer;  // texts ended by NULs; empty: the prompt was cancelled
+        bool prints;
+        bool asked;
+    } cases[] = {
+        {"answered", true, std::u16string(u"UserID=avery\0AccountID=4711\0Password=s3cret\0", 43), true, true},
+        {"cancelled", true, u"", false, true},
+        {"accounting off", false, std::u16string(u"UserID=avery\0", 14), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run("add --postscript").status, 0);
+        HANDLE printer = openQueue(PRINTER_ALL_ACCESS);
+        ASSERT_NE(printer, nullptr);
+        ASSERT_NO_FATAL_FAILURE(setBits(printer, u"OEMSupportCapability", 0x100000 | 0x20000));
+        ASSERT_NO_FATAL_FAILURE(setBits(printer, u"OEMEnableFunction", 0x2));
+        const DWORD status = c.accounting ? 1 : 0;
+        ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"OEMJobAccountStatus"), REG_DWORD,
+                                  reinterpret_cast<BYTE*>(const_cast<DWORD*>(&status)), sizeof status),
+                  DWORD(ERROR_SUCCESS));
+        (void)RegDeleteTreeW(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(answers));
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(answers), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  LSTATUS(ERROR_SUCCESS));
+        if (!c.answer.empty()) {
+            ASSERT_EQ(RegSetValueExW(key, u"Answer", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(c.answer.data()),
+                                     DWORD(c.answer.size() * 2)),
+                      LSTATUS(ERROR_SUCCESS));
+        }
+        RegCloseKey(key);
+        const std::vector<BYTE> devmode = applicationDevmode();
+        ASSERT_FALSE(devmode.empty());
+        const size_t before = spooledFiles();
+        const Printed p = print(devmode);
+        EXPECT_EQ(p.job > 0, c.prints);
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(answers), 0, KEY_READ, &key),
+                  LSTATUS(ERROR_SUCCESS));
+        if (c.asked) {
+            DWORD language = 0, bytes = sizeof language, type = 0;
+            EXPECT_EQ(RegQueryValueExW(key, u"Language", nullptr, &type, reinterpret_cast<BYTE*>(&language), &bytes),
+                      LSTATUS(ERROR_SUCCESS));
+            EXPECT_EQ(language, 1033u);
+            const std::string range("CodeRange=0x20-0x7e,0xa1-0xdf,0x8140-0xfcfc\0", 44);
+            EXPECT_EQ(recordedBlock(key, u"Field UserID"), range + std::string("ValidLength=1-32\0NullValid=False\0\0", 34));
+            EXPECT_EQ(recordedBlock(key, u"Field Password"), range + std::string("ValidLength=4-12\0NullValid=True\0\0", 33));
+            EXPECT_EQ(recordedBlock(key, u"Field AccountID"), range + std::string("ValidLength=0-32\0NullValid=True\0\0", 33));
+            EXPECT_EQ(recordedBlock(key, u"Dialog"), std::string("UserID\0\0", 8));
+        } else {
+            EXPECT_EQ(recordedBlock(key, u"Dialog"), "(none)");
+            EXPECT_EQ(recordedBlock(key, u"Language"), "(none)");
+        }
+        RegCloseKey(key);
+        if (c.prints) {
+            ASSERT_GT(p.job, 0);
+            EXPECT_EQ(p.data.find("s3cret"), std::string::npos) << "the passcode only coded";
+            if (c.asked) {
+                const size_t joep = p.data.find("@JOEP=");
+                ASSERT_NE(joep, std::string::npos) << p.data.substr(0, 800);
+                EXPECT_NE(p.data[joep + 6], '"') << "the tool's passcode, coded";
+            }
+            expectReadable(p);
+        } else {
+            EXPECT_EQ(spooledFiles(), before) << "nothing spooled";
+        }
+        ASSERT_TRUE(DeletePrinter(printer));
+        ClosePrinter(printer);
+    }
+    (void)RegDeleteTreeW(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(answers));
+    (void)RegDeleteTreeW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}"));
 }
 
 }  // namespace

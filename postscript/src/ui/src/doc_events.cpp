@@ -21,6 +21,15 @@
 #include "ps_pdvalue.h"
 #include "ps_uicntrl.h"
 
+// The account tool's methods after IUnknown's, in their order. Outside the private namespace:
+// its implementation is the tool's, which the compiler of this file never sees.
+struct IAccountTool : IUnknown {
+    STDMETHOD(SetLanguage)(DWORD language) = 0;
+    STDMETHOD(Reserved)() = 0;
+    STDMETHOD(SetField)(const char* name, const char* rules) = 0;
+    STDMETHOD(RunDialog)(HWND owner, const char* field, char* answer, DWORD chars) = 0;
+};
+
 namespace {
 
 constexpr char kPsSource[] = "doc_events.cpp";
@@ -41,14 +50,6 @@ constexpr IID kAccountToolInterface = {0xF8CEAD2F, 0xBF3E, 0x4DA0, {0xA9, 0x61, 
 constexpr DWORD kAnswerChars = 1024;
 // The record flag that says the record came from the tool.
 constexpr DWORD kAccountFromTool = 0x80000000;
-
-// The tool's methods after IUnknown's, in their order.
-struct IAccountTool : IUnknown {
-    STDMETHOD(SetLanguage)(DWORD language) = 0;
-    STDMETHOD(Reserved)() = 0;
-    STDMETHOD(SetField)(const char* name, const char* rules) = 0;
-    STDMETHOD(RunDialog)(HWND owner, const char* field, char* answer, DWORD chars) = 0;
-};
 
 // The account dialog's limits for the three fields the tool is asked about.
 constexpr SHORT kFieldUserId = 10206, kFieldPassword = 10208, kFieldAccountId = 10210;

@@ -25,7 +25,8 @@ struct AccountToolAnswer {
 };
 
 // The tool's answer text: NUL-separated "key=value" texts, the list ended by an empty text or
-// by `chars`. Nothing is read past `chars`; keys other than "UserID", "AccountID" and "Password"
+// by `chars` (a text without its terminator within `chars` is not taken). Nothing is read past
+// `chars`; keys other than "UserID", "AccountID" and "Password"
 // are skipped, a value too long for its field is dropped. True when any key was taken.
 BOOL ParseAccountToolAnswer(const char* text, DWORD chars, AccountToolAnswer* out);
 

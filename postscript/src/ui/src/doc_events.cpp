@@ -362,6 +362,8 @@ BOOL ParseAccountToolAnswer(const char* text, DWORD chars, AccountToolAnswer* ou
     while (at < chars && text[at]) {
         DWORD end = at;
         while (end < chars && text[end]) ++end;
+        // A text the room ends before its terminator may have been cut: it is not taken.
+        if (end == chars) break;
         DWORD equals = at;
         while (equals < end && text[equals] != '=') ++equals;
         if (equals < end) {

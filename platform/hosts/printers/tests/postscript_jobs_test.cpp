@@ -20,7 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "control_picture.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "test_command.h"
 #include "win/plat.h"
 
@@ -365,6 +367,75 @@ TEST(PostscriptJobs, TheAccountToolIsAskedAtTheJobsStart) {
     }
     (void)RegDeleteTreeW(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(answers));
     (void)RegDeleteTreeW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}"));
+}
+
+// The printer asks each user for the account details at a job's start: the prompt (dialog
+// 10300) is drawn labelled, refuses a passcode of 3 characters with the limits 4 and 12 and
+// stays open, and OK keeps the details as the user's own (the next prompt shows them, the
+// printer's value is unchanged); Cancel refuses the job with nothing spooled.
+TEST(PostscriptJobs, ThePromptForTheUsersDetails) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(setBits(printer, u"OEMSupportCapability", 0x20000));
+    const DWORD on = 1;
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"OEMJobAccountStatus"), REG_DWORD,
+                              reinterpret_cast<BYTE*>(const_cast<DWORD*>(&on)), sizeof on),
+              DWORD(ERROR_SUCCESS));
+    // Prompt mode, with the previous details shown.
+    const std::u16string account(u"Flags=6\0\0", 9);
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"OEMJobAccountInfo"), REG_MULTI_SZ,
+                              reinterpret_cast<BYTE*>(const_cast<char16_t*>(account.data())), DWORD(account.size() * 2)),
+              DWORD(ERROR_SUCCESS));
+    const std::vector<BYTE> devmode = applicationDevmode();
+    ASSERT_FALSE(devmode.empty());
+    uitest::giveTheEngineItsFont();
+    const std::string picture = std::string(std::getenv("M714E_HOST_ROOT")) + "/enter_user_details";
+    std::u16string shownUser;
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        plat::ui::ScriptedModalSteps steps({[&](HWND dialog) {
+            HWND user = GetDlgItem(dialog, 10303), passcode = GetDlgItem(dialog, 10208);
+            ASSERT_TRUE(user && passcode);
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 10214))) << "the billing group is not shown";
+            EXPECT_TRUE(plat::ui::testing::type(user, u"avery"));
+            EXPECT_TRUE(plat::ui::testing::type(passcode, u"123"));
+            EXPECT_TRUE(plat::ui::testing::writePictureManifest(dialog, picture + ".png", picture + ".json"));
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, 10000)));
+            const auto shown = plat::ui::messageBoxCalls();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(narrow(shown[0].text), "Invalid Password. Specify within a range of 4 to 12 characters. ");
+            EXPECT_TRUE(IsWindow(dialog)) << "the prompt stays open";
+            EXPECT_TRUE(plat::ui::testing::type(passcode, u"4"));
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, 10000)));
+        }});
+        const Printed p = print(devmode);
+        ASSERT_GT(p.job, 0);
+        EXPECT_NE(p.data.find("@JOEP="), std::string::npos);
+        expectReadable(p);
+    }
+    const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + picture + ".json");
+    EXPECT_EQ(checked.out, "ok\n") << checked.err;
+    // The details are the user's: the printer's own value is as it was.
+    char16_t stored[512] = {};
+    DWORD type = 0, got = 0;
+    ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"OEMJobAccountInfo"), &type, reinterpret_cast<BYTE*>(stored),
+                              sizeof stored, &got),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(std::u16string(stored, got / 2), account);
+    // The next job's prompt shows them; Cancel refuses the job.
+    const size_t before = spooledFiles();
+    plat::ui::ScriptedModalSteps steps({[&](HWND dialog) {
+        char16_t text[64] = {};
+        GetDlgItemTextW(dialog, 10303, text, 64);
+        shownUser = text;
+        EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, 10001)));
+    }});
+    const Printed refused = print(devmode);
+    EXPECT_EQ(refused.job, SP_ERROR);
+    EXPECT_EQ(shownUser, u"avery");
+    EXPECT_EQ(spooledFiles(), before) << "nothing spooled";
+    ClosePrinter(printer);
 }
 
 }  // namespace

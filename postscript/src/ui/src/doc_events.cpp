@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ps_account_dialogs.h"
 #include "ps_core.h"
 #include "ps_devmode.h"
 #include "ps_jobinfo.h"
 #include "ps_memory.h"
 #include "ps_option_config.h"
 #include "ps_pdvalue.h"
+#include "ps_treepage.h"
 #include "ps_uicntrl.h"
 
 // The account tool's methods after IUnknown's, in their order. Outside the private namespace:
@@ -223,13 +225,40 @@ int runAccountTool(JobEventState* s, HWND owner) {
     return result;
 }
 
+// The prompt for the user's account details when the printer asks each user for them: OK keeps
+// what was entered as the user's own, Cancel refuses the job.
+int promptForAccount(JobEventState* s, HWND owner) {
+    JobAccountDialogData* record = nullptr;
+    if (!MemAllocZero(reinterpret_cast<void**>(&record), sizeof *record)) return DOCUMENTEVENT_FAILURE;
+    record->values = s->values;
+    record->resources = GetModelModule();
+    (void)GetHelpFilePath(record->helpFile, 260);
+    DWORD mode = 0;
+    if (!s->values->GetDword(WTEXT("OEMJobAccountMode"), &mode, kPdPrinter)) mode = 0;
+    (void)LoadAccountInfo(s->values, mode ? kPdUser : kPdPrinter, kDetailedUserSettings, record);
+    (void)LoadAccountInfo(s->values, kPdUser, kEnterUserDetails, record);
+    int answer = DOCUMENTEVENT_SUCCESS;
+    if (record->promptMode) {
+        record->limits = MakeAccountFieldLimits(GetDevmodePrinterType(s->priv));
+        if (!record->limits || !RunEnterUserDetails(owner, record->resources, record))
+            answer = DOCUMENTEVENT_FAILURE;
+        else if (!StoreAccountInfo(s->values, kPdUser, kEnterUserDetails, record))
+            PS_LOG(kPsLogWarn, "the entered user details could not be kept.\n");
+        MemFree(record->limits);
+    }
+    SecureZeroMemory(record, sizeof *record);
+    MemFree(record);
+    return answer;
+}
+
 int startDocPre(JobEventState* s) {
     const HWND owner = GetActiveWindow();
     if (!storedJobCheck(s, owner)) return DOCUMENTEVENT_FAILURE;
     if (!s->values->GetJobAccountStatus(kPdPrinter)) return DOCUMENTEVENT_SUCCESS;
     const int tool = runAccountTool(s, owner);
     if (tool < 0) return DOCUMENTEVENT_FAILURE;
-    return DOCUMENTEVENT_SUCCESS;
+    if (s->toolUsed || !s->priv || !s->values->HasCapability(kCapJobAccounting)) return DOCUMENTEVENT_SUCCESS;
+    return promptForAccount(s, owner);
 }
 
 void sendJobInfo(JobEventState* s, HDC hdc) {

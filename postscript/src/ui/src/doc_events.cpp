@@ -25,9 +25,9 @@
 
 // The account tool's methods after IUnknown's, in their order. Outside the private namespace:
 // its implementation is the tool's, which the compiler of this file never sees.
-struct IAccountTool : IUnknown {
+struct IJobAccount : IUnknown {
     STDMETHOD(SetLanguage)(DWORD language) = 0;
-    STDMETHOD(Reserved)() = 0;
+    STDMETHOD(Reserved2)() = 0;
     STDMETHOD(SetField)(const char* name, const char* rules) = 0;
     STDMETHOD(RunDialog)(HWND owner, const char* field, char* answer, DWORD chars) = 0;
 };
@@ -176,7 +176,7 @@ int runAccountTool(JobEventState* s, HWND owner) {
         return 0;
     const HRESULT entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(entered)) return 0;
-    IAccountTool* tool = nullptr;
+    IJobAccount* tool = nullptr;
     int result = 0;
     if (SUCCEEDED(CoCreateInstance(kAccountToolClass, nullptr, CLSCTX_INPROC_SERVER, kAccountToolInterface,
                                    reinterpret_cast<void**>(&tool))) &&

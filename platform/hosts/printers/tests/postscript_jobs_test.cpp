@@ -258,6 +258,33 @@ TEST(PostscriptJobs, StoredJobsTheDeviceCannotHoldAreAskedAbout) {
     }
 }
 
+// The plug-ins' debug log on (as a person would for a support call), so that a test can read
+// every line they write.
+void logEverything() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, reinterpret_cast<LPCWSTR>(u"Software\\Corvane\\Corvane PostScript Printer Driver\\"),
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              LSTATUS(ERROR_SUCCESS));
+    const DWORD level = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"DebugLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level), sizeof level),
+              LSTATUS(ERROR_SUCCESS));
+    RegCloseKey(key);
+}
+
+// The logs written under the machine's root, and whether any mentions `text`.
+bool anyLogMentions(const std::string& text, size_t* logs) {
+    bool found = false;
+    *logs = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(std::getenv("M714E_HOST_ROOT"))) {
+        if (entry.path().extension() != ".log") continue;
+        ++*logs;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        found = found || bytes.find(text) != std::string::npos;
+    }
+    return found;
+}
+
 // The printer's value of `name` with `bits` set in its first 32-bit word (REG_BINARY), or the
 // 32-bit value itself (REG_DWORD).
 void setBits(HANDLE printer, const char16_t* name, DWORD bits) {
@@ -307,6 +334,7 @@ TEST(PostscriptJobs, TheAccountToolIsAskedAtTheJobsStart) {
         {"cancelled", true, u"", false, true},
         {"accounting off", false, std::u16string(u"UserID=avery\0", 14), true, false},
     };
+    ASSERT_NO_FATAL_FAILURE(logEverything());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(run("add --postscript").status, 0);
@@ -367,6 +395,9 @@ TEST(PostscriptJobs, TheAccountToolIsAskedAtTheJobsStart) {
     }
     (void)RegDeleteTreeW(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(answers));
     (void)RegDeleteTreeW(HKEY_CLASSES_ROOT, reinterpret_cast<LPCWSTR>(u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}"));
+    size_t logs = 0;
+    EXPECT_FALSE(anyLogMentions("s3cret", &logs)) << "the passcode in a log";
+    EXPECT_GT(logs, 0u) << "the plug-ins logged";
 }
 
 // The printer asks each user for the account details at a job's start: the prompt (dialog
@@ -387,6 +418,7 @@ TEST(PostscriptJobs, ThePromptForTheUsersDetails) {
     ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"OEMJobAccountInfo"), REG_MULTI_SZ,
                               reinterpret_cast<BYTE*>(const_cast<char16_t*>(account.data())), DWORD(account.size() * 2)),
               DWORD(ERROR_SUCCESS));
+    ASSERT_NO_FATAL_FAILURE(logEverything());
     const std::vector<BYTE> devmode = applicationDevmode();
     ASSERT_FALSE(devmode.empty());
     uitest::giveTheEngineItsFont();
@@ -399,14 +431,14 @@ TEST(PostscriptJobs, ThePromptForTheUsersDetails) {
             ASSERT_TRUE(user && passcode);
             EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 10214))) << "the billing group is not shown";
             EXPECT_TRUE(plat::ui::testing::type(user, u"avery"));
-            EXPECT_TRUE(plat::ui::testing::type(passcode, u"123"));
+            EXPECT_TRUE(plat::ui::testing::type(passcode, u"s3c"));
             EXPECT_TRUE(plat::ui::testing::writePictureManifest(dialog, picture + ".png", picture + ".json"));
             EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, 10000)));
             const auto shown = plat::ui::messageBoxCalls();
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(narrow(shown[0].text), "Invalid Password. Specify within a range of 4 to 12 characters. ");
             EXPECT_TRUE(IsWindow(dialog)) << "the prompt stays open";
-            EXPECT_TRUE(plat::ui::testing::type(passcode, u"4"));
+            EXPECT_TRUE(plat::ui::testing::type(passcode, u"ret"));
             EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, 10000)));
         }});
         const Printed p = print(devmode);
@@ -436,6 +468,9 @@ TEST(PostscriptJobs, ThePromptForTheUsersDetails) {
     EXPECT_EQ(shownUser, u"avery");
     EXPECT_EQ(spooledFiles(), before) << "nothing spooled";
     ClosePrinter(printer);
+    size_t logs = 0;
+    EXPECT_FALSE(anyLogMentions("s3cret", &logs)) << "the passcode in a log";
+    EXPECT_GT(logs, 0u) << "the plug-ins logged";
 }
 
 }  // namespace

@@ -13,9 +13,6 @@ inline constexpr DWORD kDocEventsWanted = 7;
 // 1 (success), -1 (failure: a refused job makes StartDoc fail) or 0 (an event not handled).
 int HandleDocumentEvent(HANDLE printer, HDC hdc, int event, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
 
-// The number of states alive (one per printer DC between its creation and deletion).
-DWORD LiveDocumentEventStates();
-
 // What the account tool answered: user id and account id (at most 32 characters) and the
 // password (at most 16), each empty when missing or longer.
 struct AccountToolAnswer {

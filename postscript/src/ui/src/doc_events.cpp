@@ -377,11 +377,6 @@ int HandleDocumentEvent(HANDLE printer, HDC hdc, int event, ULONG inSize, PVOID 
     }
 }
 
-DWORD LiveDocumentEventStates() {
-    Locked held;
-    return states().count;
-}
-
 BOOL ParseAccountToolAnswer(const char* text, DWORD chars, AccountToolAnswer* out) {
     if (!out) return FALSE;
     std::memset(out, 0, sizeof *out);

@@ -520,6 +520,8 @@ __declspec(dllexport) int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int e
         }
         const int answer = forwardEvent(*driver, printer, hdc, event, sizeof pre, &pre, outSize, out);
         if (answer == DOCUMENTEVENT_FAILURE) {
+            // The DC is not made: a plug-in that took it on lets it go again.
+            (void)forwardEvent(*driver, printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
             delete driver;
             return answer;
         }

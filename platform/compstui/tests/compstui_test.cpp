@@ -252,4 +252,83 @@ TEST(CommonSheetTree, RowsShowTheImagesOfTheirStates) {
     EXPECT_EQ(n[5], 0) << "the plain row has no sign";
 }
 
+// A page a sheet function describes (CPSFUNC_ADD_PROPSHEETPAGEW) and makes the start page
+// (CPSFUNC_SET_HSTARTPAGE): the sheet opens on it, it hears the sheet's notifications with its
+// own lParam, and an apply it refuses (PSNRET_INVALID through DWLP_MSGRESULT) keeps the sheet
+// open until it accepts.
+struct OwnPage {
+    std::vector<UINT> heard;
+    int refusals = 1;
+    LONG_PTR unknownStart = -1;
+};
+
+INT_PTR CALLBACK ownPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<const PROPSHEETPAGEW*>(lParam)->lParam);
+        return TRUE;
+    }
+    auto* own = reinterpret_cast<OwnPage*>(GetWindowLongPtrW(page, DWLP_USER));
+    if (message != WM_NOTIFY || !own) return FALSE;
+    const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+    own->heard.push_back(code);
+    LONG_PTR answer = PSNRET_NOERROR;
+    if (code == PSN_APPLY && own->refusals > 0) {
+        --own->refusals;
+        answer = PSNRET_INVALID;
+    }
+    SetWindowLongPtrW(page, DWLP_MSGRESULT, answer);
+    return TRUE;
+}
+
+LONG CALLBACK ownPageSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
+    auto* own = reinterpret_cast<OwnPage*>(info->lParamInit);
+    switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT: {
+            PROPSHEETPAGEW first{};
+            first.dwSize = sizeof first;
+            first.hInstance = GetModuleHandleW(nullptr);
+            first.pszTemplate = MAKEINTRESOURCEW(101);
+            first.pfnDlgProc = pageProc;
+            if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW, LPARAM(&first), 0)) return -1;
+            PROPSHEETPAGEW mine = first;
+            mine.pszTemplate = MAKEINTRESOURCEW(102);
+            mine.pfnDlgProc = ownPageProc;
+            mine.lParam = LPARAM(own);
+            const LONG_PTR handle = info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW, LPARAM(&mine), 0);
+            if (!handle || info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_HSTARTPAGE, LPARAM(handle), 0) <= 0)
+                return -1;
+            own->unknownStart = info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_HSTARTPAGE, LPARAM(0x1234), 0);
+            return 1;
+        }
+        case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+            auto* header = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
+            header->pTitle = const_cast<LPWSTR>(u"Own Page");
+            return 1;
+        }
+        default: return 1;
+    }
+}
+
+TEST(CommonSheetOwnPages, TheStartPageHearsTheSheetAndCanRefuseApply) {
+    OwnPage own;
+    bool startedOnIt = false, openAfterRefusal = false;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        startedOnIt = page && GetDlgItem(page, 1002) != nullptr;
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_OK)));
+        openAfterRefusal = IsWindow(sheet) && IsWindowVisible(sheet);
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_OK)));
+    }});
+    DWORD result = 0;
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, ownPageSheet, LPARAM(&own), &result), IDOK);
+    EXPECT_TRUE(startedOnIt);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(own.unknownStart, 0) << "a page the sheet never added";
+    ASSERT_FALSE(own.heard.empty());
+    EXPECT_EQ(own.heard.front(), UINT(PSN_SETACTIVE));
+    size_t applies = 0;
+    for (UINT code : own.heard) applies += code == UINT(PSN_APPLY);
+    EXPECT_EQ(applies, 2u);
+}
+
 }  // namespace

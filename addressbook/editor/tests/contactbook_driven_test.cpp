@@ -179,21 +179,31 @@ TEST(ContactbookDriven, TheAboutBoxShowsTheFirstProductVersionInBothLanguages) {
 
 TEST(ContactbookDriven, ASecondStartBringsTheFirstForwardAndEndsWithoutAWindow) {
     const std::string machine = stage("");
+    // The first copy runs until this case closes it: its driver gives it no deadline of its own
+    // that the second start, slow on a loaded machine, could outlast.
     Outcome first;
-    std::thread running([&] {
-        first = drive(machine, "window \"Contact Ledger\"\nwait-exit 25\n");
-    });
+    std::thread running([&] { first = drive(machine, "window \"Contact Ledger\"\nwait-exit 300\n"); });
     HWND frame = nullptr;
-    for (int i = 0; i < 500 && !frame; ++i) {
+    struct Ender {
+        HWND& frame;
+        std::thread& running;
+        ~Ender() {
+            if (frame) (void)PostMessageW(frame, WM_CLOSE, 0, 0);
+            if (running.joinable()) running.join();
+        }
+    } ender{frame, running};
+    // A person minimises the window once it is shown, not while the program is still making it.
+    for (int i = 0; i < 1500 && !(frame && IsWindowVisible(frame)); ++i) {
         frame = FindWindowW(u"Contact Ledger Corvane M714e", nullptr);
-        if (!frame) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!(frame && IsWindowVisible(frame))) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame && IsWindowVisible(frame));
     (void)ShowWindow(frame, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(frame));
     // The second copy ends by itself, having made no window, and the first is restored.
     const std::string steps = root() + "/second.txt";
-    std::ofstream(steps) << "wait-exit 10\n";
-    const Outcome second = command(std::string(M714E_UI_EXE) + " run '" + machine + "' --script '" + steps + "' --timeout 10");
+    std::ofstream(steps) << "wait-exit 60\n";
+    const Outcome second = command(std::string(M714E_UI_EXE) + " run '" + machine + "' --script '" + steps + "' --timeout 60");
     EXPECT_EQ(second.status, 0) << second.err << second.out;
     EXPECT_NE(second.out.find("exit code 0"), std::string::npos) << second.out;
     const Outcome listed = command(std::string(M714E_UI_EXE) + " list");
@@ -204,8 +214,10 @@ TEST(ContactbookDriven, ASecondStartBringsTheFirstForwardAndEndsWithoutAWindow) 
     EXPECT_EQ(frames, 1u) << listed.out;
     EXPECT_FALSE(IsIconic(frame)) << "restored from minimised";
     (void)PostMessageW(frame, WM_CLOSE, 0, 0);
+    frame = nullptr;
     running.join();
     EXPECT_EQ(first.status, 0) << first.err << first.out;
+    EXPECT_NE(first.out.find("exit code 0"), std::string::npos) << first.out;
 }
 
 TEST(ContactbookDriven, InstallRefusesALanguageCodeThatIsNoCode) {

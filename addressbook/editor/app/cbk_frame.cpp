@@ -227,8 +227,22 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW lpcs) {
                                WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
         !m_wndToolBar.LoadToolBar(IDR_CONTACTBOOK))
         return -1;
+    // The buttons' 32 x 32 pictures, one slot for each button, in the buttons' order.
+    static constexpr UINT kImages[] = {IDB_CBK_NEW_PRINTER, IDB_CBK_NEW_PCFAX, IDB_CBK_EDIT, IDB_CBK_SAVE_ALL, IDB_CBK_COPY,
+                                       IDB_CBK_PASTE,       IDB_CBK_DELETE,    IDB_CBK_UNDO, IDB_CBK_REDO,     IDB_CBK_SEARCH};
+    constexpr int kImageCount = int(sizeof kImages / sizeof kImages[0]);
+    if (!m_toolbarImages.Create(32, 32, ILC_COLOR32 | ILC_MASK, kImageCount, 0)) return -1;
+    for (UINT id : kImages) {
+        const HBITMAP bitmap = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+        // A missing picture leaves its slot empty; the button keeps its place and its tip.
+        if (bitmap) (void)m_toolbarImages.Add(bitmap, RGB(255, 0, 255));
+        if (bitmap) (void)DeleteObject(bitmap);
+    }
+    (void)m_wndToolBar.GetToolBarCtrl().SetImageList(&m_toolbarImages);
+    m_wndToolBar.SetSizes(CSize(32 + 7, 32 + 7), CSize(32, 32));
     (void)m_wndToolBar.GetToolBarCtrl().SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
     m_wndToolBar.SetButtonStyle(m_wndToolBar.CommandToIndex(ID_CBK_NEW_PRINTER_DROP), BTNS_WHOLEDROPDOWN);
+    m_wndToolBar.SetButtonStyle(m_wndToolBar.CommandToIndex(ID_CBK_NEW_PCFAX_DROP), BTNS_WHOLEDROPDOWN);
     const int save = m_wndToolBar.CommandToIndex(ID_CBK_SAVE_ALL);
     if (save >= 0) m_wndToolBar.SetButtonStyle(save, m_wndToolBar.GetButtonStyle(save) | BTNS_DROPDOWN);
     if (!m_wndSearchBar.Create(this, IDD_CBK_SEARCH_BAR, CBRS_TOP, AFX_IDW_DIALOGBAR)) return -1;

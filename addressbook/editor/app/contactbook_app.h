@@ -295,6 +295,7 @@ public:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
     CReBar m_wndReBar;
+    CImageList m_toolbarImages;
     CTpDlgBar m_wndSearchBar;
     CUserInfo m_userInfo;
     CSplitterWnd m_wndInner;

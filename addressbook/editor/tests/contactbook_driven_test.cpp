@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "test_command.h"
 
@@ -112,6 +114,36 @@ void expectLabelledPicture(const std::string& manifest) {
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
 }
 
+std::string probe(const std::string& manifest, const std::string& question) {
+    const Outcome asked = command("/usr/bin/python3 " + std::string(M714E_PICTURE_PROBE) + " " + manifest + " " + question);
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    return asked.out;
+}
+
+// The toolbar's ten buttons in their order, each with a picture and its tool tip; the tree's
+// nodes with their pictures, the printer book's greyed while the device is unread (no pixel of
+// the printer's blue body), the root's red books whatever the device says.
+void expectToolbarAndNodePictures(const std::string& manifest, const std::vector<std::string>& tips) {
+    const std::string buttons = probe(manifest, "buttons");
+    static constexpr int kIds[] = {32816, 32817, 32806, 32777, 57634, 57637, 32783, 57643, 57644, 57636};
+    std::istringstream lines(buttons);
+    std::string line;
+    size_t n = 0;
+    for (; std::getline(lines, line); ++n) {
+        int id = 0, inked = 0;
+        char tip[200] = {};
+        ASSERT_LT(n, tips.size()) << buttons;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %199[^\n]", &id, &inked, tip), 3) << line;
+        EXPECT_EQ(id, kIds[n]);
+        EXPECT_GT(inked, 100) << "button " << id << " shows its picture";
+        EXPECT_EQ(tip, tips[n]);
+    }
+    EXPECT_EQ(n, tips.size()) << buttons;
+    EXPECT_GT(std::stoi(probe(manifest, "59648 SysTreeView32 near 180 40 40")), 50);
+    EXPECT_EQ(std::stoi(probe(manifest, "59648 SysTreeView32 near 90 110 160")), 0);
+    EXPECT_GT(std::stoi(probe(manifest, "59648 SysTreeView32 near 156 156 156")), 100) << "the greyed printer book";
+}
+
 }  // namespace
 
 TEST(ContactbookDriven, StartsInEnglishWithTheDeviceCommandsOffAndEndsWithZero) {
@@ -129,6 +161,8 @@ TEST(ContactbookDriven, StartsInEnglishWithTheDeviceCommandsOffAndEndsWithZero) 
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
     expectLabelledPicture(root() + "/main_1033.json");
+    expectToolbarAndNodePictures(root() + "/main_1033.json", {"New (Printer Address Book)", "New (PC Fax Address Book)", "Edit",
+                                                              "Save All", "Copy", "Paste", "Delete", "Undo", "Redo", "Search"});
 }
 
 TEST(ContactbookDriven, TheGermanLanguageGivesTheGermanLibrarysTexts) {
@@ -143,6 +177,9 @@ TEST(ContactbookDriven, TheGermanLanguageGivesTheGermanLibrarysTexts) {
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
     expectLabelledPicture(root() + "/main_1031.json");
+    expectToolbarAndNodePictures(root() + "/main_1031.json",
+                                 {"Neu (Drucker-Adressbuch)", "Neu (PC-Fax-Adressbuch)", "Bearbeiten", "Alles speichern", "Kopieren",
+                                  "Einfügen", "Löschen", "Rückgängig", "Wiederholen", "Suchen"});
 }
 
 TEST(ContactbookDriven, WithoutTheGermanLibraryTheProgramsOwnEnglishIsShown) {

@@ -106,7 +106,7 @@ protected:
                                     "row 59648 0\n"
                                     "wait-idle\n"
                                     "text 59648 2\n"
-                                    "text 1002\n"
+                                    "text 59664/1002\n"
                                     "row 59648 1\n"
                                     "text 59648 2\n"
                                     "text 59648 3\n"
@@ -127,6 +127,16 @@ protected:
         EXPECT_NE(first.out.find("exit code 0"), std::string::npos) << first.out;
         expectLabelled(mainPicture);
         expectLabelled(dialogPicture);
+        {
+            // The printer book read: its nodes show their own pictures (the printer's blue body),
+            // not the greyed ones.
+            std::string manifest = mainPicture;
+            manifest.replace(manifest.size() - 4, 4, ".json");
+            const Outcome blue = command("/usr/bin/python3 " + std::string(M714E_PICTURE_PROBE) + " " + manifest +
+                                         " 59648 SysTreeView32 near 90 110 160");
+            ASSERT_EQ(blue.status, 0) << blue.err;
+            EXPECT_GT(std::stoi(blue.out), 50) << blue.out;
+        }
         // A second start reads the device again and shows the new subject.
         const Outcome second = drive(machine, "",
                                      "answer 1\n"
@@ -305,15 +315,16 @@ TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
                               "tree 59648 \"" + printer + "/Fax\"\n"
                               "row 59648 2\n"
                               "wait-idle\n"
-                              "text 1001\ntext 1002\ntext 1003\ntext 1005\ntext 1007\ntext 1008\ntext 1009\ntext 1010\n"
+                              "text 59664/1001\ntext 59664/1002\ntext 59664/1003\ntext 59664/1005\ntext 59664/1007\ntext 59664/1008\n"
+                              "text 59664/1009\ntext 59664/1010\n"
                               "row 59648 0 ctrl\n"
                               "wait-idle\n"
-                              "text 1002\n"
+                              "text 59664/1002\n"
                               "tree 59648 \"" + books + "/PC Fax Address Book\"\n"
                               "text 59393\n"
                               "row 59648 2\n"
                               "text 59648 2\n"
-                              "type 1201 ab\n"
+                              "type 59397/1001 ab\n"
                               "text 59393\n"
                               "row 59648 0\n"
                               "text 59648 1\n"
@@ -343,7 +354,7 @@ TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
                                 "answer 1\n"
                                 "window \"Contact Ledger\"\n"
                                 "tree 59648 \"" + books + "/PC Fax Address Book\"\n"
-                                "type 1201 ab\n"
+                                "type 59397/1001 ab\n"
                                 "text 59393\n"
                                 "key RETURN\n"
                                 "wait-idle\n"
@@ -359,7 +370,7 @@ TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
                               "key TAB\n"
                               "key DOWN\n"
                               "wait-idle\n"
-                              "text 1001\n"
+                              "text 59664/1001\n"
                               "key TAB\n"
                               "key UP\n"
                               "wait-idle\n"

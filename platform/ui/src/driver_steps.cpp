@@ -97,8 +97,31 @@ struct Target {
     int command = 0;
 };
 
+// "<id>/<id>...": the control of the last id inside the window of the ids before it, for an id
+// that two panes of one window both give a control of theirs. False when `a` is no such path.
+bool findByIdPath(HWND w, const std::string& a, HWND& found, std::string& why) {
+    if (a.find('/') == std::string::npos) return false;
+    HWND at = w;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = a.find('/', start);
+        const std::string part = a.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        long long id = 0;
+        if (part.empty() || !plat::ui::driver::stepNumber(part, id)) return false;
+        if (!(at = t::findById(at, int(id)))) return why = "no control " + a + " in the window", true;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    found = at;
+    return true;
+}
+
 bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why) {
     const std::string& a = s.args[arg];
+    if (!(arg == 0 && s.quoted)) {
+        HWND found = nullptr;
+        if (findByIdPath(w, a, found, why)) return found ? (out.window = found, true) : false;
+    }
     long long id = 0;
     const bool byId = !(arg == 0 && s.quoted) && plat::ui::driver::stepNumber(a, id);
     if (!byId) {

@@ -447,3 +447,59 @@ TEST_F(ContactbookRoad, InEnglishAnEntryAndAGroupMadeInTheEditorsReachTheDevice)
 TEST_F(ContactbookRoad, InGermanAnEntryAndAGroupMadeInTheEditorsReachTheDevice) {
     editingWalk("ger", "Adressbücher", "Drucker-Adressbuch");
 }
+
+// The device book kept through the File menu: a backup an outside reader reads, the device book
+// emptied by another program, and the restore, saved to the device, gives both entries back.
+TEST_F(ContactbookRoad, ABackupRestoredThroughTheMenusGivesTheDeviceBookBack) {
+    const std::string machine = stage("");
+    Outcome run = drive(machine, "",
+                        "answer 1\n"
+                        "window \"Contact Ledger\"\n"
+                        "menu 32861\n"
+                        "dialog\n"
+                        "type 1152 C:\\Users\\User\\Documents\\road.qbk\n"
+                        "click 1\n"
+                        "answer 1\n"
+                        "window \"Contact Ledger\"\n"
+                        "close\n"
+                        "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::string backup = root() + "/drive_c/Users/User/Documents/road.qbk";
+    const Outcome checked = command("/usr/bin/python3 " + std::string(M714E_QBK_CHECK) + " '" + backup + "' 4B19D27E05A863 2>&1");
+    ASSERT_EQ(checked.status, 0) << checked.out;
+    EXPECT_NE(checked.out.find("Office"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("Depot"), std::string::npos) << checked.out;
+    {
+        CAdrInputOutput io;
+        CAdrData emptied;
+        ASSERT_EQ(io.ReadDevice(&emptied), ADR_IO_OK);
+        emptied.ClearCategory(ADR_AIOFAX_MEMBER);
+        ASSERT_EQ(io.WriteDevice(&emptied), ADR_IO_OK);
+    }
+    run = drive(machine, "",
+                "answer 1\n"
+                "window \"Contact Ledger\"\n"
+                "tree 59648 \"Address Books/Printer Address Book/Fax\"\n"
+                "text 59393\n"
+                "menu 32862\n"
+                "dialog\n"
+                "type 1152 C:\\Users\\User\\Documents\\road.qbk\n"
+                "click 1\n"
+                "answer 1\n"
+                "window \"Contact Ledger\"\n"
+                "text 59393\n"
+                "menu 32779\n"
+                "answer 1\n"
+                "window \"Contact Ledger\"\n"
+                "close\n"
+                "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out, "Entry Data: 0, Group Data: 0\nEntry Data: 2, Group Data: 0\nexit code 0\n");
+    CAdrInputOutput io;
+    CAdrData model;
+    ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+    ASSERT_NE(model.m_mapAioFax.Find(1), nullptr);
+    ASSERT_NE(model.m_mapAioFax.Find(2), nullptr);
+    EXPECT_EQ(std::u16string(model.m_mapAioFax.Find(1)->m_strName.GetString()), u"Office");
+    EXPECT_EQ(std::u16string(model.m_mapAioFax.Find(2)->m_strName.GetString()), u"Depot");
+}

@@ -149,11 +149,11 @@ void CCbkTreeView::OnInitialUpdate() {
     static constexpr UINT kIcons[] = {IDR_CONTACTBOOK,     IDI_CBK_PRINTER, IDI_ED_FAX,        IDI_ED_EMAIL,     IDI_CBK_SERVER,
                                       IDI_ED_PCFAX,        IDI_CBK_PRINTER_OFF, IDI_CBK_FAX_OFF, IDI_CBK_EMAIL_OFF, IDI_CBK_SERVER_OFF};
     if (!m_images.GetSafeHandle() && m_images.Create(32, 32, ILC_COLOR32 | ILC_MASK, 6, 6)) {
+        const HICON standIn = ::LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // the system's application icon, shared
         for (UINT id : kIcons) {
-            HICON icon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, 0));
-            if (!icon) icon = ::LoadIconW(nullptr, IDI_APPLICATION);
-            (void)m_images.Add(icon);
-            if (icon != ::LoadIconW(nullptr, IDI_APPLICATION)) (void)DestroyIcon(icon);
+            const HICON icon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, 0));
+            (void)m_images.Add(icon ? icon : standIn);
+            if (icon) (void)DestroyIcon(icon);
         }
     }
     (void)tree.SetImageList(&m_images, TVSIL_NORMAL);

@@ -503,3 +503,47 @@ TEST_F(ContactbookRoad, ABackupRestoredThroughTheMenusGivesTheDeviceBookBack) {
     EXPECT_EQ(std::u16string(model.m_mapAioFax.Find(1)->m_strName.GetString()), u"Office");
     EXPECT_EQ(std::u16string(model.m_mapAioFax.Find(2)->m_strName.GetString()), u"Depot");
 }
+
+// Fax entries imported while the PC-fax book is chosen: the tree moves to the printer book's Fax
+// node, whose list then holds the two entries of the device and the two imported.
+TEST_F(ContactbookRoad, AnImportOfFaxEntriesMovesTheTreeToFax) {
+    const std::string machine = stage("");
+    std::ofstream(root() + "/drive_c/Users/User/Documents/people.csv") << "Name,Fax\r\nAnn,111\r\nBob,222\r\n";
+    const Outcome run = drive(machine, "",
+                              "answer 1\n"
+                              "window \"Contact Ledger\"\n"
+                              "tree 59648 \"Address Books/PC Fax Address Book\"\n"
+                              "menu 32774\n"
+                              "dialog\n"
+                              "type 1021 C:\\Users\\User\\Documents\\people.csv\n"
+                              "click \"Next >\"\n"
+                              "dialog\n"
+                              "click 1042\n"
+                              "click \"Next >\"\n"
+                              "dialog\n"
+                              "choose 1004 0\n"
+                              "click 501\n"
+                              "choose 1004 1\n"
+                              "click 502\n"
+                              "check 1007 on\n"
+                              "click \"Next >\"\n"
+                              "window \"Select Data to Import\"\n"
+                              "row 1026 0\n"
+                              "row 1026 1 ctrl\n"
+                              "click 1027\n"
+                              "click 1\n"
+                              "dialog\n"
+                              "expect 1016 2 items will be imported.\n"
+                              "click \"Finish\"\n"
+                              "answer 1\n"
+                              "window \"Contact Ledger\"\n"
+                              "text 59393\n"
+                              "row 59648 2\n"
+                              "text 59648 2\n"
+                              "text 59648 3\n"
+                              "answer 7\n"
+                              "close\n"
+                              "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out, "Entry Data: 4, Group Data: 0\n003\nAnn\nexit code 0\n");
+}

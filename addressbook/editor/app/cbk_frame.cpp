@@ -193,7 +193,6 @@ ON_UPDATE_COMMAND_UI(ID_CBK_TOOLBAR_STANDARD, OnUpdateToolbarStandard)
 ON_UPDATE_COMMAND_UI(ID_CBK_TOOLBAR_SEARCH, OnUpdateToolbarSearch)
 ON_MESSAGE(WM_CBK_FIT_TREE, OnFitTree)
 ON_MESSAGE(WM_CBK_CLOSE_REQUEST, OnCloseRequest)
-ON_EN_CHANGE(IDC_SEARCH_TEXT, OnSearchChange)
 ON_NOTIFY(TBN_DROPDOWN, AFX_IDW_TOOLBAR, OnDropDown)
 END_MESSAGE_MAP()
 
@@ -383,6 +382,17 @@ CString CMainFrame::GetSearchText() const {
     CString s;
     if (m_wndSearchBar.GetSafeHwnd()) (void)m_wndSearchBar.GetDlgItemText(IDC_SEARCH_TEXT, s);
     return s;
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // Only the search bar's own edit searches: the detail pane's edits number from the same id,
+    // and a change of their texts must not refill the list they describe.
+    if (LOWORD(wParam) == IDC_SEARCH_TEXT && HIWORD(wParam) == EN_CHANGE && lParam) {
+        const HWND search = m_wndSearchBar.GetSafeHwnd() ? ::GetDlgItem(m_wndSearchBar.m_hWnd, IDC_SEARCH_TEXT) : nullptr;
+        if (search && reinterpret_cast<HWND>(lParam) == search) OnSearchChange();
+        return TRUE;
+    }
+    return CFrameWnd::OnCommand(wParam, lParam);
 }
 
 void CMainFrame::OnSearchChange() {

@@ -321,6 +321,7 @@ protected:
     afx_msg LRESULT OnFitTree(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSearchChange();
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnDropDown(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };

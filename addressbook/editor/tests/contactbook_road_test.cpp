@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <winreg.h>
+#include <winuser.h>
 
 #include <fstream>
 #include <string>
@@ -546,4 +547,69 @@ TEST_F(ContactbookRoad, AnImportOfFaxEntriesMovesTheTreeToFax) {
                               "wait-exit 10\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_EQ(run.out, "Entry Data: 4, Group Data: 0\n003\nAnn\nexit code 0\n");
+}
+
+namespace {
+
+void setUserValue(const char16_t* name, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Corvane\\M714e\\Contact Ledger", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, REG_BINARY, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    (void)RegCloseKey(key);
+}
+
+// The frame placed at a width whose detail pane comes out `detailWidth` pixels wide, given the
+// width a first picture showed at the default 800.
+void placeFrame(LONG frameWidth) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = RECT{40, 40, 40 + frameWidth, 40 + 560};
+    setUserValue(u"WindowPosition", &placement, sizeof placement);
+    const int32_t tree[2] = {250, 200}, list[2] = {200, 200};
+    setUserValue(u"WindowPosition_Pane1", tree, sizeof tree);
+    setUserValue(u"WindowPosition_Pane2", list, sizeof list);
+}
+
+std::string probe(const std::string& manifest, const std::string& question) {
+    const Outcome asked = command("/usr/bin/python3 " + std::string(M714E_PICTURE_PROBE) + " " + manifest + " " + question);
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    return asked.out;
+}
+
+}  // namespace
+
+// The detail pane of the one chosen entry: at 200 pixels wide its labels get 52 pixels and its
+// values 123, five apart, ten from the left edge.
+TEST_F(ContactbookRoad, ADetailPaneTwoHundredPixelsWideSplitsItsColumnsThirtyToSeventy) {
+    const std::string machine = stage("");
+    const std::string steps = "answer 1\n"
+                              "window \"Contact Ledger\"\n"
+                              "tree 59648 \"Address Books/PC Fax Address Book\"\n"
+                              "row 59648 0\n"
+                              "wait-idle\n"
+                              "picture " + root() + "/detail.png\n"
+                              "answer 7\n"
+                              "close\n"
+                              "wait-exit 10\n";
+    placeFrame(800);
+    Outcome run = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'", steps);
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::string manifest = root() + "/detail.json";
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(probe(manifest, "59664 AfxFrameOrView rect").c_str(), "%d %d %d %d", &left, &top, &right, &bottom), 4);
+    placeFrame(800 - (right - left - 200));
+    run = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'", steps);
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    ASSERT_EQ(std::sscanf(probe(manifest, "59664 AfxFrameOrView rect").c_str(), "%d %d %d %d", &left, &top, &right, &bottom), 4);
+    ASSERT_EQ(right - left, 200);
+    int labelLeft = 0, labelRight = 0, valueLeft = 0, valueRight = 0, ignored = 0;
+    ASSERT_EQ(std::sscanf(probe(manifest, "59664/1001 Edit rect").c_str(), "%d %d %d %d", &labelLeft, &ignored, &labelRight, &ignored), 4);
+    ASSERT_EQ(std::sscanf(probe(manifest, "59664/1002 Edit rect").c_str(), "%d %d %d %d", &valueLeft, &ignored, &valueRight, &ignored), 4);
+    EXPECT_EQ(labelLeft - left, 10);
+    EXPECT_EQ(labelRight - labelLeft, 52);
+    EXPECT_EQ(valueLeft - labelRight, 5);
+    EXPECT_EQ(valueRight - valueLeft, 123);
 }

@@ -3,8 +3,10 @@
 
 Usage: picture_probe.py MANIFEST ID CLASS QUESTION
        picture_probe.py MANIFEST buttons
-  ID and CLASS name the control in the manifest (the first with both);
+  ID and CLASS name the control in the manifest (the first with both); ID may be OUTER/INNER,
+  the control INNER (of CLASS) lying inside the first control with the id OUTER;
   QUESTION is one of
+    rect           its rectangle in the picture, as "left top right bottom"
     common         the most common colour in the control's rectangle, as "R G B"
     near R G B     how many of its pixels lie within 24 of that colour in each channel
   buttons lists the toolbar buttons, one a line: id, how many of its pixels differ from the
@@ -29,11 +31,24 @@ def main():
                 inked = sum(1 for p in img.crop(tuple(c["rect"])).getdata() if p != face)
                 print(c["id"], inked, c.get("tooltip", ""))
         return 0
-    ident, cls, question = int(sys.argv[2]), sys.argv[3], sys.argv[4:]
-    rect = next((c["rect"] for c in m["controls"] if c["id"] == ident and c["class"] == cls), None)
+    ident, cls, question = sys.argv[2], sys.argv[3], sys.argv[4:]
+    controls = m["controls"]
+    if "/" in ident:
+        outer, inner = (int(v) for v in ident.split("/"))
+        box = next((c["rect"] for c in controls if c["id"] == outer), None)
+
+        def inside(r):
+            return box is not None and box[0] <= r[0] and box[1] <= r[1] and r[2] <= box[2] and r[3] <= box[3]
+
+        rect = next((c["rect"] for c in controls if c["id"] == inner and c["class"] == cls and inside(c["rect"])), None)
+    else:
+        rect = next((c["rect"] for c in controls if c["id"] == int(ident) and c["class"] == cls), None)
     if rect is None:
         print(f"no control {ident} of class {cls}", file=sys.stderr)
         return 2
+    if question[0] == "rect":
+        print(*rect)
+        return 0
     img = Image.open(m["image"]).convert("RGB").crop(tuple(rect))
     pixels = list(img.getdata())
     if question[0] == "common":

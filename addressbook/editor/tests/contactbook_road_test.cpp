@@ -8,8 +8,11 @@
 #include <winreg.h>
 #include <winuser.h>
 
+#include <cctype>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "adr_io.h"
 #include "sim_device.h"
@@ -612,4 +615,70 @@ TEST_F(ContactbookRoad, ADetailPaneTwoHundredPixelsWideSplitsItsColumnsThirtyToS
     EXPECT_EQ(labelRight - labelLeft, 52);
     EXPECT_EQ(valueLeft - labelRight, 5);
     EXPECT_EQ(valueRight - valueLeft, 123);
+}
+
+// A larger caption font set while the program runs, announced to every window: the detail
+// pane makes both its fonts again at its next layout, so its rows grow.
+TEST_F(ContactbookRoad, ALargerCaptionFontGrowsTheDetailPanesRows) {
+    const std::string machine = stage("");
+    const std::string before = root() + "/fonts_before.png", after = root() + "/fonts_after.png";
+    const std::string flag = root() + "/metrics_changed";
+    std::ofstream(root() + "/steps1.txt") << "answer 1\n"
+                                             "window \"Contact Ledger\"\n"
+                                             "tree 59648 \"Address Books/PC Fax Address Book\"\n"
+                                             "row 59648 0\n"
+                                             "wait-idle\n"
+                                             "picture " + before + "\n";
+    std::ofstream(root() + "/steps2.txt") << "wait-idle\n"
+                                             "picture " + after + "\n"
+                                             "answer 7\n"
+                                             "close\n"
+                                             "wait-exit 10\n";
+    // The second half of the steps waits until this case has changed the metrics.
+    const std::string line = "( cat '" + root() + "/steps1.txt'; while [ ! -e '" + flag + "' ]; do sleep 0.05; done; cat '" + root() +
+                             "/steps2.txt' ) | " + M714E_UI_EXE + " run '" + machine +
+                             "' 'C:\\Users\\User\\Documents\\road.qad' --timeout 30";
+    Outcome run;
+    std::thread driving([&] { run = command(line); });
+    struct Release {
+        std::string flag;
+        std::thread& driving;
+        ~Release() {
+            std::ofstream{flag};
+            if (driving.joinable()) driving.join();
+        }
+    } release{flag, driving};
+    const std::string beforeManifest = root() + "/fonts_before.json", afterManifest = root() + "/fonts_after.json";
+    bool pictured = false;
+    for (int i = 0; i < 3000 && !pictured; ++i) {
+        std::ifstream in(beforeManifest);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+        pictured = !text.empty() && text.back() == '}';
+        if (!pictured) Sleep(10);
+    }
+    if (!pictured) {
+        std::ofstream{flag};
+        driving.join();
+        FAIL() << "no first picture: " << run.err << run.out;
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    metrics.lfCaptionFont.lfHeight = metrics.lfCaptionFont.lfHeight * 2;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, SPIF_SENDCHANGE));
+    std::ofstream{flag};
+    driving.join();
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    for (const char* edit : {"59664/1001", "59664/1005"}) {
+        SCOPED_TRACE(edit);
+        int top0 = 0, bottom0 = 0, top1 = 0, bottom1 = 0, ignored = 0;
+        ASSERT_EQ(std::sscanf(probe(beforeManifest, std::string(edit) + " Edit rect").c_str(), "%d %d %d %d", &ignored, &top0, &ignored,
+                              &bottom0),
+                  4);
+        ASSERT_EQ(std::sscanf(probe(afterManifest, std::string(edit) + " Edit rect").c_str(), "%d %d %d %d", &ignored, &top1, &ignored,
+                              &bottom1),
+                  4);
+        EXPECT_GT(bottom1 - top1, bottom0 - top0 + 4);
+    }
 }

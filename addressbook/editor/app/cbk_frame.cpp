@@ -155,9 +155,11 @@ BOOL CTpDlgBar::OnEraseBkgnd(CDC* pDC) {
     ::MapWindowPoints(m_hWnd, parent->m_hWnd, &origin, 1);
     POINT previous{};
     (void)SetWindowOrgEx(pDC->m_hDC, origin.x, origin.y, &previous);
-    const LRESULT r = parent->SendMessage(WM_ERASEBKGND, WPARAM(pDC->m_hDC), 0);
+    // A rebar may leave its erase to its painting: the painting is asked for too.
+    (void)parent->SendMessage(WM_ERASEBKGND, WPARAM(pDC->m_hDC), 0);
+    (void)parent->SendMessage(WM_PRINTCLIENT, WPARAM(pDC->m_hDC), PRF_CLIENT);
     (void)SetWindowOrgEx(pDC->m_hDC, previous.x, previous.y, nullptr);
-    return r ? TRUE : CDialogBar::OnEraseBkgnd(pDC);
+    return TRUE;
 }
 
 HBRUSH CTpDlgBar::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

@@ -122,7 +122,8 @@ std::string probe(const std::string& manifest, const std::string& question) {
 
 // The toolbar's ten buttons in their order, each with a picture and its tool tip; the tree's
 // nodes with their pictures, the printer book's greyed while the device is unread (no pixel of
-// the printer's blue body), the root's red books whatever the device says.
+// the printer's blue body), the root's red books whatever the device says; the search bar's
+// static over the rebar.
 void expectToolbarAndNodePictures(const std::string& manifest, const std::vector<std::string>& tips) {
     const std::string buttons = probe(manifest, "buttons");
     static constexpr int kIds[] = {32816, 32817, 32806, 32777, 57634, 57637, 32783, 57643, 57644, 57636};
@@ -142,6 +143,10 @@ void expectToolbarAndNodePictures(const std::string& manifest, const std::vector
     EXPECT_GT(std::stoi(probe(manifest, "59648 SysTreeView32 near 180 40 40")), 50);
     EXPECT_EQ(std::stoi(probe(manifest, "59648 SysTreeView32 near 90 110 160")), 0);
     EXPECT_GT(std::stoi(probe(manifest, "59648 SysTreeView32 near 156 156 156")), 100) << "the greyed printer book";
+    // The search bar's text is drawn over the rebar: under it the rebar's own colour, and all
+    // but the letters as they are without the text.
+    EXPECT_EQ(probe(manifest, "59397/1000 Static common"), probe(manifest, "59396 ReBarWindow32 common"));
+    EXPECT_GE(std::stoi(probe(manifest, "59397/1000 Static under")), 70);
 }
 
 }  // namespace

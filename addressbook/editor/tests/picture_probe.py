@@ -8,6 +8,8 @@ Usage: picture_probe.py MANIFEST ID CLASS QUESTION
   QUESTION is one of
     rect           its rectangle in the picture, as "left top right bottom"
     common         the most common colour in the control's rectangle, as "R G B"
+    under          the share in percent of its pixels that equal the picture without the
+                   control (what lies under it), as an integer
     near R G B     how many of its pixels lie within 24 of that colour in each channel
   buttons lists the toolbar buttons, one a line: id, how many of its pixels differ from the
   window's face colour (its picture), and its tool tip.
@@ -43,6 +45,7 @@ def main():
         rect = next((c["rect"] for c in controls if c["id"] == inner and c["class"] == cls and inside(c["rect"])), None)
     else:
         rect = next((c["rect"] for c in controls if c["id"] == int(ident) and c["class"] == cls), None)
+    control = next((c for c in controls if c["rect"] == rect and c["class"] == cls), {})
     if rect is None:
         print(f"no control {ident} of class {cls}", file=sys.stderr)
         return 2
@@ -51,6 +54,11 @@ def main():
         return 0
     img = Image.open(m["image"]).convert("RGB").crop(tuple(rect))
     pixels = list(img.getdata())
+    if question[0] == "under":
+        without = Image.open(control["without"]).convert("RGB").crop(tuple(rect))
+        same = sum(1 for a, b in zip(pixels, without.getdata()) if a == b)
+        print(same * 100 // max(1, len(pixels)))
+        return 0
     if question[0] == "common":
         r, g, b = Counter(pixels).most_common(1)[0][0]
         print(r, g, b)

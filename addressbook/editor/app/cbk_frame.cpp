@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "contactbook_app.h"
+#include "contactbook_edit_resource.h"
 #include "wtext.h"
 
 namespace {
@@ -591,6 +592,11 @@ ON_NOTIFY(LVN_ITEMCHANGED, IDC_COLUMNS_AVAILABLE, OnListChanged)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_COLUMNS_SHOWN, OnListChanged)
 ON_NOTIFY(NM_DBLCLK, IDC_COLUMNS_AVAILABLE, OnListChanged)
 ON_NOTIFY(NM_DBLCLK, IDC_COLUMNS_SHOWN, OnListChanged)
+ON_NOTIFY(LVN_BEGINDRAG, IDC_COLUMNS_AVAILABLE, OnBeginDrag)
+ON_NOTIFY(LVN_BEGINDRAG, IDC_COLUMNS_SHOWN, OnBeginDrag)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChanged)
 END_MESSAGE_MAP()
 
 CDlgDisplayItemConfig::CDlgDisplayItemConfig(CArray<WORD, WORD>& shown, const CArray<_COLUMNDATA>& columns)
@@ -672,6 +678,13 @@ void CDlgDisplayItemConfig::Move(int from, int to) {
         (void)::SendMessageW(target, LVM_SETITEMSTATE, WPARAM(::SendMessageW(target, LVM_GETITEMCOUNT, 0, 0) - 1),
                              reinterpret_cast<LPARAM>(&mark));
     }
+    // What stays in the source keeps a selection where its focus is.
+    const int focused = int(::SendMessageW(source, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    if (focused >= 0) {
+        LVITEMW mark{};
+        mark.stateMask = mark.state = LVIS_SELECTED;
+        (void)::SendMessageW(source, LVM_SETITEMSTATE, WPARAM(focused), reinterpret_cast<LPARAM>(&mark));
+    }
     UpdateButtons();
 }
 
@@ -735,6 +748,77 @@ void CDlgDisplayItemConfig::OnListChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     else
         UpdateButtons();
     *pResult = 0;
+}
+
+int CDlgDisplayItemConfig::ListAt(POINT screen) const {
+    for (int list : {IDC_COLUMNS_AVAILABLE, IDC_COLUMNS_SHOWN}) {
+        RECT r{};
+        if (::GetWindowRect(::GetDlgItem(m_hWnd, list), &r) && screen.x >= r.left && screen.x < r.right && screen.y >= r.top &&
+            screen.y < r.bottom)
+            return list;
+    }
+    return 0;
+}
+
+void CDlgDisplayItemConfig::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    const HWND list = pNMHDR->hwndFrom;
+    const int first = int(::SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    if (m_nDragFrom || first < 0) return;
+    m_nDragFrom = int(pNMHDR->idFrom);
+    // The first selected item's picture follows the mouse over the whole screen, 4 pixels below it.
+    POINT origin{0, 0};
+    if (HIMAGELIST image = reinterpret_cast<HIMAGELIST>(::SendMessageW(list, LVM_CREATEDRAGIMAGE, WPARAM(first),
+                                                                         reinterpret_cast<LPARAM>(&origin)))) {
+        (void)m_dragImage.Attach(image);
+        POINT cursor{};
+        (void)::GetCursorPos(&cursor);
+        if (m_dragImage.BeginDrag(0, CPoint(0, -4))) (void)CImageList::DragEnter(nullptr, cursor);
+    }
+    SetCapture();
+}
+
+void CDlgDisplayItemConfig::OnMouseMove(UINT nFlags, CPoint point) {
+    if (!m_nDragFrom) return CDialog::OnMouseMove(nFlags, point);
+    POINT screen = point;
+    (void)::ClientToScreen(m_hWnd, &screen);
+    if (m_dragImage.GetSafeHandle()) (void)CImageList::DragMove(screen);
+    const UINT cursor = ListAt(screen) ? IDC_ED_DRAG_OVER : IDC_ED_DRAG_OUT;
+    if (HCURSOR c = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(cursor))) (void)::SetCursor(c);
+}
+
+void CDlgDisplayItemConfig::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (!m_nDragFrom) return CDialog::OnLButtonUp(nFlags, point);
+    EndDrag(true);
+}
+
+LRESULT CDlgDisplayItemConfig::OnCaptureChanged(WPARAM, LPARAM) {
+    // The capture taken away (another window, a box) ends the drag where it is, moving nothing.
+    if (m_nDragFrom) EndDrag(false);
+    return 0;
+}
+
+BOOL CDlgDisplayItemConfig::PreTranslateMessage(MSG* pMsg) {
+    if (m_nDragFrom && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+        EndDrag(false);
+        return TRUE;  // the dialog stays: Escape only ended the drag
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CDlgDisplayItemConfig::EndDrag(bool drop) {
+    const int from = m_nDragFrom;
+    m_nDragFrom = 0;
+    if (m_dragImage.GetSafeHandle()) {
+        (void)CImageList::DragLeave(nullptr);
+        CImageList::EndDrag();
+        (void)m_dragImage.DeleteImageList();
+    }
+    if (::GetCapture() == m_hWnd) (void)::ReleaseCapture();
+    POINT cursor{};
+    (void)::GetCursorPos(&cursor);
+    const int over = ListAt(cursor);
+    if (drop && over && over != from) Move(from, over);
 }
 
 void CDlgDisplayItemConfig::OnOK() {

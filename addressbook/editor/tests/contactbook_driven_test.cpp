@@ -528,3 +528,27 @@ TEST(ContactbookDriven, AStoredPlaceOffEveryMonitorCentresTheFrame) {
         EXPECT_EQ(r.top, work.top + (workHeight - c.height) / 2);
     }
 }
+
+// The column chooser's lists by drag and drop in both languages: an available column dropped
+// on the displayed list is shown after the others; a displayed one let go over its own list
+// stays where it is.
+TEST(ContactbookDriven, CustomizeViewMovesAColumnDroppedOnTheOtherList) {
+    for (const char* language : {"eng", "ger"}) {
+        SCOPED_TRACE(language);
+        const std::string machine = stage(std::string(" --language ") + language);
+        const std::string stored = columns({{0, 40}, {1, 25}, {3, 200}});
+        setValue(u"ColumnData", REG_BINARY, stored.data(), DWORD(stored.size()));
+        const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
+                                           "menu 32788\n"
+                                           "dialog\n"
+                                           "drag 1019 0 1020\n"
+                                           "drag 1020 0 1020\n"
+                                           "text 1020\n"
+                                           "click 1\n"
+                                           "window \"Contact Ledger\"\n"
+                                           "close\n"
+                                           "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(value(u"ColumnData"), columns({{0, 40}, {1, 25}, {3, 200}, {2, 70}}));
+    }
+}

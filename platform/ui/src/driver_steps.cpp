@@ -134,7 +134,7 @@ bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why
         std::vector<const char16_t*> kinds;
         if (s.verb == "tree" || ((s.verb == "right-click" || s.verb == "double-click") && s.args.size() > 1))
             kinds = {WC_TREEVIEWW};
-        else if (s.verb == "row" || s.verb == "open-row") kinds = {WC_LISTVIEWW, u"ListBox"};
+        else if (s.verb == "row" || s.verb == "open-row" || s.verb == "drag") kinds = {WC_LISTVIEWW, u"ListBox"};
         else if (s.verb == "text" && s.args.size() > 1) kinds = {WC_LISTVIEWW};
         else if (s.verb == "choose") kinds = {u"ComboBox", u"ListBox", WC_TABCONTROLW, WC_LISTVIEWW};
         bool fits = kinds.empty();
@@ -386,6 +386,24 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
     if (v == "tree") {
         HTREEITEM item = treeItem(c, s.args[1]);
         if (!item || !t::clickTreeItem(c, item)) return fail(why, "control " + s.args[0] + " has no item " + s.args[1]);
+        return StepOutcome::done;
+    }
+    if (v == "drag") {
+        // A row of a list pressed, carried with the left button to the middle of another control
+        // and let go there.
+        Target onto;
+        if (!findTarget(w, s, 2, onto, why)) return StepOutcome::failed;
+        if (!onto.window) return fail(why, s.args[2] + " is a toolbar button: nothing is dropped on it");
+        RECT row{};
+        row.left = LVIR_LABEL;
+        if (!SendMessageW(c, LVM_GETITEMRECT, WPARAM(number(s.args[1])), reinterpret_cast<LPARAM>(&row)))
+            return fail(why, "control " + s.args[0] + " has no row " + s.args[1]);
+        RECT target{};
+        (void)GetWindowRect(onto.window, &target);
+        POINT to{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
+        (void)ScreenToClient(c, &to);
+        if (!t::drag(c, POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2}, to))
+            return fail(why, "control " + s.args[0] + " cannot be dragged from");
         return StepOutcome::done;
     }
     if (v == "drop") {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adr_dlg_member.h"
+#include "adr_list_drop.h"
 #include "adr_list_order.h"
 #include "contactbook_app.h"
 #include "contactbook_edit_resource.h"
@@ -278,6 +279,9 @@ BEGIN_MESSAGE_MAP(CCbkListView, CListView)
 ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemChangedNotify)
 ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClk)
 ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+ON_NOTIFY_REFLECT(NM_RCLICK, OnRightClick)
+ON_WM_CONTEXTMENU()
+ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
 ON_MESSAGE(WM_SEARCH_NEXT, OnSearchNext)
 ON_MESSAGE(WM_SEARCH_CLOSED, OnSearchClosed)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
@@ -714,6 +718,127 @@ LRESULT CCbkListView::OnSearchNext(WPARAM, LPARAM lParam) {
     (void)list.SetItemState(found, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     (void)list.EnsureVisible(found, FALSE);
     return 1;
+}
+
+int CCbkListView::SelectedKeys(CArray<DWORD, DWORD>& keys) const {
+    keys.RemoveAll();
+    CListCtrl& list = GetListCtrl();
+    int last = -1;
+    for (int row = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); row >= 0;
+         row = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) {
+        (void)keys.Add(DWORD(list.GetItemData(row)));
+        last = row;
+    }
+    return last;
+}
+
+void CCbkListView::Reselect(const CArray<DWORD, DWORD>& keys) {
+    CListCtrl& list = GetListCtrl();
+    bool first = true;
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+        const int row = FindRowByKey(keys[i]);
+        if (row < 0) continue;
+        const UINT state = first ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+        (void)list.SetItemState(row, state, state);
+        first = false;
+    }
+    OnItemChanged();
+}
+
+void CCbkListView::OnEditSelectAll() {
+    CListCtrl& list = GetListCtrl();
+    for (int row = 0; row < list.GetItemCount(); ++row) (void)list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void CCbkListView::OnRightClick(NMHDR* pNMHDR, LRESULT* pResult) {
+    // Where the button went up, on the screen.
+    CPoint at = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
+    ClientToScreen(&at);
+    (void)SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(at.x, at.y));
+    *pResult = 1;
+}
+
+void CCbkListView::OnContextMenu(CWnd*, CPoint point) {
+    CContactbookDoc* doc = Doc();
+    if (!doc || !AfxGetMainWnd()) return;
+    m_arGroupNames.RemoveAll();
+    m_arMenuIds.RemoveAll();
+    m_arGroupIds.RemoveAll();
+    m_dwMenuCategory = 0;
+    CListCtrl& list = GetListCtrl();
+    CArray<DWORD, DWORD> keys;
+    const int last = SelectedKeys(keys);
+    const int kind = NodeKind();
+    HMENU menu = nullptr;
+    if (keys.IsEmpty()) {
+        menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MENU_CTX_LIST_SPACE));
+        HMENU items = menu ? GetSubMenu(menu, 0) : nullptr;
+        HMENU built = CMainFrame::BuildNewMenu(kind, doc->m_bDeviceRead, TRUE);
+        HMENU newItems = built ? GetSubMenu(built, 0) : nullptr;
+        const BOOL ok = items && newItems && CMainFrame::CopyMenuItems(items, newItems, ID_CBK_NEW_PLACEHOLDER);
+        if (built) (void)DestroyMenu(built);
+        if (!ok) {
+            if (menu) (void)DestroyMenu(menu);
+            return;
+        }
+        (void)DeleteMenu(items, ID_CBK_NEW_PLACEHOLDER, MF_BYCOMMAND);
+        if (list.GetItemCount() == 0) {
+            (void)EnableMenuItem(items, ID_EDIT_SELECT_ALL, MF_BYCOMMAND | MF_GRAYED);
+            (void)EnableMenuItem(items, ID_EDIT_FIND, MF_BYCOMMAND | MF_GRAYED);
+        }
+        if (!AdrCanPasteKind(&doc->m_clipboard.objects, doc->m_bDeviceChecked, kind))
+            (void)EnableMenuItem(items, ID_EDIT_PASTE, MF_BYCOMMAND | MF_GRAYED);
+    } else {
+        CAdrData data;
+        if (!doc->m_history.GetCurrent() || !doc->m_history.CopyCurrentInto(&data)) return;
+        AdrSelectionMenu selection;
+        AdrBuildSelectionMenu(data, keys.GetData(), int(keys.GetSize()), selection);
+        if (!selection.show) return;
+        menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MENU_CTX_LIST_ROWS));
+        HMENU items = menu ? GetSubMenu(menu, 0) : nullptr;
+        if (!items) {
+            if (menu) (void)DestroyMenu(menu);
+            return;
+        }
+        // "Edit..." is the template's default item.
+        if (keys.GetSize() != 1) (void)EnableMenuItem(items, ID_CBK_EDIT, MF_BYCOMMAND | MF_GRAYED);
+        if (!selection.copyEnabled) (void)EnableMenuItem(items, ID_EDIT_COPY, MF_BYCOMMAND | MF_GRAYED);
+        m_dwMenuCategory = selection.category;
+        m_arMenuIds.Copy(selection.entryIds);
+        m_arGroupIds.Copy(selection.groupIds);
+        m_arGroupNames.Copy(selection.groupNames);
+        if (m_dwMenuCategory && m_arGroupIds.GetSize() > 0) {
+            HMENU groups = CreatePopupMenu();
+            for (INT_PTR i = 0; groups && i < m_arGroupNames.GetSize(); ++i)
+                (void)AppendMenuW(groups, MF_STRING, UINT_PTR(ID_CBK_ADD_TO_GROUP_FIRST + i), m_arGroupNames[i]);
+            if (groups) {
+                (void)AppendMenuW(items, MF_SEPARATOR, 0, nullptr);
+                (void)AppendMenuW(items, MF_POPUP, UINT_PTR(groups), text(IDS_CURRENT_MEMBERSHIP));
+            }
+        }
+    }
+    if (point.x == -1 || point.y == -1) {
+        // From the keyboard: the middle of the last selected row's icon, or the list's corner.
+        CRect icon(0, 0, 0, 0);
+        if (last >= 0) (void)list.GetItemRect(last, &icon, LVIR_ICON);
+        point = CPoint((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
+        ClientToScreen(&point);
+    }
+    (void)TrackPopupMenu(GetSubMenu(menu, 0), 0, point.x, point.y, 0, m_hWnd, nullptr);
+    (void)DestroyMenu(menu);
+}
+
+BOOL CCbkListView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    const INT_PTR index = INT_PTR(nID) - ID_CBK_ADD_TO_GROUP_FIRST;
+    if (nCode == CN_COMMAND && !pHandlerInfo && index >= 0 && index < m_arGroupIds.GetSize() &&
+        index < m_arGroupNames.GetSize()) {
+        if (CContactbookDoc* doc = Doc()) {
+            CArray<DWORD, DWORD> entries;
+            for (INT_PTR i = 0; i < m_arMenuIds.GetSize(); ++i) (void)entries.Add(m_dwMenuCategory | m_arMenuIds[i]);
+            doc->AddMembers(entries.GetData(), int(entries.GetSize()), (m_dwMenuCategory << 8) | m_arGroupIds[index]);
+        }
+    }
+    return CListView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 LRESULT CCbkListView::OnSearchClosed(WPARAM, LPARAM) {

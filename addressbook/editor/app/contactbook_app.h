@@ -103,6 +103,9 @@ public:
 
     // After every change of the data: the list applies the difference, the tree its images.
     void RefreshViews(BOOL refill);
+    // The entries of the row keys added to the group of a row key as one step, message 118 or
+    // 119 when it has no room for them.
+    void AddMembers(const DWORD* keys, int count, DWORD groupKey);
 
 protected:
     int ReadFromDevice(CAdrData* data);
@@ -151,6 +154,7 @@ protected:
     void SelectedKeys(CArray<DWORD, DWORD>& keys) const;
     // A change's flags, message and views.
     void AfterEdit(const AdrEditResult& result);
+    void RefreshKeepingSelection();
     DECLARE_MESSAGE_MAP()
 };
 
@@ -216,10 +220,24 @@ public:
     CString m_strDeviceMessage;
     CStatic m_wndDeviceMessage;
     BOOL m_bDeviceMessageShown = FALSE;
+    // The group list of the last context menu: each command's group, the selected entries it
+    // adds and their family (0x10000 fax, 0x20000 e-mail, 0x80000 PC-fax).
+    CStringArray m_arGroupNames;
+    CArray<WORD, WORD> m_arMenuIds;
+    CArray<WORD, WORD> m_arGroupIds;
+    DWORD m_dwMenuCategory = 0;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The selected rows' keys in list order; the last selected row, -1 none.
+    int SelectedKeys(CArray<DWORD, DWORD>& keys) const;
+    // The rows of the keys selected again after a refill, those still listed.
+    void Reselect(const CArray<DWORD, DWORD>& keys);
 
 protected:
     CContactbookDoc* Doc() const;
     int NodeKind() const;
+    afx_msg void OnRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnEditSelectAll();
     void AddRows(const CAdrData* data, DWORD mask);
     void WriteRow(const CAdrData* data, DWORD key, BOOL update);
     void SetCell(int row, int column, const CString& text);

@@ -43,7 +43,7 @@ constexpr char kUsage[] =
     "usage: m714e-ui run <program> [arguments...] [--script FILE] [--timeout SECONDS] [-- arguments...]\n"
     "           start the program on the simulated machine ($M714E_HOST_ROOT, else ~/.m714e/host) and run the\n"
     "           steps of FILE, or of standard input as they are typed, one a line (# starts a comment):\n"
-    "           window [<class>|\"title\"], dialog, menu <id>, hover <id>, click|double-click|right-click <id>|\"text\" [item/...],\n"
+    "           window [<class>|\"title\"], dialog, menu <id>, hover <id>, click|double-click|right-click <id>|\"text\" [item/...|row],\n"
     "           type <id> <text>, key <key> [shift] [ctrl] [alt], choose <id> <index>, check <id> on|off,\n"
     "           row <id> <index> [ctrl|shift], open-row <id> <index>, tree <id> <item/item...>,\n"
     "           drop <id> <machine path>..., answer <button id>, pick <id>|dismiss, text <id> [column],\n"

@@ -6,6 +6,7 @@
 //   menu <command id>          chooses the command from the window's menus
 //   hover <command id>         the pointer rests on the item (its fly-by text shows)
 //   click|double-click|right-click <control id|"text"> [tree item/item/...]
+//                              (right-click on a report list: [row index], -1 its bottom edge)
 //   type <control id> <text>   key <virtual key> [shift] [ctrl] [alt]
 //   choose <control id> <index>   check <control id> on|off   (a report list: a column title)
 //   row <control id> <index> [ctrl|shift]   open-row <control id> <index>

@@ -4,6 +4,7 @@
 // never given out: its length stands for it.
 #include "driver_steps.h"
 
+#include <algorithm>
 #include <windows.h>
 #include <winuser.h>
 #include <commctrl.h>
@@ -109,7 +110,10 @@ bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why
         // Ids are a parent's own: a splitter and its first pane share one, as the class library
         // gives them. A step that needs a tree or a list takes the first of that kind with the id.
         std::vector<const char16_t*> kinds;
-        if (s.verb == "tree" || ((s.verb == "right-click" || s.verb == "double-click") && s.args.size() > 1))
+        long long row = 0;
+        if (s.verb == "right-click" && s.args.size() > 1 && plat::ui::driver::stepNumber(s.args[1], row))
+            kinds = {WC_LISTVIEWW};  // a report list's row, or its empty space
+        else if (s.verb == "tree" || ((s.verb == "right-click" || s.verb == "double-click") && s.args.size() > 1))
             kinds = {WC_TREEVIEWW};
         else if (s.verb == "row" || s.verb == "open-row") kinds = {WC_LISTVIEWW, u"ListBox"};
         else if (s.verb == "text" && s.args.size() > 1) kinds = {WC_LISTVIEWW};
@@ -324,6 +328,20 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
     if (!usable(c)) return fail(why, "control " + s.args[0] + " is disabled or hidden");
     if (v == "click") {
         if (!t::click(c)) return fail(why, "control " + s.args[0] + " cannot be clicked");
+        return StepOutcome::done;
+    }
+    if (v == "right-click" && s.args.size() > 1 && compareNoCase(t::classOf(c), WC_LISTVIEWW) == 0) {
+        // On a list, a row by its index, the press on its middle; -1 just above the list's
+        // bottom edge, the empty space below rows that end higher.
+        const int index = int(number(s.args[1]));
+        if (index < 0) {
+            RECT r{};
+            (void)GetClientRect(c, &r);
+            const int x = int(r.right) / 2, y = std::max(0, int(r.bottom) - 2);
+            (void)t::moveMouse(c, x, y);
+            (void)SendMessageW(c, WM_RBUTTONDOWN, 0x0002, MAKELPARAM(x, y));  // MK_RBUTTON; the control answers
+            if (IsWindow(c)) (void)SendMessageW(c, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+        } else if (!t::rightClickListViewItem(c, index)) return fail(why, "control " + s.args[0] + " has no row " + s.args[1]);
         return StepOutcome::done;
     }
     if (v == "double-click" || v == "right-click") {

@@ -282,6 +282,9 @@ ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
 ON_NOTIFY_REFLECT(NM_RCLICK, OnRightClick)
 ON_WM_CONTEXTMENU()
 ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
+ON_WM_CHAR()
+ON_WM_KEYDOWN()
+ON_WM_TIMER()
 ON_MESSAGE(WM_SEARCH_NEXT, OnSearchNext)
 ON_MESSAGE(WM_SEARCH_CLOSED, OnSearchClosed)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
@@ -743,6 +746,42 @@ void CCbkListView::Reselect(const CArray<DWORD, DWORD>& keys) {
         first = false;
     }
     OnItemChanged();
+}
+
+void CCbkListView::SelectAndCenterRow(int row) {
+    CListCtrl& list = GetListCtrl();
+    if (row < 0 || row >= list.GetItemCount()) return;
+    for (int r = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); r >= 0;
+         r = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(r), LVNI_SELECTED)))
+        (void)list.SetItemState(r, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    (void)list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    CRect r;
+    if (!list.GetItemRect(row, &r, LVIR_BOUNDS)) return;
+    const int perPage = int(list.SendMessage(LVM_GETCOUNTPERPAGE, 0, 0));
+    const int top = int(list.SendMessage(LVM_GETTOPINDEX, 0, 0));
+    (void)list.SendMessage(LVM_SCROLL, 0, LPARAM((row - perPage / 2 - top) * r.Height()));
+}
+
+// Characters typed within two seconds of each other make one word that selects the first row
+// whose sort column starts with it; the list's own handling follows.
+void CCbkListView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (m_typeAhead.OnChar(m_hWnd, nChar) && !m_typeAhead.Text().IsEmpty() && m_nSortColumn >= 0) {
+        CListCtrl& list = GetListCtrl();
+        const int column = m_nSortColumn;
+        SelectAndCenterRow(AdrTypeAheadFind(list.GetItemCount(), m_typeAhead.Text(),
+                                            [&](int row) { return list.GetItemText(row, column); }));
+    }
+    CListView::OnChar(nChar, nRepCnt, nFlags);
+}
+
+void CCbkListView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (nChar == VK_BACK) m_typeAhead.OnBackspace();
+    CListView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CCbkListView::OnTimer(UINT_PTR nIDEvent) {
+    if (m_typeAhead.OnTimer(m_hWnd, nIDEvent)) return;
+    CListView::OnTimer(nIDEvent);
 }
 
 void CCbkListView::OnEditSelectAll() {

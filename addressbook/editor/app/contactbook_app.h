@@ -11,6 +11,7 @@
 #include "adr_edit_ops.h"
 #include "adr_history.h"
 #include "adr_io.h"
+#include "adr_list_order.h"
 #include "contactbook_resource.h"
 
 // The name of the single-instance mutex and of the main frame's window class.
@@ -231,6 +232,9 @@ public:
     int SelectedKeys(CArray<DWORD, DWORD>& keys) const;
     // The rows of the keys selected again after a refill, those still listed.
     void Reselect(const CArray<DWORD, DWORD>& keys);
+    // The row alone selected and focused, scrolled near the middle of the list.
+    void SelectAndCenterRow(int row);
+    CAdrTypeAhead m_typeAhead;
 
 protected:
     CContactbookDoc* Doc() const;
@@ -238,6 +242,9 @@ protected:
     afx_msg void OnRightClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg void OnEditSelectAll();
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     void AddRows(const CAdrData* data, DWORD mask);
     void WriteRow(const CAdrData* data, DWORD key, BOOL update);
     void SetCell(int row, int column, const CString& text);

@@ -429,6 +429,43 @@ protected:
         EXPECT_FALSE(north->IsMember(1));
     }
 
+    // Typed letters over the list sorted by Name: one selects the first name starting with it,
+    // the next within two seconds makes the word longer, an unknown word moves nothing.
+    void typeAheadWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        {
+            CAdrInputOutput io;
+            CAdrData model;
+            ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+            CAdrMemberAioFax dallas;
+            dallas.SetId(3);
+            dallas.m_strName = u"Dallas";
+            dallas.m_strNumber = u"0301-555-30";
+            model.PutAioFaxMember(&dallas);
+            ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        }
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const Outcome run = drive(machine, "",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "tree 59648 \"" + books + "/" + printer + "/Fax\"\n"
+                                  "choose 59648 3\n"
+                                  "row 59648 2\n"
+                                  "text 59648 3\n"
+                                  "key D\n"
+                                  "wait-idle\n"
+                                  "text 59648 3\n"
+                                  "key E\n"
+                                  "wait-idle\n"
+                                  "text 59648 3\n"
+                                  "key X\n"
+                                  "wait-idle\n"
+                                  "text 59648 3\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(run.out, "Office\nDallas\nDepot\nDepot\nexit code 0\n");
+    }
+
     m714e::test::SimDevice device;
 };
 
@@ -642,4 +679,12 @@ TEST_F(ContactbookRoad, InEnglishTheListsAndTheTreesContextMenusRunTheirCommands
 
 TEST_F(ContactbookRoad, InGermanTheListsAndTheTreesContextMenusRunTheirCommands) {
     menusWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+TEST_F(ContactbookRoad, InEnglishLettersTypedInTheListSelectTheFirstNameStartingWithThem) {
+    typeAheadWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanLettersTypedInTheListSelectTheFirstNameStartingWithThem) {
+    typeAheadWalk("ger", "Adressbücher", "Drucker-Adressbuch");
 }

@@ -565,6 +565,14 @@ void CContactbookDoc::RefreshKeepingSelection() {
     frame->m_pList->Reselect(keys);
 }
 
+void CContactbookDoc::PasteRows(const DWORD* keys, int count, int nodeKind) {
+    AdrClipboard source;
+    if (count <= 0 || !AdrCopyRows(m_history, keys, count, source)) return;
+    CbkConfig config;
+    (void)m_userInfo.LoadConfig(config);
+    AfterEdit(AdrPaste(m_history, source, nodeKind, config.nIdMode, AdrNow()));
+}
+
 void CContactbookDoc::AddMembers(const DWORD* keys, int count, DWORD groupKey) {
     AdrClipboard source;
     if (count <= 0 || !AdrCopyRows(m_history, keys, count, source)) return;

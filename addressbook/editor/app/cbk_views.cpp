@@ -285,6 +285,9 @@ ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
 ON_WM_CHAR()
 ON_WM_KEYDOWN()
 ON_WM_TIMER()
+ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 ON_MESSAGE(WM_SEARCH_NEXT, OnSearchNext)
 ON_MESSAGE(WM_SEARCH_CLOSED, OnSearchClosed)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
@@ -781,7 +784,155 @@ void CCbkListView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 void CCbkListView::OnTimer(UINT_PTR nIDEvent) {
     if (m_typeAhead.OnTimer(m_hWnd, nIDEvent)) return;
-    CListView::OnTimer(nIDEvent);
+    if (nIDEvent != kDragScrollTimer) {
+        CListView::OnTimer(nIDEvent);
+        return;
+    }
+    if (!m_bDragging) return;
+    // Held over the top or the last visible row, the list moves one row on.
+    CListCtrl& list = GetListCtrl();
+    const int hit = list.HitTest(m_ptDrag);
+    const int step = AdrDragScrollStep(hit, int(list.SendMessage(LVM_GETTOPINDEX, 0, 0)),
+                                       int(list.SendMessage(LVM_GETCOUNTPERPAGE, 0, 0)), list.GetItemCount());
+    CRect r;
+    if (step == 0 || !list.GetItemRect(hit, &r, LVIR_BOUNDS)) return;
+    ImageList_DragShowNolock(FALSE);
+    (void)list.SendMessage(LVM_SCROLL, 0, LPARAM(step * r.Height()));
+    UpdateWindow();
+    ImageList_DragShowNolock(TRUE);
+}
+
+void CCbkListView::SetDropRow(int row) {
+    CListCtrl& list = GetListCtrl();
+    if (m_nDropRow >= 0 && m_nDropRow != row) (void)list.SetItemState(m_nDropRow, 0, LVIS_DROPHILITED);
+    if (row >= 0) (void)list.SetItemState(row, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    m_nDropRow = row;
+}
+
+void CCbkListView::SetDropNode(HTREEITEM node) {
+    CMainFrame* frame = CbkFrame();
+    if (frame && frame->m_pTree && (node || m_hDropNode))
+        (void)frame->m_pTree->GetTreeCtrl().SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(node));
+    m_hDropNode = node;
+}
+
+void CCbkListView::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    m_wDropNodeKind = 0;
+    m_dwDropRowKey = 0;
+    CArray<DWORD, DWORD> keys;
+    (void)SelectedKeys(keys);
+    if (keys.IsEmpty() || !AdrCanStartDrag(keys.GetData(), int(keys.GetSize()))) return;
+    const auto* n = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
+    CListCtrl& list = GetListCtrl();
+    POINT origin{};
+    m_hDragImage = reinterpret_cast<HIMAGELIST>(list.SendMessage(LVM_CREATEDRAGIMAGE, WPARAM(n->iItem), reinterpret_cast<LPARAM>(&origin)));
+    CPoint at = n->ptAction;
+    ClientToScreen(&at);
+    if (m_hDragImage && ImageList_BeginDrag(m_hDragImage, 0, 0, -4)) (void)ImageList_DragEnter(nullptr, at.x, at.y);
+    m_bDragging = TRUE;
+    m_hDropNode = nullptr;
+    m_nDropRow = -1;
+    (void)SetCapture();
+    (void)SetTimer(kDragScrollTimer, 50, nullptr);
+}
+
+void CCbkListView::OnMouseMove(UINT nFlags, CPoint point) {
+    if (!m_bDragging) {
+        CListView::OnMouseMove(nFlags, point);
+        return;
+    }
+    m_ptDrag = point;
+    m_wDropNodeKind = 0;
+    m_dwDropRowKey = 0;
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    (void)ImageList_DragMove(screen.x, screen.y);
+    (void)ImageList_DragShowNolock(FALSE);
+    CArray<DWORD, DWORD> keys;
+    (void)SelectedKeys(keys);
+    CContactbookDoc* doc = Doc();
+    CMainFrame* frame = CbkFrame();
+    HWND under = ::WindowFromPoint(screen);
+    CCbkTreeView* tree = frame ? frame->m_pTree : nullptr;
+    BOOL accepted = FALSE;
+    CListCtrl& list = GetListCtrl();
+    if (under == m_hWnd) {
+        SetDropNode(nullptr);
+        const int hit = list.HitTest(point);
+        const DWORD target = hit >= 0 ? DWORD(list.GetItemData(hit)) : 0;
+        accepted = hit >= 0 && AdrCanDropOnRow(keys.GetData(), int(keys.GetSize()), target);
+        SetDropRow(accepted ? hit : -1);
+        if (accepted) m_dwDropRowKey = target;
+    } else if (tree && under == tree->m_hWnd && doc) {
+        SetDropRow(-1);
+        CPoint inTree = screen;
+        tree->ScreenToClient(&inTree);
+        UINT flags = 0;
+        HTREEITEM node = tree->GetTreeCtrl().HitTest(inTree, &flags);
+        const int kind = node ? tree->GetNodeKind(node) : 0;
+        accepted = node && AdrCanDropOnNode(keys.GetData(), int(keys.GetSize()), kind, doc->m_bDeviceRead);
+        SetDropNode(accepted ? node : nullptr);
+        if (accepted) m_wDropNodeKind = WORD(kind);
+    } else {
+        SetDropRow(-1);
+        SetDropNode(nullptr);
+    }
+    (void)::SetCursor(LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(accepted ? IDC_ED_DRAG_OVER : IDC_ED_DRAG_OUT)));
+    (void)ImageList_DragShowNolock(TRUE);
+    CListView::OnMouseMove(nFlags, point);
+}
+
+int CCbkListView::EndDrag() {
+    if (!m_bDragging) return 0;
+    (void)ReleaseCapture();
+    (void)KillTimer(kDragScrollTimer);
+    m_bDragging = FALSE;
+    m_ptDrag = CPoint(0, 0);
+    (void)ImageList_DragLeave(nullptr);
+    ImageList_EndDrag();
+    if (m_hDragImage) (void)ImageList_Destroy(m_hDragImage);
+    m_hDragImage = nullptr;
+    if (m_dwDropRowKey) {
+        SetDropRow(-1);
+        return 1;
+    }
+    if (m_wDropNodeKind) {
+        SetDropNode(nullptr);
+        return 2;
+    }
+    SetDropRow(-1);
+    SetDropNode(nullptr);
+    return 0;
+}
+
+// A drop copies: entries dropped on a group row join it, rows dropped on a tree node are
+// pasted into its book; the dragged rows stay where they were.
+void CCbkListView::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (!m_bDragging) {
+        CListView::OnLButtonUp(nFlags, point);
+        return;
+    }
+    const DWORD rowKey = m_dwDropRowKey;
+    const int nodeKind = m_wDropNodeKind;
+    const int dropped = EndDrag();
+    CContactbookDoc* doc = Doc();
+    CArray<DWORD, DWORD> keys;
+    (void)SelectedKeys(keys);
+    if (doc && !keys.IsEmpty()) {
+        if (dropped == 1) {
+            doc->AddMembers(keys.GetData(), int(keys.GetSize()), rowKey);
+        } else if (dropped == 2) {
+            doc->PasteRows(keys.GetData(), int(keys.GetSize()), nodeKind);
+            CMainFrame* frame = CbkFrame();
+            if (frame && frame->m_pTree) {
+                const int show = AdrNodeAfterDrop(keys.GetData(), int(keys.GetSize()), nodeKind,
+                                                  frame->m_pTree->GetSelectedKind());
+                if (show) frame->m_pTree->SelectKind(show);
+            }
+        }
+    }
+    CListView::OnLButtonUp(nFlags, point);
 }
 
 void CCbkListView::OnEditSelectAll() {

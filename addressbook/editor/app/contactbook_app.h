@@ -107,6 +107,8 @@ public:
     // The entries of the row keys added to the group of a row key as one step, message 118 or
     // 119 when it has no room for them.
     void AddMembers(const DWORD* keys, int count, DWORD groupKey);
+    // The objects of the row keys pasted into the book of a tree node kind as one step.
+    void PasteRows(const DWORD* keys, int count, int nodeKind);
 
 protected:
     int ReadFromDevice(CAdrData* data);
@@ -235,6 +237,17 @@ public:
     // The row alone selected and focused, scrolled near the middle of the list.
     void SelectAndCenterRow(int row);
     CAdrTypeAhead m_typeAhead;
+    // A drag of the selected rows: the row or tree node under the mouse that takes them, 0
+    // when none. EndDrag ends it: 1 a group row takes the drop, 2 a tree node, 0 nothing.
+    int EndDrag();
+    static constexpr UINT_PTR kDragScrollTimer = 11;
+    HIMAGELIST m_hDragImage = nullptr;
+    BOOL m_bDragging = FALSE;
+    HTREEITEM m_hDropNode = nullptr;
+    int m_nDropRow = -1;
+    WORD m_wDropNodeKind = 0;
+    DWORD m_dwDropRowKey = 0;
+    CPoint m_ptDrag;
 
 protected:
     CContactbookDoc* Doc() const;
@@ -245,6 +258,11 @@ protected:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    void SetDropRow(int row);
+    void SetDropNode(HTREEITEM node);
     void AddRows(const CAdrData* data, DWORD mask);
     void WriteRow(const CAdrData* data, DWORD key, BOOL update);
     void SetCell(int row, int column, const CString& text);

@@ -466,6 +466,86 @@ protected:
         EXPECT_EQ(run.out, "Office\nDallas\nDepot\nDepot\nexit code 0\n");
     }
 
+    // Rows dragged onto group rows and tree nodes: the cursor over each target, the entry that
+    // joins a group, the copy a book node takes and the node the tree then shows; with the
+    // printer book not read its nodes refuse.
+    void dragWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        {
+            CAdrInputOutput io;
+            CAdrData model;
+            ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+            CAdrGroupAioFax team;
+            team.SetId(1);
+            team.m_strName = u"Team";
+            model.PutAioFaxGroup(&team);
+            CAdrGroupAioEmail mail;
+            mail.SetId(1);
+            mail.m_strName = u"Mail";
+            model.PutAioEmailGroup(&mail);
+            ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        }
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const std::string fax = books + "/" + printer + "/Fax", pcfax = books + "/" + pcfaxNode(language);
+        const Outcome run = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  // Every book's rows: Office, Depot, Team, Mail, Home.
+                                  "tree 59648 \"" + books + "\"\n"
+                                  "row 59648 4\n"
+                                  "drag 59648 4 59648 3\n"
+                                  "drag 59648 4 59648 0\n"
+                                  "drag 59648 4 59648 2\n"
+                                  "row 59648 0\n"
+                                  "drag 59648 0 59648 2\n"
+                                  "row 59648 2\n"
+                                  "wait-idle\n"
+                                  "text 1006\n"
+                                  // A fax entry dropped on the PC-fax node from the Fax node.
+                                  "tree 59648 \"" + fax + "\"\n"
+                                  "row 59648 1\n"
+                                  "drag 59648 1 59648 \"" + pcfax + "\"\n"
+                                  "text 59393\n"
+                                  "answer 1\n"
+                                  "send WM_COMMAND 32777 0\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(run.out, "cursor 106\ncursor 106\ncursor 105\ncursor 105\n001. Office (0301-555-10)\ncursor 105\n" +
+                               counts(language, 2, 0) + fileText(language) + "\nexit code 0\n");
+        EXPECT_EQ(storedNames(), "1:Office 2:Depot |1:Home 2:" + copyOf(language, "Depot") + " ");
+        CAdrInputOutput io;
+        CAdrData model;
+        ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+        const CAdrGroupAioFax* team = model.m_mapAioFaxGroup.Find(1);
+        ASSERT_NE(team, nullptr);
+        EXPECT_TRUE(team->IsMember(1));
+        EXPECT_EQ(team->GetMemberCount(), 1u);
+        // Without the printer book its nodes take nothing; the PC-fax node still does.
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Corvane\\M714e\\Contact Ledger", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const int32_t noDevice[] = {0, 1, 1, 0};
+        EXPECT_EQ(RegSetValueExW(key, u"Config", 0, REG_BINARY, reinterpret_cast<const BYTE*>(noDevice), sizeof noDevice),
+                  ERROR_SUCCESS);
+        (void)RegCloseKey(key);
+        const Outcome unread = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'",
+                                     "window \"Contact Ledger\"\n"
+                                     "tree 59648 \"" + pcfax + "\"\n"
+                                     "row 59648 0\n"
+                                     "drag 59648 0 59648 \"" + fax + "\"\n"
+                                     "drag 59648 0 59648 \"" + books + "/" + printer + "\"\n"
+                                     "drag 59648 0 59648 \"" + pcfax + "\"\n"
+                                     "text 59393\n"
+                                     "answer 7\n"
+                                     "close\n"
+                                     "wait-exit 10\n");
+        ASSERT_EQ(unread.status, 0) << unread.err << unread.out;
+        EXPECT_EQ(unread.out, "cursor 106\ncursor 106\ncursor 105\n" + counts(language, 3, 0) + fileText(language) +
+                                  "\nexit code 0\n");
+    }
+
     m714e::test::SimDevice device;
 };
 
@@ -687,4 +767,12 @@ TEST_F(ContactbookRoad, InEnglishLettersTypedInTheListSelectTheFirstNameStarting
 
 TEST_F(ContactbookRoad, InGermanLettersTypedInTheListSelectTheFirstNameStartingWithThem) {
     typeAheadWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+TEST_F(ContactbookRoad, InEnglishDraggedRowsJoinGroupsAndCopyIntoBooks) {
+    dragWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanDraggedRowsJoinGroupsAndCopyIntoBooks) {
+    dragWalk("ger", "Adressbücher", "Drucker-Adressbuch");
 }

@@ -19,6 +19,7 @@
 #include "bars.h"
 #include "dialog_manager.h"
 #include "driver_hook.h"
+#include "mouse.h"
 #include "plat_ui.h"
 #include "plat_ui_driver.h"
 #include "plat_ui_testing.h"
@@ -229,8 +230,64 @@ void doubleClick(HWND h, HTREEITEM item = nullptr) {
         if (IsWindow(h)) (void)SendMessageW(h, m, m == WM_LBUTTONUP ? 0 : 0x0001, at);  // the control answers
 }
 
+// The window's control of the class with the id, the first of them; null when none.
+HWND controlOfClass(HWND w, const char16_t* kind, int id) {
+    for (int n = 0; HWND c = t::findByClass(w, kind, n); ++n)
+        if (GetDlgCtrlID(c) == id) return c;
+    return nullptr;
+}
+
+// The middle of a report list's row in its client, scrolled into view as a hand would.
+bool rowPoint(HWND list, int row, POINT& at) {
+    if (row < 0 || row >= int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0))) return false;
+    (void)SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+    RECT r{};
+    r.left = LVIR_LABEL;
+    if (!SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r))) return false;
+    at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return true;
+}
+
+// A press on a list's row, a move past the drag distance, a move over the target (a row of a
+// list or an item of a tree) and the release there; the cursor shown over the target printed.
+StepOutcome dragStep(HWND w, const Step& s, std::string& output, std::string& why) {
+    HWND list = controlOfClass(w, WC_LISTVIEWW, int(number(s.args[0])));
+    if (!list || !usable(list)) return fail(why, "no usable list " + s.args[0] + " in the window");
+    POINT from{};
+    if (!rowPoint(list, int(number(s.args[1])), from)) return fail(why, "list " + s.args[0] + " has no row " + s.args[1]);
+    long long targetRow = 0;
+    const bool toRow = plat::ui::driver::stepNumber(s.args[3], targetRow);
+    HWND target = controlOfClass(w, toRow ? WC_LISTVIEWW : WC_TREEVIEWW, int(number(s.args[2])));
+    if (!target) return fail(why, "no " + std::string(toRow ? "list " : "tree ") + s.args[2] + " in the window");
+    POINT to{};
+    if (toRow) {
+        if (!rowPoint(target, int(targetRow), to)) return fail(why, "list " + s.args[2] + " has no row " + s.args[3]);
+    } else {
+        HTREEITEM item = treeItem(target, s.args[3]);
+        RECT r{};
+        std::memcpy(&r, &item, sizeof item);
+        if (!item || !SendMessageW(target, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)))
+            return fail(why, "control " + s.args[2] + " has no item " + s.args[3]);
+        to = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    (void)MapWindowPoints(target, list, &to, 1);
+    // Each message goes where the mouse's go: to the window that has the capture, if any.
+    auto step = [list](POINT p, UINT msg, WPARAM keys) {
+        LPARAM at = 0;
+        if (!IsWindow(list)) return;
+        if (HWND receiver = detail::mouseMovedTo(list, p, msg, at)) (void)SendMessageW(receiver, msg, keys, at);
+    };
+    step(from, WM_LBUTTONDOWN, 0x0001);  // MK_LBUTTON
+    step(POINT{from.x + GetSystemMetrics(SM_CXDRAG) + 1, from.y}, WM_MOUSEMOVE, 0x0001);
+    step(to, WM_MOUSEMOVE, 0x0001);
+    output = "cursor " + std::to_string(detail::cursorResourceId(GetCursor()));
+    step(to, WM_LBUTTONUP, 0);
+    return StepOutcome::done;
+}
+
 StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) {
     const std::string& v = s.verb;
+    if (v == "drag") return dragStep(w, s, output, why);
     if (v == "menu" || v == "hover") {
         // A window a modal box has disabled takes no menu choice until the box is gone.
         if (!IsWindowEnabled(w)) return StepOutcome::notYet;

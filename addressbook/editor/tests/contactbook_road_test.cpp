@@ -546,6 +546,40 @@ protected:
                                   "\nexit code 0\n");
     }
 
+    // A drag held over the last visible row of twenty fax entries: the list moves a row every
+    // 50 ms until the last row shows, eight rows a page.
+    void scrollWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        {
+            CAdrInputOutput io;
+            CAdrData model;
+            ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+            for (WORD id = 3; id <= 20; ++id) {
+                CAdrMemberAioFax fax;
+                fax.SetId(id);
+                fax.m_strName = u"Entry";
+                fax.m_strNumber = u"0301";
+                model.PutAioFaxMember(&fax);
+            }
+            ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        }
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const Outcome run = drive(machine, "",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "tree 59648 \"" + books + "/" + printer + "/Fax\"\n"
+                                  "row 59648 0\n"
+                                  // Row 12 shown at the bottom: the top row is 5 when the
+                                  // drag comes there.
+                                  "drag 59648 0 59648 12 hold 1500\n"
+                                  "drag 59648 0 59648 0 hold 200\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        // A fax entry over a fax entry is refused; held over the top row when it is row 0, the
+        // list stays.
+        EXPECT_EQ(run.out, "cursor 106, top row 12, 8 rows a page\ncursor 106, top row 0, 8 rows a page\nexit code 0\n");
+    }
+
     m714e::test::SimDevice device;
 };
 
@@ -775,4 +809,12 @@ TEST_F(ContactbookRoad, InEnglishDraggedRowsJoinGroupsAndCopyIntoBooks) {
 
 TEST_F(ContactbookRoad, InGermanDraggedRowsJoinGroupsAndCopyIntoBooks) {
     dragWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+TEST_F(ContactbookRoad, InEnglishADragHeldOverTheLastVisibleRowScrollsTheList) {
+    scrollWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanADragHeldOverTheLastVisibleRowScrollsTheList) {
+    scrollWalk("ger", "Adressbücher", "Drucker-Adressbuch");
 }

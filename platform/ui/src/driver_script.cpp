@@ -40,7 +40,7 @@ const std::vector<Verb>& verbs() {
         {"open-row", 2, 2, {Arg::number, Arg::number}, false},
         {"tree", 2, 2, {Arg::number, Arg::text}, true},
         {"drop", 2, -1, {Arg::number, Arg::text}, false},
-        {"drag", 4, 4, {Arg::number, Arg::number, Arg::number, Arg::text}, false},
+        {"drag", 4, 6, {Arg::number, Arg::number, Arg::number, Arg::text, Arg::text, Arg::number}, false},
         {"answer", 1, 1, {Arg::number}, false},
         {"pick", 1, 1, {Arg::pick}, false},
         {"text", 1, 2, {Arg::number, Arg::number}, false},

@@ -250,7 +250,10 @@ bool rowPoint(HWND list, int row, POINT& at) {
 
 // A press on a list's row, a move past the drag distance, a move over the target (a row of a
 // list or an item of a tree) and the release there; the cursor shown over the target printed.
+// With "hold <ms>" after the target the mouse rests there first, and the source list's top row
+// and rows a page are printed too.
 StepOutcome dragStep(HWND w, const Step& s, std::string& output, std::string& why) {
+    if (s.args.size() > 4 && (s.args[4] != "hold" || s.args.size() < 6)) return fail(why, "after the target comes hold <ms>");
     HWND list = controlOfClass(w, WC_LISTVIEWW, int(number(s.args[0])));
     if (!list || !usable(list)) return fail(why, "no usable list " + s.args[0] + " in the window");
     POINT from{};
@@ -281,6 +284,21 @@ StepOutcome dragStep(HWND w, const Step& s, std::string& output, std::string& wh
     step(POINT{from.x + GetSystemMetrics(SM_CXDRAG) + 1, from.y}, WM_MOUSEMOVE, 0x0001);
     step(to, WM_MOUSEMOVE, 0x0001);
     output = "cursor " + std::to_string(detail::cursorResourceId(GetCursor()));
+    if (s.args.size() > 5) {
+        // Held still for the milliseconds of the platform clock, the program's messages and
+        // timers running meanwhile; then where the source list stands.
+        const DWORD start = GetTickCount();
+        MSG m;
+        while (GetTickCount() - start < DWORD(number(s.args[5])) && IsWindow(list)) {
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                (void)TranslateMessage(&m);
+                (void)DispatchMessageW(&m);
+            }
+            Sleep(5);
+        }
+        output += ", top row " + std::to_string(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)) + ", " +
+                  std::to_string(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)) + " rows a page";
+    }
     step(to, WM_LBUTTONUP, 0);
     return StepOutcome::done;
 }

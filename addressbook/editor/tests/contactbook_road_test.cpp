@@ -580,6 +580,52 @@ protected:
         EXPECT_EQ(run.out, "cursor 106, top row 12, 8 rows a page\ncursor 106, top row 0, 8 rows a page\nexit code 0\n");
     }
 
+    // A fax entry and the group holding both entries deleted in one command come back with one
+    // Undo, and the saved book holds the group with its members again.
+    void groupDeleteWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        {
+            CAdrInputOutput io;
+            CAdrData model;
+            ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+            CAdrGroupAioFax team;
+            team.SetId(1);
+            team.m_strName = u"Team";
+            team.AddMember(1);
+            team.AddMember(2);
+            model.PutAioFaxGroup(&team);
+            ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        }
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const Outcome run = drive(machine, "",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "tree 59648 \"" + books + "/" + printer + "/Fax\"\n"
+                                  "row 59648 0\n"
+                                  "row 59648 2 ctrl\n"
+                                  "answer 1\n"
+                                  "menu 32783\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "text 59393\n"
+                                  "menu 57643\n"
+                                  "text 59393\n"
+                                  "expect-menu 57643 disabled\n"
+                                  "answer 1\n"
+                                  "send WM_COMMAND 32779 0\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(run.out, counts(language, 1, 0) + "\n" + counts(language, 2, 1) + "\nexit code 0\n");
+        CAdrInputOutput io;
+        CAdrData model;
+        ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+        const CAdrGroupAioFax* team = model.m_mapAioFaxGroup.Find(1);
+        ASSERT_NE(team, nullptr);
+        EXPECT_TRUE(team->IsMember(1));
+        EXPECT_TRUE(team->IsMember(2));
+        EXPECT_NE(model.m_mapAioFax.Find(1), nullptr);
+    }
+
     m714e::test::SimDevice device;
 };
 
@@ -817,4 +863,12 @@ TEST_F(ContactbookRoad, InEnglishADragHeldOverTheLastVisibleRowScrollsTheList) {
 
 TEST_F(ContactbookRoad, InGermanADragHeldOverTheLastVisibleRowScrollsTheList) {
     scrollWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+TEST_F(ContactbookRoad, InEnglishAGroupAndAnEntryDeletedTogetherComeBackWithOneUndo) {
+    groupDeleteWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanAGroupAndAnEntryDeletedTogetherComeBackWithOneUndo) {
+    groupDeleteWalk("ger", "Adressbücher", "Drucker-Adressbuch");
 }

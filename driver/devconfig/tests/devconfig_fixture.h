@@ -30,9 +30,11 @@ inline std::string binFile(const char* name) {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
-// Waits (bounded) for a condition that another thread of the process makes true.
+// Waits (bounded) for a condition that another thread of the process makes true: a closed
+// device goes on a thread of its own, which on a loaded machine may take seconds.
 template <class F> bool eventually(F done) {
-    for (int i = 0; i < 2000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -332,11 +332,15 @@ int CtlEdit_ReadNumber(CtlEvent* event, const CtlItem* item, EditValue* value, W
     *value = EditValue{};
     LONG low = 0, high = 0;
     limitsOf(event, item, d, &low, &high);
-    WCHAR* text = controlText(dialog, id, d->maxLength);
+    // A number is read whole: its first digits alone would be another number than the one shown,
+    // and a program's text is not bound by the field's typing limit. A longer one is refused.
+    const bool number = has(d, kEditNumber);
+    WCHAR* text = controlText(dialog, id, number ? -1 : d->maxLength);
     if (!text) return -1;
     char* ansi = nullptr;
     int length = 0;
     bool refused = !Str_ToAnsiStrict(text, &ansi, &length);
+    if (number && d->maxLength >= 0 && GetWindowTextLengthW(GetDlgItem(dialog, id)) > d->maxLength) refused = true;
     if (!refused && has(d, kEditNumber)) {
         if (check && !Str_ValidateInput(text, kNumberRanges, kNumberDoubleRanges, nullptr, nullptr, d->flags, decimalsOf(d)))
             refused = true;

@@ -241,7 +241,7 @@ TEST_F(ShippedSheets, CopiesTakeTheDevicesRangeTypedSpunAndGiven) {
 
     std::vector<BYTE> spun;
     {
-        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        plat::ui::ScriptedMessageBoxes boxes({IDOK, IDOK});
         ASSERT_EQ(preferences(three, {[&](HWND sheet) {
                       HWND p = page(sheet);
                       HWND edit = GetDlgItem(p, kCopiesEdit), upDown = GetDlgItem(p, kCopiesSpin);
@@ -254,6 +254,14 @@ TEST_F(ShippedSheets, CopiesTakeTheDevicesRangeTypedSpunAndGiven) {
                       // The field holds as many digits as the highest count has: a fourth is not taken.
                       retype(edit, u"1000");
                       EXPECT_EQ(ui::textOf(edit), u"100");
+                      // Beyond the highest count, as a program sets the text past the typing limit:
+                      // refused like 0, the value before it shown again.
+                      ASSERT_TRUE(SetWindowTextW(edit, u"1000"));
+                      EXPECT_EQ(ui::textOf(edit), u"1000");
+                      EXPECT_TRUE(ok(sheet));
+                      (void)ui::pump(sheet);
+                      ASSERT_TRUE(IsWindow(sheet)) << "the sheet stays";
+                      EXPECT_EQ(ui::textOf(edit), u"3");
                       // Spun: past the highest count the arrow stays at it.
                       retype(edit, u"999");
                       ASSERT_NO_FATAL_FAILURE(spin(upDown, true));
@@ -266,8 +274,8 @@ TEST_F(ShippedSheets, CopiesTakeTheDevicesRangeTypedSpunAndGiven) {
                               &spun),
                   IDOK);
         const auto boxesShown = plat::ui::messageBoxCalls();
-        ASSERT_EQ(boxesShown.size(), 1u);
-        EXPECT_EQ(boxesShown[0].text, u"Copies must lie between 1 and 999.");
+        ASSERT_EQ(boxesShown.size(), 2u);
+        for (const auto& box : boxesShown) EXPECT_EQ(box.text, u"Copies must lie between 1 and 999.");
     }
     EXPECT_EQ(copiesOf(spun), 997);
 

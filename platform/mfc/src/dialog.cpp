@@ -61,7 +61,12 @@ INT_PTR CDialog::DoModal() {
 }
 
 INT_PTR CDialog::RunModalIndirect(LPCDLGTEMPLATEW dialogTemplate) {
-    HWND owner = m_hWndParent ? m_hWndParent : ::GetActiveWindow();
+    // A dialog made for no window belongs to the application's main window, which it disables
+    // while it runs; before there is one, to whatever window is active.
+    HWND owner = m_hWndParent;
+    if (!owner)
+        if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->GetSafeHwnd())) owner = main->GetSafeHwnd();
+    if (!owner) owner = ::GetActiveWindow();
     if (owner) owner = GetAncestor(owner, GA_ROOT);
     // Made modeless and run by the library's own loop, which tells the dialog each time its
     // queue goes empty.

@@ -375,6 +375,9 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
     // The rest act on a control of the window.
     Target target;
     if (!findTarget(w, s, 0, target, why)) return StepOutcome::failed;
+    // As with a menu choice: no click or key reaches a window a modal box has disabled, so a
+    // step that acts waits for the box to be gone (a device read's progress box, say).
+    if (v != "text" && v != "expect" && !IsWindowEnabled(w)) return StepOutcome::notYet;
     if (target.toolbar) {
         if (v != "click") return fail(why, s.args[0] + " is a toolbar button: it can only be clicked");
         if (!t::clickToolbarButton(target.toolbar, target.command)) return fail(why, "the toolbar button " + s.args[0] + " is disabled");

@@ -298,4 +298,3 @@ HWND plat::ui::detail::openMessageBox() {
     return nullptr;
 }
 
-extern "C" HWND WINAPI GetActiveWindow() { return nullptr; }

@@ -47,7 +47,11 @@ std::vector<HWND> localTopLevels() {
 
 void forgetPlace(UiState& s, HWND h) {
     std::erase(s.topLevels, h);
-    if (s.foreground == h) s.foreground = nullptr;
+    if (s.foreground != h) return;
+    // As when a modal box ends: the window that owned the active one is active again.
+    Window* w = findWindow(s, h);
+    Window* owner = w ? findWindow(s, w->owner) : nullptr;
+    s.foreground = owner && !owner->destroying && (owner->style & WS_VISIBLE) ? owner->handle : nullptr;
 }
 
 }  // namespace plat::ui::detail
@@ -463,6 +467,15 @@ extern "C" HWND WINAPI GetForegroundWindow() {
     UiState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     return s.foreground;
+}
+
+extern "C" HWND WINAPI GetActiveWindow() {
+    // The thread's active window: the activated top-level window when this thread made it (a
+    // window of another thread is active for that thread, not for this one).
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, s.foreground);
+    return w && w->thread == GetCurrentThreadId() && !w->destroying ? w->handle : nullptr;
 }
 
 extern "C" BOOL WINAPI SetForegroundWindow(HWND hWnd) {

@@ -1,6 +1,7 @@
-// The core interface as the plug-in's functions see it: every call forwarded, feature keywords
-// mapped between the plug-in's prefix "TZ" and the prefix of the printer's description, the
-// first two letters of its file name.
+// The core interface as the plug-in's functions see it: every call forwarded, feature and
+// option keywords mapped between the plug-in's prefix "TZ" and the prefix of the printer's
+// description, the first two letters of its file name. Options too: the plug-in's own lists of
+// options ("TZ8-KAI" among the sizes) must meet the description's ("CV8-KAI").
 #include <winspool.h>
 
 #include <atomic>
@@ -53,19 +54,21 @@ public:
     }
     STDMETHODIMP GetOptionAttribute(PDEVOBJ devobj, DWORD flags, PCSTR feature, PCSTR option, PCSTR attribute,
                                     PDWORD type, PBYTE data, DWORD size, PDWORD needed) override {
-        const std::string f = toPpd(feature);
-        return core_->GetOptionAttribute(devobj, flags, feature ? f.c_str() : nullptr, option, attribute, type, data,
-                                         size, needed);
+        const std::string f = toPpd(feature), o = toPpd(option);
+        return core_->GetOptionAttribute(devobj, flags, feature ? f.c_str() : nullptr, option ? o.c_str() : nullptr,
+                                         attribute, type, data, size, needed);
     }
     STDMETHODIMP EnumFeatures(PDEVOBJ devobj, DWORD flags, PSTR list, DWORD size, PDWORD needed) override {
         const HRESULT r = core_->EnumFeatures(devobj, flags, list, size, needed);
-        if (SUCCEEDED(r) && list) backToPlugin(list, size, false);
+        if (SUCCEEDED(r) && list) backToPlugin(list, size);
         return r;
     }
     STDMETHODIMP EnumOptions(PDEVOBJ devobj, DWORD flags, PCSTR feature, PSTR list, DWORD size,
                              PDWORD needed) override {
         const std::string f = toPpd(feature);
-        return core_->EnumOptions(devobj, flags, feature ? f.c_str() : nullptr, list, size, needed);
+        const HRESULT r = core_->EnumOptions(devobj, flags, feature ? f.c_str() : nullptr, list, size, needed);
+        if (SUCCEEDED(r) && list) backToPlugin(list, size);
+        return r;
     }
     STDMETHODIMP GetOptions(PDEVOBJ devobj, DWORD flags, PCSTR requested, DWORD inSize, PSTR out, DWORD size,
                             PDWORD needed) override {
@@ -82,7 +85,7 @@ public:
             }
         }
         const HRESULT r = core_->GetOptions(devobj, flags, requested ? asked.data() : nullptr, inSize, out, size, needed);
-        if (SUCCEEDED(r) && out) backToPlugin(out, size, true);
+        if (SUCCEEDED(r) && out) backToPlugin(out, size);
         return r;
     }
 
@@ -94,18 +97,16 @@ private:
         if (mapping() && f.size() >= 2 && f[0] == 'T' && f[1] == 'Z') f.replace(0, 2, prefix_, 2);
         return f;
     }
-    // Keywords of an answer that begin with the description's prefix get "TZ" back; in a list
-    // of pairs only the first of each pair is a feature keyword.
-    void backToPlugin(PSTR list, DWORD size, bool pairs) const {
+    // Keywords of an answer (features, options, or pairs of the two) that begin with the
+    // description's prefix get "TZ" back.
+    void backToPlugin(PSTR list, DWORD size) const {
         if (!mapping()) return;
-        bool keyword = true;
         for (DWORD at = 0; at + 1 < size && list[at];) {
             const size_t n = strnlen(list + at, size - at);
-            if (keyword && n >= 2 && list[at] == prefix_[0] && list[at + 1] == prefix_[1]) {
+            if (n >= 2 && list[at] == prefix_[0] && list[at + 1] == prefix_[1]) {
                 list[at] = 'T';
                 list[at + 1] = 'Z';
             }
-            if (pairs) keyword = !keyword;
             at += DWORD(n) + 1;
         }
     }

@@ -542,7 +542,7 @@ TEST_F(Injected, RgbCorrectionOffAndMixedSizeStapling) {
         {"Standard", "FinisherTypeA", "A3", "Portrait", false, true},
         {"None", "FinisherTypeA", "A3", "Landscape", true, false},
         {"None", "FinisherTypeA", "A4", "Landscape", true, true},
-        {"None", "FinisherTypeA", "TZ8-KAI", "Portrait", true, true},
+        {"None", "FinisherTypeA", "CV8-KAI", "Portrait", true, true},
         {"None", "FinisherTypeA", "A4", "Portrait", true, false},
         {"None", "Auto", "A3", "Portrait", true, false},
     };
@@ -571,6 +571,17 @@ TEST_F(Plugin, ADescriptionNamedCVSeesItsOwnPrefix) {
     EXPECT_EQ(core.lastAsked, "CVHardDisk");
     EXPECT_STREQ(out, "TZHardDisk");
     EXPECT_STREQ(out + 11, "True");
+    // Options come back in the plug-in's names too, and go to the core in the description's.
+    core.options["PageSize"] = "CV8-KAI";
+    ASSERT_EQ(wrapped->GetOptions(nullptr, 0, "PageSize\0", 10, out, sizeof out, &needed), S_OK);
+    EXPECT_STREQ(out + 9, "TZ8-KAI");
+    core.invocations["PageSize CV8-KAI"] = "8K";
+    DWORD type = 0;
+    char code[16] = {};
+    ASSERT_EQ(wrapped->GetOptionAttribute(nullptr, 0, "PageSize", "TZ8-KAI", "Invocation", &type,
+                                          reinterpret_cast<PBYTE>(code), sizeof code, &needed),
+              S_OK);
+    EXPECT_STREQ(code, "8K");
     // Keywords of the driver's own stay as they are.
     ASSERT_EQ(wrapped->GetOptions(nullptr, 0, "%OutputFormat\0", 15, out, sizeof out, &needed), S_OK);
     EXPECT_EQ(core.lastAsked, "%OutputFormat");

@@ -518,11 +518,11 @@ void CContactbookDoc::OnCustomizeView() {
 }
 
 void CContactbookDoc::OnUndo() {
-    if (m_history.Undo()) RefreshViews(TRUE);
+    if (m_history.Undo()) RefreshKeepingSelection();
 }
 
 void CContactbookDoc::OnRedo() {
-    if (m_history.Redo()) RefreshViews(TRUE);
+    if (m_history.Redo()) RefreshKeepingSelection();
 }
 
 BOOL CContactbookDoc::CanCloseDocument() {
@@ -539,21 +539,44 @@ BOOL CContactbookDoc::CanCloseDocument() {
 // --- Editing ---
 void CContactbookDoc::SelectedKeys(CArray<DWORD, DWORD>& keys) const {
     keys.RemoveAll();
-    CMainFrame* frame = CbkFrame();
-    if (!frame || !frame->m_pList) return;
-    CListCtrl& list = frame->m_pList->GetListCtrl();
-    for (int row = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); row >= 0;
-         row = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED)))
-        (void)keys.Add(DWORD(list.GetItemData(row)));
+    if (CMainFrame* frame = CbkFrame(); frame && frame->m_pList) (void)frame->m_pList->SelectedKeys(keys);
 }
 
 void CContactbookDoc::AfterEdit(const AdrEditResult& result) {
     if (result.stored) {
         if (result.device) m_bDeviceModified = TRUE;
         if (result.pcfax) m_bPcFaxModified = TRUE;
-        RefreshViews(TRUE);
+        RefreshKeepingSelection();
     }
     if (result.message != 0) (void)Message(result.message, MB_OK | MB_ICONINFORMATION);
+}
+
+// The rows selected before a change stay selected where they are still listed, so the detail
+// pane goes on showing the row just edited.
+void CContactbookDoc::RefreshKeepingSelection() {
+    CMainFrame* frame = CbkFrame();
+    if (!frame || !frame->m_pList) {
+        RefreshViews(TRUE);
+        return;
+    }
+    CArray<DWORD, DWORD> keys;
+    (void)frame->m_pList->SelectedKeys(keys);
+    RefreshViews(TRUE);
+    frame->m_pList->Reselect(keys);
+}
+
+void CContactbookDoc::PasteRows(const DWORD* keys, int count, int nodeKind) {
+    AdrClipboard source;
+    if (count <= 0 || !AdrCopyRows(m_history, keys, count, source)) return;
+    CbkConfig config;
+    (void)m_userInfo.LoadConfig(config);
+    AfterEdit(AdrPaste(m_history, source, nodeKind, config.nIdMode, AdrNow()));
+}
+
+void CContactbookDoc::AddMembers(const DWORD* keys, int count, DWORD groupKey) {
+    AdrClipboard source;
+    if (count <= 0 || !AdrCopyRows(m_history, keys, count, source)) return;
+    AfterEdit(AdrAddMembers(m_history, source, groupKey));
 }
 
 void CContactbookDoc::OnNewObject(UINT nID) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adr_dlg_member.h"
+#include "adr_list_drop.h"
 #include "adr_list_order.h"
 #include "contactbook_app.h"
 #include "contactbook_edit_resource.h"
@@ -296,6 +297,15 @@ BEGIN_MESSAGE_MAP(CCbkListView, CListView)
 ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemChangedNotify)
 ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClk)
 ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+ON_NOTIFY_REFLECT(NM_RCLICK, OnRightClick)
+ON_WM_CONTEXTMENU()
+ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
+ON_WM_CHAR()
+ON_WM_KEYDOWN()
+ON_WM_TIMER()
+ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 ON_MESSAGE(WM_SEARCH_NEXT, OnSearchNext)
 ON_MESSAGE(WM_SEARCH_CLOSED, OnSearchClosed)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
@@ -732,6 +742,311 @@ LRESULT CCbkListView::OnSearchNext(WPARAM, LPARAM lParam) {
     (void)list.SetItemState(found, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     (void)list.EnsureVisible(found, FALSE);
     return 1;
+}
+
+int CCbkListView::SelectedKeys(CArray<DWORD, DWORD>& keys) const {
+    keys.RemoveAll();
+    CListCtrl& list = GetListCtrl();
+    int last = -1;
+    for (int row = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); row >= 0;
+         row = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) {
+        (void)keys.Add(DWORD(list.GetItemData(row)));
+        last = row;
+    }
+    return last;
+}
+
+void CCbkListView::Reselect(const CArray<DWORD, DWORD>& keys) {
+    CListCtrl& list = GetListCtrl();
+    bool first = true;
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+        const int row = FindRowByKey(keys[i]);
+        if (row < 0) continue;
+        const UINT state = first ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+        (void)list.SetItemState(row, state, state);
+        first = false;
+    }
+    OnItemChanged();
+}
+
+void CCbkListView::SelectAndCenterRow(int row) {
+    CListCtrl& list = GetListCtrl();
+    if (row < 0 || row >= list.GetItemCount()) return;
+    for (int r = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); r >= 0;
+         r = int(list.SendMessage(LVM_GETNEXTITEM, WPARAM(r), LVNI_SELECTED)))
+        (void)list.SetItemState(r, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    (void)list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    CRect r;
+    if (!list.GetItemRect(row, &r, LVIR_BOUNDS)) return;
+    const int perPage = int(list.SendMessage(LVM_GETCOUNTPERPAGE, 0, 0));
+    const int top = int(list.SendMessage(LVM_GETTOPINDEX, 0, 0));
+    (void)list.SendMessage(LVM_SCROLL, 0, LPARAM((row - perPage / 2 - top) * r.Height()));
+}
+
+// Characters typed within two seconds of each other make one word that selects the first row
+// whose sort column starts with it; the list's own handling follows.
+void CCbkListView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (m_typeAhead.OnChar(m_hWnd, nChar) && !m_typeAhead.Text().IsEmpty() && m_nSortColumn >= 0) {
+        CListCtrl& list = GetListCtrl();
+        const int column = m_nSortColumn;
+        SelectAndCenterRow(AdrTypeAheadFind(list.GetItemCount(), m_typeAhead.Text(),
+                                            [&](int row) { return list.GetItemText(row, column); }));
+    }
+    CListView::OnChar(nChar, nRepCnt, nFlags);
+}
+
+void CCbkListView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (nChar == VK_BACK) m_typeAhead.OnBackspace();
+    CListView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CCbkListView::OnTimer(UINT_PTR nIDEvent) {
+    if (m_typeAhead.OnTimer(m_hWnd, nIDEvent)) return;
+    if (nIDEvent != kDragScrollTimer) {
+        CListView::OnTimer(nIDEvent);
+        return;
+    }
+    if (!m_bDragging) return;
+    // Held over the top or the last visible row, the list moves one row on.
+    CListCtrl& list = GetListCtrl();
+    const int hit = list.HitTest(m_ptDrag);
+    const int step = AdrDragScrollStep(hit, int(list.SendMessage(LVM_GETTOPINDEX, 0, 0)),
+                                       int(list.SendMessage(LVM_GETCOUNTPERPAGE, 0, 0)), list.GetItemCount());
+    CRect r;
+    if (step == 0 || !list.GetItemRect(hit, &r, LVIR_BOUNDS)) return;
+    ImageList_DragShowNolock(FALSE);
+    (void)list.SendMessage(LVM_SCROLL, 0, LPARAM(step * r.Height()));
+    UpdateWindow();
+    ImageList_DragShowNolock(TRUE);
+}
+
+void CCbkListView::SetDropRow(int row) {
+    CListCtrl& list = GetListCtrl();
+    if (m_nDropRow >= 0 && m_nDropRow != row) (void)list.SetItemState(m_nDropRow, 0, LVIS_DROPHILITED);
+    if (row >= 0) (void)list.SetItemState(row, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    m_nDropRow = row;
+}
+
+void CCbkListView::SetDropNode(HTREEITEM node) {
+    CMainFrame* frame = CbkFrame();
+    if (frame && frame->m_pTree && (node || m_hDropNode))
+        (void)frame->m_pTree->GetTreeCtrl().SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(node));
+    m_hDropNode = node;
+}
+
+void CCbkListView::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    m_wDropNodeKind = 0;
+    m_dwDropRowKey = 0;
+    CArray<DWORD, DWORD> keys;
+    (void)SelectedKeys(keys);
+    if (keys.IsEmpty() || !AdrCanStartDrag(keys.GetData(), int(keys.GetSize()))) return;
+    const auto* n = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
+    CListCtrl& list = GetListCtrl();
+    POINT origin{};
+    m_hDragImage = reinterpret_cast<HIMAGELIST>(list.SendMessage(LVM_CREATEDRAGIMAGE, WPARAM(n->iItem), reinterpret_cast<LPARAM>(&origin)));
+    CPoint at = n->ptAction;
+    ClientToScreen(&at);
+    if (m_hDragImage && ImageList_BeginDrag(m_hDragImage, 0, 0, -4)) (void)ImageList_DragEnter(nullptr, at.x, at.y);
+    m_bDragging = TRUE;
+    m_hDropNode = nullptr;
+    m_nDropRow = -1;
+    (void)SetCapture();
+    (void)SetTimer(kDragScrollTimer, 50, nullptr);
+}
+
+void CCbkListView::OnMouseMove(UINT nFlags, CPoint point) {
+    if (!m_bDragging) {
+        CListView::OnMouseMove(nFlags, point);
+        return;
+    }
+    m_ptDrag = point;
+    m_wDropNodeKind = 0;
+    m_dwDropRowKey = 0;
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    (void)ImageList_DragMove(screen.x, screen.y);
+    (void)ImageList_DragShowNolock(FALSE);
+    CArray<DWORD, DWORD> keys;
+    (void)SelectedKeys(keys);
+    CContactbookDoc* doc = Doc();
+    CMainFrame* frame = CbkFrame();
+    HWND under = ::WindowFromPoint(screen);
+    CCbkTreeView* tree = frame ? frame->m_pTree : nullptr;
+    BOOL accepted = FALSE;
+    CListCtrl& list = GetListCtrl();
+    if (under == m_hWnd) {
+        SetDropNode(nullptr);
+        const int hit = list.HitTest(point);
+        const DWORD target = hit >= 0 ? DWORD(list.GetItemData(hit)) : 0;
+        accepted = hit >= 0 && AdrCanDropOnRow(keys.GetData(), int(keys.GetSize()), target);
+        SetDropRow(accepted ? hit : -1);
+        if (accepted) m_dwDropRowKey = target;
+    } else if (tree && under == tree->m_hWnd && doc) {
+        SetDropRow(-1);
+        CPoint inTree = screen;
+        tree->ScreenToClient(&inTree);
+        UINT flags = 0;
+        HTREEITEM node = tree->GetTreeCtrl().HitTest(inTree, &flags);
+        const int kind = node ? tree->GetNodeKind(node) : 0;
+        accepted = node && AdrCanDropOnNode(keys.GetData(), int(keys.GetSize()), kind, doc->m_bDeviceRead);
+        SetDropNode(accepted ? node : nullptr);
+        if (accepted) m_wDropNodeKind = WORD(kind);
+    } else {
+        SetDropRow(-1);
+        SetDropNode(nullptr);
+    }
+    (void)::SetCursor(LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(accepted ? IDC_ED_DRAG_OVER : IDC_ED_DRAG_OUT)));
+    (void)ImageList_DragShowNolock(TRUE);
+    CListView::OnMouseMove(nFlags, point);
+}
+
+int CCbkListView::EndDrag() {
+    if (!m_bDragging) return 0;
+    (void)ReleaseCapture();
+    (void)KillTimer(kDragScrollTimer);
+    m_bDragging = FALSE;
+    m_ptDrag = CPoint(0, 0);
+    (void)ImageList_DragLeave(nullptr);
+    ImageList_EndDrag();
+    if (m_hDragImage) (void)ImageList_Destroy(m_hDragImage);
+    m_hDragImage = nullptr;
+    if (m_dwDropRowKey) {
+        SetDropRow(-1);
+        return 1;
+    }
+    if (m_wDropNodeKind) {
+        SetDropNode(nullptr);
+        return 2;
+    }
+    SetDropRow(-1);
+    SetDropNode(nullptr);
+    return 0;
+}
+
+// A drop copies: entries dropped on a group row join it, rows dropped on a tree node are
+// pasted into its book; the dragged rows stay where they were.
+void CCbkListView::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (!m_bDragging) {
+        CListView::OnLButtonUp(nFlags, point);
+        return;
+    }
+    const DWORD rowKey = m_dwDropRowKey;
+    const int nodeKind = m_wDropNodeKind;
+    const int dropped = EndDrag();
+    CContactbookDoc* doc = Doc();
+    CArray<DWORD, DWORD> keys;
+    (void)SelectedKeys(keys);
+    if (doc && !keys.IsEmpty()) {
+        if (dropped == 1) {
+            doc->AddMembers(keys.GetData(), int(keys.GetSize()), rowKey);
+        } else if (dropped == 2) {
+            doc->PasteRows(keys.GetData(), int(keys.GetSize()), nodeKind);
+            CMainFrame* frame = CbkFrame();
+            if (frame && frame->m_pTree) {
+                const int show = AdrNodeAfterDrop(keys.GetData(), int(keys.GetSize()), nodeKind,
+                                                  frame->m_pTree->GetSelectedKind());
+                if (show) frame->m_pTree->SelectKind(show);
+            }
+        }
+    }
+    CListView::OnLButtonUp(nFlags, point);
+}
+
+void CCbkListView::OnEditSelectAll() {
+    CListCtrl& list = GetListCtrl();
+    for (int row = 0; row < list.GetItemCount(); ++row) (void)list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void CCbkListView::OnRightClick(NMHDR* pNMHDR, LRESULT* pResult) {
+    // Where the button went up, on the screen.
+    CPoint at = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
+    ClientToScreen(&at);
+    (void)SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(at.x, at.y));
+    *pResult = 1;
+}
+
+void CCbkListView::OnContextMenu(CWnd*, CPoint point) {
+    CContactbookDoc* doc = Doc();
+    if (!doc || !AfxGetMainWnd()) return;
+    m_arGroupNames.RemoveAll();
+    m_arMenuIds.RemoveAll();
+    m_arGroupIds.RemoveAll();
+    m_dwMenuCategory = 0;
+    CListCtrl& list = GetListCtrl();
+    CArray<DWORD, DWORD> keys;
+    const int last = SelectedKeys(keys);
+    const int kind = NodeKind();
+    HMENU menu = nullptr;
+    if (keys.IsEmpty()) {
+        menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MENU_CTX_LIST_SPACE));
+        HMENU items = menu ? GetSubMenu(menu, 0) : nullptr;
+        HMENU built = CMainFrame::BuildNewMenu(kind, doc->m_bDeviceRead, TRUE);
+        HMENU newItems = built ? GetSubMenu(built, 0) : nullptr;
+        const BOOL ok = items && newItems && CMainFrame::CopyMenuItems(items, newItems, ID_CBK_NEW_PLACEHOLDER);
+        if (built) (void)DestroyMenu(built);
+        if (!ok) {
+            if (menu) (void)DestroyMenu(menu);
+            return;
+        }
+        (void)DeleteMenu(items, ID_CBK_NEW_PLACEHOLDER, MF_BYCOMMAND);
+        if (list.GetItemCount() == 0) {
+            (void)EnableMenuItem(items, ID_EDIT_SELECT_ALL, MF_BYCOMMAND | MF_GRAYED);
+            (void)EnableMenuItem(items, ID_EDIT_FIND, MF_BYCOMMAND | MF_GRAYED);
+        }
+        if (!AdrCanPasteKind(&doc->m_clipboard.objects, doc->m_bDeviceChecked, kind))
+            (void)EnableMenuItem(items, ID_EDIT_PASTE, MF_BYCOMMAND | MF_GRAYED);
+    } else {
+        CAdrData data;
+        if (!doc->m_history.GetCurrent() || !doc->m_history.CopyCurrentInto(&data)) return;
+        AdrSelectionMenu selection;
+        AdrBuildSelectionMenu(data, keys.GetData(), int(keys.GetSize()), selection);
+        if (!selection.show) return;
+        menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MENU_CTX_LIST_ROWS));
+        HMENU items = menu ? GetSubMenu(menu, 0) : nullptr;
+        if (!items) {
+            if (menu) (void)DestroyMenu(menu);
+            return;
+        }
+        // "Edit..." is the template's default item.
+        if (keys.GetSize() != 1) (void)EnableMenuItem(items, ID_CBK_EDIT, MF_BYCOMMAND | MF_GRAYED);
+        if (!selection.copyEnabled) (void)EnableMenuItem(items, ID_EDIT_COPY, MF_BYCOMMAND | MF_GRAYED);
+        m_dwMenuCategory = selection.category;
+        m_arMenuIds.Copy(selection.entryIds);
+        m_arGroupIds.Copy(selection.groupIds);
+        m_arGroupNames.Copy(selection.groupNames);
+        if (m_dwMenuCategory && m_arGroupIds.GetSize() > 0) {
+            HMENU groups = CreatePopupMenu();
+            for (INT_PTR i = 0; groups && i < m_arGroupNames.GetSize(); ++i)
+                (void)AppendMenuW(groups, MF_STRING, UINT_PTR(ID_CBK_ADD_TO_GROUP_FIRST + i), m_arGroupNames[i]);
+            if (groups) {
+                (void)AppendMenuW(items, MF_SEPARATOR, 0, nullptr);
+                (void)AppendMenuW(items, MF_POPUP, UINT_PTR(groups), text(IDS_CURRENT_MEMBERSHIP));
+            }
+        }
+    }
+    if (point.x == -1 || point.y == -1) {
+        // From the keyboard: the middle of the last selected row's icon, or the list's corner.
+        CRect icon(0, 0, 0, 0);
+        if (last >= 0) (void)list.GetItemRect(last, &icon, LVIR_ICON);
+        point = CPoint((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
+        ClientToScreen(&point);
+    }
+    (void)TrackPopupMenu(GetSubMenu(menu, 0), 0, point.x, point.y, 0, m_hWnd, nullptr);
+    (void)DestroyMenu(menu);
+}
+
+BOOL CCbkListView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    const INT_PTR index = INT_PTR(nID) - ID_CBK_ADD_TO_GROUP_FIRST;
+    if (nCode == CN_COMMAND && !pHandlerInfo && index >= 0 && index < m_arGroupIds.GetSize() &&
+        index < m_arGroupNames.GetSize()) {
+        if (CContactbookDoc* doc = Doc()) {
+            CArray<DWORD, DWORD> entries;
+            for (INT_PTR i = 0; i < m_arMenuIds.GetSize(); ++i) (void)entries.Add(m_dwMenuCategory | m_arMenuIds[i]);
+            doc->AddMembers(entries.GetData(), int(entries.GetSize()), (m_dwMenuCategory << 8) | m_arGroupIds[index]);
+        }
+    }
+    return CListView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 LRESULT CCbkListView::OnSearchClosed(WPARAM, LPARAM) {

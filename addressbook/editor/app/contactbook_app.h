@@ -11,6 +11,7 @@
 #include "adr_edit_ops.h"
 #include "adr_history.h"
 #include "adr_io.h"
+#include "adr_list_order.h"
 #include "contactbook_resource.h"
 
 // The name of the single-instance mutex and of the main frame's window class.
@@ -103,6 +104,11 @@ public:
 
     // After every change of the data: the list applies the difference, the tree its images.
     void RefreshViews(BOOL refill);
+    // The entries of the row keys added to the group of a row key as one step, message 118 or
+    // 119 when it has no room for them.
+    void AddMembers(const DWORD* keys, int count, DWORD groupKey);
+    // The objects of the row keys pasted into the book of a tree node kind as one step.
+    void PasteRows(const DWORD* keys, int count, int nodeKind);
 
 protected:
     int ReadFromDevice(CAdrData* data);
@@ -151,6 +157,7 @@ protected:
     void SelectedKeys(CArray<DWORD, DWORD>& keys) const;
     // A change's flags, message and views.
     void AfterEdit(const AdrEditResult& result);
+    void RefreshKeepingSelection();
     DECLARE_MESSAGE_MAP()
 };
 
@@ -216,10 +223,46 @@ public:
     CString m_strDeviceMessage;
     CStatic m_wndDeviceMessage;
     BOOL m_bDeviceMessageShown = FALSE;
+    // The group list of the last context menu: each command's group, the selected entries it
+    // adds and their family (0x10000 fax, 0x20000 e-mail, 0x80000 PC-fax).
+    CStringArray m_arGroupNames;
+    CArray<WORD, WORD> m_arMenuIds;
+    CArray<WORD, WORD> m_arGroupIds;
+    DWORD m_dwMenuCategory = 0;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The selected rows' keys in list order; the last selected row, -1 none.
+    int SelectedKeys(CArray<DWORD, DWORD>& keys) const;
+    // The rows of the keys selected again after a refill, those still listed.
+    void Reselect(const CArray<DWORD, DWORD>& keys);
+    // The row alone selected and focused, scrolled near the middle of the list.
+    void SelectAndCenterRow(int row);
+    CAdrTypeAhead m_typeAhead;
+    // A drag of the selected rows: the row or tree node under the mouse that takes them, 0
+    // when none. EndDrag ends it: 1 a group row takes the drop, 2 a tree node, 0 nothing.
+    int EndDrag();
+    static constexpr UINT_PTR kDragScrollTimer = 11;
+    HIMAGELIST m_hDragImage = nullptr;
+    BOOL m_bDragging = FALSE;
+    HTREEITEM m_hDropNode = nullptr;
+    int m_nDropRow = -1;
+    WORD m_wDropNodeKind = 0;
+    DWORD m_dwDropRowKey = 0;
+    CPoint m_ptDrag;
 
 protected:
     CContactbookDoc* Doc() const;
     int NodeKind() const;
+    afx_msg void OnRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnEditSelectAll();
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    void SetDropRow(int row);
+    void SetDropNode(HTREEITEM node);
     void AddRows(const CAdrData* data, DWORD mask);
     void WriteRow(const CAdrData* data, DWORD key, BOOL update);
     void SetCell(int row, int column, const CString& text);

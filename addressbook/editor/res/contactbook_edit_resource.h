@@ -93,3 +93,10 @@
 #define IDS_SEARCH_START 61297
 #define IDS_SEARCH_END 61298
 #define IDS_MB_MEMBER_OF 61301
+#define IDS_CURRENT_MEMBERSHIP 61269
+
+// The entry list's context menus: for empty space and for a selection; the group list's
+// commands follow the first one.
+#define IDR_MENU_CTX_LIST_SPACE 171
+#define IDR_MENU_CTX_LIST_ROWS 172
+#define ID_CBK_ADD_TO_GROUP_FIRST 36001

@@ -252,6 +252,394 @@ protected:
         EXPECT_TRUE(group->IsMember(3));
     }
 
+    // The device's fax entries and the PC-fax file's entries as bookport reads them, "id:name"
+    // each, the two books apart.
+    static std::string storedNames() {
+        CAdrInputOutput io;
+        CAdrData model, book;
+        EXPECT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+        CString path = u"C:\\Users\\User\\Documents\\road.qad";
+        EXPECT_EQ(io.OpenBookFile(path, &book, FALSE), ADR_IO_OK);
+        std::string out;
+        auto add = [&](WORD id, const CString& name) {
+            out += std::to_string(id) + ":";
+            for (char16_t c : std::u16string(name.GetString())) out += char(c);
+            out += " ";
+        };
+        for (WORD id = 1; id <= 200; ++id)
+            if (const CAdrMemberAioFax* e = model.m_mapAioFax.Find(id)) add(id, e->m_strName);
+        out += "|";
+        for (WORD id = 1; id <= 500; ++id)
+            if (const CAdrMemberPcFax* e = book.m_mapPcFax.Find(id)) add(id, e->m_strName);
+        return out;
+    }
+
+    // Delete and its Undo, Copy of a fax entry pasted into the PC-fax book and of a PC-fax entry
+    // pasted onto the Fax node, Edit of a stored entry, then Save All; a second start deletes
+    // and saves the printer book alone. bookport reads both books after each run.
+    void rowsWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const std::string fax = books + "/" + printer + "/Fax", pcfax = books + "/" + pcfaxNode(language);
+        const Outcome first = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'",
+                                    "answer 1\n"
+                                    "window \"Contact Ledger\"\n"
+                                    "tree 59648 \"" + fax + "\"\n"
+                                    "row 59648 0\n"
+                                    "answer 1\n"
+                                    "menu 32783\n"
+                                    "window \"Contact Ledger\"\n"
+                                    "text 59393\n"
+                                    "menu 57643\n"
+                                    "text 59393\n"
+                                    "row 59648 1\n"
+                                    "menu 57634\n"
+                                    "tree 59648 \"" + pcfax + "\"\n"
+                                    "menu 57637\n"
+                                    "text 59393\n"
+                                    "row 59648 0\n"
+                                    "menu 57634\n"
+                                    "tree 59648 \"" + fax + "\"\n"
+                                    "menu 57637\n"
+                                    "text 59393\n"
+                                    "row 59648 0\n"
+                                    "menu 32806\n"
+                                    "dialog\n"
+                                    "type 1034 X\n"
+                                    "click 1\n"
+                                    "window \"Contact Ledger\"\n"
+                                    "text 59648 3\n"
+                                    "wait-idle\n"
+                                    "text 1004\n"
+                                    "answer 1\n"
+                                    "send WM_COMMAND 32777 0\n"
+                                    "window \"Contact Ledger\"\n"
+                                    "close\n"
+                                    "wait-exit 10\n");
+        ASSERT_EQ(first.status, 0) << first.err << first.out;
+        const std::string file = fileText(language);
+        // The edited row stays selected and its detail shows the new name.
+        EXPECT_EQ(first.out, counts(language, 1, 0) + "\n" + counts(language, 2, 0) + "\n" + counts(language, 2, 0) + file +
+                                 "\n" + counts(language, 3, 0) + "\nXOffice\nXOffice\nexit code 0\n");
+        // A PC-fax copy is named as a copy; a fax copy of a PC-fax entry keeps its name.
+        EXPECT_EQ(storedNames(), "1:XOffice 2:Depot 3:Home |1:Home 2:" + copyOf(language, "Depot") + " ");
+        const Outcome second = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'",
+                                     "answer 1\n"
+                                     "window \"Contact Ledger\"\n"
+                                     "tree 59648 \"" + fax + "\"\n"
+                                     "row 59648 0\n"
+                                     "answer 1\n"
+                                     "menu 32783\n"
+                                     "window \"Contact Ledger\"\n"
+                                     "answer 1\n"
+                                     "send WM_COMMAND 32779 0\n"
+                                     "window \"Contact Ledger\"\n"
+                                     "text 59393\n"
+                                     "close\n"
+                                     "wait-exit 10\n");
+        ASSERT_EQ(second.status, 0) << second.err << second.out;
+        EXPECT_EQ(second.out, counts(language, 2, 0) + "\nexit code 0\n");
+        EXPECT_EQ(storedNames(), "2:Depot 3:Home |1:Home 2:" + copyOf(language, "Depot") + " ");
+    }
+
+    static std::string fileText(const std::string& language) {
+        return (language == "ger" ? ", QAD-Datei " : ", QAD File Name ") + std::string("C:\\Users\\User\\Documents\\road.qad");
+    }
+    static std::string copyOf(const std::string& language, const std::string& name) {
+        return (language == "ger" ? "Kopie - " : "Copy - ") + name;
+    }
+
+    static std::string pcfaxNode(const std::string& language) {
+        return language == "ger" ? "PC-Fax-Adressbuch" : "PC Fax Address Book";
+    }
+
+    // The list's menus for empty space and for a selection, the group list of one entry, and
+    // the tree's menu, each item chosen as a person chooses it.
+    void menusWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        {
+            CAdrInputOutput io;
+            CAdrData model;
+            ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+            for (auto [id, name] : {std::pair<WORD, const char16_t*>{2, u"North"}, {4, u"South"}}) {
+                CAdrGroupAioFax group;
+                group.SetId(id);
+                group.m_strName = name;
+                model.PutAioFaxGroup(&group);
+            }
+            ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        }
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const std::string fax = books + "/" + printer + "/Fax", pcfax = books + "/" + pcfaxNode(language);
+        const Outcome run = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "tree 59648 \"" + fax + "\"\n"
+                                  // Empty space: the node's New items, and Paste grey with
+                                  // nothing copied.
+                                  "right-click 59648 -1\n"
+                                  "pick 57637\n"
+                                  "text 59393\n"
+                                  "right-click 59648 -1\n"
+                                  "pick 32812\n"
+                                  "dialog\n"
+                                  "text 1031\n"
+                                  "click 2\n"
+                                  "window \"Contact Ledger\"\n"
+                                  // One fax entry: its Current Membership lists groups 2 and
+                                  // 4; the second adds it to group 4.
+                                  "right-click 59648 0\n"
+                                  "pick 36002\n"
+                                  "wait-idle\n"
+                                  "text 1008\n"
+                                  "right-click 59648 0\n"
+                                  "pick 32806\n"
+                                  "dialog\n"
+                                  "text 1034\n"
+                                  "click 2\n"
+                                  "window \"Contact Ledger\"\n"
+                                  // A group row: Edit opens the group's editor.
+                                  "right-click 59648 2\n"
+                                  "pick 32806\n"
+                                  "dialog\n"
+                                  "text 1052\n"
+                                  "click 2\n"
+                                  "window \"Contact Ledger\"\n"
+                                  // An entry and a group: Copy is grey.
+                                  "row 59648 1\n"
+                                  "row 59648 3 ctrl\n"
+                                  "right-click 59648 3\n"
+                                  "pick 57634\n"
+                                  "expect-menu 57637 disabled\n"
+                                  // Copy from the menu, Paste from the tree's menu.
+                                  "right-click 59648 0\n"
+                                  "pick 57634\n"
+                                  "right-click 59648 \"" + pcfax + "\"\n"
+                                  "pick 57637\n"
+                                  "text 59393\n"
+                                  "answer 1\n"
+                                  "send WM_COMMAND 32777 0\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        // Each pick prints where its menu opened; the texts between them are what it did.
+        std::string shown;
+        for (size_t at = 0; at < run.out.size();) {
+            const size_t end = run.out.find('\n', at);
+            const std::string line = run.out.substr(at, end - at);
+            if (line.rfind("popup menu opened at ", 0) != 0) shown += line + "\n";
+            at = end == std::string::npos ? run.out.size() : end + 1;
+        }
+        EXPECT_EQ(shown, counts(language, 2, 2) + "\n003\n004. South\nOffice\nNorth\n" +
+                             counts(language, 2, 0) + fileText(language) + "\nexit code 0\n");
+        EXPECT_EQ(storedNames(), "1:Office 2:Depot |1:Home 2:" + copyOf(language, "Office") + " ");
+        CAdrInputOutput io;
+        CAdrData model;
+        ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+        const CAdrGroupAioFax* south = model.m_mapAioFaxGroup.Find(4);
+        const CAdrGroupAioFax* north = model.m_mapAioFaxGroup.Find(2);
+        ASSERT_NE(south, nullptr);
+        ASSERT_NE(north, nullptr);
+        EXPECT_TRUE(south->IsMember(1));
+        EXPECT_FALSE(north->IsMember(1));
+    }
+
+    // Typed letters over the list sorted by Name: one selects the first name starting with it,
+    // the next within two seconds makes the word longer, an unknown word moves nothing.
+    void typeAheadWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        {
+            CAdrInputOutput io;
+            CAdrData model;
+            ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+            CAdrMemberAioFax dallas;
+            dallas.SetId(3);
+            dallas.m_strName = u"Dallas";
+            dallas.m_strNumber = u"0301-555-30";
+            model.PutAioFaxMember(&dallas);
+            ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        }
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const Outcome run = drive(machine, "",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "tree 59648 \"" + books + "/" + printer + "/Fax\"\n"
+                                  "choose 59648 3\n"
+                                  "row 59648 2\n"
+                                  "text 59648 3\n"
+                                  "key D\n"
+                                  "wait-idle\n"
+                                  "text 59648 3\n"
+                                  "key E\n"
+                                  "wait-idle\n"
+                                  "text 59648 3\n"
+                                  "key X\n"
+                                  "wait-idle\n"
+                                  "text 59648 3\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(run.out, "Office\nDallas\nDepot\nDepot\nexit code 0\n");
+    }
+
+    // Rows dragged onto group rows and tree nodes: the cursor over each target, the entry that
+    // joins a group, the copy a book node takes and the node the tree then shows; with the
+    // printer book not read its nodes refuse.
+    void dragWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        {
+            CAdrInputOutput io;
+            CAdrData model;
+            ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+            CAdrGroupAioFax team;
+            team.SetId(1);
+            team.m_strName = u"Team";
+            model.PutAioFaxGroup(&team);
+            CAdrGroupAioEmail mail;
+            mail.SetId(1);
+            mail.m_strName = u"Mail";
+            model.PutAioEmailGroup(&mail);
+            ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        }
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const std::string fax = books + "/" + printer + "/Fax", pcfax = books + "/" + pcfaxNode(language);
+        const Outcome run = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  // Every book's rows: Office, Depot, Team, Mail, Home.
+                                  "tree 59648 \"" + books + "\"\n"
+                                  "row 59648 4\n"
+                                  "drag 59648 4 59648 3\n"
+                                  "drag 59648 4 59648 0\n"
+                                  "drag 59648 4 59648 2\n"
+                                  "row 59648 0\n"
+                                  "drag 59648 0 59648 2\n"
+                                  "row 59648 2\n"
+                                  "wait-idle\n"
+                                  "text 1006\n"
+                                  // A fax entry dropped on the PC-fax node from the Fax node.
+                                  "tree 59648 \"" + fax + "\"\n"
+                                  "row 59648 1\n"
+                                  "drag 59648 1 59648 \"" + pcfax + "\"\n"
+                                  "text 59393\n"
+                                  "answer 1\n"
+                                  "send WM_COMMAND 32777 0\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(run.out, "cursor 106\ncursor 106\ncursor 105\ncursor 105\n001. Office (0301-555-10)\ncursor 105\n" +
+                               counts(language, 2, 0) + fileText(language) + "\nexit code 0\n");
+        EXPECT_EQ(storedNames(), "1:Office 2:Depot |1:Home 2:" + copyOf(language, "Depot") + " ");
+        CAdrInputOutput io;
+        CAdrData model;
+        ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+        const CAdrGroupAioFax* team = model.m_mapAioFaxGroup.Find(1);
+        ASSERT_NE(team, nullptr);
+        EXPECT_TRUE(team->IsMember(1));
+        EXPECT_EQ(team->GetMemberCount(), 1u);
+        // Without the printer book its nodes take nothing; the PC-fax node still does.
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Corvane\\M714e\\Contact Ledger", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const int32_t noDevice[] = {0, 1, 1, 0};
+        EXPECT_EQ(RegSetValueExW(key, u"Config", 0, REG_BINARY, reinterpret_cast<const BYTE*>(noDevice), sizeof noDevice),
+                  ERROR_SUCCESS);
+        (void)RegCloseKey(key);
+        const Outcome unread = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'",
+                                     "window \"Contact Ledger\"\n"
+                                     "tree 59648 \"" + pcfax + "\"\n"
+                                     "row 59648 0\n"
+                                     "drag 59648 0 59648 \"" + fax + "\"\n"
+                                     "drag 59648 0 59648 \"" + books + "/" + printer + "\"\n"
+                                     "drag 59648 0 59648 \"" + pcfax + "\"\n"
+                                     "text 59393\n"
+                                     "answer 7\n"
+                                     "close\n"
+                                     "wait-exit 10\n");
+        ASSERT_EQ(unread.status, 0) << unread.err << unread.out;
+        EXPECT_EQ(unread.out, "cursor 106\ncursor 106\ncursor 105\n" + counts(language, 3, 0) + fileText(language) +
+                                  "\nexit code 0\n");
+    }
+
+    // A drag held over the last visible row of twenty fax entries: the list moves a row every
+    // 50 ms until the last row shows, eight rows a page.
+    void scrollWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        {
+            CAdrInputOutput io;
+            CAdrData model;
+            ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+            for (WORD id = 3; id <= 20; ++id) {
+                CAdrMemberAioFax fax;
+                fax.SetId(id);
+                fax.m_strName = u"Entry";
+                fax.m_strNumber = u"0301";
+                model.PutAioFaxMember(&fax);
+            }
+            ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        }
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const Outcome run = drive(machine, "",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "tree 59648 \"" + books + "/" + printer + "/Fax\"\n"
+                                  "row 59648 0\n"
+                                  // Row 12 shown at the bottom: the top row is 5 when the
+                                  // drag comes there.
+                                  "drag 59648 0 59648 12 hold 1500\n"
+                                  "drag 59648 0 59648 0 hold 200\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        // A fax entry over a fax entry is refused; held over the top row when it is row 0, the
+        // list stays.
+        EXPECT_EQ(run.out, "cursor 106, top row 12, 8 rows a page\ncursor 106, top row 0, 8 rows a page\nexit code 0\n");
+    }
+
+    // A fax entry and the group holding both entries deleted in one command come back with one
+    // Undo, and the saved book holds the group with its members again.
+    void groupDeleteWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        {
+            CAdrInputOutput io;
+            CAdrData model;
+            ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+            CAdrGroupAioFax team;
+            team.SetId(1);
+            team.m_strName = u"Team";
+            team.AddMember(1);
+            team.AddMember(2);
+            model.PutAioFaxGroup(&team);
+            ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        }
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const Outcome run = drive(machine, "",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "tree 59648 \"" + books + "/" + printer + "/Fax\"\n"
+                                  "row 59648 0\n"
+                                  "row 59648 2 ctrl\n"
+                                  "answer 1\n"
+                                  "menu 32783\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "text 59393\n"
+                                  "menu 57643\n"
+                                  "text 59393\n"
+                                  "expect-menu 57643 disabled\n"
+                                  "answer 1\n"
+                                  "send WM_COMMAND 32779 0\n"
+                                  "window \"Contact Ledger\"\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(run.out, counts(language, 1, 0) + "\n" + counts(language, 2, 1) + "\nexit code 0\n");
+        CAdrInputOutput io;
+        CAdrData model;
+        ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+        const CAdrGroupAioFax* team = model.m_mapAioFaxGroup.Find(1);
+        ASSERT_NE(team, nullptr);
+        EXPECT_TRUE(team->IsMember(1));
+        EXPECT_TRUE(team->IsMember(2));
+        EXPECT_NE(model.m_mapAioFax.Find(1), nullptr);
+    }
+
     m714e::test::SimDevice device;
 };
 
@@ -681,4 +1069,51 @@ TEST_F(ContactbookRoad, ALargerCaptionFontGrowsTheDetailPanesRows) {
                   4);
         EXPECT_GT(bottom1 - top1, bottom0 - top0 + 4);
     }
+
+TEST_F(ContactbookRoad, InEnglishRowsAreDeletedCopiedPastedAcrossBooksAndEdited) {
+    rowsWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanRowsAreDeletedCopiedPastedAcrossBooksAndEdited) {
+    rowsWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+TEST_F(ContactbookRoad, InEnglishTheListsAndTheTreesContextMenusRunTheirCommands) {
+    menusWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanTheListsAndTheTreesContextMenusRunTheirCommands) {
+    menusWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+TEST_F(ContactbookRoad, InEnglishLettersTypedInTheListSelectTheFirstNameStartingWithThem) {
+    typeAheadWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanLettersTypedInTheListSelectTheFirstNameStartingWithThem) {
+    typeAheadWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+TEST_F(ContactbookRoad, InEnglishDraggedRowsJoinGroupsAndCopyIntoBooks) {
+    dragWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanDraggedRowsJoinGroupsAndCopyIntoBooks) {
+    dragWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+TEST_F(ContactbookRoad, InEnglishADragHeldOverTheLastVisibleRowScrollsTheList) {
+    scrollWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanADragHeldOverTheLastVisibleRowScrollsTheList) {
+    scrollWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+TEST_F(ContactbookRoad, InEnglishAGroupAndAnEntryDeletedTogetherComeBackWithOneUndo) {
+    groupDeleteWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanAGroupAndAnEntryDeletedTogetherComeBackWithOneUndo) {
+    groupDeleteWalk("ger", "Adressbücher", "Drucker-Adressbuch");
 }

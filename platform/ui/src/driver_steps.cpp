@@ -4,6 +4,7 @@
 // never given out: its length stands for it.
 #include "driver_steps.h"
 
+#include <algorithm>
 #include <windows.h>
 #include <winuser.h>
 #include <commctrl.h>
@@ -18,6 +19,7 @@
 #include "bars.h"
 #include "dialog_manager.h"
 #include "driver_hook.h"
+#include "mouse.h"
 #include "plat_ui.h"
 #include "plat_ui_driver.h"
 #include "plat_ui_testing.h"
@@ -132,7 +134,10 @@ bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why
         // Ids are a parent's own: a splitter and its first pane share one, as the class library
         // gives them. A step that needs a tree or a list takes the first of that kind with the id.
         std::vector<const char16_t*> kinds;
-        if (s.verb == "tree" || ((s.verb == "right-click" || s.verb == "double-click") && s.args.size() > 1))
+        long long row = 0;
+        if (s.verb == "right-click" && s.args.size() > 1 && plat::ui::driver::stepNumber(s.args[1], row))
+            kinds = {WC_LISTVIEWW};  // a report list's row, or its empty space
+        else if (s.verb == "tree" || ((s.verb == "right-click" || s.verb == "double-click") && s.args.size() > 1))
             kinds = {WC_TREEVIEWW};
         else if (s.verb == "row" || s.verb == "open-row" || s.verb == "drag") kinds = {WC_LISTVIEWW, u"ListBox"};
         else if (s.verb == "text" && s.args.size() > 1) kinds = {WC_LISTVIEWW};
@@ -248,8 +253,83 @@ void doubleClick(HWND h, HTREEITEM item = nullptr) {
         if (IsWindow(h)) (void)SendMessageW(h, m, m == WM_LBUTTONUP ? 0 : 0x0001, at);  // the control answers
 }
 
+// The window's control of the class with the id, the first of them; null when none.
+HWND controlOfClass(HWND w, const char16_t* kind, int id) {
+    for (int n = 0; HWND c = t::findByClass(w, kind, n); ++n)
+        if (GetDlgCtrlID(c) == id) return c;
+    return nullptr;
+}
+
+// The middle of a report list's row in its client, scrolled into view as a hand would.
+bool rowPoint(HWND list, int row, POINT& at) {
+    if (row < 0 || row >= int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0))) return false;
+    (void)SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+    RECT r{};
+    r.left = LVIR_LABEL;
+    if (!SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r))) return false;
+    at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return true;
+}
+
+// A press on a list's row, a move past the drag distance, a move over the target (a row of a
+// list or an item of a tree) and the release there; the cursor shown over the target printed.
+// With "hold <ms>" after the target the mouse rests there first, and the source list's top row
+// and rows a page are printed too.
+StepOutcome dragStep(HWND w, const Step& s, std::string& output, std::string& why) {
+    if (s.args.size() > 4 && (s.args[4] != "hold" || s.args.size() < 6)) return fail(why, "after the target comes hold <ms>");
+    HWND list = controlOfClass(w, WC_LISTVIEWW, int(number(s.args[0])));
+    if (!list || !usable(list)) return fail(why, "no usable list " + s.args[0] + " in the window");
+    POINT from{};
+    if (!rowPoint(list, int(number(s.args[1])), from)) return fail(why, "list " + s.args[0] + " has no row " + s.args[1]);
+    long long targetRow = 0;
+    const bool toRow = plat::ui::driver::stepNumber(s.args[3], targetRow);
+    HWND target = controlOfClass(w, toRow ? WC_LISTVIEWW : WC_TREEVIEWW, int(number(s.args[2])));
+    if (!target) return fail(why, "no " + std::string(toRow ? "list " : "tree ") + s.args[2] + " in the window");
+    POINT to{};
+    if (toRow) {
+        if (!rowPoint(target, int(targetRow), to)) return fail(why, "list " + s.args[2] + " has no row " + s.args[3]);
+    } else {
+        HTREEITEM item = treeItem(target, s.args[3]);
+        RECT r{};
+        std::memcpy(&r, &item, sizeof item);
+        if (!item || !SendMessageW(target, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)))
+            return fail(why, "control " + s.args[2] + " has no item " + s.args[3]);
+        to = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    (void)MapWindowPoints(target, list, &to, 1);
+    // Each message goes where the mouse's go: to the window that has the capture, if any.
+    auto step = [list](POINT p, UINT msg, WPARAM keys) {
+        LPARAM at = 0;
+        if (!IsWindow(list)) return;
+        if (HWND receiver = detail::mouseMovedTo(list, p, msg, at)) (void)SendMessageW(receiver, msg, keys, at);
+    };
+    step(from, WM_LBUTTONDOWN, 0x0001);  // MK_LBUTTON
+    step(POINT{from.x + GetSystemMetrics(SM_CXDRAG) + 1, from.y}, WM_MOUSEMOVE, 0x0001);
+    step(to, WM_MOUSEMOVE, 0x0001);
+    output = "cursor " + std::to_string(detail::cursorResourceId(GetCursor()));
+    if (s.args.size() > 5) {
+        // Held still for the milliseconds of the platform clock, the program's messages and
+        // timers running meanwhile; then where the source list stands.
+        const DWORD start = GetTickCount();
+        MSG m;
+        while (GetTickCount() - start < DWORD(number(s.args[5])) && IsWindow(list)) {
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                (void)TranslateMessage(&m);
+                (void)DispatchMessageW(&m);
+            }
+            Sleep(5);
+        }
+        output += ", top row " + std::to_string(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)) + ", " +
+                  std::to_string(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)) + " rows a page";
+    }
+    step(to, WM_LBUTTONUP, 0);
+    return StepOutcome::done;
+}
+
 StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) {
     const std::string& v = s.verb;
+    // Onto a row or a tree item; onto a whole control further below.
+    if (v == "drag" && s.args.size() > 3) return dragStep(w, s, output, why);
     if (v == "menu" || v == "hover") {
         // A window a modal box has disabled takes no menu choice until the box is gone.
         if (!IsWindowEnabled(w)) return StepOutcome::notYet;
@@ -350,6 +430,20 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
     if (!usable(c)) return fail(why, "control " + s.args[0] + " is disabled or hidden");
     if (v == "click") {
         if (!t::click(c)) return fail(why, "control " + s.args[0] + " cannot be clicked");
+        return StepOutcome::done;
+    }
+    if (v == "right-click" && s.args.size() > 1 && compareNoCase(t::classOf(c), WC_LISTVIEWW) == 0) {
+        // On a list, a row by its index, the press on its middle; -1 just above the list's
+        // bottom edge, the empty space below rows that end higher.
+        const int index = int(number(s.args[1]));
+        if (index < 0) {
+            RECT r{};
+            (void)GetClientRect(c, &r);
+            const int x = int(r.right) / 2, y = std::max(0, int(r.bottom) - 2);
+            (void)t::moveMouse(c, x, y);
+            (void)SendMessageW(c, WM_RBUTTONDOWN, 0x0002, MAKELPARAM(x, y));  // MK_RBUTTON; the control answers
+            if (IsWindow(c)) (void)SendMessageW(c, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+        } else if (!t::rightClickListViewItem(c, index)) return fail(why, "control " + s.args[0] + " has no row " + s.args[1]);
         return StepOutcome::done;
     }
     if (v == "double-click" || v == "right-click") {

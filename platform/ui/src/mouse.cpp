@@ -234,6 +234,17 @@ std::array<SystemCursor, kSystemCursorIds.size()> g_systemCursors = [] {
     return all;
 }();
 
+// The module cursors loaded so far, one handle for each module and name.
+struct SharedCursors {
+    using Key = std::tuple<HINSTANCE, WORD, std::u16string>;
+    std::mutex lock;
+    std::map<Key, HCURSOR> byName;
+};
+SharedCursors& sharedCursors() {
+    static auto* shared = new SharedCursors;  // lives as long as the handles it hands out
+    return *shared;
+}
+
 bool isSystemCursor(HCURSOR c) {
     for (const SystemCursor& s : g_systemCursors)
         if (reinterpret_cast<HCURSOR>(const_cast<SystemCursor*>(&s)) == c) return true;
@@ -253,24 +264,37 @@ extern "C" HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName)
     // A module's cursor at the system cursor size, shared as Windows shares it: the same handle
     // for the same name, which DestroyCursor leaves.
     if (!lpCursorName) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
-    using Key = std::tuple<HINSTANCE, WORD, std::u16string>;
-    Key key{hInstance, 0, {}};
+    SharedCursors::Key key{hInstance, 0, {}};
     if (IS_INTRESOURCE(lpCursorName)) {
         std::get<1>(key) = WORD(reinterpret_cast<ULONG_PTR>(lpCursorName));
     } else {
         for (const WCHAR* c = lpCursorName; *c; ++c)
             std::get<2>(key) += (*c >= u'a' && *c <= u'z') ? char16_t(*c - u'a' + u'A') : char16_t(*c);
     }
-    static std::mutex lock;
-    static auto* shared = new std::map<Key, HCURSOR>;
-    std::lock_guard<std::mutex> hold(lock);
-    if (auto it = shared->find(key); it != shared->end()) return it->second;
+    SharedCursors& shared = sharedCursors();
+    std::lock_guard<std::mutex> hold(shared.lock);
+    if (auto it = shared.byName.find(key); it != shared.byName.end()) return it->second;
     HCURSOR cursor = static_cast<HCURSOR>(LoadImageW(hInstance, lpCursorName, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
     if (!cursor) return nullptr;
     plat::ui::detail::shareIcon(static_cast<HICON>(cursor));
-    shared->emplace(key, cursor);
+    shared.byName.emplace(key, cursor);
     return cursor;
 }
+
+namespace plat::ui::detail {
+
+WORD cursorResourceId(HCURSOR cursor) {
+    if (!cursor) return 0;
+    for (const SystemCursor& c : g_systemCursors)
+        if (reinterpret_cast<HCURSOR>(const_cast<SystemCursor*>(&c)) == cursor) return c.id;
+    SharedCursors& shared = sharedCursors();
+    std::lock_guard<std::mutex> hold(shared.lock);
+    for (const auto& [key, handle] : shared.byName)
+        if (handle == cursor) return std::get<1>(key);
+    return 0;
+}
+
+}  // namespace plat::ui::detail
 
 extern "C" HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
     Mouse& m = mouse();

@@ -12,6 +12,9 @@ namespace plat::ui::detail {
 // gets WM_SETCURSOR unless a window has the capture. Answers the window the mouse message goes to
 // (the capture's, else h) with the point in its client in `at`; null when that window is gone.
 HWND mouseMovedTo(HWND h, POINT client, UINT message, LPARAM& at);
+// The resource id a cursor was loaded by (a system cursor's IDC_ value, a module cursor's
+// integer name), 0 for another one or none.
+WORD cursorResourceId(HCURSOR cursor);
 // A window that goes loses the capture and its tracking. Called without the window table's lock.
 void forgetMouseWindow(HWND h);
 

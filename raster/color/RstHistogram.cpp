@@ -125,6 +125,22 @@ RstHistogram* RstHistogram::create(RstRead* source, std::vector<RstHistogramData
 void RstHistogram::count_line() {
     RstHistogramData* hist = histograms_->data();
     const unsigned char* p = line_.get();
+    if (channels_ == 1 && hist[0].bin_count() >= 256) {
+        // One channel: the line counted in two local tables, alternate pixels in each, so that
+        // a run of one value (paper) is not one chain of increments through memory; then each
+        // value's count added once, the same bins and total as pixel by pixel.
+        uint32_t counts[2][256] = {};
+        const uint32_t n = width_;
+        uint32_t x = 0;
+        for (; x + 2 <= n; x += 2) {
+            ++counts[0][p[x]];
+            ++counts[1][p[x + 1]];
+        }
+        if (x < n) ++counts[0][p[x]];
+        for (uint32_t v = 0; v < 256; ++v)
+            if (const uint32_t c = counts[0][v] + counts[1][v]) hist[0].add(v, c);
+        return;
+    }
     for (uint32_t x = 0; x < width_; ++x)
         for (uint32_t c = 0; c < channels_; ++c) hist[c].add(*p++);
 }

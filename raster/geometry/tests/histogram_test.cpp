@@ -25,7 +25,7 @@ TEST(Histogram, CountsLikeANaiveCountAndPassesLinesOn) {
     struct Case {
         uint32_t width, height;
         int samples;
-    } cases[] = {{2, 2, 1}, {10, 10, 3}, {33, 7, 4}};
+    } cases[] = {{2, 2, 1}, {7, 5, 1}, {10, 10, 3}, {33, 7, 4}};  // one channel counts its own way
     std::mt19937 rng(7);
     for (const Case& c : cases) {
         std::vector<std::vector<unsigned char>> lines(c.height);

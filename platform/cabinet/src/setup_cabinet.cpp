@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "setup_cabinet_internal.h"
 #include "setupapi.h"
 #include "win/plat.h"
 
@@ -93,8 +94,10 @@ void stampTime(int fd, WORD date, WORD time) {
     (void)::futimens(fd, times);
 }
 
-// Writes one entry whole at the target; a Windows error code, 0 when it was written.
-DWORD writeEntry(mscab_decompressor* cabd, mscabd_file* file, const std::u16string& target) {
+// Writes one entry whole at the target; a Windows error code, 0 when it was written. Unflushed,
+// the entry is renamed into place without its fsync: for a caller that flushes it itself before
+// anyone relies on it.
+DWORD writeEntry(mscab_decompressor* cabd, mscabd_file* file, const std::u16string& target, bool flushed) {
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return ERROR_ACCESS_DENIED;
@@ -109,7 +112,7 @@ DWORD writeEntry(mscab_decompressor* cabd, mscabd_file* file, const std::u16stri
         return ERROR_INVALID_DATA;
     }
     const int fd = ::open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const bool synced = fd >= 0 && (!flushed || ::fsync(fd) == 0);
     if (fd >= 0) {
         stampTime(fd, dosDate(*file), dosTime(*file));
         ::close(fd);
@@ -128,9 +131,9 @@ BOOL failWith(DWORD error) {
 
 }  // namespace
 
-extern "C" WINBASEAPI BOOL WINAPI SetupIterateCabinetW(PCWSTR CabinetFile, DWORD Reserved, PSP_FILE_CALLBACK_W MsgHandler,
-                                                       PVOID Context) {
-    if (!CabinetFile || !MsgHandler || Reserved != 0) return failWith(ERROR_INVALID_PARAMETER);
+namespace plat::setup {
+
+BOOL iterateCabinet(PCWSTR CabinetFile, PSP_FILE_CALLBACK_W MsgHandler, PVOID Context, bool flushEach) {
     const std::u16string cabinet(CabinetFile);
     const std::filesystem::path host = plat::hostPath(cabinet);
     std::error_code ec;
@@ -168,7 +171,7 @@ extern "C" WINBASEAPI BOOL WINAPI SetupIterateCabinetW(PCWSTR CabinetFile, DWORD
         }
         in.FullTargetName[MAX_PATH - 1] = 0;
         const std::u16string target(in.FullTargetName);
-        FILEPATHS_W paths{target.c_str(), CabinetFile, UINT(target.empty() ? ERROR_INVALID_NAME : writeEntry(cabd, entry, target)), 0};
+        FILEPATHS_W paths{target.c_str(), CabinetFile, UINT(target.empty() ? ERROR_INVALID_NAME : writeEntry(cabd, entry, target, flushEach)), 0};
         error = MsgHandler(Context, SPFILENOTIFY_FILEEXTRACTED, UINT_PTR(&paths), 0);
     }
     cabd->close(cabd, cab);
@@ -176,4 +179,12 @@ extern "C" WINBASEAPI BOOL WINAPI SetupIterateCabinetW(PCWSTR CabinetFile, DWORD
     if (error != ERROR_SUCCESS) return failWith(error);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
+}
+
+}  // namespace plat::setup
+
+extern "C" WINBASEAPI BOOL WINAPI SetupIterateCabinetW(PCWSTR CabinetFile, DWORD Reserved, PSP_FILE_CALLBACK_W MsgHandler,
+                                                       PVOID Context) {
+    if (!CabinetFile || !MsgHandler || Reserved != 0) return failWith(ERROR_INVALID_PARAMETER);
+    return plat::setup::iterateCabinet(CabinetFile, MsgHandler, Context, true);
 }

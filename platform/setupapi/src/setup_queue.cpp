@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <setupapi.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +19,10 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
+#include "setup_cabinet_internal.h"
 #include "win/plat.h"
 #include "win/plat_whole_file.h"
 
@@ -368,6 +372,29 @@ UINT CALLBACK unpackWanted(PVOID context, UINT notification, UINT_PTR param1, UI
     return ERROR_SUCCESS;
 }
 
+// Flushes every staged file of the cabinet, the flushes asked for at once.
+bool flushTogether(const StagedCabinet& staged) {
+    std::vector<int> files;
+    bool opened = true;
+    for (const auto& [name, file] : staged.files) {
+        const int fd = ::open(plat::hostPath(file).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) opened = false;
+        else files.push_back(fd);
+    }
+    std::atomic<bool> flushed{opened};
+    constexpr size_t kAtOnce = 16;
+    for (size_t first = 0; first < files.size(); first += kAtOnce) {
+        std::vector<std::thread> flushers;
+        for (size_t i = first; i < files.size() && i < first + kAtOnce; ++i)
+            flushers.emplace_back([&, i] {
+                if (::fsync(files[i]) != 0) flushed = false;
+            });
+        for (std::thread& t : flushers) t.join();
+    }
+    for (int fd : files) ::close(fd);
+    return flushed;
+}
+
 StagedCabinet& stage(Staging& staging, const std::vector<Copy>& copies, const Copy& copy) {
     const std::u16string key = fold(copy.source);
     auto found = staging.cabinets.find(key);
@@ -390,7 +417,10 @@ StagedCabinet& stage(Staging& staging, const std::vector<Copy>& copies, const Co
         return staged;
     }
     Unpack u{&staged, &wanted};
-    if (!SetupIterateCabinetW(copy.source.c_str(), 0, unpackWanted, &u)) staged.error = GetLastError();
+    // The staged files are flushed together once all are out, before any is put in place: one
+    // journal commit for the cabinet where a flush per file would wait for one each.
+    if (!plat::setup::iterateCabinet(copy.source.c_str(), unpackWanted, &u, false)) staged.error = GetLastError();
+    else if (staged.error == ERROR_SUCCESS && !flushTogether(staged)) staged.error = ERROR_WRITE_FAULT;
     return staged;
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <winspool.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <chrono>
@@ -682,4 +683,46 @@ TEST_F(Finish, AShareIsIdentifiedByItsDriverAndItsTestPageGoesToTheShare) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+}
+
+// A device's web page left its two cookies in the browser's store: the screen shows the device
+// they name (English and German), both files are consumed, and Install This Printer installs
+// it. A device cookie of another host and a marker past the first MiB of a file are not taken;
+// Wrong Printer leads to the normal search.
+TEST_F(Finish, TheWebPagesCookiesHandTheDeviceOver) {
+    WCHAR folder[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, folder, 33, TRUE));
+    const fs::path cookies = plat::hostPath(reinterpret_cast<const char16_t*>(folder));
+    auto leave = [&] {
+        std::ofstream(cookies / "user@M714e[1].txt") << "printerinstallinfo\nthisprinterhasthedata\n192.0.2.10/\n0\n";
+        std::ofstream(cookies / "user@printer[1].txt") << "printer2install\nthisistheprinter\n192.0.2.10/\n0\n";
+        std::ofstream(cookies / "user@other[1].txt") << "printer2install\nthisistheprinter\n192.0.2.99/\n0\n";
+        std::ofstream(cookies / "user@big[1].txt") << std::string(1536 * 1024, 'x') << "printer2install\nthisistheprinter\n192.0.2.10/\n";
+    };
+    for (const auto& [locale, caption, finishCaption, name] :
+         {std::tuple{"0409", "Install the Printer of the Web Page", "Printer Installation", "Name: M714e\r\nModel: Corvane M714e\r\nAddress: 192.0.2.10"},
+          std::tuple{"0407", "Den Drucker der Webseite installieren", "Druckerinstallation", "Name: M714e\r\nModell: Corvane M714e\r\nAdresse: 192.0.2.10"}}) {
+        SCOPED_TRACE(locale);
+        leave();
+        const Locale language(locale);
+        const std::string picture = root() + "/web-" + std::string(locale) + ".png";
+        const Outcome done = run("", std::string("window \"") + caption + "\"\npicture " + picture + "\ntext 1182\nclick 1180\nwindow \"" +
+                                         finishCaption + "\"\ncheck 1170 off\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_NE(done.out.find(name), std::string::npos) << done.out;
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_FALSE(fs::exists(cookies / "user@M714e[1].txt"));
+        EXPECT_FALSE(fs::exists(cookies / "user@printer[1].txt"));
+        EXPECT_TRUE(fs::exists(cookies / "user@other[1].txt"));
+        EXPECT_TRUE(fs::exists(cookies / "user@big[1].txt")) << "its marker lies past the bytes read";
+        EXPECT_NE(printers("list").out.find("M714e PCL6\t"), std::string::npos);
+        TearDown();
+    }
+    leave();
+    const Outcome wrong = run("", "window \"Install the Printer of the Web Page\"\nclick 1181\nwindow \"Printer Installation\"\ntext 1074\n"
+                                  "click 2\nanswer 6\nwindow \"Printer Installation\"\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(wrong.status, 0) << wrong.out << wrong.err;
+    EXPECT_EQ(wrong.out, "M714e\nexit code 0\n") << "the normal search lists the device again";
+    fs::remove_all(cookies);
 }

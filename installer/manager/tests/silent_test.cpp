@@ -362,7 +362,8 @@ TEST_F(Finish, AfterSuccessItListsTheQueueAndFinishPrintsTheTestPage) {
     }
 }
 
-// After a failure the screen shows the failure text under its title with no follow-up choice;
+// The Admin document's port value names an address nothing answers at: the model choice it asks
+// is cancelled, and the screen shows the failure text under its title with no follow-up choice;
 // leaving it skips a program listed to run only after success, runs the next one with its quoted
 // parameters as one argument, and never runs a program whose path climbs out of the medium.
 TEST_F(Finish, AfterAFailureItShowsTheTextAndRunsOnlyTheProgramsThatMayRun) {
@@ -380,20 +381,21 @@ TEST_F(Finish, AfterAFailureItShowsTheTextAndRunsOnlyTheProgramsThatMayRun) {
         "<LaunchExeName>record.exe</LaunchExeName><LaunchExeParameters>climbed</LaunchExeParameters></LaunchExeAtEnd>");
     const struct {
         const char* locale;
+        const char* models;  // the model choice the unknown address asks, cancelled
         const char* caption;
         const char* title;
         const char* summary;
-    } languages[] = {{"0409", "Printer Installation", "Installation Not Completed",
+    } languages[] = {{"0409", "Choose the Printer Model", "Printer Installation", "Installation Not Completed",
                       "Corvane M714e could not be installed.\r\n\r\nNo supported printer was found at 192.0.2.99.\r\n\r\nCheck that"},
-                     {"0407", "Druckerinstallation", "Installation nicht abgeschlossen",
+                     {"0407", "Druckermodell auswählen", "Druckerinstallation", "Installation nicht abgeschlossen",
                       "Corvane M714e konnte nicht installiert werden.\r\n\r\nUnter 192.0.2.99 wurde kein unterstützter Drucker gefunden."}};
     for (const auto& l : languages) {
         SCOPED_TRACE(l.locale);
         fs::remove(fs::path(root()) / "programs.txt");
         const Locale locale(l.locale);
         const std::string picture = root() + "/failed-" + l.locale + ".png";
-        const Outcome done = run("", std::string("window \"") + l.caption + "\"\npicture " + picture +
-                                         "\ntext 1225\ntext 1169\nclick 1164\nwait-exit 60\n");
+        const Outcome done = run("", std::string("window \"") + l.models + "\"\nclick 2\nwindow \"" + l.caption + "\"\npicture " +
+                                         picture + "\ntext 1225\ntext 1169\nclick 1164\nwait-exit 60\n");
         ASSERT_EQ(done.status, 0) << done.out << done.err;
         EXPECT_NE(done.out.find(picture + "\n" + l.title + "\n" + l.summary), std::string::npos) << done.out;
         const std::string manifest = m714e::test::slurp(picture.substr(0, picture.size() - 4) + ".json");

@@ -13,6 +13,7 @@
 #include "FreeSpaceCheck.h"
 #include "PrinterInstallEngine.h"
 #include "PrinterSelection.h"
+#include "WebLaunched.h"
 #include "Requirements.h"
 #include "ResourceLoader.h"
 
@@ -182,12 +183,6 @@ void SettleWizardPdl(InstallerContext& record) {
 
 namespace {
 
-// The web-launched screen's answer when no device handed itself over: go on with the search.
-// The cookie hand-over itself is read by that screen once it is built; until then no hand-over
-// is ever found, which is the answer for a machine without the device's cookies.
-constexpr INT_PTR kWebLaunchedNone = 3;
-INT_PTR webLaunchedSelection(InstallerContext&) { return kWebLaunchedNone; }
-
 // The first record with the selection mark, or null.
 CommunicationsLibrary::Printer* markedRecord(CPrinterList& found) {
     for (size_t i = 0; i < found.GetSize(); ++i)
@@ -243,10 +238,12 @@ void RunPrinterWizard(InstallerContext& record) {
     {
         DeviceSearch search(&record.FoundPrinters, record.AdminRoot.get(), record.ModelRoot.get());
         PrepareDeviceSearch(&search);
-        const INT_PTR web = webLaunchedSelection(record);
-        if (web == 1) {
+        _CLumoraHD handOver(record.AdminRoot.get(), record.ModelRoot.get(), record.FilesRoot.get(), &record.FoundPrinters,
+                            record.Options.get(), &search);
+        const INT_PTR web = ShowWizardDialog(s.Instance, kWebLaunchedTemplate, nullptr, WizardDialogProc, &handOver);
+        if (web == kWebCancelled) {
             chosen = 1;
-        } else if (web == kWebLaunchedNone) {
+        } else if (web == kWebSearch) {
             record.FoundPrinters.RemoveAll();
             if (!s.ScannerPhase) (void)RunLocalPortSearch(&search);
             (void)RunNetworkSearch(&search);

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <winspool.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <chrono>
@@ -361,7 +362,8 @@ TEST_F(Finish, AfterSuccessItListsTheQueueAndFinishPrintsTheTestPage) {
     }
 }
 
-// After a failure the screen shows the failure text under its title with no follow-up choice;
+// The Admin document's port value names an address nothing answers at: the model choice it asks
+// is cancelled, and the screen shows the failure text under its title with no follow-up choice;
 // leaving it skips a program listed to run only after success, runs the next one with its quoted
 // parameters as one argument, and never runs a program whose path climbs out of the medium.
 TEST_F(Finish, AfterAFailureItShowsTheTextAndRunsOnlyTheProgramsThatMayRun) {
@@ -379,20 +381,21 @@ TEST_F(Finish, AfterAFailureItShowsTheTextAndRunsOnlyTheProgramsThatMayRun) {
         "<LaunchExeName>record.exe</LaunchExeName><LaunchExeParameters>climbed</LaunchExeParameters></LaunchExeAtEnd>");
     const struct {
         const char* locale;
+        const char* models;  // the model choice the unknown address asks, cancelled
         const char* caption;
         const char* title;
         const char* summary;
-    } languages[] = {{"0409", "Printer Installation", "Installation Not Completed",
+    } languages[] = {{"0409", "Choose the Printer Model", "Printer Installation", "Installation Not Completed",
                       "Corvane M714e could not be installed.\r\n\r\nNo supported printer was found at 192.0.2.99.\r\n\r\nCheck that"},
-                     {"0407", "Druckerinstallation", "Installation nicht abgeschlossen",
+                     {"0407", "Druckermodell auswählen", "Druckerinstallation", "Installation nicht abgeschlossen",
                       "Corvane M714e konnte nicht installiert werden.\r\n\r\nUnter 192.0.2.99 wurde kein unterstützter Drucker gefunden."}};
     for (const auto& l : languages) {
         SCOPED_TRACE(l.locale);
         fs::remove(fs::path(root()) / "programs.txt");
         const Locale locale(l.locale);
         const std::string picture = root() + "/failed-" + l.locale + ".png";
-        const Outcome done = run("", std::string("window \"") + l.caption + "\"\npicture " + picture +
-                                         "\ntext 1225\ntext 1169\nclick 1164\nwait-exit 60\n");
+        const Outcome done = run("", std::string("window \"") + l.models + "\"\nclick 2\nwindow \"" + l.caption + "\"\npicture " +
+                                         picture + "\ntext 1225\ntext 1169\nclick 1164\nwait-exit 60\n");
         ASSERT_EQ(done.status, 0) << done.out << done.err;
         EXPECT_NE(done.out.find(picture + "\n" + l.title + "\n" + l.summary), std::string::npos) << done.out;
         const std::string manifest = m714e::test::slurp(picture.substr(0, picture.size() - 4) + ".json");
@@ -682,4 +685,46 @@ TEST_F(Finish, AShareIsIdentifiedByItsDriverAndItsTestPageGoesToTheShare) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+}
+
+// A device's web page left its two cookies in the browser's store: the screen shows the device
+// they name (English and German), both files are consumed, and Install This Printer installs
+// it. A device cookie of another host and a marker past the first MiB of a file are not taken;
+// Wrong Printer leads to the normal search.
+TEST_F(Finish, TheWebPagesCookiesHandTheDeviceOver) {
+    WCHAR folder[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, folder, 33, TRUE));
+    const fs::path cookies = plat::hostPath(reinterpret_cast<const char16_t*>(folder));
+    auto leave = [&] {
+        std::ofstream(cookies / "user@M714e[1].txt") << "printerinstallinfo\nthisprinterhasthedata\n192.0.2.10/\n0\n";
+        std::ofstream(cookies / "user@printer[1].txt") << "printer2install\nthisistheprinter\n192.0.2.10/\n0\n";
+        std::ofstream(cookies / "user@other[1].txt") << "printer2install\nthisistheprinter\n192.0.2.99/\n0\n";
+        std::ofstream(cookies / "user@big[1].txt") << std::string(1536 * 1024, 'x') << "printer2install\nthisistheprinter\n192.0.2.10/\n";
+    };
+    for (const auto& [locale, caption, finishCaption, name] :
+         {std::tuple{"0409", "Install the Printer of the Web Page", "Printer Installation", "Name: M714e\r\nModel: Corvane M714e\r\nAddress: 192.0.2.10"},
+          std::tuple{"0407", "Den Drucker der Webseite installieren", "Druckerinstallation", "Name: M714e\r\nModell: Corvane M714e\r\nAdresse: 192.0.2.10"}}) {
+        SCOPED_TRACE(locale);
+        leave();
+        const Locale language(locale);
+        const std::string picture = root() + "/web-" + std::string(locale) + ".png";
+        const Outcome done = run("", std::string("window \"") + caption + "\"\npicture " + picture + "\ntext 1182\nclick 1180\nwindow \"" +
+                                         finishCaption + "\"\ncheck 1170 off\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_NE(done.out.find(name), std::string::npos) << done.out;
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_FALSE(fs::exists(cookies / "user@M714e[1].txt"));
+        EXPECT_FALSE(fs::exists(cookies / "user@printer[1].txt"));
+        EXPECT_TRUE(fs::exists(cookies / "user@other[1].txt"));
+        EXPECT_TRUE(fs::exists(cookies / "user@big[1].txt")) << "its marker lies past the bytes read";
+        EXPECT_NE(printers("list").out.find("M714e PCL6\t"), std::string::npos);
+        TearDown();
+    }
+    leave();
+    const Outcome wrong = run("", "window \"Install the Printer of the Web Page\"\nclick 1181\nwindow \"Printer Installation\"\ntext 1074\n"
+                                  "click 2\nanswer 6\nwindow \"Printer Installation\"\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(wrong.status, 0) << wrong.out << wrong.err;
+    EXPECT_EQ(wrong.out, "M714e\nexit code 0\n") << "the normal search lists the device again";
+    fs::remove_all(cookies);
 }

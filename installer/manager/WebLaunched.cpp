@@ -1,0 +1,215 @@
+// The web-launched screen.
+#include "WebLaunched.h"
+
+#include <winuser.h>
+
+#include <memory>
+#include <vector>
+
+#include "InstallerContext.h"
+#include "ResourceLoader.h"
+
+namespace {
+
+using CommunicationsLibrary::Printer;
+
+constexpr UINT kTextCaption = 40520, kTextWrong = 40584, kTextInstall = 40519, kTextOptions = 40492, kTextDescription = 40544;
+// The description's label (a person reads the edit by it).
+constexpr UINT kTextLabel = 40998;
+constexpr int kCookieFolderId = 33;
+
+const WCHAR kSettingsMarker[] = WTEXT("printerinstallinfo\nthisprinterhasthedata\n");
+const WCHAR kDeviceMarker[] = WTEXT("printer2install\nthisistheprinter\n");
+
+std::unique_ptr<XmlDomNode> find(const XmlDomNode* parent, const WCHAR* name) {
+    if (!parent || !*parent) return nullptr;
+    std::unique_ptr<XmlDomNode> e = parent->FindNamedChildElementNodeRecursive(CXString(name), 0);
+    return e && *e ? std::move(e) : nullptr;
+}
+
+WString loadText(UINT id) { return WString(static_cast<const WCHAR*>(TextResourceLoader::LoadStringW(id))); }
+
+HBRUSH windowBrush() {
+    static HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    return brush;
+}
+
+bool isFile(const WIN32_FIND_DATAW& entry) { return !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY); }
+
+}  // namespace
+
+bool ReadCookieText(const WCHAR* path, WString& text) {
+    text.clear();
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::vector<char> bytes(kCookieReadLimit);
+    DWORD total = 0;
+    for (DWORD got = 1; got && total < kCookieReadLimit;) {
+        got = 0;
+        if (!ReadFile(file, bytes.data() + total, DWORD(kCookieReadLimit - total), &got, nullptr)) break;
+        total += got;
+    }
+    CloseHandle(file);
+    total &= ~DWORD(1);  // an odd last byte is dropped
+    size_t length = 0;
+    while (length < total && bytes[length] != 0) ++length;
+    if (length == 0) return true;
+    const int chars = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(length), nullptr, 0);
+    if (chars <= 0) return false;
+    text.resize(size_t(chars));
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(length), text.data(), chars);
+    return true;
+}
+
+bool CookieHostAfter(const WString& text, const WString& marker, WString& host) {
+    host.clear();
+    const size_t at = text.find(marker);
+    if (at == WString::npos) return false;
+    const size_t start = at + marker.size(), slash = text.find(WCHAR('/'), start);
+    if (slash == WString::npos || slash == start || slash - start > 259) return false;
+    for (size_t i = start; i < slash; ++i)
+        if (text[i] <= WCHAR(' ') || text[i] == WCHAR(0x7F)) return false;
+    host = text.substr(start, slash - start);
+    return true;
+}
+
+_CLumoraHD::_CLumoraHD(const XmlDomNode* admin, const XmlDomNode* model, const XmlDomNode* files, CPrinterList* found,
+                       PlaceholderValues* options, DeviceSearch* search)
+    : m_found(found), m_admin(admin), m_model(model), m_files(files), m_options(options), m_search(search) {}
+
+int _CLumoraHD::SearchBrowserCookieStore() {
+    InstallerSettings& s = Installer();
+    WCHAR folder[MAX_PATH] = {};
+    if (!s.Misc || !s.Misc->GetSpecialFolder(folder, kCookieFolderId) || !folder[0]) return 0;
+    CookieFolder = WString(folder) + WTEXT("\\");
+    WIN32_FIND_DATAW entry{};
+    // The settings cookie: a file named after the product.
+    HANDLE walk = FindFirstFileW((CookieFolder + WTEXT("*") + ProductName + WTEXT("*")).c_str(), &entry);
+    if (walk != INVALID_HANDLE_VALUE) {
+        do {
+            if (!isFile(entry) || WStringView(entry.cFileName).find(WStringView(ProductName)) == WStringView::npos) continue;
+            const WString path = CookieFolder + entry.cFileName;
+            WString text, host;
+            if (!ReadCookieText(path.c_str(), text) || !CookieHostAfter(text, kSettingsMarker, host)) continue;
+            SettingsHost = host;
+            (void)s.Misc->ForceDeleteFile(path.c_str());
+            s.FetchAgentRootPath = WTEXT("http://") + host;
+            break;
+        } while (FindNextFileW(walk, &entry));
+        FindClose(walk);
+    }
+    // The device cookie of the same host.
+    int result = 0;
+    walk = FindFirstFileW((CookieFolder + WTEXT("*.txt")).c_str(), &entry);
+    if (walk == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (!isFile(entry)) continue;
+        const WString path = CookieFolder + entry.cFileName;
+        WString text, host;
+        if (!ReadCookieText(path.c_str(), text) || !CookieHostAfter(text, kDeviceMarker, host) || host != SettingsHost) continue;
+        DeviceHost = host;
+        (void)s.Misc->ForceDeleteFile(path.c_str());
+        if (!m_search || IdentifyPrinterAtAddress(m_search, nullptr, host.c_str()) < 0) {
+            result = 0;
+            break;
+        }
+        result = 1;
+    } while (FindNextFileW(walk, &entry));
+    FindClose(walk);
+    return result;
+}
+
+int _CLumoraHD::FindHandedOverDevice() {
+    const std::unique_ptr<XmlDomNode> product = find(m_model, WTEXT("CookieProductName"));
+    if (!product) return 0;
+    ProductName = static_cast<const WCHAR*>(product->GetTextValue());
+    if (ProductName.size() > 31) ProductName.resize(31);
+    // A product name that is empty or names a folder would match files it does not mean.
+    if (ProductName.empty() || ProductName.find_first_of(WTEXT("\\/:*?")) != WString::npos) return 0;
+    // The Mozilla profiles' cookie file is examined by its own search, which is not part of
+    // this program yet; the system browser's store is.
+    return SearchBrowserCookieStore();
+}
+
+void _CLumoraHD::SetTexts() {
+    HWND d = m_dialog;
+    SetWindowTextW(d, loadText(kTextCaption).c_str());
+    SetDlgItemTextW(d, kWebWrongPrinter, loadText(kTextWrong).c_str());
+    SetDlgItemTextW(d, kWebInstall, loadText(kTextInstall).c_str());
+    SetDlgItemTextW(d, kWebOptions, loadText(kTextOptions).c_str());
+    SetDlgItemTextW(d, kWebLabel, loadText(kTextLabel).c_str());
+    if (!m_shown) return;
+    const WString format = loadText(kTextDescription);
+    std::vector<WCHAR> out(2048, 0);
+    (void)_snwprintf(out.data(), 2048, format.c_str(), m_shown->Name, m_shown->Model, m_shown->IPAddress);
+    out[2047] = 0;
+    WString text;
+    for (const WCHAR* c = out.data(); *c; ++c) {
+        if (*c == WCHAR('\n')) text += WCHAR('\r');
+        text += *c;
+    }
+    SetDlgItemTextW(d, kWebDescription, text.c_str());
+}
+
+INT_PTR _CLumoraHD::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        const std::unique_ptr<XmlDomNode> off = find(m_admin, WTEXT("SmartLumoraHDInstall"));
+        if ((off && off->GetLongValue() == 0) || !FindHandedOverDevice() || m_found->GetSize() == 0) {
+            EndDialog(window, kWebSearch);
+            return FALSE;
+        }
+        m_shown = m_found->GetItem(0);
+        BeginScreen(window);
+        if (m_gdi1) DeleteObject(m_gdi1);
+        m_gdi1 = TheUiRoutines().SetFontPointDelta(GetDlgItem(window, kWebDescription), 2, 2, 2, 2, 0);
+        // The options screen this button opens is not part of this program yet.
+        EnableWindow(GetDlgItem(window, kWebOptions), FALSE);
+        ShowWindow(GetDlgItem(window, kWebOptions), SW_HIDE);
+        SetFocus(GetDlgItem(window, kWebInstall));
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id != kWebInstall && id != kWebWrongPrinter) return FALSE;
+        EndScreen();
+        if (m_found->GetSize() > 0) m_found->GetItem(m_found->GetSize() - 1)->Reserved4 = id == kWebInstall ? 1 : 0;
+        EndDialog(window, id == kWebInstall ? kWebInstallShown : kWebSearch);
+        return TRUE;
+    }
+    case WM_CLOSE:
+        if (ConfirmCancel() == IDYES) {
+            EndScreen();
+            EndDialog(window, kWebCancelled);
+        }
+        return TRUE;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        HBITMAP banner = Installer().BannerLarge;
+        BITMAP info{};
+        if (!item || item->CtlID != UINT(kWebBanner) || !banner || !GetObjectW(banner, sizeof info, &info)) return FALSE;
+        HDC memory = CreateCompatibleDC(item->hDC);
+        HGDIOBJ old = SelectObject(memory, banner);
+        const int mode = SetStretchBltMode(item->hDC, COLORONCOLOR);
+        StretchBlt(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
+                   item->rcItem.bottom - item->rcItem.top, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+        SetStretchBltMode(item->hDC, mode);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        return TRUE;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        if (reinterpret_cast<HWND>(lParam) != GetDlgItem(window, kWebDescription)) return FALSE;
+        TheUiRoutines().SetControlBackground(reinterpret_cast<HDC>(wParam), TRUE, COLOR_WINDOW, 0);
+        return reinterpret_cast<INT_PTR>(windowBrush());
+    case WM_NOTIFY:
+        if (m_toolTips) m_toolTips->OnNotify(window, message, wParam, reinterpret_cast<NMHDR*>(lParam));
+        return FALSE;
+    case WM_MOUSEMOVE:
+        if (m_toolTips) m_toolTips->RelayEvent(window, message, wParam, lParam);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

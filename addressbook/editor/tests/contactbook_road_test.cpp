@@ -1069,6 +1069,7 @@ TEST_F(ContactbookRoad, ALargerCaptionFontGrowsTheDetailPanesRows) {
                   4);
         EXPECT_GT(bottom1 - top1, bottom0 - top0 + 4);
     }
+}
 
 TEST_F(ContactbookRoad, InEnglishRowsAreDeletedCopiedPastedAcrossBooksAndEdited) {
     rowsWalk("", "Address Books", "Printer Address Book");

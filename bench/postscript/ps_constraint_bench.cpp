@@ -1,5 +1,6 @@
 // One change of a setting in the plug-in's feature context (its rule checks, dependent changes
-// and the re-marking of every item, over the core's interface on the M714e's PPD) against
+// and the re-marking of the items that read a changed setting, over the core's interface on the
+// M714e's PPD) against
 // libcups' ppdMarkOption + ppdConflicts on the same PPD and the same option. Each iteration
 // changes the staple option, alternating between two options so that every call is a change.
 // The ratio is read off one run.

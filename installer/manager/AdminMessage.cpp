@@ -6,9 +6,13 @@
 
 #include <winuser.h>
 
+#include <cwchar>
 #include <memory>
 
+#include "DeviceSearch.h"
 #include "FreeSpaceCheck.h"
+#include "PrinterInstallEngine.h"
+#include "PrinterSelection.h"
 #include "Requirements.h"
 #include "ResourceLoader.h"
 
@@ -16,6 +20,7 @@ namespace {
 
 constexpr UINT kTextGoOn = 1260;
 constexpr UINT kTextLeave = 172;
+constexpr UINT kTextSelectionCancelled = 40846;
 
 struct AdminMessageData {
     HBITMAP banner;
@@ -145,12 +150,64 @@ INT_PTR ShowAdminMessageDialog(HINSTANCE module, HBITMAP banner, const WCHAR* ca
                            reinterpret_cast<LPARAM>(holder.get()));
 }
 
+void SettleWizardPdl(InstallerContext& record) {
+    InstallerSettings& s = Installer();
+    int pdls = 0;
+    if (record.ModelRoot && *record.ModelRoot) {
+        if (const std::unique_ptr<XmlDomNode> list = record.ModelRoot->FindNamedChildElementNodeRecursive(CXString(WTEXT("AvailablePDLS")), 0);
+            list && *list) {
+            for (;; ++pdls) {
+                const std::unique_ptr<XmlDomNode> pdl = list->FindNamedChildElementNodeRecursive(CXString(WTEXT("PDL")), pdls);
+                if (!pdl || !*pdl) break;
+            }
+        }
+    }
+    const auto valid = [pdls](int value) { return pdls < 31 && value >= 0 && value < (1 << pdls); };
+    int& use = s.PrintDriverToUse;
+    if (use != 0 && !valid(use)) use = 1;
+    if (use == 0) {
+        bool present = false;
+        const WString perLanguage = text(record.CoreRoot, (s.LanguageCode + WTEXT("_PrintDriverToUse")).c_str(), present);
+        if (present) use = _wtoi(perLanguage.c_str());
+        if (use == 0) use = 1;
+    }
+    if (s.PostScriptAvailable == 0 && use == 1) {
+        use = 2;
+        if (!valid(use)) use = 1;
+    } else {
+        if (s.PclAvailable == 0 && use != 1) use = 1;
+        if ((s.PostScriptAvailable == 0 || s.PclAvailable == 0) && !valid(use)) use = 1;
+    }
+}
+
+namespace {
+
+// The web-launched screen's answer when no device handed itself over: go on with the search.
+// The cookie hand-over itself is read by that screen once it is built; until then no hand-over
+// is ever found, which is the answer for a machine without the device's cookies.
+constexpr INT_PTR kWebLaunchedNone = 3;
+INT_PTR webLaunchedSelection(InstallerContext&) { return kWebLaunchedNone; }
+
+// The first record with the selection mark, or null.
+CommunicationsLibrary::Printer* markedRecord(CPrinterList& found) {
+    for (size_t i = 0; i < found.GetSize(); ++i)
+        if (found.GetItem(i)->Reserved4 == 1) return found.GetItem(i);
+    return nullptr;
+}
+
+}  // namespace
+
 void RunPrinterWizard(InstallerContext& record) {
     InstallerSettings& s = Installer();
     // The operating system and the browser the configuration allows.
     if (!CheckSystemRequirements(record.CoreRoot.get(), record.Options.get())) return;
+    SettleWizardPdl(record);
+    bool present = false;
+    const WString walkUp = text(record.AdminRoot, WTEXT("WalkUpInstallType"), present);
+    s.WalkUpInstallType = present ? _wtoi(walkUp.c_str()) : 0;
     // The outcome of the pass; the unattended install records on it too.
-    CFinish finish;
+    CFinish finish(record.AdminRoot.get(), record.ModelRoot.get(), record.FilesRoot.get(), record.Options.get(),
+                   &record.SelectedPrinter);
     record.FinishScreen = &finish;
     struct Forget {
         InstallerContext& record;
@@ -181,5 +238,49 @@ void RunPrinterWizard(InstallerContext& record) {
     if (needed.size() > 259) needed.resize(259);
     if (needed.empty()) needed = WTEXT("0");
     if (!CheckWizardFreeSpace(needed.c_str())) return;
-    // The device search and the screens after it come with their own parts of the wizard.
+    // The device: found by the searches and chosen on the selection screen.
+    INT_PTR chosen = 0;
+    {
+        DeviceSearch search(&record.FoundPrinters, record.AdminRoot.get(), record.ModelRoot.get());
+        PrepareDeviceSearch(&search);
+        const INT_PTR web = webLaunchedSelection(record);
+        if (web == 1) {
+            chosen = 1;
+        } else if (web == kWebLaunchedNone) {
+            record.FoundPrinters.RemoveAll();
+            if (!s.ScannerPhase) (void)RunLocalPortSearch(&search);
+            (void)RunNetworkSearch(&search);
+            _CInstall selection(record.AdminRoot.get(), record.ModelRoot.get(), record.FilesRoot.get(), record.Options.get(),
+                                &record.FoundPrinters, &search);
+            chosen = ShowWizardDialog(s.Instance, kSelectionTemplate, nullptr, WizardDialogProc, &selection);
+        }
+    }
+    // A device with a hard drive serves the driver files.
+    if (s.FetchAgentRootPath.empty()) {
+        for (size_t i = 0; i < record.FoundPrinters.GetSize(); ++i) {
+            const CommunicationsLibrary::Printer* p = record.FoundPrinters.GetItem(i);
+            if (!p->HasHardDrive) continue;
+            WString root = WTEXT("http://") + WString(p->IPAddress);
+            if (root.size() > 259) root.resize(259);
+            s.FetchAgentRootPath = root;
+            break;
+        }
+    }
+    s.SetPrinterAsDefault = (s.SetPrinterAsDefault == 2 || s.SetPrinterAsDefault == 4) ? 0 : 1;
+    if (s.SharePrinter == 2) s.SharePrinter = 0;
+    else if (s.SharePrinter == 3) s.SharePrinter = s.Misc ? s.Misc->IsSharingEnabled(0) : 0;
+    PrinterInstallEngine engine(&record.FoundPrinters, record.AdminRoot.get(), record.ModelRoot.get(), record.FilesRoot.get(),
+                                record.CoreRoot.get(), record.Options.get(), &record.SelectedPrinter, &record.FinishScreen);
+    if (chosen == 0) {
+        record.SelectedPrinter = markedRecord(record.FoundPrinters);
+        PerformPrinterInstall(&engine, kInstallFull);
+        s.PrinterInstallResult = finish.Succeeded;
+        if (s.InstallType == 1 || s.PrinterInstallResult == 0) ShowFinishScreen(finish);
+    } else if (chosen == 1) {
+        s.PrinterCancelled = 1;
+        WString cancelled = loadText(kTextSelectionCancelled);
+        if (cancelled.size() > 519) cancelled.resize(519);
+        finish.SetResult(0, cancelled.c_str());
+        ShowFinishScreen(finish);
+    }
 }

@@ -19,6 +19,11 @@ constexpr int kAdminMessageBanner = 1217;
 INT_PTR ShowAdminMessageDialog(HINSTANCE module, HBITMAP banner, const WCHAR* caption, const WCHAR* message,
                                const WCHAR* firstLabel, const WCHAR* secondLabel, int* result);
 
-// The printer wizard as far as its steps are built: the administrator's message (leaving it
-// ends the process with exit code 0).
+// The page description language to use, made one the Model document's list of PDLs can name
+// (a value is valid below 2 to the power of their number) and the medium carries.
+void SettleWizardPdl(InstallerContext& record);
+
+// The printer path: the requirements, the unattended install, the administrator's message
+// (leaving it ends the process with exit code 0), the free space, the device search and the
+// selection screen, the install engine and the finish screen.
 void RunPrinterWizard(InstallerContext& record);

@@ -2,7 +2,12 @@
 #include "DeviceSearch.h"
 
 
+#include <winspool.h>
+
+#include <vector>
+
 #include "ActivityIndicator.h"
+#include "ChooseModel.h"
 #include "InstallerContext.h"
 #include "ResourceLoader.h"
 #include "SNMPTransaction.h"
@@ -103,7 +108,103 @@ int RunNetworkSearch(DeviceSearch* s) {
     return ApplyDuplicateRule(s->FoundPrinters, count);
 }
 
-int IdentifyPrinterAtAddress(DeviceSearch* s, HWND, const WCHAR* address) {
+int RunLocalPortSearch(DeviceSearch* s) {
+    if (!s->LocalSearch) return 0;
+    int count = 0;
+    const struct {
+        const WCHAR *search, *install;
+        UINT title, message;
+        bool usb;
+    } searches[] = {{WTEXT("PrintUSBSearch"), WTEXT("PrintUSBInstall"), 40443, 40444, true},
+                    {WTEXT("PrintLPTSearch"), WTEXT("PrintLPTInstall"), 40445, 40446, false}};
+    for (const auto& l : searches) {
+        if (switchOf(s->AdminRoot, l.search) == 0 || switchOf(s->AdminRoot, l.install) == 0) continue;
+        CActivityIndicator busy(nullptr);
+        busy.StartActivity(CXString(loadText(l.title).c_str()), CXString(loadText(l.message).c_str()), 100, 200);
+        count = l.usb ? s->LocalSearch->QueryUSB(s->FoundPrinters) : s->LocalSearch->QueryParallel(s->FoundPrinters);
+        busy.StopActivity();
+    }
+    return count;
+}
+
+bool MatchDriverToModel(DeviceSearch* s, const WCHAR* driver, BYTE* model, BYTE* choice) {
+    for (int m = 0;; ++m) {
+        const std::unique_ptr<XmlDomNode> printer = find(s->ModelRoot, WTEXT("PrinterToInstall"), m);
+        if (!printer) return false;
+        for (int d = 0;; ++d) {
+            const std::unique_ptr<XmlDomNode> entry = find(printer.get(), WTEXT("Driver"), d);
+            if (!entry) break;
+            const std::unique_ptr<XmlDomNode> name = find(entry.get(), WTEXT("Name"));
+            if (!name) continue;
+            WString text(static_cast<const WCHAR*>(name->GetTextValue()));
+            if (text.size() > 259) text.resize(259);
+            if (_wcsicmp(text.c_str(), driver) == 0) {
+                *model = BYTE(m);
+                *choice = 1;
+                return true;
+            }
+        }
+    }
+}
+
+namespace {
+
+constexpr int kAskTheUser = -2;
+
+// The model ordinal of the share's driver, kAskTheUser for a share whose driver has no name, -1.
+int shareModel(DeviceSearch* s, const WCHAR* share, WString& spoolerName) {
+    HANDLE printer = nullptr;
+    // A share refusing access would be connected to interactively; that connection is not
+    // offered yet, so such a share is not identified.
+    if (!OpenPrinterW(const_cast<WCHAR*>(share), &printer, nullptr)) return -1;
+    DWORD needed = 0;
+    (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    int result = -1;
+    if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+        const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+        if (p->pPrinterName) spoolerName = p->pPrinterName;
+        BYTE model = 0, choice = 0;
+        if (p->pDriverName && !p->pDriverName[0]) {
+            result = kAskTheUser;
+            Installer().PrintDriverToUse = 1;
+        } else if (p->pDriverName && MatchDriverToModel(s, p->pDriverName, &model, &choice)) {
+            result = model;
+            Installer().PrintDriverToUse = choice;
+        }
+    }
+    ClosePrinter(printer);
+    return result;
+}
+
+WString modelText(const XmlDomNode* element, const WCHAR* name) {
+    const std::unique_ptr<XmlDomNode> e = find(element, name);
+    return e ? WString(static_cast<const WCHAR*>(e->GetTextValue())) : WString();
+}
+
+}  // namespace
+
+int IdentifySharedPrinter(DeviceSearch* s, HWND owner, const WCHAR* share, Printer* record) {
+    _IUIRoutines& ui = TheUiRoutines();
+    (void)ui.SetWaitCursor();
+    WString spoolerName;
+    int model = shareModel(s, share, spoolerName);
+    ui.RestoreCursor();
+    if (model == kAskTheUser) model = ChooseModel(owner, s->ModelRoot, true);
+    if (model < 0) return -1;
+    const std::unique_ptr<XmlDomNode> element = find(s->ModelRoot, WTEXT("PrinterToInstall"), model);
+    if (!element) return -1;
+    const WString name = modelText(element.get(), WTEXT("Printer"));
+    CopyField(record->Model, name.c_str());
+    CopyField(record->ConnectionType, WTEXT("CSV"));
+    CopyField(record->IPAddress, share);
+    CopyField(record->Port, share);
+    const size_t slash = spoolerName.rfind(WCHAR('\\'));
+    CopyField(record->Name, slash != WString::npos ? spoolerName.substr(slash + 1).c_str() : name.c_str());
+    return model;
+}
+
+int IdentifyPrinterAtAddress(DeviceSearch* s, HWND owner, const WCHAR* address) {
     Printer record;
     const std::unique_ptr<XmlDomNode> auth = find(s->AdminRoot, WTEXT("SNMPV3_Auth_Protocol"));
     CSNMPTransaction::SetSNMPV3AuthProtocolDefault(auth && auth->GetLongValue() != 0 ? 2 : 1);
@@ -111,7 +212,24 @@ int IdentifyPrinterAtAddress(DeviceSearch* s, HWND, const WCHAR* address) {
         s->FoundPrinters->AddItem(&record);
         return int(s->FoundPrinters->GetSize()) - 1;
     }
-    // The printer share and the choice of a model for an unrecognised address come with the
-    // selection screen; until then an address the search does not recognise is not installed.
-    return -1;
+    const bool scanner = Installer().ScannerPhase != 0;
+    if (!scanner && IdentifySharedPrinter(s, owner, address, &record) >= 0) {
+        s->FoundPrinters->AddItem(&record);
+        return int(s->FoundPrinters->GetSize()) - 1;
+    }
+    if (scanner ? Installer().ForceScannerDetection : Installer().ForcePrinterDetection) return -1;
+    const int row = ChooseModel(owner, s->ModelRoot, false);
+    if (row < 0) return -1;
+    const std::unique_ptr<XmlDomNode> element = find(s->ModelRoot, scanner ? WTEXT("ScannerToInstall") : WTEXT("PrinterToInstall"), row);
+    if (!element) return -1;
+    Printer chosen;
+    const WString name = modelText(element.get(), scanner ? WTEXT("Scanner") : WTEXT("Printer"));
+    CopyField(chosen.Model, name.c_str());
+    CopyField(chosen.SysObjectID, modelText(element.get(), WTEXT("SysObjectID")).c_str());
+    CopyField(chosen.ConnectionType, WTEXT("IP"));
+    CopyField(chosen.IPAddress, address);
+    CopyField(chosen.Port, address);
+    CopyField(chosen.Name, name.c_str());
+    s->FoundPrinters->AddItem(&chosen);
+    return int(s->FoundPrinters->GetSize()) - 1;
 }

@@ -28,10 +28,20 @@ struct DeviceSearch {
 };
 
 void PrepareDeviceSearch(DeviceSearch* search);
+// The devices on USB and parallel ports, each search as the Admin document allows: the count of
+// the last search that ran (0 when none ran).
+int RunLocalPortSearch(DeviceSearch* search);
 // The records added to the found list, after the duplicate rule.
 int RunNetworkSearch(DeviceSearch* search);
 // A first record of kind "IP" found again later in the list is dropped; the count less one then
 // (never below 0).
 int ApplyDuplicateRule(CPrinterList* found, int count);
-// The index of the new record in the found list, or -1.
+// Whether a model of the Model document lists the driver (by name, in any case): its ordinal and
+// the driver choice (1).
+bool MatchDriverToModel(DeviceSearch* search, const WCHAR* driver, BYTE* model, BYTE* choice);
+// The model ordinal of a printer share, its record filled ("CSV", the share's path), or -1; a
+// share whose driver has no name lets the user choose the model.
+int IdentifySharedPrinter(DeviceSearch* search, HWND owner, const WCHAR* share, CommunicationsLibrary::Printer* record);
+// The index of the new record in the found list, or -1. A share is identified by its driver;
+// an address nothing answers at lets the user choose its model unless detection is forced.
 int IdentifyPrinterAtAddress(DeviceSearch* search, HWND owner, const WCHAR* address);

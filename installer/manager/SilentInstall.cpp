@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DeviceSearch.h"
+#include "FinishRecord.h"
 #include "MISCText.h"
 #include "PrinterInstallEngine.h"
 #include "ResourceLoader.h"
@@ -42,25 +43,6 @@ bool sameNoCase(const WString& a, const WCHAR* b) {
     for (size_t i = 0; i < n; ++i)
         if (std::towupper(wint_t(a[i])) != std::towupper(wint_t(b[i]))) return false;
     return true;
-}
-
-// The text as one argument by Windows' command-line rules: a quote inside after a backslash, the
-// backslashes before a quote (and before the closing one) doubled.
-WString quotedArgument(const WCHAR* text) {
-    WString out(1, WCHAR('"'));
-    size_t slashes = 0;
-    for (const WCHAR* c = text; *c; ++c) {
-        if (*c == WCHAR('\\')) {
-            ++slashes;
-            continue;
-        }
-        out.append(*c == WCHAR('"') ? slashes * 2 + 1 : slashes, WCHAR('\\'));
-        slashes = 0;
-        out += *c;
-    }
-    out.append(slashes * 2, WCHAR('\\'));
-    out += WCHAR('"');
-    return out;
 }
 
 // Whether a local printer's port already names the device.
@@ -99,17 +81,17 @@ void printTestPages(InstallerContext& record) {
     const Printer* chosen = record.SelectedPrinter;
     const bool share = chosen && WStringView(chosen->ConnectionType) == WStringView(WTEXT("CSV"));
     for (const FinishEntry& entry : record.FinishScreen->Entries) {
-        const WCHAR* queue = entry.Connected && share ? chosen->Port : entry.Queue.c_str();
+        const WCHAR* queue = entry.IsConnection && share ? chosen->Port : entry.Name.c_str();
         // The name stays one argument whatever it holds, so it cannot add switches.
         const WString line = WString(program) + WTEXT(" ") + system + WTEXT("\\printui.dll,PrintUIEntry /n ") +
-                             quotedArgument(queue) + WTEXT(" /k /q");
+                             QuotedCommandArgument(queue) + WTEXT(" /k /q");
         if (Installer().Misc) (void)Installer().Misc->RunProcess(program, line.c_str(), 0, nullptr);
     }
 }
 
-// The finish screen of the unattended road comes with the finish screen itself; until then the
-// outcome stays on the record (and so in the exit of the wizard) without a window.
-void showFinish(InstallerContext&) {}
+void showFinish(InstallerContext& record) {
+    if (record.FinishScreen) ShowFinishScreen(*record.FinishScreen);
+}
 
 int backToWizard() {
     InstallerSettings& s = Installer();

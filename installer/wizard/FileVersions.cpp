@@ -182,8 +182,23 @@ int CFileVersion::InstallToSystem(const WCHAR* name, const WCHAR* source, const 
         QueueWizardFacts::SystemFolder(system, MAX_PATH);
         destination = system;
     }
-    const WString target = joined(destination, file);
+    // Writable copies of the folders: some headers declare the pair's inputs without const.
+    WCHAR from[MAX_PATH], to[MAX_PATH];
+    MiscText::Copy(from, MAX_PATH, source);
+    MiscText::Copy(to, MAX_PATH, destination);
+    WCHAR windows[MAX_PATH] = {}, current[MAX_PATH] = {}, recommended[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    UINT currentUnits = MAX_PATH, recommendedUnits = MAX_PATH;
+    (void)VerFindFileW(VFFF_ISSHAREDFILE, file, windows, to, current, &currentUnits, recommended,
+                       &recommendedUnits);
     // A file installed nowhere yet is not this routine's to place.
-    if (!VerifyFileExist(target.c_str())) return 0;
-    return CopyFileW(joined(source, file).c_str(), target.c_str(), FALSE) ? 1 : 0;
+    if (!current[0]) return 0;
+    WCHAR temporary[MAX_PATH] = {};
+    UINT temporaryUnits = MAX_PATH;
+    (void)VerInstallFileW(VIFF_DONTDELETEOLD, file, file, from, to, current, temporary, &temporaryUnits);
+    // A refused first install left its temporary file, which the forced one puts in place.
+    temporaryUnits = MAX_PATH;
+    return VerInstallFileW(VIFF_FORCEINSTALL, file, file, from, to, current, temporary, &temporaryUnits) == 0
+               ? 1
+               : 0;
 }

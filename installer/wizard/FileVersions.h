@@ -49,7 +49,8 @@ public:
     // 1 when the source's file must replace the destination's (a newer version, or no readable
     // destination version and the copy made); 0 when the source's version cannot be read.
     int VerifyForUpdate(const WCHAR* name, const WCHAR* source, const WCHAR* destination);
-    // Copies the file from the source folder into the destination (the system folder when
-    // null), replacing; 1 when it is in place.
+    // Installs the file from the source folder into the destination (the system folder when
+    // null) through the version library, forced, where it is installed somewhere already; 1 when
+    // the forced install reports no condition, 0 for a file installed nowhere.
     int InstallToSystem(const WCHAR* name, const WCHAR* source, const WCHAR* destination);
 };

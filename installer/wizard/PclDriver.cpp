@@ -268,6 +268,18 @@ int CPrinterDriver_2000_PCL::InstallLanguageMonitor(const WCHAR* text) {
     const WString whole(text);
     const size_t comma = whole.find(',');
     const WString name = whole.substr(0, comma), library = comma == WString::npos ? WString() : whole.substr(comma + 1);
+    // A driver of this name that names a monitor already keeps it. A driver not installed yet
+    // gets its monitor too, whatever other drivers the spooler holds: without it the driver
+    // added next would name a monitor that is not there.
+    if (CDriverList* installed = ListInstalledDrivers(m_environment)) {
+        bool served = false;
+        for (int i = 0; i < installed->GetSize() && !served; ++i) {
+            const DriverInfo* driver = installed->GetItem(i);
+            served = wcscmp(driver->DriverName, m_info->DriverName) == 0 && driver->LanguageMonitor[0];
+        }
+        delete installed;
+        if (served) return 0;
+    }
     if (library.empty()) return 0;
     CLanguageMonitor monitor;
     monitor.SetIdentity(name.c_str(), library.c_str(), m_environment ? m_environment->Environment : WTEXT(""));

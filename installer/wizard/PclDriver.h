@@ -29,8 +29,8 @@ public:
     int FindModelSection() override;
     int AddDriver() override;
     int CopyInfToWindows() override;
-    // 1 when the language monitor was added (or was there); 0 for an empty text, a monitor the
-    // installed driver of this name names already, or a driver list without this driver.
+    // 1 when the language monitor was added (or was there); 0 for an empty text, a text without
+    // a library, or an installed driver of this name that names a monitor already.
     int InstallLanguageMonitor(const WCHAR* text);
 
     const WString& InstallSection() const { return m_installSection; }

@@ -167,12 +167,17 @@ bool CPnPRegistration::pointDevice(const std::vector<WString>& instances) {
     for (const WString& path : instances) {
         HKEY instance = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &instance) != ERROR_SUCCESS) continue;
-        WCHAR value[65] = {};
-        DWORD bytes = 128, type = 0;
-        RegQueryValueExW(instance, valueName, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
-        value[64] = 0;
-        // A multi-string's first entry is what is compared.
-        if (!match.empty() && wcsstr(upper(value, 64).c_str(), match.c_str())) {
+        // The value read whole, since a longer one answers nothing into a short buffer; its first
+        // 128 bytes are compared, so of a multi-string the first entry.
+        DWORD bytes = 0, type = 0;
+        std::vector<WCHAR> value(1, 0);
+        if (RegQueryValueExW(instance, valueName, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && bytes) {
+            value.assign(bytes / sizeof(WCHAR) + 1, 0);
+            if (RegQueryValueExW(instance, valueName, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes) !=
+                ERROR_SUCCESS)
+                value.assign(1, 0);
+        }
+        if (!match.empty() && wcsstr(upper(value.data(), 64).c_str(), match.c_str())) {
             WCHAR driver[128];
             (void)_snwprintf(driver, 128, WTEXT("%s\\%s"), m_classGuid, m_classInstance);
             setText(instance, WTEXT("Mfg"), kMaker);

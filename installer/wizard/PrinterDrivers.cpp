@@ -3,11 +3,44 @@
 
 #include <winspool.h>
 
+#include <vector>
+
 #include "MISCText.h"
 #include "WizardFacts.h"
 
 CPrinterDriver::~CPrinterDriver() {
     if (m_inf != INVALID_HANDLE_VALUE) SetupCloseInfFile(m_inf);
+}
+
+CDriverList* CPrinterDriver::ListInstalledDrivers(const EnvironmentForInstall* environment) {
+    WCHAR name[kQwzText];
+    MiscText::Copy(name, kQwzText, environment ? environment->Environment : WTEXT(""));
+    DWORD needed = 0, count = 0;
+    // The size first; a driver added between the two calls asks once more.
+    std::vector<BYTE> answer;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        answer.assign(needed, 0);
+        if (EnumPrinterDriversW(nullptr, name, 3, answer.empty() ? nullptr : answer.data(), DWORD(answer.size()), &needed,
+                                &count))
+            break;
+        count = 0;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return nullptr;
+    }
+    if (count == 0) return nullptr;
+    auto* list = new CDriverList;
+    const auto* drivers = reinterpret_cast<const DRIVER_INFO_3W*>(answer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        DriverInfo info;
+        const DRIVER_INFO_3W& d = drivers[i];
+        MiscText::Copy(info.DriverName, kQwzText, d.pName ? d.pName : WTEXT(""));
+        MiscText::Copy(info.DataFile, kQwzText, d.pDataFile ? d.pDataFile : WTEXT(""));
+        MiscText::Copy(info.LanguageMonitor, kQwzText, d.pMonitorName ? d.pMonitorName : WTEXT(""));
+        MiscText::Copy(info.ConfigFile, kQwzText, d.pConfigFile ? d.pConfigFile : WTEXT(""));
+        MiscText::Copy(info.HelpFile, kQwzText, d.pHelpFile ? d.pHelpFile : WTEXT(""));
+        MiscText::Copy(info.DefaultDataType, kQwzText, d.pDefaultDataType ? d.pDefaultDataType : WTEXT(""));
+        list->InsertItem(&info);
+    }
+    return list;
 }
 
 int CPrinterDriver::RemoveStagedFiles() {

@@ -25,6 +25,11 @@ public:
     // The dependent files, zero-separated and ended by an empty name.
     const WString& DependentFiles() const { return m_dependent; }
 
+    // The drivers the spooler holds for the environment's spooler environment name, each a
+    // DriverInfo with its name, files, language monitor and default data type; null when there
+    // are none or the spooler does not answer. The caller deletes the list.
+    static CDriverList* ListInstalledDrivers(const EnvironmentForInstall* environment);
+
 protected:
     // printui's entry with that command line: 1 when it answers 0.
     static int runPrintUi(const WString& commandLine);

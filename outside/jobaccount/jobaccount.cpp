@@ -5,8 +5,9 @@
 //
 // In place of a dialog the stand-in answers from HKEY_CURRENT_USER\Software\Corvane\JobAccount:
 // "Answer" (REG_MULTI_SZ, the answer's "key=value" texts; without it the user cancelled), and it
-// records each field it was given there as "Field <name>" (REG_BINARY, the block as given) and
-// the names block of the dialog as "Dialog".
+// records each field it was given there as "Field <name>" (REG_BINARY, the block as given: a
+// field's rules are such a block too), the names block of the dialog as "Dialog" and the
+// language it was told as "Language" (REG_DWORD).
 #include <windows.h>
 #include <objbase.h>
 #include <winreg.h>
@@ -20,8 +21,9 @@
 // The interface's methods after IUnknown's, in their order; of the module, not of this file, as
 // the driver's declaration of it is the same type.
 struct IJobAccount : IUnknown {
-    // The two methods the driver does not call.
-    STDMETHOD(Reserved1)() = 0;
+    // The language of the dialog's texts, a Windows language id.
+    STDMETHOD(SetLanguage)(DWORD language) = 0;
+    // A method no caller uses.
     STDMETHOD(Reserved2)() = 0;
     // One field of the dialog: its name and its block (characters it takes, caption, longest length).
     STDMETHOD(SetField)(const char* name, const char* block) = 0;
@@ -82,7 +84,15 @@ struct Account final : IJobAccount {
         if (!left) delete this;
         return left;
     }
-    STDMETHODIMP Reserved1() override { return E_NOTIMPL; }
+    STDMETHODIMP SetLanguage(DWORD language) override {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return E_FAIL;
+        const bool ok = RegSetValueExW(key, WTEXT("Language"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&language),
+                                       sizeof language) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return ok ? S_OK : E_FAIL;
+    }
     STDMETHODIMP Reserved2() override { return E_NOTIMPL; }
     STDMETHODIMP SetField(const char* name, const char* block) override {
         if (!name || !block) return E_POINTER;

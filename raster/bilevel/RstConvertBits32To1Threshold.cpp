@@ -55,7 +55,8 @@ int RstConvertBits32To1Threshold::read(unsigned char* line) {
     if (first_input()->read(reinterpret_cast<unsigned char*>(buffer_.get())) != source_bytes_) return 0;
     const uint32_t* s = buffer_.get();
     const uint32_t t = threshold_;
-    for (int i = 0; i < line_size_; ++i, s += 8) {
+    const int n = line_size_;  // a local: the byte stores could alias the member
+    for (int i = 0; i < n; ++i, s += 8) {
         line[i] = static_cast<unsigned char>((s[0] > t) << 7 | (s[1] > t) << 6 | (s[2] > t) << 5 | (s[3] > t) << 4 |
                                              (s[4] > t) << 3 | (s[5] > t) << 2 | (s[6] > t) << 1 | (s[7] > t));
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "ColorTransformer.h"
@@ -47,6 +48,23 @@ public:
                    uint32_t count) const override {
         const uint32_t m = this->channels_;
         // Indexes are whole In values and the table has an entry for each, so no check is needed.
+        using InPtr = typename CtColorTransformer<In, Out>::InPtr;
+        using OutPtr = typename CtColorTransformer<In, Out>::OutPtr;
+        if constexpr (std::is_pointer_v<InPtr> && std::is_pointer_v<OutPtr>) {
+            if (m == 3) {
+                // Three channels, the colour pages' case, in one pass over the pixels.
+                const OutS* t0 = table_.data();
+                const OutS* t1 = t0 + upper_bound_;
+                const OutS* t2 = t1 + upper_bound_;
+                for (uint32_t p = 0; p < count; ++p, in += 3, out += 3) {
+                    const auto a = t0[in[0]], b = t1[in[1]], c = t2[in[2]];
+                    out[0] = a;
+                    out[1] = b;
+                    out[2] = c;
+                }
+                return;
+            }
+        }
         for (uint32_t c = 0; c < m; ++c) {
             const OutS* t = table_.data() + static_cast<size_t>(c) * upper_bound_;
             for (uint32_t p = 0; p < count; ++p) out[p * m + c] = t[in[p * m + c]];

@@ -7,7 +7,12 @@
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstHeader.h"
+#include "RstSimd.h"
 #include "RstStatus.h"
+
+#if RST_SIMD_X86
+#include <immintrin.h>
+#endif
 
 RstRead* RstConvertBits8To1Threshold::create(RstRead* source, uint32_t threshold) {
     static const char kText[] = "RstConvertBits8To1Threshold::create()";
@@ -54,16 +59,42 @@ bool RstConvertBits8To1Threshold::initiate() {
         return false;
     }
     std::memset(buffer_.get(), 0, size ? size : 1);
+    pack_ = rst_simd_level() >= kRstSimdAvx2 ? rst_pack_above_avx2 : rst_pack_above_portable;
     return true;
 }
 
+void rst_pack_above_portable(const unsigned char* s, uint32_t n, unsigned t, unsigned char* out) {
+    for (uint32_t i = 0; i < n; ++i, s += 8) {
+        out[i] = static_cast<unsigned char>((s[0] > t) << 7 | (s[1] > t) << 6 | (s[2] > t) << 5 | (s[3] > t) << 4 |
+                                            (s[4] > t) << 3 | (s[5] > t) << 2 | (s[6] > t) << 1 | (s[7] > t));
+    }
+}
+
+#if RST_SIMD_X86
+// Thirty-two samples a step: compared as signed bytes after a flip of the top bit, each group
+// of eight reversed so that the byte mask puts the first sample in the top bit.
+RST_TARGET_AVX2 void rst_pack_above_avx2(const unsigned char* s, uint32_t n, unsigned t, unsigned char* out) {
+    const __m256i flip = _mm256_set1_epi8(char(0x80));
+    const __m256i limit = _mm256_set1_epi8(char((t & 0xFF) ^ 0x80));
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
+                                             0, 15, 14, 13, 12, 11, 10, 9, 8);
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4, s += 32) {
+        const __m256i v = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), flip);
+        const __m256i above = _mm256_shuffle_epi8(_mm256_cmpgt_epi8(v, limit), reverse);
+        const uint32_t bits = uint32_t(_mm256_movemask_epi8(above));
+        std::memcpy(out + i, &bits, 4);
+    }
+    rst_pack_above_portable(s, n - i, t, out + i);
+}
+#else
+void rst_pack_above_avx2(const unsigned char* s, uint32_t n, unsigned t, unsigned char* out) {
+    rst_pack_above_portable(s, n, t, out);
+}
+#endif
+
 int RstConvertBits8To1Threshold::read(unsigned char* line) {
     if (first_input()->read(buffer_.get()) != static_cast<int>(source_bytes_)) return 0;
-    const unsigned char* s = buffer_.get();
-    const unsigned t = threshold_;
-    for (uint32_t i = 0; i < line_bytes_; ++i, s += 8) {
-        line[i] = static_cast<unsigned char>((s[0] > t) << 7 | (s[1] > t) << 6 | (s[2] > t) << 5 | (s[3] > t) << 4 |
-                                             (s[4] > t) << 3 | (s[5] > t) << 2 | (s[6] > t) << 1 | (s[7] > t));
-    }
+    pack_(buffer_.get(), line_bytes_, threshold_, line);
     return static_cast<int>(line_bytes_);
 }

@@ -7,6 +7,13 @@
 
 #include "RstRead.h"
 
+// The packing kernels: n output bytes from 8 n samples, each bit 1 where its sample is above t,
+// the first sample in the top bit. The portable one is the reference; the AVX2 one gives the
+// same bytes.
+using RstPackAboveKernel = void (*)(const unsigned char* samples, uint32_t n, unsigned t, unsigned char* out);
+void rst_pack_above_portable(const unsigned char* samples, uint32_t n, unsigned t, unsigned char* out);
+void rst_pack_above_avx2(const unsigned char* samples, uint32_t n, unsigned t, unsigned char* out);
+
 class RstConvertBits8To1Threshold : public RstProcess {
 public:
     // The source itself when it already has 1 bit per sample; none after reporting -2 (no
@@ -25,4 +32,5 @@ private:
     uint8_t threshold_;
     std::unique_ptr<unsigned char[]> buffer_;
     uint32_t source_bytes_ = 0;
+    RstPackAboveKernel pack_ = rst_pack_above_portable;
 };

@@ -27,6 +27,7 @@ RstConvertLabToiLab* RstConvertLabToiLab::create(RstRead* source) {
 
 int RstConvertLabToiLab::read(unsigned char* line) {
     if (first_input()->read(line) != line_bytes_) return 0;
-    for (int i = 0; i < line_bytes_; i += 3) line[i] = static_cast<unsigned char>(255 - line[i]);
+    const int n = line_bytes_;  // a local: the byte stores could alias the member
+    for (int i = 0; i < n; i += 3) line[i] = static_cast<unsigned char>(255 - line[i]);
     return line_bytes_;
 }

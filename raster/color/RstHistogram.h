@@ -28,6 +28,10 @@ public:
         total_ += n;
     }
     const uint32_t* bins() const { return bins_.data(); }
+    // add in two halves, for a caller that counts a run of pixels' total once: the bin, which
+    // must lie below bin_count(), and then the run's count.
+    void add_to_bin(uint32_t bin) { ++bins_[bin]; }
+    void add_to_total(uint32_t n) { total_ += n; }
     // Σ v × bin[v] / total; 0 for an empty histogram. The sum is kept in 64 bits, which holds
     // 2^16 bins of up to 2^32 - 1 counts each, and divided in extended precision.
     long double mean() const;

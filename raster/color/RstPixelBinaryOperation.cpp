@@ -438,7 +438,9 @@ RstRead* RstPixelAndSameSize::create(std::vector<RstRead*>* sources) {
 
 void RstPixelAndSameSize::combine_line(unsigned char* line) {
     const unsigned char* v = overlay_line_.get();
-    for (uint32_t i = 0; i < line_size_; ++i) line[i] = RstPixelAndRule::apply(line[i], v[i], 0xFF);
+    // The size in a local: the byte stores could alias the member, which keeps the loop scalar.
+    const uint32_t n = line_size_;
+    for (uint32_t i = 0; i < n; ++i) line[i] = RstPixelAndRule::apply(line[i], v[i], 0xFF);
 }
 
 RstRead* RstPixelOrSameSize::create(std::vector<RstRead*>* sources) {
@@ -448,7 +450,8 @@ RstRead* RstPixelOrSameSize::create(std::vector<RstRead*>* sources) {
 
 void RstPixelOrSameSize::combine_line(unsigned char* line) {
     const unsigned char* v = overlay_line_.get();
-    for (uint32_t i = 0; i < line_size_; ++i) line[i] = RstPixelOrRule::apply(line[i], v[i], 0xFF);
+    const uint32_t n = line_size_;
+    for (uint32_t i = 0; i < n; ++i) line[i] = RstPixelOrRule::apply(line[i], v[i], 0xFF);
 }
 
 RstRead* RstPixelSubSameSize::create(std::vector<RstRead*>* sources) {
@@ -465,7 +468,8 @@ RstRead* RstPixelSubSameSize::create(std::vector<RstRead*>* sources) {
 
 void RstPixelSubSameSize::combine_line(unsigned char* line) {
     const unsigned char* v = overlay_line_.get();
-    for (uint32_t i = 0; i < line_size_; ++i) line[i] = RstPixelSubRule::apply(line[i], v[i], 0xFF);
+    const uint32_t n = line_size_;
+    for (uint32_t i = 0; i < n; ++i) line[i] = RstPixelSubRule::apply(line[i], v[i], 0xFF);
 }
 
 // ---- Fronts

@@ -40,7 +40,10 @@ bool RstReduceTone256To2Threshold::initiate() {
 
 int RstReduceTone256To2Threshold::read(unsigned char* line) {
     if (first_input()->read(line) != static_cast<int>(line_bytes_)) return 0;
-    for (uint32_t i = 0; i < line_bytes_; ++i) line[i] = line[i] > threshold_ ? high_ : low_;
+    // The members in locals: the byte stores could alias them, which keeps the loop scalar.
+    const uint32_t n = line_bytes_;
+    const unsigned char threshold = threshold_, high = high_, low = low_;
+    for (uint32_t i = 0; i < n; ++i) line[i] = line[i] > threshold ? high : low;
     return static_cast<int>(line_bytes_);
 }
 

@@ -23,3 +23,9 @@ CodecStream* mdlut_codec_create(CodecStream* upstream, const MDLUTParameters* pa
 // values in, M output components out.
 template <class T, int N, int M>
 void mdlut_interpolate(const T* in, T* out, const T* table, uint32_t grid_points, uint32_t shift);
+
+// The line kernels of 8-bit pixels through a three-input, three-output table side by side, for
+// tests: the portable one, or with vector the AVX2 one; false for a grid the stage refuses or a
+// vector kernel the processor cannot run.
+bool mdlut_kernel_8bit_3x3(const uint8_t* table, uint32_t grid_points, const unsigned char* in, unsigned char* out,
+                           uint32_t width, bool vector);

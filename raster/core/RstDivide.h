@@ -106,8 +106,11 @@ public:
 private:
     RstDivideNBuffer(RstRead* source, uint32_t n) : RstDivide(source), capacity_(n) {}
 
+    static constexpr size_t kMostSlots = 65536;
     uint32_t capacity_;
     std::list<std::unique_ptr<BlockBuffer>> buffers_;  // oldest first
+    // By line number modulo the slot count, the buffer that last took a line of that slot.
+    std::vector<BlockBuffer*> slots_;
 };
 
 class RstDivideFullBuffer : public RstDivide {

@@ -20,8 +20,13 @@ RstDivideNBuffer* RstDivideNBuffer::create(RstRead* source, uint32_t n) {
 int RstDivideNBuffer::read(unsigned char* line, RstDivideReader* branch) {
     uint32_t& p = position_of(branch);
     BlockBuffer* found = nullptr;
-    // A line is held at most once, and the branches read near the newest: looked for from there.
-    for (auto b = buffers_.rbegin(); b != buffers_.rend(); ++b) {
+    // A line is held at most once. The buffer that last took a line of p's slot holds it when
+    // any does, but for a branch that moved the source back; then, and for a line not held, the
+    // buffers are looked through from the newest, where the branches read.
+    if (slots_.empty()) slots_.assign(std::min<size_t>(capacity_, kMostSlots), nullptr);
+    BlockBuffer*& slot = slots_[p % slots_.size()];
+    if (slot && slot->line >= 0 && static_cast<uint32_t>(slot->line) == p) found = slot;
+    for (auto b = buffers_.rbegin(); !found && b != buffers_.rend(); ++b) {
         if ((*b)->line >= 0 && static_cast<uint32_t>((*b)->line) == p) {
             found = b->get();
             break;
@@ -50,6 +55,7 @@ int RstDivideNBuffer::read(unsigned char* line, RstDivideReader* branch) {
             found = oldest.get();
             buffers_.splice(buffers_.end(), buffers_, buffers_.begin());
         }
+        slots_[static_cast<uint32_t>(found->line) % slots_.size()] = found;
         ++source_position_;
     }
     std::memcpy(line, found->data.get(), static_cast<size_t>(found->length));

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Windows up to this wide take the line-by-line ORs.
+constexpr uint32_t kShortWindow = 16;
+
 // One pass: p = OP over the shifts -reach … reach of readers of one divider, along the lines
 // (across = false) or across them. Shifts of the image's size or more change nothing, so
 // reach is already clipped to size - 1 and at least 1.
@@ -107,7 +110,7 @@ RstRead* RstExpansionFilter::create(RstRead* source, const RstFilterWindow& wind
 
 bool RstExpansionFilter::initiate() {
     try {
-        columns_.assign(size_t(width_) + window_.width, 0);
+        columns_.assign(2 * size_t(width_) + window_.width, 0);
     } catch (const std::bad_alloc&) {
         rst_report(RST_ERROR_MEMORY, "RstExpansionFilter::initiate()");
         return false;
@@ -122,11 +125,25 @@ int RstExpansionFilter::read(unsigned char* line) {
     const size_t columns = size_t(width_) + window_.width - 1;
     unsigned char* any = columns_.data();
     std::fill(any, any + columns, 0);
+    const unsigned char match = match_;  // a local: the byte lines could alias a member
     for (uint32_t r = 0; r < window_.height; ++r) {
         const unsigned char* row = ring_->line(r);
-        for (size_t c = 0; c < columns; ++c) any[c] |= row[c] == match_;
+        for (size_t c = 0; c < columns; ++c) any[c] |= row[c] == match;
     }
     const unsigned char* centre = ring_->line(window_.origin_y) + window_.origin_x;
+    if (window_.width <= kShortWindow) {
+        // A short window is a few whole-line ORs of the columns and one select, which the
+        // vectoriser takes; the pixel is set when any column of x … x + width - 1 matched.
+        unsigned char* hit = any + columns;
+        std::copy(any, any + width_, hit);
+        const uint32_t width = width_, span = window_.width;
+        for (uint32_t d = 1; d < span; ++d)
+            for (uint32_t x = 0; x < width; ++x) hit[x] |= any[x + d];
+        const unsigned char set = set_;
+        for (uint32_t x = 0; x < width; ++x) line[x] = hit[x] ? set : centre[x];
+        ++delivered_;
+        return int(width_);
+    }
     int64_t last = -1;
     for (size_t c = 0; c + 1 < window_.width; ++c)
         if (any[c]) last = int64_t(c);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "RstColorType.h"
 #include "RstContext.h"
@@ -139,18 +140,35 @@ void RstGenerateBlockBackFromMask::analyse_block_row(uint32_t* counts, unsigned 
     const uint32_t area = bw_ * bh_;
     for (uint32_t bx = 0; bx < nbx_; ++bx) {
         const size_t x0 = size_t(bx) * bw_;
+        // The uncovered pixels are counted first: their sums serve only a block they partly
+        // cover (a block wholly uncovered, most of a photograph, keeps its colour as it is).
         uint32_t j = 0;
-        uint64_t sums[3] = {0, 0, 0};
         for (uint32_t r = 0; r < bh_; ++r) {
             const unsigned char* m = mask_block_.data() + size_t(r) * wp_ + x0;
-            const unsigned char* p = image_block_.data() + size_t(r) * padded_line_size_ + x0 * samples_;
-            for (uint32_t i = 0; i < bw_; ++i) {
-                if (m[i] != 0) continue;
-                ++j;
-                for (uint32_t c = 0; c < samples_; ++c) sums[c] += p[size_t(i) * samples_ + c];
-            }
+            const uint32_t w = bw_;
+            for (uint32_t i = 0; i < w; ++i) j += m[i] == 0 ? 1 : 0;
         }
+        uint64_t sums[3] = {0, 0, 0};
+        // The sums with the sample count a constant for the compiler, so that a row's stay in
+        // registers; without a branch, for such blocks mix covered and uncovered pixels.
+        auto sum_rows = [&](auto samples) {
+            constexpr uint32_t n = decltype(samples)::value;
+            for (uint32_t r = 0; r < bh_; ++r) {
+                const unsigned char* m = mask_block_.data() + size_t(r) * wp_ + x0;
+                const unsigned char* p = image_block_.data() + size_t(r) * padded_line_size_ + x0 * n;
+                uint64_t row[3] = {0, 0, 0};
+                for (uint32_t i = 0; i < bw_; ++i) {
+                    const uint32_t open = m[i] == 0 ? 0xFFFFFFFFu : 0;
+                    for (uint32_t c = 0; c < n; ++c) row[c] += p[size_t(i) * n + c] & open;
+                }
+                for (uint32_t c = 0; c < n; ++c) sums[c] += row[c];
+            }
+        };
         if (j > 0 && j < area) {
+            if (samples_ == 3)
+                sum_rows(std::integral_constant<uint32_t, 3>());
+            else
+                sum_rows(std::integral_constant<uint32_t, 1>());
             double mean[3] = {0, 0, 0};
             for (uint32_t c = 0; c < samples_; ++c) mean[c] = double(sums[c]) / j;
             double best = kFarthest;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 #include "RstContext.h"
 #include "RstCreateGuard.h"
@@ -170,15 +171,47 @@ bool RstLabelHistogramForAllLabel::create_histogram() {
             return false;
         }
         const uint32_t* labels = label_line.get();
-        for (uint32_t x = 0; x < width_; ++x) {
-            const uint32_t l = labels[x];
-            if (!l) continue;
-            if (l > n_) {
-                rst_report(RST_ERROR_UNSUITABLE, kText);
-                return false;
+        // Three 8-bit channels, the common case, with the sample count a constant for the
+        // compiler and each run of one label's totals added once: every byte has its bin of 256.
+        auto count_runs = [&] {
+            uint32_t run_label = 0, run = 0;
+            RstHistogramData* h = nullptr;
+            const auto flush = [&] {
+                if (run)
+                    for (uint32_t k = 0; k < 3; ++k) h[k].add_to_total(run);
+                run = 0;
+            };
+            for (uint32_t x = 0; x < width_; ++x) {
+                const uint32_t l = labels[x];
+                if (!l) continue;
+                if (l > n_) return false;
+                if (l != run_label) {
+                    flush();
+                    run_label = l;
+                    h = lists[l]->data();
+                }
+                ++run;
+                const unsigned char* p = line.get() + size_t(x) * 3;
+                for (uint32_t k = 0; k < 3; ++k) h[k].add_to_bin(p[k]);
             }
-            std::vector<RstHistogramData>& h = *lists[l];
-            for (uint32_t k = 0; k < samples_; ++k) h[k].add(line[size_t(x) * samples_ + k]);
+            flush();
+            return true;
+        };
+        auto count_line = [&] {
+            for (uint32_t x = 0; x < width_; ++x) {
+                const uint32_t l = labels[x];
+                if (!l) continue;
+                if (l > n_) return false;
+                RstHistogramData* h = lists[l]->data();
+                const unsigned char* p = line.get() + size_t(x) * samples_;
+                for (uint32_t k = 0; k < samples_; ++k) h[k].add(p[k]);
+            }
+            return true;
+        };
+        const bool counted = samples_ == 3 ? count_runs() : count_line();
+        if (!counted) {
+            rst_report(RST_ERROR_UNSUITABLE, kText);
+            return false;
         }
     }
     return true;

@@ -10,6 +10,7 @@
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstHeader.h"
+#include "RstPatternKernels.h"
 #include "RstStatus.h"
 
 namespace {
@@ -105,28 +106,66 @@ bool RstNimbraPatternMatch::initiate() {
     }
     n_ = uint32_t(n);
     row_length_ = size_t(length);
-    rows_.reset(new (std::nothrow) unsigned char[std::max<size_t>(row_length_ * n_, 1)]());
+    rows_.reset(new (std::nothrow) unsigned char[row_length_ * n_ + 8]());
     if (!rows_) {
         rst_report(RST_ERROR_MEMORY, kText);
         return false;
+    }
+    pass_rows_ = RstPatternRows{};
+    pass_rows_.centre_count = int(centre_end_);
+    for (int q = 1; q <= 4; ++q) pass_rows_.group_count[q - 1] = near_count_[q];
+    pass_rows_.min_contrast = param_.min_contrast;
+    pass_rows_.max_centre_spread = param_.max_centre_spread;
+    pass_ = rst_pattern_rows_fit(pass_rows_) ? rst_pattern_vector_kernel() : nullptr;
+    if (pass_) {
+        candidates_.reset(new (std::nothrow) unsigned char[size_t(width_) + 8]);
+        if (!candidates_) {
+            rst_report(RST_ERROR_MEMORY, kText);
+            return false;
+        }
     }
     return true;
 }
 
 void RstNimbraPatternMatch::mark(int64_t row, int64_t x, int dy0, int dy1, int dx0, int dx1) {
+    // Marks are a few bytes wide and come by the thousand on a page of lines: up to eight are set
+    // by one OR of a word (the row buffers end in eight spare bytes), the ring slot of a row is
+    // the centre's stepped, not divided.
+    static const std::array<uint64_t, 9> kOnes = [] {
+        std::array<uint64_t, 9> ones{};
+        for (size_t span = 0; span <= 8; ++span) {
+            unsigned char bytes[8] = {};
+            std::memset(bytes, 255, span);
+            std::memcpy(&ones[span], bytes, 8);
+        }
+        return ones;
+    }();
+    const int span = dx1 - dx0 + 1;
+    if (span <= 0) return;
     for (int dy = dy0; dy <= dy1; ++dy) {
         // Rows above the page would share a buffer with a row still to come, rows below it
         // are never delivered.
         const int64_t r = row + dy;
         if (r < 0 || r >= int64_t(height_)) continue;
-        unsigned char* p = buffer(uint64_t(r)) + (x + b_);
-        for (int dx = dx0; dx <= dx1; ++dx) p[dx] = 255;
+        int64_t slot = int64_t(centre_slot_) + dy;
+        if (slot < 0) slot += n_;
+        else if (slot >= int64_t(n_)) slot -= n_;
+        unsigned char* p = rows_.get() + size_t(slot) * row_length_ + (x + b_ + dx0);
+        if (span <= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            word |= kOnes[size_t(span)];
+            std::memcpy(p, &word, 8);
+        } else {
+            for (int dx = 0; dx < span; ++dx) p[dx] = 255;
+        }
     }
 }
 
 bool RstNimbraPatternMatch::step() {
     if (!ring_->advance()) return false;
     const int64_t c = int64_t(steps_++);
+    centre_slot_ = uint32_t(uint64_t(c) % n_);
     const int b = int(b_);
     const int contrast = param_.min_contrast, side = param_.max_side_difference;
     const uint32_t k = k_;
@@ -136,7 +175,23 @@ bool RstNimbraPatternMatch::step() {
     const int cc = int(centre_end_);
     const int* const cp = near_count_;
     const int* const cm = far_count_;
+    const unsigned char* candidates = nullptr;
+    if (pass_) {
+        pass_rows_.centre = at;
+        pass_rows_.sides = at + centre_end_;
+        pass_(pass_rows_, width_, candidates_.get());
+        candidates = candidates_.get();
+    }
     for (uint32_t x = 0; x < width_; ++x) {
+        if (candidates) {
+            // Most of a page fails the first tests: eight pixels at a time pass over them.
+            for (uint64_t none = 0; x + 8 <= width_; x += 8) {
+                std::memcpy(&none, candidates + x, 8);
+                if (none != 0) break;
+            }
+            if (x >= width_) break;
+            if (!candidates[x]) continue;
+        }
         auto cell = [&](uint32_t i, uint32_t j) { return int(lines[i][x + j]); };
         int minimum = 256, centre_minima = 0, sc = 0, max_c = 0;
         size_t i = 0;

@@ -11,6 +11,7 @@
 
 #include "RstFilter.h"
 #include "RstKernel.h"
+#include "RstPatternKernels.h"
 
 struct RstNimbraPatternParam {
     uint8_t max_centre_minima;    // centre cells holding the window minimum must be fewer
@@ -82,5 +83,10 @@ private:
     size_t row_length_ = 0;
     std::unique_ptr<unsigned char[]> rows_;
     uint64_t steps_ = 0;
+    uint32_t centre_slot_ = 0;  // the ring slot of the step's centre row
     bool primed_ = false;
+    // The vector pass over a row's first tests, where the CPU and the kernel allow it.
+    RstPatternKernel pass_ = nullptr;
+    RstPatternRows pass_rows_;
+    std::unique_ptr<unsigned char[]> candidates_;
 };

@@ -230,11 +230,13 @@ int RstRemoveArea::read(unsigned char* line) {
     if (current_ < range_->height() && width_) {
         const uint32_t s = range_->row_start(current_), e = std::min(range_->row_end(current_), width_ - 1);
         // The caller's buffer need not be aligned for 32-bit access.
+        // The table in locals: the byte stores could alias the vector's members.
         const size_t n = table_.size();
+        const uint32_t* table = table_.data();
         for (uint32_t x = s; x <= e && e >= s; ++x) {
             uint32_t v;
             std::memcpy(&v, line + size_t(x) * 4, 4);
-            v = v < n ? table_[v] : 0;
+            v = v < n ? table[v] : 0;
             std::memcpy(line + size_t(x) * 4, &v, 4);
         }
     }

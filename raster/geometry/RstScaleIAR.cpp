@@ -63,6 +63,7 @@ RstScaleBlockIAR::RstScaleBlockIAR(RstRead* source, uint32_t x_factor, uint32_t 
     samples_ = h.samples_per_pixel;
     output_line_bytes_ = rst_line_size(output_width_, samples_, 8);
     line_ = rst_geometry_alloc(uint64_t(std::max(line_bytes_, h.line_size())), true);
+    if (x_factor == 2 && y_factor == 2) second_ = rst_geometry_alloc(uint64_t(std::max(line_bytes_, h.line_size())), true);
     const uint64_t n = uint64_t(x_factor) * y_factor;
     if (n < 65536) reciprocal_ = ((uint64_t(1) << 40) + n - 1) / n;
     try {
@@ -74,7 +75,7 @@ RstScaleBlockIAR::RstScaleBlockIAR(RstRead* source, uint32_t x_factor, uint32_t 
         sums32_.clear();
         sums64_.clear();
     }
-    if (!line_ || (sums32_.empty() && sums64_.empty())) rst_report(RST_ERROR_MEMORY, "RstScaleBlockIAR::RstScaleBlockIAR()");
+    if (!line_ || (sums32_.empty() && sums64_.empty()) || (x_factor == 2 && y_factor == 2 && !second_)) rst_report(RST_ERROR_MEMORY, "RstScaleBlockIAR::RstScaleBlockIAR()");
     init_step();
 }
 
@@ -91,6 +92,33 @@ int RstScaleBlockIAR::read(unsigned char* line) {
 template <class Sum>
 int RstScaleBlockIAR::read_blocks(std::vector<Sum>& sums, unsigned char* line) {
     RstRead* src = first_input();
+    if (x_factor_ == 2 && y_factor_ == 2) {
+        // Halving, the layers' and thumbnails' common case: the block's two lines held as they
+        // are and each output byte the rounded mean of its four, in one pass.
+        const unsigned char* a = line_.get();
+        const unsigned char* b = second_.get();
+        if (src->read(line_.get()) != line_bytes_) return 0;
+        ++consumed_;
+        if (src->read(second_.get()) != line_bytes_) return 0;
+        ++consumed_;
+        const uint32_t width = output_width_;
+        auto halve = [&](auto pixel_bytes) {
+            constexpr size_t pb = decltype(pixel_bytes)::value;
+            for (uint32_t i = 0; i < width; ++i)
+                for (size_t c = 0; c < pb; ++c) {
+                    const size_t at = 2 * pb * i + c;
+                    line[pb * i + c] = static_cast<unsigned char>(
+                        (uint32_t(a[at]) + uint32_t(a[at + pb]) + uint32_t(b[at]) + uint32_t(b[at + pb]) + 2) >> 2);
+                }
+        };
+        if (samples_ == 1)
+            halve(std::integral_constant<size_t, 1>());
+        else if (samples_ == 3)
+            halve(std::integral_constant<size_t, 3>());
+        else
+            halve(std::integral_constant<size_t, 4>());
+        return output_line_bytes_;
+    }
     // Only the pixels of whole blocks are summed.
     const size_t bytes = size_t(output_width_) * x_factor_ * size_t(samples_);
     Sum* acc = sums.data();
@@ -105,22 +133,6 @@ int RstScaleBlockIAR::read_blocks(std::vector<Sum>& sums, unsigned char* line) {
     }
     const uint64_t n = uint64_t(x_factor_) * y_factor_, half = n / 2;
     const size_t b = size_t(samples_), run = size_t(x_factor_) * b;
-    if (x_factor_ == 2 && y_factor_ == 2) {
-        // Halving, the layers' and thumbnails' common case: pairs of sums and a shift.
-        auto halve = [&](auto pixel_bytes) {
-            constexpr size_t pb = decltype(pixel_bytes)::value;
-            const Sum* p = acc;
-            for (uint32_t i = 0; i < output_width_; ++i, p += 2 * pb, line += pb)
-                for (size_t c = 0; c < pb; ++c) line[c] = static_cast<unsigned char>((uint32_t(p[c]) + uint32_t(p[c + pb]) + 2) >> 2);
-        };
-        if (b == 1)
-            halve(std::integral_constant<size_t, 1>());
-        else if (b == 3)
-            halve(std::integral_constant<size_t, 3>());
-        else
-            halve(std::integral_constant<size_t, 4>());
-        return output_line_bytes_;
-    }
     for (uint32_t i = 0; i < output_width_; ++i, line += b) {
         const Sum* block = acc + size_t(i) * run;
         for (size_t c = 0; c < b; ++c) {

@@ -74,7 +74,9 @@ class RstScaleBlockIAR final : public RstScaleHeight {
 public:
     void header(RstHeader& out) override;
     int read_size() override { return output_line_bytes_; }
-    bool initiate() override { return line_ && (!sums32_.empty() || !sums64_.empty()); }
+    bool initiate() override {
+        return line_ && (!sums32_.empty() || !sums64_.empty()) && (second_ || x_factor_ != 2 || y_factor_ != 2);
+    }
     int read(unsigned char* line) override;
 
 private:
@@ -86,6 +88,7 @@ private:
     int read_blocks(std::vector<Sum>& sums, unsigned char* line);
 
     std::unique_ptr<unsigned char[]> line_;
+    std::unique_ptr<unsigned char[]> second_;  // halving: a block's second line
     // 32-bit sums while a block's total fits them, else 64.
     std::vector<uint32_t> sums32_;
     std::vector<uint64_t> sums64_;

@@ -1,6 +1,7 @@
 // The run-shrinking judgement and its window walk.
 #include "RstShrinkMask.h"
 
+#include <cstring>
 #include <new>
 
 #include "RstContext.h"
@@ -96,6 +97,17 @@ int RstShrinkMask::read(unsigned char* line) {
     const unsigned char* row = ring_->line(kCentreRow);
     unsigned char state = 0;
     for (uint32_t x = 0; x < width_; ++x) {
+        // Across alone, eight pixels off at once stay off and clear the state, as judge has it:
+        // most of a mask is paper.
+        if (!vertical_) {
+            uint64_t centres = 0;
+            while (x + 8 <= width_ && (std::memcpy(&centres, row + x + 2, 8), centres == 0)) {
+                std::memset(line + x, kOff, 8);
+                state = 0;
+                x += 8;
+            }
+            if (x >= width_) break;
+        }
         const unsigned char* w = row + x;  // pixels x − 2 … x + 2
         const unsigned char across = judge(w[0], w[1], w[2], w[3], w[4], state);
         if (!vertical_) {

@@ -20,6 +20,7 @@ constexpr double kAanScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602, 1.0
 const JpegKernels kPortable = {jpeg_portable::fdct_quantize, jpeg_portable::load_gray, jpeg_portable::fdct_quantize_gray,
                                jpeg_portable::load_sample_down,  jpeg_portable::split_ycc,
                                jpeg_portable::load_chroma,       jpeg_portable::encode_block,
+                               jpeg_portable::encode_blocks,
                                "portable"};
 
 }  // namespace
@@ -45,6 +46,14 @@ void jpeg_forward_quant_init(JpegForwardQuant* quant, const uint32_t* table) {
         for (int v = 0; v < 8; ++v)
             quant->divisors[u * 8 + v] =
                 static_cast<float>(1.0 / (static_cast<double>(table[v * 8 + u]) * kAanScale[u] * kAanScale[v] * 8.0));
+}
+
+void jpeg_size_codes(const int32_t (*codes)[2], int symbols, int32_t (*sized)[2]) {
+    for (int s = 0; s < symbols; ++s) {
+        const int size = s & 15;
+        sized[s][0] = codes[s][0] + size;
+        sized[s][1] = static_cast<int32_t>(static_cast<uint32_t>(codes[s][1]) << size);
+    }
 }
 
 void jpeg_load_plane_block(const uint8_t* plane, size_t stride, int16_t* block) {

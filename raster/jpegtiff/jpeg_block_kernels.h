@@ -39,6 +39,19 @@ void jpeg_flush_bits(JpegBitWriter& writer);
 // end of what was written.
 uint8_t* jpeg_stuff_bytes(const uint8_t* in, size_t n, uint8_t* out);
 
+// A code array ([symbol] = {length, code}) with each symbol's extra bits made room for: [symbol]
+// = {length + size, code << size}, size the symbol's low four bits, so a value's bits are put
+// with its code in one. sized holds as many entries as codes.
+void jpeg_size_codes(const int32_t (*codes)[2], int symbols, int32_t (*sized)[2]);
+
+// What one component's blocks are coded with: its DC predictor and its sized DC and AC code
+// arrays.
+struct JpegBlockCoding {
+    int32_t* last_dc;
+    const int32_t (*dc)[2];
+    const int32_t (*ac)[2];
+};
+
 // One block of the level-shifted samples in raster order.
 void jpeg_load_plane_block(const uint8_t* plane, size_t stride, int16_t* block);
 
@@ -62,10 +75,15 @@ struct JpegKernels {
     // averaged over h × v (1 or 2 each), level-shifted, as load_sample_down averages.
     void (*split_ycc)(const uint8_t* rgb, size_t width, uint8_t* y, uint8_t* cb, uint8_t* cr);
     void (*load_chroma)(const uint8_t* plane, size_t stride, int h, int v, int16_t* block);
-    // Codes one quantised block against the DC and AC code arrays ([symbol] = {length, code})
-    // and the component's DC predictor; at most kJpegMaxBlockBytes bytes.
+    // Codes one quantised block against the sized DC and AC code arrays (jpeg_size_codes) and
+    // the component's DC predictor; at most kJpegMaxBlockBytes bytes.
     void (*encode_block)(JpegBitWriter& writer, const int16_t* coefficients, int32_t* last_dc, const int32_t (*dc)[2],
                          const int32_t (*ac)[2]);
+    // encode_block over count blocks in a row, block k with coding[components[k]]: the same
+    // bits, the pending ones kept in registers from one block to the next; at most
+    // count · kJpegMaxBlockBytes bytes.
+    void (*encode_blocks)(JpegBitWriter& writer, const int16_t (*blocks)[64], const int* components, int count,
+                          const JpegBlockCoding* coding);
     const char* name;
 };
 

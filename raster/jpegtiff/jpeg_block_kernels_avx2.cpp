@@ -38,21 +38,12 @@ struct SplitMasks16 {
 };
 constexpr SplitMasks16 kSplit16;
 
-// Sixteen pixels' Y, Cb and Cr with the portable kernel's 16-bit fixed point, in 16-bit lanes:
-// each sum is built from multiply-adds of pairs whose factors fit int16 (38470 G split between
-// the R, G and the G, B pairs as twice 19235, 32768 · sample as a shift), so it is the same
-// 32-bit integer the portable kernel forms. The unpacks and packs both work within 128-bit
-// halves, so the packs put the pixels back in order.
-inline void ycc16(const uint8_t* p, __m256i* y, __m256i* cb, __m256i* cr) {
-    __m128i in[3];
-    for (int q = 0; q < 3; ++q) in[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
-    __m256i c[3];
-    for (int k = 0; k < 3; ++k) {
-        __m128i v = _mm_setzero_si128();
-        for (int q = 0; q < 3; ++q)
-            v = _mm_or_si128(v, _mm_shuffle_epi8(in[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kSplit16.m[q][k]))));
-        c[k] = _mm256_cvtepu8_epi16(v);
-    }
+// Sixteen pixels' Y, Cb and Cr from their channels in 16-bit lanes, with the portable kernel's
+// 16-bit fixed point: each sum is built from multiply-adds of pairs whose factors fit int16
+// (38470 G split between the R, G and the G, B pairs as twice 19235, 32768 · sample as a
+// shift), so it is the same 32-bit integer the portable kernel forms. The unpacks and packs
+// both work within 128-bit halves, so the packs give the pixels in the order they came.
+inline void ycc_of(const __m256i* c, __m256i* y, __m256i* cb, __m256i* cr) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i offset = _mm256_set1_epi32((128 << 16) + (1 << 15) - 1), half = _mm256_set1_epi32(1 << 15);
     const __m256i wy_rg = _mm256_set1_epi32(19235 << 16 | 19595);
@@ -76,9 +67,51 @@ inline void ycc16(const uint8_t* p, __m256i* y, __m256i* cb, __m256i* cr) {
     *cr = _mm256_packs_epi32(rr[0], rr[1]);
 }
 
-// The portable split_ycc sixteen pixels a step.
+// ycc_of over sixteen pixels in order.
+inline void ycc16(const uint8_t* p, __m256i* y, __m256i* cb, __m256i* cr) {
+    __m128i in[3];
+    for (int q = 0; q < 3; ++q) in[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+    __m256i c[3];
+    for (int k = 0; k < 3; ++k) {
+        __m128i v = _mm_setzero_si128();
+        for (int q = 0; q < 3; ++q)
+            v = _mm_or_si128(v, _mm_shuffle_epi8(in[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kSplit16.m[q][k]))));
+        c[k] = _mm256_cvtepu8_epi16(v);
+    }
+    ycc_of(c, y, cb, cr);
+}
+
+// Thirty-two pixels, the first sixteen in the low lanes and the next in the high ones, so one
+// shuffle splits the channels of both; the byte unpacks then give pixels 0-7 with 16-23 and
+// 8-15 with 24-31, which the final byte packs put back in order.
+inline void ycc32(const uint8_t* p, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+    __m256i in[3];
+    for (int q = 0; q < 3; ++q)
+        in[q] = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48 + 16 * q)), 1);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        __m256i v = _mm256_setzero_si256();
+        for (int q = 0; q < 3; ++q)
+            v = _mm256_or_si256(v, _mm256_shuffle_epi8(in[q], _mm256_broadcastsi128_si256(_mm_load_si128(
+                                                               reinterpret_cast<const __m128i*>(kSplit16.m[q][k])))));
+        lo[k] = _mm256_unpacklo_epi8(v, zero);
+        hi[k] = _mm256_unpackhi_epi8(v, zero);
+    }
+    __m256i out_lo[3], out_hi[3];
+    ycc_of(lo, &out_lo[0], &out_lo[1], &out_lo[2]);
+    ycc_of(hi, &out_hi[0], &out_hi[1], &out_hi[2]);
+    uint8_t* to[3] = {y, cb, cr};
+    for (int k = 0; k < 3; ++k)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to[k]), _mm256_packus_epi16(out_lo[k], out_hi[k]));
+}
+
+// The portable split_ycc thirty-two pixels a step, then sixteen.
 void split_ycc_vector(const uint8_t* rgb, size_t width, uint8_t* y, uint8_t* cb, uint8_t* cr) {
     size_t x = 0;
+    for (; x + 32 <= width; x += 32) ycc32(rgb + 3 * x, y + x, cb + x, cr + x);
     for (; x + 16 <= width; x += 16) {
         __m256i yv, bv, rv;
         ycc16(rgb + 3 * x, &yv, &bv, &rv);
@@ -269,16 +302,25 @@ void fdct_quantize_gray_vector(const uint8_t* source, size_t stride, const JpegF
     fdct_quantize_rows_unshifted(r, quant, coefficients);
 }
 
-// For output chunk j (zigzag positions 16j..16j+15) and input chunk q (coefficients
-// 16q..16q+15 in the kernels' order), the byte each position takes, or 0x80 for none.
+// The coefficients' zero flags, a byte each, packed into two vectors by in-lane packs: in the
+// first, byte b of lane l is coefficient (b % 8) + 16 · (b / 8) + 8 · l, and the second holds
+// coefficients 32 up alike. Each also with its lanes swapped, four sources in all.
+constexpr int flag_source(int coefficient, int lane) {
+    const int c = coefficient % 32;
+    return 2 * (coefficient / 32) + ((c / 8) % 2 != lane);
+}
+constexpr int flag_byte(int coefficient) { return coefficient % 8 + 8 * ((coefficient % 32) / 16); }
+
+// For output vector j (zigzag positions 32j..32j+31, lane l the sixteen from 32j + 16l) and
+// source s, the byte each position takes in its lane, or 0x80 for none.
 struct ZigzagMasks {
-    alignas(16) int8_t m[4][4][16];
+    alignas(32) int8_t m[2][4][32];
     constexpr ZigzagMasks() : m{} {
-        for (int j = 0; j < 4; ++j)
-            for (int q = 0; q < 4; ++q)
-                for (int t = 0; t < 16; ++t) {
-                    const int from = kJpegZigzagTransposed[16 * j + t];
-                    m[j][q][t] = int8_t(from / 16 == q ? from % 16 : 0x80);
+        for (int j = 0; j < 2; ++j)
+            for (int s = 0; s < 4; ++s)
+                for (int b = 0; b < 32; ++b) {
+                    const int from = kJpegZigzagTransposed[32 * j + b];
+                    m[j][s][b] = int8_t(flag_source(from, b / 16) == s ? flag_byte(from) : 0x80);
                 }
     }
 };
@@ -286,26 +328,34 @@ constexpr ZigzagMasks kZigzag;
 
 // jpeg_block_kernels_impl.inc's nonzero_zigzag by byte shuffles: a byte per coefficient, zero
 // or not, put in zigzag order and gathered into bits.
-uint64_t nonzero_zigzag_vector(const int16_t* coef) {
-    __m128i zero_flags[4];
-    for (int q = 0; q < 4; ++q) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 16 * q));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 16 * q + 8));
-        zero_flags[q] = _mm_packs_epi16(_mm_cmpeq_epi16(a, _mm_setzero_si128()), _mm_cmpeq_epi16(b, _mm_setzero_si128()));
+__attribute__((always_inline)) inline uint64_t nonzero_zigzag_vector(const int16_t* coef) {
+    const __m256i zero = _mm256_setzero_si256();
+    const auto zeros = [&](int at) {
+        return _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + at)), zero);
+    };
+    __m256i source[4];
+    source[0] = _mm256_packs_epi16(zeros(0), zeros(16));
+    source[2] = _mm256_packs_epi16(zeros(32), zeros(48));
+    source[1] = _mm256_permute2x128_si256(source[0], source[0], 0x01);
+    source[3] = _mm256_permute2x128_si256(source[2], source[2], 0x01);
+    uint64_t zero_bits = 0;
+    for (int j = 0; j < 2; ++j) {
+        __m256i v = _mm256_shuffle_epi8(source[0], _mm256_load_si256(reinterpret_cast<const __m256i*>(kZigzag.m[j][0])));
+        for (int s = 1; s < 4; ++s)
+            v = _mm256_or_si256(v, _mm256_shuffle_epi8(source[s], _mm256_load_si256(reinterpret_cast<const __m256i*>(kZigzag.m[j][s]))));
+        zero_bits |= uint64_t(uint32_t(_mm256_movemask_epi8(v))) << (32 * j);
     }
-    uint64_t zero = 0;
-    for (int j = 0; j < 4; ++j) {
-        __m128i v = _mm_setzero_si128();
-        for (int q = 0; q < 4; ++q)
-            v = _mm_or_si128(v, _mm_shuffle_epi8(zero_flags[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kZigzag.m[j][q]))));
-        zero |= uint64_t(uint32_t(_mm_movemask_epi8(v))) << (16 * j);
-    }
-    return ~zero & ~uint64_t{1};
+    return ~zero_bits & ~uint64_t{1};
 }
 
 void encode_block_vector(JpegBitWriter& w, const int16_t* coef, int32_t* last_dc, const int32_t (*dc)[2],
                          const int32_t (*ac)[2]) {
     jpeg_avx2::encode_block_with<nonzero_zigzag_vector>(w, coef, last_dc, dc, ac);
+}
+
+void encode_blocks_vector(JpegBitWriter& w, const int16_t (*blocks)[64], const int* components, int count,
+                          const JpegBlockCoding* coding) {
+    jpeg_avx2::encode_blocks_with<nonzero_zigzag_vector>(w, blocks, components, count, coding);
 }
 
 }  // namespace
@@ -318,7 +368,7 @@ void encode_block_vector(JpegBitWriter& w, const int16_t* coef, int32_t* last_dc
 namespace {
 
 const JpegKernels kAvx2 = {fdct_quantize_vector, jpeg_avx2::load_gray, fdct_quantize_gray_vector, load_sample_down_vector,
-                           split_ycc_vector,     load_chroma_vector,   encode_block_vector,
+                           split_ycc_vector,     load_chroma_vector,   encode_block_vector, encode_blocks_vector,
                            "avx2"};
 
 }  // namespace

@@ -62,6 +62,8 @@ struct JpegCodecContext {
     uint32_t quant[2][64];
     JpegForwardQuant forward[2];
     JpegHuffmanRecord huffman[4];  // DC 0, DC 1, AC 0, AC 1
+    int32_t sized_codes[4][256][2];  // the encoder's, as the block coder takes them
+    JpegBlockCoding coding[3];       // each component's predictor and sized codes
     int32_t last_dc[3];
     uint32_t restart_interval;
     uint32_t mcus_in_interval;

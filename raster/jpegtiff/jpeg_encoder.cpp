@@ -118,8 +118,10 @@ const JpegHuffmanDefinition* const kHuffmanDefinitions[4] = {&kJpegAnnexKDcLumin
 int init_huffman(JpegCodecContext* c) {
     for (int t = 0; t < 4; ++t) {
         const JpegHuffmanDefinition& s = *kHuffmanDefinitions[t];
-        const int status = JpegCodec_BuildHuffmanTable(c, &c->huffman[t], s.counts, s.values, t < 2 ? 16 : 256);
+        const int symbols = t < 2 ? 16 : 256;
+        const int status = JpegCodec_BuildHuffmanTable(c, &c->huffman[t], s.counts, s.values, symbols);
         if (status != kJpegOk) return status;
+        jpeg_size_codes(c->huffman[t].codes, symbols, c->sized_codes[t]);
     }
     return kJpegOk;
 }
@@ -147,8 +149,9 @@ int drain(JpegCodecContext* c) {
     return write_entropy(c);
 }
 
-inline void make_room(JpegCodecContext* c) {
-    if (static_cast<size_t>(c->bits.out - c->raw) + kJpegMaxBlockBytes > kJpegRawBufferSize) settle(c);
+// Room in the raw buffer for blocks more blocks' codes.
+inline void make_room(JpegCodecContext* c, size_t blocks = 1) {
+    if (static_cast<size_t>(c->bits.out - c->raw) + blocks * kJpegMaxBlockBytes > kJpegRawBufferSize) settle(c);
 }
 
 void put_marker_bytes(JpegCodecContext* c, int m) {
@@ -161,9 +164,10 @@ void put_marker_bytes(JpegCodecContext* c, int m) {
 // The quantisation and Huffman tables a component is coded on.
 int table_of(const JpegCodecContext* c, int component) { return component == 0 || c->one_table_set ? 0 : 1; }
 
-void encode_coefficients(JpegCodecContext* c, int component, int t, const int16_t* block) {
-    make_room(c);
-    c->kernels->encode_block(c->bits, block, &c->last_dc[component], c->huffman[t].codes, c->huffman[2 + t].codes);
+// Blocks in a row, block k of component components[k], coded in one call.
+void encode_blocks(JpegCodecContext* c, const int16_t (*blocks)[64], const int* components, int count) {
+    make_room(c, static_cast<size_t>(count));
+    c->kernels->encode_blocks(c->bits, blocks, components, count, c->coding);
 }
 
 void transform_block(JpegCodecContext* c, int component, int16_t* block) {
@@ -241,14 +245,15 @@ int encode_mcu_row(JpegCodecContext* c) {
     for (uint32_t m = 0; m < c->mcus_per_row; m += group) {
         const uint32_t n = std::min(group, c->mcus_per_row - m);
         for (uint32_t g = 0; g < n; ++g) transform_mcu(c, m + g, c->blocks + g, component + g);
-        for (uint32_t g = 0; g < n; ++g) {
-            const int blocks = c->nf == 1 ? 1 : c->blocks_per_mcu;
-            for (int k = 0; k < blocks; ++k) {
-                const int16_t* block = c->blocks[g + static_cast<uint32_t>(k)];
-                encode_coefficients(c, component[g + static_cast<uint32_t>(k)],
-                                    table_of(c, component[g + static_cast<uint32_t>(k)]), block);
-            }
-            if (++c->mcus_in_interval == c->restart_interval) {
+        // The group's MCUs up to the end of the restart interval are coded in one call; a gray
+        // group holds one block an MCU, a colour group one MCU.
+        const int blocks = c->nf == 1 ? 1 : c->blocks_per_mcu;
+        for (uint32_t g = 0; g < n;) {
+            const uint32_t span = std::min(n - g, c->restart_interval - c->mcus_in_interval);
+            encode_blocks(c, c->blocks + g, component + g, static_cast<int>(span) * blocks);
+            g += span;
+            c->mcus_in_interval += span;
+            if (c->mcus_in_interval == c->restart_interval) {
                 flush_interval(c);
                 if (c->rows_written < c->height) {
                     put_marker_bytes(c, kRST0 + static_cast<int>(c->restart_counter % 8));
@@ -363,6 +368,10 @@ void JpegCodec_SetOneTableSet(JpegCodecContext* c) {
 int JpegCodec_StartEncoder(JpegCodecContext* c) {
     if (!c) return kJpegArgument;
     c->started = 1;
+    for (int i = 0; i < c->nf; ++i) {
+        const int t = table_of(c, i);
+        c->coding[i] = {&c->last_dc[i], c->sized_codes[t], c->sized_codes[2 + t]};
+    }
     Emit e{c};
     e.marker(kSOI);
     if (!e.ok) return kJpegIo;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "contactbook_app.h"
+#include "contactbook_edit_resource.h"
 #include "wtext.h"
 
 namespace {
@@ -155,9 +156,11 @@ BOOL CTpDlgBar::OnEraseBkgnd(CDC* pDC) {
     ::MapWindowPoints(m_hWnd, parent->m_hWnd, &origin, 1);
     POINT previous{};
     (void)SetWindowOrgEx(pDC->m_hDC, origin.x, origin.y, &previous);
-    const LRESULT r = parent->SendMessage(WM_ERASEBKGND, WPARAM(pDC->m_hDC), 0);
+    // A rebar may leave its erase to its painting: the painting is asked for too.
+    (void)parent->SendMessage(WM_ERASEBKGND, WPARAM(pDC->m_hDC), 0);
+    (void)parent->SendMessage(WM_PRINTCLIENT, WPARAM(pDC->m_hDC), PRF_CLIENT);
     (void)SetWindowOrgEx(pDC->m_hDC, previous.x, previous.y, nullptr);
-    return r ? TRUE : CDialogBar::OnEraseBkgnd(pDC);
+    return TRUE;
 }
 
 HBRUSH CTpDlgBar::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
@@ -193,7 +196,6 @@ ON_UPDATE_COMMAND_UI(ID_CBK_TOOLBAR_STANDARD, OnUpdateToolbarStandard)
 ON_UPDATE_COMMAND_UI(ID_CBK_TOOLBAR_SEARCH, OnUpdateToolbarSearch)
 ON_MESSAGE(WM_CBK_FIT_TREE, OnFitTree)
 ON_MESSAGE(WM_CBK_CLOSE_REQUEST, OnCloseRequest)
-ON_EN_CHANGE(IDC_SEARCH_TEXT, OnSearchChange)
 ON_NOTIFY(TBN_DROPDOWN, AFX_IDW_TOOLBAR, OnDropDown)
 END_MESSAGE_MAP()
 
@@ -227,8 +229,22 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW lpcs) {
                                WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
         !m_wndToolBar.LoadToolBar(IDR_CONTACTBOOK))
         return -1;
+    // The buttons' 32 x 32 pictures, one slot for each button, in the buttons' order.
+    static constexpr UINT kImages[] = {IDB_CBK_NEW_PRINTER, IDB_CBK_NEW_PCFAX, IDB_CBK_EDIT, IDB_CBK_SAVE_ALL, IDB_CBK_COPY,
+                                       IDB_CBK_PASTE,       IDB_CBK_DELETE,    IDB_CBK_UNDO, IDB_CBK_REDO,     IDB_CBK_SEARCH};
+    constexpr int kImageCount = int(sizeof kImages / sizeof kImages[0]);
+    if (!m_toolbarImages.Create(32, 32, ILC_COLOR32 | ILC_MASK, kImageCount, 0)) return -1;
+    for (UINT id : kImages) {
+        const HBITMAP bitmap = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+        // A missing picture leaves its slot empty; the button keeps its place and its tip.
+        if (bitmap) (void)m_toolbarImages.Add(bitmap, RGB(255, 0, 255));
+        if (bitmap) (void)DeleteObject(bitmap);
+    }
+    (void)m_wndToolBar.GetToolBarCtrl().SetImageList(&m_toolbarImages);
+    m_wndToolBar.SetSizes(CSize(32 + 7, 32 + 7), CSize(32, 32));
     (void)m_wndToolBar.GetToolBarCtrl().SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
     m_wndToolBar.SetButtonStyle(m_wndToolBar.CommandToIndex(ID_CBK_NEW_PRINTER_DROP), BTNS_WHOLEDROPDOWN);
+    m_wndToolBar.SetButtonStyle(m_wndToolBar.CommandToIndex(ID_CBK_NEW_PCFAX_DROP), BTNS_WHOLEDROPDOWN);
     const int save = m_wndToolBar.CommandToIndex(ID_CBK_SAVE_ALL);
     if (save >= 0) m_wndToolBar.SetButtonStyle(save, m_wndToolBar.GetButtonStyle(save) | BTNS_DROPDOWN);
     if (!m_wndSearchBar.Create(this, IDD_CBK_SEARCH_BAR, CBRS_TOP, AFX_IDW_DIALOGBAR)) return -1;
@@ -369,6 +385,17 @@ CString CMainFrame::GetSearchText() const {
     CString s;
     if (m_wndSearchBar.GetSafeHwnd()) (void)m_wndSearchBar.GetDlgItemText(IDC_SEARCH_TEXT, s);
     return s;
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // Only the search bar's own edit searches: the detail pane's edits number from the same id,
+    // and a change of their texts must not refill the list they describe.
+    if (LOWORD(wParam) == IDC_SEARCH_TEXT && HIWORD(wParam) == EN_CHANGE && lParam) {
+        const HWND search = m_wndSearchBar.GetSafeHwnd() ? ::GetDlgItem(m_wndSearchBar.m_hWnd, IDC_SEARCH_TEXT) : nullptr;
+        if (search && reinterpret_cast<HWND>(lParam) == search) OnSearchChange();
+        return TRUE;
+    }
+    return CFrameWnd::OnCommand(wParam, lParam);
 }
 
 void CMainFrame::OnSearchChange() {
@@ -565,6 +592,11 @@ ON_NOTIFY(LVN_ITEMCHANGED, IDC_COLUMNS_AVAILABLE, OnListChanged)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_COLUMNS_SHOWN, OnListChanged)
 ON_NOTIFY(NM_DBLCLK, IDC_COLUMNS_AVAILABLE, OnListChanged)
 ON_NOTIFY(NM_DBLCLK, IDC_COLUMNS_SHOWN, OnListChanged)
+ON_NOTIFY(LVN_BEGINDRAG, IDC_COLUMNS_AVAILABLE, OnBeginDrag)
+ON_NOTIFY(LVN_BEGINDRAG, IDC_COLUMNS_SHOWN, OnBeginDrag)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChanged)
 END_MESSAGE_MAP()
 
 CDlgDisplayItemConfig::CDlgDisplayItemConfig(CArray<WORD, WORD>& shown, const CArray<_COLUMNDATA>& columns)
@@ -646,6 +678,13 @@ void CDlgDisplayItemConfig::Move(int from, int to) {
         (void)::SendMessageW(target, LVM_SETITEMSTATE, WPARAM(::SendMessageW(target, LVM_GETITEMCOUNT, 0, 0) - 1),
                              reinterpret_cast<LPARAM>(&mark));
     }
+    // What stays in the source keeps a selection where its focus is.
+    const int focused = int(::SendMessageW(source, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    if (focused >= 0) {
+        LVITEMW mark{};
+        mark.stateMask = mark.state = LVIS_SELECTED;
+        (void)::SendMessageW(source, LVM_SETITEMSTATE, WPARAM(focused), reinterpret_cast<LPARAM>(&mark));
+    }
     UpdateButtons();
 }
 
@@ -709,6 +748,77 @@ void CDlgDisplayItemConfig::OnListChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     else
         UpdateButtons();
     *pResult = 0;
+}
+
+int CDlgDisplayItemConfig::ListAt(POINT screen) const {
+    for (int list : {IDC_COLUMNS_AVAILABLE, IDC_COLUMNS_SHOWN}) {
+        RECT r{};
+        if (::GetWindowRect(::GetDlgItem(m_hWnd, list), &r) && screen.x >= r.left && screen.x < r.right && screen.y >= r.top &&
+            screen.y < r.bottom)
+            return list;
+    }
+    return 0;
+}
+
+void CDlgDisplayItemConfig::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    const HWND list = pNMHDR->hwndFrom;
+    const int first = int(::SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    if (m_nDragFrom || first < 0) return;
+    m_nDragFrom = int(pNMHDR->idFrom);
+    // The first selected item's picture follows the mouse over the whole screen, 4 pixels below it.
+    POINT origin{0, 0};
+    if (HIMAGELIST image = reinterpret_cast<HIMAGELIST>(::SendMessageW(list, LVM_CREATEDRAGIMAGE, WPARAM(first),
+                                                                         reinterpret_cast<LPARAM>(&origin)))) {
+        (void)m_dragImage.Attach(image);
+        POINT cursor{};
+        (void)::GetCursorPos(&cursor);
+        if (m_dragImage.BeginDrag(0, CPoint(0, -4))) (void)CImageList::DragEnter(nullptr, cursor);
+    }
+    SetCapture();
+}
+
+void CDlgDisplayItemConfig::OnMouseMove(UINT nFlags, CPoint point) {
+    if (!m_nDragFrom) return CDialog::OnMouseMove(nFlags, point);
+    POINT screen = point;
+    (void)::ClientToScreen(m_hWnd, &screen);
+    if (m_dragImage.GetSafeHandle()) (void)CImageList::DragMove(screen);
+    const UINT cursor = ListAt(screen) ? IDC_ED_DRAG_OVER : IDC_ED_DRAG_OUT;
+    if (HCURSOR c = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(cursor))) (void)::SetCursor(c);
+}
+
+void CDlgDisplayItemConfig::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (!m_nDragFrom) return CDialog::OnLButtonUp(nFlags, point);
+    EndDrag(true);
+}
+
+LRESULT CDlgDisplayItemConfig::OnCaptureChanged(WPARAM, LPARAM) {
+    // The capture taken away (another window, a box) ends the drag where it is, moving nothing.
+    if (m_nDragFrom) EndDrag(false);
+    return 0;
+}
+
+BOOL CDlgDisplayItemConfig::PreTranslateMessage(MSG* pMsg) {
+    if (m_nDragFrom && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+        EndDrag(false);
+        return TRUE;  // the dialog stays: Escape only ended the drag
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CDlgDisplayItemConfig::EndDrag(bool drop) {
+    const int from = m_nDragFrom;
+    m_nDragFrom = 0;
+    if (m_dragImage.GetSafeHandle()) {
+        (void)CImageList::DragLeave(nullptr);
+        CImageList::EndDrag();
+        (void)m_dragImage.DeleteImageList();
+    }
+    if (::GetCapture() == m_hWnd) (void)::ReleaseCapture();
+    POINT cursor{};
+    (void)::GetCursorPos(&cursor);
+    const int over = ListAt(cursor);
+    if (drop && over && over != from) Move(from, over);
 }
 
 void CDlgDisplayItemConfig::OnOK() {

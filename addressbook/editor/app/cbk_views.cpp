@@ -145,6 +145,19 @@ void CCbkTreeView::OnInitialUpdate() {
         m_strNode[i] = text(UINT(IDS_NODE_BOOKS + i));
         m_hNode[i] = tree.InsertItem(m_strNode[i], kParent[i] < 0 ? TVI_ROOT : m_hNode[kParent[i]]);
     }
+    // The nodes' pictures: the six books and categories, then the printer book's four while it
+    // is off. A picture that cannot be loaded keeps its slot, so the indexes stay.
+    static constexpr UINT kIcons[] = {IDR_CONTACTBOOK,     IDI_CBK_PRINTER, IDI_ED_FAX,        IDI_ED_EMAIL,     IDI_CBK_SERVER,
+                                      IDI_ED_PCFAX,        IDI_CBK_PRINTER_OFF, IDI_CBK_FAX_OFF, IDI_CBK_EMAIL_OFF, IDI_CBK_SERVER_OFF};
+    if (!m_images.GetSafeHandle() && m_images.Create(32, 32, ILC_COLOR32 | ILC_MASK, 6, 6)) {
+        const HICON standIn = ::LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // the system's application icon, shared
+        for (UINT id : kIcons) {
+            const HICON icon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, 0));
+            (void)m_images.Add(icon ? icon : standIn);
+            if (icon) (void)DestroyIcon(icon);
+        }
+    }
+    (void)tree.SetImageList(&m_images, TVSIL_NORMAL);
     UpdateNodeImages();
     (void)tree.Expand(m_hNode[0], TVE_EXPAND);
     (void)tree.Expand(m_hNode[1], TVE_EXPAND);
@@ -164,7 +177,12 @@ void CCbkTreeView::SelectKind(int kind) {
 }
 
 void CCbkTreeView::UpdateNodeImages() {
-    // The image list's artwork is not part of the program yet: the nodes show their texts only.
+    static constexpr int kRead[6] = {0, 1, 2, 3, 4, 5}, kOff[6] = {0, 6, 7, 8, 9, 5};
+    const CContactbookDoc* doc = Doc();
+    const int* images = !doc || doc->m_bDeviceRead ? kRead : kOff;
+    CTreeCtrl& tree = GetTreeCtrl();
+    for (int i = 0; i < 6; ++i)
+        if (m_hNode[i]) (void)tree.SetItemImage(m_hNode[i], images[i], images[i]);
 }
 
 int CCbkTreeView::GetIdealWidth() const {

@@ -338,6 +338,7 @@ public:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
     CReBar m_wndReBar;
+    CImageList m_toolbarImages;
     CTpDlgBar m_wndSearchBar;
     CUserInfo m_userInfo;
     CSplitterWnd m_wndInner;
@@ -363,6 +364,7 @@ protected:
     afx_msg LRESULT OnFitTree(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSearchChange();
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnDropDown(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };
@@ -416,10 +418,21 @@ protected:
     afx_msg void OnDown();
     afx_msg void OnReset();
     afx_msg void OnListChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnCaptureChanged(WPARAM wParam, LPARAM lParam);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The list under a point of the screen, 0 for none.
+    int ListAt(POINT screen) const;
+    // Ends a drag; the selected items move when it ends over the other list.
+    void EndDrag(bool drop);
     DECLARE_MESSAGE_MAP()
 
     CArray<WORD, WORD>& m_shown;
     CArray<_COLUMNDATA> m_columns;
+    int m_nDragFrom = 0;  // the list a drag started from, 0 while none
+    CImageList m_dragImage;
 };
 
 // The main frame of the running program, null before it exists.

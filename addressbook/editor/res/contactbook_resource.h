@@ -88,9 +88,28 @@
 #define IDC_ABOUT_VERSION 1016
 #define IDC_ABOUT_MAKER 1017
 #define IDC_ABOUT_HOMEPAGE 1097
-#define IDC_SEARCH_LABEL 1200
-#define IDC_SEARCH_TEXT 1201
+#define IDC_SEARCH_LABEL 1000
+#define IDC_SEARCH_TEXT 1001
 #define IDI_CONTACTBOOK 147
+
+// The pictures (contactbook_art.rc): the tree's node icons beside 128 (the program) and the
+// editors' 131 to 133, and the toolbar's button images.
+#define IDI_CBK_PRINTER 134
+#define IDI_CBK_SERVER 135
+#define IDI_CBK_PRINTER_OFF 149
+#define IDI_CBK_FAX_OFF 150
+#define IDI_CBK_EMAIL_OFF 151
+#define IDI_CBK_SERVER_OFF 152
+#define IDB_CBK_EDIT 153
+#define IDB_CBK_SAVE_ALL 154
+#define IDB_CBK_COPY 155
+#define IDB_CBK_PASTE 156
+#define IDB_CBK_DELETE 157
+#define IDB_CBK_UNDO 158
+#define IDB_CBK_REDO 159
+#define IDB_CBK_SEARCH 160
+#define IDB_CBK_NEW_PRINTER 167
+#define IDB_CBK_NEW_PCFAX 168
 
 #define IDS_OLE_INIT_FAILED 100
 #define IDS_HOME_PAGE 103

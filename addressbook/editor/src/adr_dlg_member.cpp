@@ -82,12 +82,20 @@ void CAdrListSort::Again(WORD key) {
 }
 
 BOOL AdrMakeIconList(CImageList& list, const UINT* icons, int count) {
-    const HICON first = count > 0 ? AdrLoadIcon(icons[0]) : nullptr;
+    // The icons' own small pictures where they have one, not their large ones shrunk.
+    auto small = [](UINT id) {
+        return static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
+    };
+    const HICON first = count > 0 ? small(icons[0]) : nullptr;
     if (!first) return FALSE;
-    if (!list.Create(16, 16, ILC_COLOR32 | ILC_MASK, count, 1)) return FALSE;
+    if (!list.Create(16, 16, ILC_COLOR32 | ILC_MASK, count, 1)) return (void)DestroyIcon(first), FALSE;
     (void)list.Add(first);
+    (void)DestroyIcon(first);
     for (int i = 1; i < count; ++i)
-        if (const HICON icon = AdrLoadIcon(icons[i])) (void)list.Add(icon);
+        if (const HICON icon = small(icons[i])) {
+            (void)list.Add(icon);
+            (void)DestroyIcon(icon);
+        }
     return TRUE;
 }
 

@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "test_command.h"
 
@@ -112,6 +114,41 @@ void expectLabelledPicture(const std::string& manifest) {
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
 }
 
+std::string probe(const std::string& manifest, const std::string& question) {
+    const Outcome asked = command("/usr/bin/python3 " + std::string(M714E_PICTURE_PROBE) + " " + manifest + " " + question);
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    return asked.out;
+}
+
+// The toolbar's ten buttons in their order, each with a picture and its tool tip; the tree's
+// nodes with their pictures, the printer book's greyed while the device is unread (no pixel of
+// the printer's blue body), the root's red books whatever the device says; the search bar's
+// static over the rebar.
+void expectToolbarAndNodePictures(const std::string& manifest, const std::vector<std::string>& tips) {
+    const std::string buttons = probe(manifest, "buttons");
+    static constexpr int kIds[] = {32816, 32817, 32806, 32777, 57634, 57637, 32783, 57643, 57644, 57636};
+    std::istringstream lines(buttons);
+    std::string line;
+    size_t n = 0;
+    for (; std::getline(lines, line); ++n) {
+        int id = 0, inked = 0;
+        char tip[200] = {};
+        ASSERT_LT(n, tips.size()) << buttons;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %199[^\n]", &id, &inked, tip), 3) << line;
+        EXPECT_EQ(id, kIds[n]);
+        EXPECT_GT(inked, 100) << "button " << id << " shows its picture";
+        EXPECT_EQ(tip, tips[n]);
+    }
+    EXPECT_EQ(n, tips.size()) << buttons;
+    EXPECT_GT(std::stoi(probe(manifest, "59648 SysTreeView32 near 180 40 40")), 50);
+    EXPECT_EQ(std::stoi(probe(manifest, "59648 SysTreeView32 near 90 110 160")), 0);
+    EXPECT_GT(std::stoi(probe(manifest, "59648 SysTreeView32 near 156 156 156")), 100) << "the greyed printer book";
+    // The search bar's text is drawn over the rebar: under it the rebar's own colour, and all
+    // but the letters as they are without the text.
+    EXPECT_EQ(probe(manifest, "59397/1000 Static common"), probe(manifest, "59396 ReBarWindow32 common"));
+    EXPECT_GE(std::stoi(probe(manifest, "59397/1000 Static under")), 70);
+}
+
 }  // namespace
 
 TEST(ContactbookDriven, StartsInEnglishWithTheDeviceCommandsOffAndEndsWithZero) {
@@ -129,6 +166,8 @@ TEST(ContactbookDriven, StartsInEnglishWithTheDeviceCommandsOffAndEndsWithZero) 
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
     expectLabelledPicture(root() + "/main_1033.json");
+    expectToolbarAndNodePictures(root() + "/main_1033.json", {"New (Printer Address Book)", "New (PC Fax Address Book)", "Edit",
+                                                              "Save All", "Copy", "Paste", "Delete", "Undo", "Redo", "Search"});
 }
 
 TEST(ContactbookDriven, TheGermanLanguageGivesTheGermanLibrarysTexts) {
@@ -143,6 +182,9 @@ TEST(ContactbookDriven, TheGermanLanguageGivesTheGermanLibrarysTexts) {
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
     expectLabelledPicture(root() + "/main_1031.json");
+    expectToolbarAndNodePictures(root() + "/main_1031.json",
+                                 {"Neu (Drucker-Adressbuch)", "Neu (PC-Fax-Adressbuch)", "Bearbeiten", "Alles speichern", "Kopieren",
+                                  "Einfügen", "Löschen", "Rückgängig", "Wiederholen", "Suchen"});
 }
 
 TEST(ContactbookDriven, WithoutTheGermanLibraryTheProgramsOwnEnglishIsShown) {
@@ -179,21 +221,31 @@ TEST(ContactbookDriven, TheAboutBoxShowsTheFirstProductVersionInBothLanguages) {
 
 TEST(ContactbookDriven, ASecondStartBringsTheFirstForwardAndEndsWithoutAWindow) {
     const std::string machine = stage("");
+    // The first copy runs until this case closes it: its driver gives it no deadline of its own
+    // that the second start, slow on a loaded machine, could outlast.
     Outcome first;
-    std::thread running([&] {
-        first = drive(machine, "window \"Contact Ledger\"\nwait-exit 25\n");
-    });
+    std::thread running([&] { first = drive(machine, "window \"Contact Ledger\"\nwait-exit 300\n"); });
     HWND frame = nullptr;
-    for (int i = 0; i < 500 && !frame; ++i) {
+    struct Ender {
+        HWND& frame;
+        std::thread& running;
+        ~Ender() {
+            if (frame) (void)PostMessageW(frame, WM_CLOSE, 0, 0);
+            if (running.joinable()) running.join();
+        }
+    } ender{frame, running};
+    // A person minimises the window once it is shown, not while the program is still making it.
+    for (int i = 0; i < 1500 && !(frame && IsWindowVisible(frame)); ++i) {
         frame = FindWindowW(u"Contact Ledger Corvane M714e", nullptr);
-        if (!frame) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!(frame && IsWindowVisible(frame))) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame && IsWindowVisible(frame));
     (void)ShowWindow(frame, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(frame));
     // The second copy ends by itself, having made no window, and the first is restored.
     const std::string steps = root() + "/second.txt";
-    std::ofstream(steps) << "wait-exit 10\n";
-    const Outcome second = command(std::string(M714E_UI_EXE) + " run '" + machine + "' --script '" + steps + "' --timeout 10");
+    std::ofstream(steps) << "wait-exit 60\n";
+    const Outcome second = command(std::string(M714E_UI_EXE) + " run '" + machine + "' --script '" + steps + "' --timeout 60");
     EXPECT_EQ(second.status, 0) << second.err << second.out;
     EXPECT_NE(second.out.find("exit code 0"), std::string::npos) << second.out;
     const Outcome listed = command(std::string(M714E_UI_EXE) + " list");
@@ -204,8 +256,10 @@ TEST(ContactbookDriven, ASecondStartBringsTheFirstForwardAndEndsWithoutAWindow) 
     EXPECT_EQ(frames, 1u) << listed.out;
     EXPECT_FALSE(IsIconic(frame)) << "restored from minimised";
     (void)PostMessageW(frame, WM_CLOSE, 0, 0);
+    frame = nullptr;
     running.join();
     EXPECT_EQ(first.status, 0) << first.err << first.out;
+    EXPECT_NE(first.out.find("exit code 0"), std::string::npos) << first.out;
 }
 
 TEST(ContactbookDriven, InstallRefusesALanguageCodeThatIsNoCode) {
@@ -472,5 +526,29 @@ TEST(ContactbookDriven, AStoredPlaceOffEveryMonitorCentresTheFrame) {
         EXPECT_EQ(r.bottom - r.top, c.height);
         EXPECT_EQ(r.left, work.left + (workWidth - c.width) / 2);
         EXPECT_EQ(r.top, work.top + (workHeight - c.height) / 2);
+    }
+}
+
+// The column chooser's lists by drag and drop in both languages: an available column dropped
+// on the displayed list is shown after the others; a displayed one let go over its own list
+// stays where it is.
+TEST(ContactbookDriven, CustomizeViewMovesAColumnDroppedOnTheOtherList) {
+    for (const char* language : {"eng", "ger"}) {
+        SCOPED_TRACE(language);
+        const std::string machine = stage(std::string(" --language ") + language);
+        const std::string stored = columns({{0, 40}, {1, 25}, {3, 200}});
+        setValue(u"ColumnData", REG_BINARY, stored.data(), DWORD(stored.size()));
+        const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
+                                           "menu 32788\n"
+                                           "dialog\n"
+                                           "drag 1019 0 1020\n"
+                                           "drag 1020 0 1020\n"
+                                           "text 1020\n"
+                                           "click 1\n"
+                                           "window \"Contact Ledger\"\n"
+                                           "close\n"
+                                           "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(value(u"ColumnData"), columns({{0, 40}, {1, 25}, {3, 200}, {2, 70}}));
     }
 }

@@ -6,9 +6,13 @@
 
 #include <windows.h>
 #include <winreg.h>
+#include <winuser.h>
 
+#include <cctype>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "adr_io.h"
 #include "sim_device.h"
@@ -106,7 +110,7 @@ protected:
                                     "row 59648 0\n"
                                     "wait-idle\n"
                                     "text 59648 2\n"
-                                    "text 1002\n"
+                                    "text 59664/1002\n"
                                     "row 59648 1\n"
                                     "text 59648 2\n"
                                     "text 59648 3\n"
@@ -127,6 +131,16 @@ protected:
         EXPECT_NE(first.out.find("exit code 0"), std::string::npos) << first.out;
         expectLabelled(mainPicture);
         expectLabelled(dialogPicture);
+        {
+            // The printer book read: its nodes show their own pictures (the printer's blue body),
+            // not the greyed ones.
+            std::string manifest = mainPicture;
+            manifest.replace(manifest.size() - 4, 4, ".json");
+            const Outcome blue = command("/usr/bin/python3 " + std::string(M714E_PICTURE_PROBE) + " " + manifest +
+                                         " 59648 SysTreeView32 near 90 110 160");
+            ASSERT_EQ(blue.status, 0) << blue.err;
+            EXPECT_GT(std::stoi(blue.out), 50) << blue.out;
+        }
         // A second start reads the device again and shows the new subject.
         const Outcome second = drive(machine, "",
                                      "answer 1\n"
@@ -725,15 +739,16 @@ TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
                               "tree 59648 \"" + printer + "/Fax\"\n"
                               "row 59648 2\n"
                               "wait-idle\n"
-                              "text 1001\ntext 1002\ntext 1003\ntext 1005\ntext 1007\ntext 1008\ntext 1009\ntext 1010\n"
+                              "text 59664/1001\ntext 59664/1002\ntext 59664/1003\ntext 59664/1005\ntext 59664/1007\ntext 59664/1008\n"
+                              "text 59664/1009\ntext 59664/1010\n"
                               "row 59648 0 ctrl\n"
                               "wait-idle\n"
-                              "text 1002\n"
+                              "text 59664/1002\n"
                               "tree 59648 \"" + books + "/PC Fax Address Book\"\n"
                               "text 59393\n"
                               "row 59648 2\n"
                               "text 59648 2\n"
-                              "type 1201 ab\n"
+                              "type 59397/1001 ab\n"
                               "text 59393\n"
                               "row 59648 0\n"
                               "text 59648 1\n"
@@ -763,7 +778,7 @@ TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
                                 "answer 1\n"
                                 "window \"Contact Ledger\"\n"
                                 "tree 59648 \"" + books + "/PC Fax Address Book\"\n"
-                                "type 1201 ab\n"
+                                "type 59397/1001 ab\n"
                                 "text 59393\n"
                                 "key RETURN\n"
                                 "wait-idle\n"
@@ -779,7 +794,7 @@ TEST_F(ContactbookRoad, TheListAndTheDetailPaneShowTheBooksAsStored) {
                               "key TAB\n"
                               "key DOWN\n"
                               "wait-idle\n"
-                              "text 1001\n"
+                              "text 59664/1001\n"
                               "key TAB\n"
                               "key UP\n"
                               "wait-idle\n"
@@ -855,6 +870,237 @@ TEST_F(ContactbookRoad, InEnglishAnEntryAndAGroupMadeInTheEditorsReachTheDevice)
 
 TEST_F(ContactbookRoad, InGermanAnEntryAndAGroupMadeInTheEditorsReachTheDevice) {
     editingWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+// The device book kept through the File menu: a backup an outside reader reads, the device book
+// emptied by another program, and the restore, saved to the device, gives both entries back.
+TEST_F(ContactbookRoad, ABackupRestoredThroughTheMenusGivesTheDeviceBookBack) {
+    const std::string machine = stage("");
+    Outcome run = drive(machine, "",
+                        "answer 1\n"
+                        "window \"Contact Ledger\"\n"
+                        "menu 32861\n"
+                        "dialog\n"
+                        "type 1152 C:\\Users\\User\\Documents\\road.qbk\n"
+                        "click 1\n"
+                        "answer 1\n"
+                        "window \"Contact Ledger\"\n"
+                        "close\n"
+                        "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::string backup = root() + "/drive_c/Users/User/Documents/road.qbk";
+    const Outcome checked = command("/usr/bin/python3 " + std::string(M714E_QBK_CHECK) + " '" + backup + "' 4B19D27E05A863 2>&1");
+    ASSERT_EQ(checked.status, 0) << checked.out;
+    EXPECT_NE(checked.out.find("Office"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("Depot"), std::string::npos) << checked.out;
+    {
+        CAdrInputOutput io;
+        CAdrData emptied;
+        ASSERT_EQ(io.ReadDevice(&emptied), ADR_IO_OK);
+        emptied.ClearCategory(ADR_AIOFAX_MEMBER);
+        ASSERT_EQ(io.WriteDevice(&emptied), ADR_IO_OK);
+    }
+    run = drive(machine, "",
+                "answer 1\n"
+                "window \"Contact Ledger\"\n"
+                "tree 59648 \"Address Books/Printer Address Book/Fax\"\n"
+                "text 59393\n"
+                "menu 32862\n"
+                "dialog\n"
+                "type 1152 C:\\Users\\User\\Documents\\road.qbk\n"
+                "click 1\n"
+                "answer 1\n"
+                "window \"Contact Ledger\"\n"
+                "text 59393\n"
+                "menu 32779\n"
+                "answer 1\n"
+                "window \"Contact Ledger\"\n"
+                "close\n"
+                "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out, "Entry Data: 0, Group Data: 0\nEntry Data: 2, Group Data: 0\nexit code 0\n");
+    CAdrInputOutput io;
+    CAdrData model;
+    ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+    ASSERT_NE(model.m_mapAioFax.Find(1), nullptr);
+    ASSERT_NE(model.m_mapAioFax.Find(2), nullptr);
+    EXPECT_EQ(std::u16string(model.m_mapAioFax.Find(1)->m_strName.GetString()), u"Office");
+    EXPECT_EQ(std::u16string(model.m_mapAioFax.Find(2)->m_strName.GetString()), u"Depot");
+}
+
+// Fax entries imported while the PC-fax book is chosen: the tree moves to the printer book's Fax
+// node, whose list then holds the two entries of the device and the two imported.
+TEST_F(ContactbookRoad, AnImportOfFaxEntriesMovesTheTreeToFax) {
+    const std::string machine = stage("");
+    std::ofstream(root() + "/drive_c/Users/User/Documents/people.csv") << "Name,Fax\r\nAnn,111\r\nBob,222\r\n";
+    const Outcome run = drive(machine, "",
+                              "answer 1\n"
+                              "window \"Contact Ledger\"\n"
+                              "tree 59648 \"Address Books/PC Fax Address Book\"\n"
+                              "menu 32774\n"
+                              "dialog\n"
+                              "type 1021 C:\\Users\\User\\Documents\\people.csv\n"
+                              "click \"Next >\"\n"
+                              "dialog\n"
+                              "click 1042\n"
+                              "click \"Next >\"\n"
+                              "dialog\n"
+                              "choose 1004 0\n"
+                              "click 501\n"
+                              "choose 1004 1\n"
+                              "click 502\n"
+                              "check 1007 on\n"
+                              "click \"Next >\"\n"
+                              "window \"Select Data to Import\"\n"
+                              "row 1026 0\n"
+                              "row 1026 1 ctrl\n"
+                              "click 1027\n"
+                              "click 1\n"
+                              "dialog\n"
+                              "expect 1016 2 items will be imported.\n"
+                              "click \"Finish\"\n"
+                              "answer 1\n"
+                              "window \"Contact Ledger\"\n"
+                              "text 59393\n"
+                              "row 59648 2\n"
+                              "text 59648 2\n"
+                              "text 59648 3\n"
+                              "answer 7\n"
+                              "close\n"
+                              "wait-exit 10\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.out, "Entry Data: 4, Group Data: 0\n003\nAnn\nexit code 0\n");
+}
+
+namespace {
+
+void setUserValue(const char16_t* name, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Corvane\\M714e\\Contact Ledger", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, REG_BINARY, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    (void)RegCloseKey(key);
+}
+
+// The frame placed at a width whose detail pane comes out `detailWidth` pixels wide, given the
+// width a first picture showed at the default 800.
+void placeFrame(LONG frameWidth) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = RECT{40, 40, 40 + frameWidth, 40 + 560};
+    setUserValue(u"WindowPosition", &placement, sizeof placement);
+    const int32_t tree[2] = {250, 200}, list[2] = {200, 200};
+    setUserValue(u"WindowPosition_Pane1", tree, sizeof tree);
+    setUserValue(u"WindowPosition_Pane2", list, sizeof list);
+}
+
+std::string probe(const std::string& manifest, const std::string& question) {
+    const Outcome asked = command("/usr/bin/python3 " + std::string(M714E_PICTURE_PROBE) + " " + manifest + " " + question);
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    return asked.out;
+}
+
+}  // namespace
+
+// The detail pane of the one chosen entry: at 200 pixels wide its labels get 52 pixels and its
+// values 123, five apart, ten from the left edge.
+TEST_F(ContactbookRoad, ADetailPaneTwoHundredPixelsWideSplitsItsColumnsThirtyToSeventy) {
+    const std::string machine = stage("");
+    const std::string steps = "answer 1\n"
+                              "window \"Contact Ledger\"\n"
+                              "tree 59648 \"Address Books/PC Fax Address Book\"\n"
+                              "row 59648 0\n"
+                              "wait-idle\n"
+                              "picture " + root() + "/detail.png\n"
+                              "answer 7\n"
+                              "close\n"
+                              "wait-exit 10\n";
+    placeFrame(800);
+    Outcome run = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'", steps);
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::string manifest = root() + "/detail.json";
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(probe(manifest, "59664 AfxFrameOrView rect").c_str(), "%d %d %d %d", &left, &top, &right, &bottom), 4);
+    placeFrame(800 - (right - left - 200));
+    run = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'", steps);
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    ASSERT_EQ(std::sscanf(probe(manifest, "59664 AfxFrameOrView rect").c_str(), "%d %d %d %d", &left, &top, &right, &bottom), 4);
+    ASSERT_EQ(right - left, 200);
+    int labelLeft = 0, labelRight = 0, valueLeft = 0, valueRight = 0, ignored = 0;
+    ASSERT_EQ(std::sscanf(probe(manifest, "59664/1001 Edit rect").c_str(), "%d %d %d %d", &labelLeft, &ignored, &labelRight, &ignored), 4);
+    ASSERT_EQ(std::sscanf(probe(manifest, "59664/1002 Edit rect").c_str(), "%d %d %d %d", &valueLeft, &ignored, &valueRight, &ignored), 4);
+    EXPECT_EQ(labelLeft - left, 10);
+    EXPECT_EQ(labelRight - labelLeft, 52);
+    EXPECT_EQ(valueLeft - labelRight, 5);
+    EXPECT_EQ(valueRight - valueLeft, 123);
+}
+
+// A larger caption font set while the program runs, announced to every window: the detail
+// pane makes both its fonts again at its next layout, so its rows grow.
+TEST_F(ContactbookRoad, ALargerCaptionFontGrowsTheDetailPanesRows) {
+    const std::string machine = stage("");
+    const std::string before = root() + "/fonts_before.png", after = root() + "/fonts_after.png";
+    const std::string flag = root() + "/metrics_changed";
+    std::ofstream(root() + "/steps1.txt") << "answer 1\n"
+                                             "window \"Contact Ledger\"\n"
+                                             "tree 59648 \"Address Books/PC Fax Address Book\"\n"
+                                             "row 59648 0\n"
+                                             "wait-idle\n"
+                                             "picture " + before + "\n";
+    std::ofstream(root() + "/steps2.txt") << "wait-idle\n"
+                                             "picture " + after + "\n"
+                                             "answer 7\n"
+                                             "close\n"
+                                             "wait-exit 10\n";
+    // The second half of the steps waits until this case has changed the metrics.
+    const std::string line = "( cat '" + root() + "/steps1.txt'; while [ ! -e '" + flag + "' ]; do sleep 0.05; done; cat '" + root() +
+                             "/steps2.txt' ) | " + M714E_UI_EXE + " run '" + machine +
+                             "' 'C:\\Users\\User\\Documents\\road.qad' --timeout 30";
+    Outcome run;
+    std::thread driving([&] { run = command(line); });
+    struct Release {
+        std::string flag;
+        std::thread& driving;
+        ~Release() {
+            std::ofstream{flag};
+            if (driving.joinable()) driving.join();
+        }
+    } release{flag, driving};
+    const std::string beforeManifest = root() + "/fonts_before.json", afterManifest = root() + "/fonts_after.json";
+    bool pictured = false;
+    for (int i = 0; i < 3000 && !pictured; ++i) {
+        std::ifstream in(beforeManifest);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+        pictured = !text.empty() && text.back() == '}';
+        if (!pictured) Sleep(10);
+    }
+    if (!pictured) {
+        std::ofstream{flag};
+        driving.join();
+        FAIL() << "no first picture: " << run.err << run.out;
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    metrics.lfCaptionFont.lfHeight = metrics.lfCaptionFont.lfHeight * 2;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, SPIF_SENDCHANGE));
+    std::ofstream{flag};
+    driving.join();
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    for (const char* edit : {"59664/1001", "59664/1005"}) {
+        SCOPED_TRACE(edit);
+        int top0 = 0, bottom0 = 0, top1 = 0, bottom1 = 0, ignored = 0;
+        ASSERT_EQ(std::sscanf(probe(beforeManifest, std::string(edit) + " Edit rect").c_str(), "%d %d %d %d", &ignored, &top0, &ignored,
+                              &bottom0),
+                  4);
+        ASSERT_EQ(std::sscanf(probe(afterManifest, std::string(edit) + " Edit rect").c_str(), "%d %d %d %d", &ignored, &top1, &ignored,
+                              &bottom1),
+                  4);
+        EXPECT_GT(bottom1 - top1, bottom0 - top0 + 4);
+    }
 }
 
 TEST_F(ContactbookRoad, InEnglishRowsAreDeletedCopiedPastedAcrossBooksAndEdited) {

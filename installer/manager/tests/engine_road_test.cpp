@@ -91,10 +91,10 @@ TEST_F(ShippedRoad, TheEngineInstallsTheM714eQueueFromTheMedium) {
     ASSERT_STREQ(utf8(selected->SysObjectID).c_str(), "1.3.6.1.4.1.32473.1.714");
     auto engine = engineFor(selected);
     PerformPrinterInstall(engine.get(), kInstallFull);
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message.c_str());
     ASSERT_EQ(finish.Entries.size(), 1u);
-    EXPECT_EQ(utf8(finish.Entries[0].Queue.c_str()), "Corvane M714e PCL6");
-    EXPECT_EQ(utf8(finish.Entries[0].Pdl.c_str()), "PCL6");
+    EXPECT_EQ(utf8(finish.Entries[0].Name.c_str()), "Corvane M714e PCL6");
+    EXPECT_EQ(utf8(finish.Entries[0].Kind.c_str()), "PCL6");
     EXPECT_EQ(utf8(selected->Name), "Corvane M714e") << "the record keeps its plain name";
 
     const Outcome listed = printers("list");
@@ -174,12 +174,12 @@ TEST_F(ShippedRoad, MaskThreeInstallsThePostScriptAndThePclQueues) {
     CommunicationsLibrary::Printer* selected = chooseTheDevice();
     auto engine = engineFor(selected);
     PerformPrinterInstall(engine.get(), kInstallFull);
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message.c_str());
     ASSERT_EQ(finish.Entries.size(), 2u);
-    EXPECT_EQ(utf8(finish.Entries[0].Queue.c_str()), "Corvane M714e PS");
-    EXPECT_EQ(finish.Entries[0].MakeDefault, 1);
-    EXPECT_EQ(utf8(finish.Entries[1].Queue.c_str()), "Corvane M714e PCL6");
-    EXPECT_EQ(finish.Entries[1].MakeDefault, 0);
+    EXPECT_EQ(utf8(finish.Entries[0].Name.c_str()), "Corvane M714e PS");
+    EXPECT_EQ(finish.Entries[0].IsDefault, 1);
+    EXPECT_EQ(utf8(finish.Entries[1].Name.c_str()), "Corvane M714e PCL6");
+    EXPECT_EQ(finish.Entries[1].IsDefault, 0);
     EXPECT_EQ(utf8(selected->Name), "Corvane M714e");
     WCHAR standard[64] = {};
     DWORD chars = 64;

@@ -4,6 +4,8 @@
 // new queue's stored settings; the shortcuts of "CreateShortcut" lists read back by lnkinfo.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <windows.h>
 #include <winspool.h>
 #include <winuser.h>
@@ -29,6 +31,12 @@
 #include "win/plat.h"
 
 namespace {
+
+// A fresh finish record in the place the engine's slot points at.
+void renew(CFinish& finish) {
+    finish.~CFinish();
+    new (&finish) CFinish();
+}
 
 namespace fs = std::filesystem;
 using m714e::test::Outcome;
@@ -146,13 +154,13 @@ TEST_F(Roads, AShareIsConnectedToAndMadeTheDefaultThroughTheProfileOnNt4) {
     CopyFieldA(p.Name, "Shared");
     p.Reserved4 = 1;
     install(p);
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message.c_str());
     ASSERT_EQ(finish.Entries.size(), 1u);
-    EXPECT_EQ(finish.Entries[0].Connected, 1);
-    EXPECT_EQ(utf8(finish.Entries[0].Pdl.c_str()), "Corvane M714e PCL XL");
+    EXPECT_EQ(finish.Entries[0].IsConnection, 1);
+    EXPECT_EQ(utf8(finish.Entries[0].Kind.c_str()), "Corvane M714e PCL XL");
     WCHAR device[128] = {};
     GetProfileStringW(WTEXT("Windows"), WTEXT("Device"), WTEXT(""), device, 128);
-    EXPECT_EQ(utf8(device), utf8(finish.Entries[0].Queue.c_str()) + ",,");
+    EXPECT_EQ(utf8(device), utf8(finish.Entries[0].Name.c_str()) + ",,");
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     EXPECT_TRUE(g_profileChanged) << "the change is broadcast to the top-level windows";
@@ -185,7 +193,7 @@ TEST_F(Roads, AConnectionsFailureDecidesBetweenConnectedAndLocal) {
     for (const auto& c : cases) {
         load();
         list.RemoveAll();
-        finish = CFinish();
+        renew(finish);
         setenv("M714E_CONNECTION_ERROR", c.error, 1);
         CommunicationsLibrary::Printer p;
         CopyFieldA(p.ConnectionType, "CSV");
@@ -197,9 +205,9 @@ TEST_F(Roads, AConnectionsFailureDecidesBetweenConnectedAndLocal) {
         p.Reserved4 = 1;
         install(p);
         unsetenv("M714E_CONNECTION_ERROR");
-        ASSERT_EQ(finish.Succeeded, 1) << c.error << ": " << utf8(finish.ResultText.c_str());
+        ASSERT_EQ(finish.Succeeded, 1) << c.error << ": " << utf8(finish.Message.c_str());
         ASSERT_EQ(finish.Entries.size(), 1u) << c.error;
-        EXPECT_EQ(finish.Entries[0].Connected, c.connected) << c.error;
+        EXPECT_EQ(finish.Entries[0].IsConnection, c.connected) << c.error;
     }
     EXPECT_NE(printers("list").out.find("1722 PCL6\tdriver Corvane M714e PCL XL\tport \\\\"), std::string::npos)
         << printers("list").out;
@@ -215,9 +223,9 @@ TEST_F(Roads, AShareThatCannotBeReachedIsInstalledLocallyOnAPortOfItsName) {
     CopyFieldA(p.Name, "Corvane M714e");
     p.Reserved4 = 1;
     install(p);
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message.c_str());
     ASSERT_EQ(finish.Entries.size(), 1u);
-    EXPECT_EQ(finish.Entries[0].Connected, 0);
+    EXPECT_EQ(finish.Entries[0].IsConnection, 0);
     const std::string listed = printers("list").out;
     EXPECT_NE(listed.find("Corvane M714e PCL6\tdriver Corvane M714e PCL XL\tport \\\\ELSEWHERE\\M714e"), std::string::npos)
         << listed;
@@ -275,7 +283,7 @@ TEST_F(Roads, ShortcutListsCarryTheirKindAndLinkOver) {
     CopyFieldA(p.Name, "Corvane M714e");
     p.Reserved4 = 1;
     install(p);
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message.c_str());
     WCHAR programs[MAX_PATH] = {};
     ASSERT_TRUE(Installer().Misc->GetSpecialFolder(programs, 0x17));  // the common programs menu
     const fs::path menu = host(reinterpret_cast<const char16_t*>(programs)) / "Corvane";

@@ -5,6 +5,8 @@
 // Trayward switch, the shortcuts and the port check.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <windows.h>
 #include <winspool.h>
 
@@ -33,6 +35,12 @@
 #include "win/plat.h"
 
 namespace {
+
+// A fresh finish record in the place the engine's slot points at.
+void renew(CFinish& finish) {
+    finish.~CFinish();
+    new (&finish) CFinish();
+}
 
 namespace fs = std::filesystem;
 using m714e::test::Outcome;
@@ -321,7 +329,7 @@ TEST_F(Engine, TheWebRoadRunsOnlyAVerifiedPackage) {
     load();
     choose();
     install();
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message.c_str());
     EXPECT_NE(queues().find("Corvane M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.10"), std::string::npos);
 
     // The same bytes but one: nothing runs and nothing stays.
@@ -329,11 +337,11 @@ TEST_F(Engine, TheWebRoadRunsOnlyAVerifiedPackage) {
     bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
     std::ofstream(served / "download", std::ios::binary | std::ios::trunc) << bytes;
     list.RemoveAll();
-    finish = CFinish();
+    renew(finish);
     choose("Second");
     install();
     EXPECT_EQ(finish.Succeeded, 0);
-    EXPECT_EQ(utf8(finish.ResultText.c_str()), "The downloaded file could not be verified.");
+    EXPECT_EQ(utf8(finish.Message.c_str()), "The downloaded file could not be verified.");
     WCHAR temp[MAX_PATH] = {};
     ASSERT_GT(GetEnvironmentVariableW(WTEXT("TMP"), temp, MAX_PATH), 1u);
     const fs::path target = host(reinterpret_cast<const char16_t*>(temp)) / "ZantoDrivers";
@@ -345,9 +353,9 @@ TEST_F(Engine, TheWebRoadRunsOnlyAVerifiedPackage) {
                "<FileGroupPath_WB>http://192.0.2.10/download?name=pkg.exe</FileGroupPath_WB>"
                "<FileGroupPath_TP>\\ZantoDrivers\\Web</FileGroupPath_TP>");
     load();
-    finish = CFinish();
+    renew(finish);
     install();
-    EXPECT_EQ(utf8(finish.ResultText.c_str()), "The downloaded file could not be verified.");
+    EXPECT_EQ(utf8(finish.Message.c_str()), "The downloaded file could not be verified.");
 }
 
 TEST_F(Engine, ADownloadThatIsNoProgramFailsAfterBothProtocols) {
@@ -391,11 +399,11 @@ TEST_F(Engine, EachFailureIsATextOnTheFinishScreenAndNoClosingWork) {
                    "<CreateShortcut><Name>Corvane\\Guide</Name><Link>http://192.0.2.10/</Link><Program>0</Program></CreateShortcut>");
         load();
         list.RemoveAll();
-        finish = CFinish();
+        renew(finish);
         choose();
         install();
         EXPECT_EQ(finish.Succeeded, 0) << c.name;
-        EXPECT_EQ(utf8(finish.ResultText.c_str()).rfind(c.text, 0), 0u) << c.name << ": " << utf8(finish.ResultText.c_str());
+        EXPECT_EQ(utf8(finish.Message.c_str()).rfind(c.text, 0), 0u) << c.name << ": " << utf8(finish.Message.c_str());
         EXPECT_TRUE(finish.Entries.empty()) << c.name;
         EXPECT_FALSE(fs::exists(host(u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Corvane\\Guide.url"))) << c.name;
     }
@@ -413,10 +421,10 @@ TEST_F(Engine, MaskZeroChoosesTheFirstPdlTheFilesDocumentHas) {
     load();
     choose();
     install();
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message.c_str());
     EXPECT_EQ(Installer().PrintDriverToUse, 2);
     ASSERT_EQ(finish.Entries.size(), 1u);
-    EXPECT_EQ(utf8(finish.Entries[0].Queue.c_str()), "Corvane M714e PCL6");
+    EXPECT_EQ(utf8(finish.Entries[0].Name.c_str()), "Corvane M714e PCL6");
 }
 
 // On 32-bit Windows, with only the group of "WIN2K_PCL6", the choice is PCL6 too. (This
@@ -441,7 +449,7 @@ TEST_F(Engine, TheDriverOnlyModeInstallsTheDriverOfTheRecordsPdlAndNoQueue) {
     choose();
     CopyFieldA(selected->Manufacturer, "PCL6");  // the PDL text field the unattended road sets
     install(kInstallDriverOnly);
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message.c_str());
     EXPECT_TRUE(finish.Entries.empty());
     EXPECT_EQ(utf8(selected->Manufacturer), "") << "the PDL text is cleared";
     EXPECT_EQ(queues(), "");
@@ -453,7 +461,7 @@ TEST_F(Engine, TheTraywardSwitchIsWrittenUnderBothKeys) {
     load();
     choose();
     install();
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText.c_str());
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message.c_str());
     const struct {
         HKEY root;
         const char16_t* path;
@@ -473,11 +481,11 @@ TEST_F(Engine, AQueueTheSpoolerRefusesAndASharePortThatCannotBeMadeAreReported) 
     choose("Bad\\Name");
     install();
     EXPECT_EQ(finish.Succeeded, 0);
-    EXPECT_EQ(utf8(finish.ResultText.c_str()).rfind("The printer could not be added (Win 2K/XP/03).", 0), 0u)
-        << utf8(finish.ResultText.c_str());
+    EXPECT_EQ(utf8(finish.Message.c_str()).rfind("The printer could not be added (Win 2K/XP/03).", 0), 0u)
+        << utf8(finish.Message.c_str());
     // A share that cannot be reached and whose local port a standard user may not add.
     list.RemoveAll();
-    finish = CFinish();
+    renew(finish);
     CommunicationsLibrary::Printer p;
     CopyFieldA(p.ConnectionType, "CSV");
     CopyFieldA(p.Port, "\\\\ELSEWHERE\\M714e");
@@ -490,8 +498,8 @@ TEST_F(Engine, AQueueTheSpoolerRefusesAndASharePortThatCannotBeMadeAreReported) 
         install();
     }
     EXPECT_EQ(finish.Succeeded, 0);
-    EXPECT_EQ(utf8(finish.ResultText.c_str()).rfind("The port of the shared printer could not be made.", 0), 0u)
-        << utf8(finish.ResultText.c_str());
+    EXPECT_EQ(utf8(finish.Message.c_str()).rfind("The port of the shared printer could not be made.", 0), 0u)
+        << utf8(finish.Message.c_str());
     EXPECT_TRUE(finish.Entries.empty());
 }
 

@@ -44,6 +44,12 @@ Outcome drive(const std::string& name, const std::string& steps) {
                                    "' --timeout 30");
 }
 
+// Past the start the wizard searches and shows its selection screen: cancelled there (Yes to the
+// question), it ends on the finish screen, whose Finish ends the program.
+std::string cancelSelection(const std::string& caption = "Printer Installation") {
+    return "window \"" + caption + "\"\nclick 2\nanswer 6\nwindow \"" + caption + "\"\nclick 1164\n";
+}
+
 }  // namespace
 
 TEST(SetupmainRoad, TheMediumIsLaidOutWholeAndItsDocumentsRead) {
@@ -96,7 +102,7 @@ TEST(SetupmainRoad, TheDebuggingStopHoldsTheStartUntilOk) {
     std::ofstream(plat::hostPath(u"C:\\Media\\M714e\\installer64\\debug.txt")) << "";
     const Setting admin("M714E_ADMIN", "1");
     const std::string picture = root() + "/debug.png";
-    const Outcome run = drive("debug.txt", "dialog\npicture " + picture + "\nclick 1\nwait-exit 20\n");
+    const Outcome run = drive("debug.txt", "dialog\npicture " + picture + "\nclick 1\n" + cancelSelection() + "wait-exit 20\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, picture + "\nexit code 0\n");
     EXPECT_NE(m714e::test::slurp(root() + "/debug.json").find("Attach now for debugging."), std::string::npos);
@@ -127,10 +133,12 @@ TEST(SetupmainRoad, TheAdministratorsMessageIsShownAndLeavingEndsWithZero) {
             "').convert('RGB'); print(sum(1 for y in range(100) for x in range(i.size[0]) if i.getpixel((x, y)) == (31, 78, 140)) > 5000)\"");
         EXPECT_EQ(banner.out, "True\n") << banner.err;
     }
-    // Going on: nothing further is built, and the program ends with 0.
-    const Outcome next = drive("next.txt", "window\nclick 1089\nwait-exit 20\n");
+    // Going on: the selection screen; cancelling it ends on the finish screen saying so.
+    const Outcome next = drive("next.txt", "window\nclick 1089\nwindow \"Printer Installation\"\nclick 2\nanswer 6\n"
+                                           "window \"Printer Installation\"\ntext 1225\ntext 1169\nclick 1164\nwait-exit 20\n");
     ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_EQ(next.out, "exit code 0\n");
+    EXPECT_EQ(next.out, "Installation Cancelled\nThe installation of Corvane M714e was cancelled.\r\n\r\n"
+                        "The printer selection was cancelled, so no printer was installed.\nexit code 0\n");
 }
 
 TEST(SetupmainRoad, TooLittleFreeSpaceShowsTheAmountsAndRetryGoesOnOnceThereIsRoom) {
@@ -159,7 +167,8 @@ TEST(SetupmainRoad, TooLittleFreeSpaceShowsTheAmountsAndRetryGoesOnOnceThereIsRo
         for (int i = 0; i < 300 && !fs::exists(picture.substr(0, picture.size() - 4) + ".json"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::ofstream(root() + "/free-space", std::ios::trunc) << "C=2000000000";
-        std::fprintf(ui, "click 1232\nwait-exit 20\n");
+        const std::string caption = std::string(l.locale) == "0407" ? "Druckerinstallation" : "Printer Installation";
+        std::fprintf(ui, "click 1232\n%swait-exit 20\n", cancelSelection(caption).c_str());
         const int status = pclose(ui);
         EXPECT_EQ(WEXITSTATUS(status), 0) << m714e::test::slurp(out);
         const std::string said = m714e::test::slurp(out);

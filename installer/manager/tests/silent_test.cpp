@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <winspool.h>
+#include <commdlg.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "AdminMessage.h"
 #include "DeviceProgramHost.h"
 #include "DeviceSearch.h"
 #include "FinishRecord.h"
@@ -148,7 +150,8 @@ TEST_F(Silent, TheCommandLineTargetInstallsTheQueueWithoutAScreenAndPrintsItsTes
 // A target no name service knows: the message under its caption, then the wizard goes on.
 TEST_F(Silent, AnUnresolvableTargetIsReportedAndTheWizardGoesOn) {
     const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:no-such-host",
-                             "window \"Printer Not Found\"\ntext 65535\nanswer 1\nwait-exit 60\n");
+                             "window \"Printer Not Found\"\ntext 65535\nanswer 1\nwindow \"Printer Installation\"\nclick 2\nanswer 6\n"
+                             "window \"Printer Installation\"\nclick 1164\nwait-exit 60\n");
     EXPECT_EQ(done.status, 0) << done.out << done.err;
     EXPECT_NE(done.out.find("could not be found on the network"), std::string::npos) << done.out;
     EXPECT_NE(done.out.find("exit code 0"), std::string::npos) << done.out;
@@ -195,9 +198,9 @@ TEST_F(Silent, SingleInstanceSkipsADeviceAlreadyInstalled) {
     const WString line = w(u"/PRINTER:192.0.2.10 /SINGLEINSTANCE:TRUE /DEFAULT:maybe");
     Installer().SetPrinterAsDefault = 2;
     ASSERT_EQ(RunSilentInstall(record, line), 1);
-    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText);
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message);
     ASSERT_EQ(finish.Entries.size(), 1u);
-    EXPECT_EQ(utf8(finish.Entries[0].Queue), "M714e PCL6");
+    EXPECT_EQ(utf8(finish.Entries[0].Name), "M714e PCL6");
     EXPECT_EQ(Installer().SetPrinterAsDefault, 2) << "a value neither TRUE nor FALSE leaves the setting";
     const std::string installed = queues();
 
@@ -239,7 +242,7 @@ TEST_F(Silent, ADriverUpdateActsOnlyOnADriverTheModelLists) {
     const std::string before = queues();
     EXPECT_EQ(RunSilentInstall(record, WString()), 1);
     EXPECT_FALSE(pending());
-    EXPECT_EQ(finish.Succeeded, 1) << utf8(finish.ResultText);
+    EXPECT_EQ(finish.Succeeded, 1) << utf8(finish.Message);
     EXPECT_EQ(queues(), before) << "a driver update adds no queue";
     // The driver's files from the medium's package, in the spooler's driver folder.
     EXPECT_TRUE(fs::is_regular_file(plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\M714E.DDD")));
@@ -252,6 +255,431 @@ TEST_F(Silent, APortValueWithoutADeviceIsAFailureNamingIt) {
     load();
     EXPECT_EQ(RunSilentInstall(record, WString()), 1);
     EXPECT_EQ(finish.Succeeded, 0);
-    EXPECT_EQ(utf8(finish.ResultText), "No supported printer was found at 192.0.2.99.");
+    EXPECT_EQ(utf8(finish.Message), "No supported printer was found at 192.0.2.99.");
     EXPECT_EQ(finish.Entries.size(), 0u);
+}
+
+namespace {
+
+// The finish screen on the shipped medium: the unattended road ends on it after a failure or
+// with /FAKESILENT:TRUE, so a person's steps reach it without the selection screens.
+class Finish : public Silent {
+protected:
+    void TearDown() override {
+        for (const char16_t* name : {u"M714e PCL6"}) {
+            HANDLE printer = nullptr;
+            PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+            if (OpenPrinterW(const_cast<WCHAR*>(w(name)), &printer, &rights)) {
+                DeletePrinter(printer);
+                ClosePrinter(printer);
+            }
+        }
+        Silent::TearDown();
+    }
+    // The medium's Model document with elements added at its end.
+    static void addToModel(const std::string& elements) {
+        const fs::path model = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerModel.xml");
+        std::string text = m714e::test::slurp(model);
+        text.replace(text.find("</InstallerModel>"), 17, elements + "\n</InstallerModel>");
+        std::ofstream(model, std::ios::binary | std::ios::trunc) << text;
+    }
+    static void setModel(const std::string& element, const std::string& value) {
+        const fs::path model = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerModel.xml");
+        std::string text = m714e::test::slurp(model);
+        const size_t open = text.find("<" + element + ">"), close = text.find("</" + element + ">");
+        ASSERT_NE(open, std::string::npos) << element;
+        text.replace(open + element.size() + 2, close - open - element.size() - 2, value);
+        std::ofstream(model, std::ios::binary | std::ios::trunc) << text;
+    }
+    // A program of the machine that writes each of its arguments, one a line in brackets, to
+    // the host root's file `log`.
+    static void recorder(const char16_t* path, const std::string& log) {
+        const fs::path file = plat::hostPath(path);
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> \"$M714E_HOST_ROOT/" << log << "\"\n";
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    static std::string recorded(const std::string& log) {
+        return m714e::test::slurp(fs::path(std::getenv("M714E_HOST_ROOT")) / log);
+    }
+    static Outcome labelled(const std::string& picture) {
+        return runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled '" + picture.substr(0, picture.size() - 4) + ".json'");
+    }
+};
+
+std::string root() { return std::getenv("M714E_HOST_ROOT"); }
+
+struct Locale {
+    explicit Locale(const char* code) { setenv("M714E_LOCALE", code, 1); }
+    ~Locale() { unsetenv("M714E_LOCALE"); }
+};
+
+}  // namespace
+
+// After a successful install the screen names the model, lists the queue with its share, default
+// (the machine had no default printer, so the new queue became it) and language lines in the user's language, Escape leaves it standing, and Finish prints the
+// test page that the strict decoder reads whole.
+TEST_F(Finish, AfterSuccessItListsTheQueueAndFinishPrintsTheTestPage) {
+    const struct {
+        const char* locale;
+        const char* caption;
+        const char* title;
+        const char* summary;
+        const char* box;
+    } languages[] = {
+        {"0409", "Printer Installation", "Installation Complete",
+         "Corvane M714e has been installed.\r\n\r\nPrinter: M714e PCL6\r\nShared: No\r\nShare name: (none)\r\nDefault printer: Yes\r\n"
+         "Printer language: PCL6\r\n\r\n",
+         "Print a &test page"},
+        {"0407", "Druckerinstallation", "Installation abgeschlossen",
+         "Corvane M714e wurde installiert.\r\n\r\nDrucker: M714e PCL6\r\nFreigegeben: Nein\r\nFreigabename: (keine)\r\n"
+         "Standarddrucker: Ja\r\nDruckersprache: PCL6\r\n\r\n",
+         "&Testseite drucken"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.locale);
+        const Locale locale(l.locale);
+        const std::string picture = root() + "/finish-" + l.locale + ".png";
+        const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:192.0.2.10 /FAKESILENT:TRUE",
+                                 std::string("window \"") + l.caption + "\"\npicture " + picture +
+                                     "\ntext 1169\nkey escape\nwait-idle\ntext 1225\ntext 1170\ncheck 1170 on\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_EQ(done.out, picture + "\n" + l.summary + "\n" + l.title + "\n" + l.box + "\nexit code 0\n");
+        const std::string manifest = m714e::test::slurp(picture.substr(0, picture.size() - 4) + ".json");
+        EXPECT_EQ(manifest.find("\"text\": \"_"), std::string::npos) << "no template placeholder shows: " << manifest;
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        Outcome jobs;
+        for (int i = 0; i < 200; ++i) {
+            jobs = printers("jobs 'M714e PCL6'");
+            if (jobs.out.find("EndSession") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+        EXPECT_EQ(jobs.out.find("pclxl_decode: "), std::string::npos) << jobs.out;
+        TearDown();
+    }
+}
+
+// After a failure the screen shows the failure text under its title with no follow-up choice;
+// leaving it skips a program listed to run only after success, runs the next one with its quoted
+// parameters as one argument, and never runs a program whose path climbs out of the medium.
+TEST_F(Finish, AfterAFailureItShowsTheTextAndRunsOnlyTheProgramsThatMayRun) {
+    setAdmin("PortValue", "192.0.2.99");
+    recorder(u"C:\\Media\\M714e\\Tools\\record.exe", "programs.txt");
+    recorder(u"C:\\Media\\Elsewhere\\record.exe", "outside.txt");
+    addToModel(
+        "<LaunchExeAtEnd><LaunchExe>1</LaunchExe><LaunchExeStatus>1</LaunchExeStatus><LaunchExeLocation>\\Tools\\</LaunchExeLocation>"
+        "<LaunchExeName>record.exe</LaunchExeName><LaunchExeParameters>after-success</LaunchExeParameters></LaunchExeAtEnd>"
+        "<LaunchExeAtEnd><LaunchExeLocation>\\Tools\\</LaunchExeLocation><LaunchExeName>record.exe</LaunchExeName>"
+        "<LaunchExeParameters>never</LaunchExeParameters></LaunchExeAtEnd>"
+        "<LaunchExeAtEnd><LaunchExe>1</LaunchExe><LaunchExeWaitType>2</LaunchExeWaitType><LaunchExeLocation>\\Tools\\</LaunchExeLocation>"
+        "<LaunchExeName>record.exe</LaunchExeName><LaunchExeParameters>say &quot;hi there&quot; \\now</LaunchExeParameters></LaunchExeAtEnd>"
+        "<LaunchExeAtEnd><LaunchExe>1</LaunchExe><LaunchExeWaitType>2</LaunchExeWaitType><LaunchExeLocation>\\..\\Elsewhere\\</LaunchExeLocation>"
+        "<LaunchExeName>record.exe</LaunchExeName><LaunchExeParameters>climbed</LaunchExeParameters></LaunchExeAtEnd>");
+    const struct {
+        const char* locale;
+        const char* caption;
+        const char* title;
+        const char* summary;
+    } languages[] = {{"0409", "Printer Installation", "Installation Not Completed",
+                      "Corvane M714e could not be installed.\r\n\r\nNo supported printer was found at 192.0.2.99.\r\n\r\nCheck that"},
+                     {"0407", "Druckerinstallation", "Installation nicht abgeschlossen",
+                      "Corvane M714e konnte nicht installiert werden.\r\n\r\nUnter 192.0.2.99 wurde kein unterstützter Drucker gefunden."}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.locale);
+        fs::remove(fs::path(root()) / "programs.txt");
+        const Locale locale(l.locale);
+        const std::string picture = root() + "/failed-" + l.locale + ".png";
+        const Outcome done = run("", std::string("window \"") + l.caption + "\"\npicture " + picture +
+                                         "\ntext 1225\ntext 1169\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_NE(done.out.find(picture + "\n" + l.title + "\n" + l.summary), std::string::npos) << done.out;
+        const std::string manifest = m714e::test::slurp(picture.substr(0, picture.size() - 4) + ".json");
+        EXPECT_EQ(manifest.find("\"check box\""), std::string::npos) << "no follow-up choice after a failure: " << manifest;
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_EQ(recorded("programs.txt"), "[say \"hi there\" \\now]\n");
+        EXPECT_EQ(recorded("outside.txt"), "");
+    }
+}
+
+// The registration choice of a product that offers it (ProductType 3): 1 shows the box
+// unchecked, 2 registers without showing it, 3 never registers, absent shows it checked. A
+// registration copies the launcher to "Zanto\enrol" of the temporary folder, starts it there with
+// the first queue's name as one argument and waits until it ends.
+TEST_F(Finish, TheRegistrationFollowsItsSettingAndGetsTheFirstQueuesName) {
+    setModel("ProductType", "3");
+    recorder(u"C:\\Media\\M714e\\installer64\\register.exe", "registered.txt");
+    addToModel("<Electronic_Registration_Files><Support_File>register.exe</Support_File><Support_File>..\\ZantoInstallerAdmin.xml</Support_File>"
+               "</Electronic_Registration_Files><File_To_Launch>register.exe</File_To_Launch>");
+    const fs::path admin = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerAdmin.xml");
+    const std::string original = m714e::test::slurp(admin);
+    const struct {
+        const char* value;  // nullptr: the element is absent
+        bool shown, registers;
+    } cases[] = {{"1", true, false}, {"2", false, true}, {"3", false, false}, {nullptr, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "absent");
+        std::string text = original;
+        if (c.value)
+            text.replace(text.find("</InstallerAdmin>"), 17, std::string("<ElectronicRegLaunch>") + c.value + "</ElectronicRegLaunch></InstallerAdmin>");
+        std::ofstream(admin, std::ios::binary | std::ios::trunc) << text;
+        fs::remove(fs::path(root()) / "registered.txt");
+        const std::string picture = root() + "/registration.png";
+        const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:192.0.2.10 /FAKESILENT:TRUE",
+                                 "window \"Printer Installation\"\npicture " + picture + "\ncheck 1170 off\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        const std::string manifest = m714e::test::slurp(root() + "/registration.json");
+        EXPECT_EQ(manifest.find("Register this product") != std::string::npos, c.shown) << manifest;
+        // The program's exit came after the launcher's: its record is there at once.
+        EXPECT_EQ(recorded("registered.txt"), c.registers ? "[M714e PCL6]\n" : "");
+        EXPECT_EQ(labelled(picture).status, 0) << labelled(picture).out;
+        TearDown();
+    }
+    // Only plain names were copied: nothing from the folder above.
+    WCHAR temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path enrol = plat::hostPath(reinterpret_cast<const char16_t*>((WString(temp) + w(u"Zanto\\enrol")).c_str()));
+    EXPECT_TRUE(fs::is_regular_file(enrol / "register.exe")) << enrol;
+    EXPECT_FALSE(fs::exists(enrol / "ZantoInstallerAdmin.xml"));
+}
+
+// The record itself: its capacity from the Model document's lists, and a failure worded as the
+// system's success text shown in the installer's own words.
+TEST_F(Finish, TheRecordTakesItsCapacityFromTheModelAndRewordsASuccessText) {
+    load();
+    const struct {
+        int installType, scannerPhase;
+        size_t capacity;
+    } cases[] = {{1, 0, 2}, {3, 0, 5}, {3, 1, 3}, {2, 1, 3}};
+    for (const auto& c : cases) {
+        Installer().InstallType = c.installType;
+        Installer().ScannerPhase = c.scannerPhase;
+        const CFinish sized(record.AdminRoot.get(), record.ModelRoot.get(), record.FilesRoot.get(), record.Options.get(), &record.SelectedPrinter);
+        EXPECT_EQ(sized.Capacity, c.capacity) << c.installType << "/" << c.scannerPhase;
+    }
+    Installer().ScannerPhase = 0;
+    finish.SetResult(0, w(u"The printer could not be added.\nThe operation completed successfully."));
+    EXPECT_EQ(finish.Succeeded, 0);
+    EXPECT_EQ(utf8(finish.Message), "The printer could not be added.\nThe installation did not complete.");
+    EXPECT_EQ(Installer().PrinterInstallResult, 0);
+    finish.SetResult(0, w(u"Access is denied."));
+    EXPECT_EQ(utf8(finish.Message), "Access is denied.");
+    const CFinish bare;
+    EXPECT_EQ(bare.Capacity, 0u);
+}
+
+// A person's road: the searches find the simulated M714e, the selection screen lists it by name
+// and address, Next installs it, the finish screen lists the queue and Finish prints its test
+// page, read whole by the strict decoder.
+TEST_F(Finish, APersonChoosesTheFoundPrinterAndTheRoadEndsOnItsTestPage) {
+    for (const auto& [locale, caption] : {std::pair{"0409", "Printer Installation"}, std::pair{"0407", "Druckerinstallation"}}) {
+        SCOPED_TRACE(locale);
+        const Locale language(locale);
+        const std::string picture = root() + "/select-" + std::string(locale) + ".png";
+        const std::string window = std::string("window \"") + caption + "\"\n";
+        const Outcome done = run("", window + "picture " + picture + "\ntext 1074\ntext 1074 1\nrow 1074 0\nclick 1062\n" + window +
+                                         "text 1225\ntext 1169\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_NE(done.out.find(picture + "\nM714e\n192.0.2.10\n"), std::string::npos) << done.out;
+        EXPECT_NE(done.out.find("M714e PCL6"), std::string::npos) << done.out;
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_NE(printers("list").out.find("M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.10\t"), std::string::npos);
+        Outcome jobs;
+        for (int i = 0; i < 200; ++i) {
+            jobs = printers("jobs 'M714e PCL6'");
+            if (jobs.out.find("EndSession") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+        EXPECT_EQ(jobs.out.find("pclxl_decode: "), std::string::npos) << jobs.out;
+        TearDown();
+    }
+}
+
+// A device that names itself with quotes: its queue keeps the name, and the test page the finish
+// screen starts reaches exactly that queue (the name stays one argument of printui's line).
+TEST_F(Finish, AQueueNamedWithQuotesGetsItsTestPage) {
+    ASSERT_TRUE(device.start("192.0.2.10", "Corvane \"M714e\""));
+    const Outcome done = run("/INSTALLTYPE:PRINTER_ONLY /PRINTER:192.0.2.10 /FAKESILENT:TRUE",
+                             "window \"Printer Installation\"\ncheck 1170 on\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_NE(printers("list").out.find("Corvane \"M714e\" PCL6\tdriver Corvane M714e PCL XL\t"), std::string::npos)
+        << printers("list").out;
+    Outcome jobs;
+    for (int i = 0; i < 200; ++i) {
+        jobs = printers("jobs 'Corvane \"M714e\" PCL6'");
+        if (jobs.out.find("EndSession") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+    EXPECT_EQ(jobs.out.find("pclxl_decode: "), std::string::npos) << jobs.out;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (OpenPrinterW(const_cast<WCHAR*>(w(u"Corvane \"M714e\" PCL6")), &printer, &rights)) {
+        DeletePrinter(printer);
+        ClosePrinter(printer);
+    }
+}
+
+// InstallScreenDefault 3 starts in typed mode although a device was found: Next on the hint
+// asks for an entry, a name no one knows is named, Cancel answered No stays; the list chosen,
+// Cancel answered No returns to it, and Next there installs the listed device.
+TEST_F(Finish, TheSelectionScreenStartsAsConfiguredAndRefusesBadEntries) {
+    setAdmin("InstallScreenDefault", "3");
+    const Outcome done = run("", "window \"Printer Installation\"\nclick 1062\nwindow \"Printer Not Found\"\ntext 65535\nanswer 1\n"
+                                 "window \"Printer Installation\"\ntype 1108 no-such-host\nclick 1062\nwindow \"Printer Not Found\"\n"
+                                 "text 65535\nanswer 1\nwindow \"Printer Installation\"\nclick 1106\nclick 2\nanswer 7\n"
+                                 "row 1074 0\nclick 1062\nwindow \"Printer Installation\"\ntext 1225\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_EQ(done.out, "Please enter the printer's IP address, DNS name or printer share.\n"
+                        "The name no-such-host could not be found on the network.\nInstallation Complete\nexit code 0\n");
+    EXPECT_NE(printers("list").out.find("M714e PCL6\t"), std::string::npos);
+}
+
+// The PDL to use is one the Model document's list can name: with two PDLs 1 to 3 stay and 4
+// becomes 1; with one, 2 becomes 1.
+TEST_F(Finish, ThePdlChoiceIsMadeValidForTheModelsList) {
+    const struct {
+        bool onePdl;
+        int configured, settled;
+    } cases[] = {{false, 1, 1}, {false, 2, 2}, {false, 3, 3}, {false, 4, 1}, {true, 2, 1}, {true, 1, 1}};
+    for (const auto& c : cases) {
+        if (c.onePdl) setModel("AvailablePDLS", "<PDL>PCL6</PDL>");
+        ResetInstallerSettings();
+        TextResourceLoader::m_apResourceLoader.reset();
+        InstallerContext fresh;
+        ASSERT_TRUE(SetCurrentDirectoryW(w(kProgramFolder)));
+        Installer().ProgramFolder = w(kProgramFolder);
+        ASSERT_TRUE(LoadInstallerConfiguration(fresh, nullptr));
+        Installer().PrintDriverToUse = c.configured;
+        SettleWizardPdl(fresh);
+        EXPECT_EQ(Installer().PrintDriverToUse, c.settled) << c.onePdl << " " << c.configured;
+    }
+}
+
+// SetPrinterAsDefault 3 (there was no default) makes the new queue the default the print dialog
+// returns; 4 (the default printer is already of a listed maker) leaves the machine's default.
+TEST_F(Finish, TheWizardMakesTheQueueTheDefaultOnlyWhenAskedTo) {
+    const std::string road = "window \"Printer Installation\"\nrow 1074 0\nclick 1062\nwindow \"Printer Installation\"\n"
+                             "check 1170 off\nclick 1164\nwait-exit 60\n";
+    auto defaultPrinter = [](std::string& name) {
+        PRINTDLGW dialog{};
+        dialog.lStructSize = sizeof dialog;
+        dialog.Flags = PD_RETURNDEFAULT;
+        if (!PrintDlgW(&dialog)) return CommDlgExtendedError();
+        const auto* names = static_cast<const DEVNAMES*>(GlobalLock(dialog.hDevNames));
+        name = utf8(reinterpret_cast<const WCHAR*>(names) + names->wDeviceOffset);
+        GlobalUnlock(dialog.hDevNames);
+        const auto* mode = static_cast<const DEVMODEW*>(GlobalLock(dialog.hDevMode));
+        EXPECT_EQ(utf8(mode->dmDeviceName), name);
+        GlobalUnlock(dialog.hDevMode);
+        GlobalFree(dialog.hDevMode);
+        GlobalFree(dialog.hDevNames);
+        return DWORD(0);
+    };
+    std::string name;
+    EXPECT_EQ(defaultPrinter(name), DWORD(PDERR_NODEFAULTPRN)) << "no default printer yet";
+    PRINTDLGW shown{};
+    shown.lStructSize = sizeof shown;
+    EXPECT_FALSE(PrintDlgW(&shown)) << "only the form without a dialog is offered";
+    EXPECT_EQ(CommDlgExtendedError(), DWORD(CDERR_INITIALIZATION));
+    setAdmin("SetPrinterAsDefault", "3");
+    ASSERT_EQ(run("", road).status, 0);
+    EXPECT_EQ(defaultPrinter(name), 0u);
+    EXPECT_EQ(name, "M714e PCL6");
+    // Another queue is the default when the wizard runs with 4.
+    PRINTER_INFO_2W office{};
+    office.pPrinterName = const_cast<WCHAR*>(w(u"Office"));
+    office.pDriverName = const_cast<WCHAR*>(w(u"Corvane M714e PCL XL"));
+    office.pPortName = const_cast<WCHAR*>(w(u"X_192.0.2.10"));
+    office.pPrintProcessor = const_cast<WCHAR*>(w(u"WinPrint"));
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&office));
+    ASSERT_NE(added, nullptr);
+    ClosePrinter(added);
+    ASSERT_TRUE(SetDefaultPrinterW(w(u"Office")));
+    TearDown();
+    setAdmin("SetPrinterAsDefault", "4");
+    ASSERT_EQ(run("", road).status, 0);
+    EXPECT_NE(queues().find("M714e PCL6"), std::string::npos);
+    EXPECT_EQ(defaultPrinter(name), 0u);
+    EXPECT_EQ(name, "Office");
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (OpenPrinterW(const_cast<WCHAR*>(w(u"Office")), &printer, &rights)) {
+        DeletePrinter(printer);
+        ClosePrinter(printer);
+    }
+}
+
+// An address no supported device answers at: the model choice lists the Model document's models
+// (English and German); choosing one installs it at that address. With ForcePrinterDetection
+// the address is refused at once, without the choice.
+TEST_F(Finish, AnUnknownAddressLetsTheUserChooseTheModelUnlessDetectionIsForced) {
+    setAdmin("InstallScreenDefault", "3");
+    for (const auto& [locale, caption, title] : {std::tuple{"0409", "Printer Installation", "Choose the Printer Model"},
+                                                 std::tuple{"0407", "Druckerinstallation", "Druckermodell auswählen"}}) {
+        SCOPED_TRACE(locale);
+        const Locale language(locale);
+        const std::string picture = root() + "/model-" + std::string(locale) + ".png";
+        const std::string window = std::string("window \"") + caption + "\"\n";
+        const Outcome done = run("", window + "type 1108 192.0.2.77\nclick 1062\nwindow \"" + title + "\"\npicture " + picture +
+                                         "\ntext 1074\nclick 1\n" + window + "check 1170 off\ntext 1169\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(done.status, 0) << done.out << done.err;
+        EXPECT_NE(done.out.find(picture + "\nCorvane M714e\n"), std::string::npos) << done.out;
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_NE(printers("list").out.find("Corvane M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.77\t"), std::string::npos)
+            << printers("list").out;
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (OpenPrinterW(const_cast<WCHAR*>(w(u"Corvane M714e PCL6")), &printer, &rights)) {
+            DeletePrinter(printer);
+            ClosePrinter(printer);
+        }
+    }
+    setAdmin("ForcePrinterDetection", "1");
+    const Outcome forced = run("", "window \"Printer Installation\"\ntype 1108 192.0.2.77\nclick 1062\nwindow \"Printer Not Found\"\n"
+                                   "text 65535\nanswer 1\n" + std::string("window \"Printer Installation\"\nclick 2\nanswer 6\n") +
+                                   "window \"Printer Installation\"\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(forced.status, 0) << forced.out << forced.err;
+    EXPECT_EQ(forced.out, "No supported printer was found at 192.0.2.77.\nexit code 0\n");
+}
+
+// A printer share typed as its path: no name resolution, the share identified by its driver, a
+// connection installed, and the finish screen's test page sent to the share's path.
+TEST_F(Finish, AShareIsIdentifiedByItsDriverAndItsTestPageGoesToTheShare) {
+    ASSERT_EQ(printers("add").status, 0);
+    HANDLE queue = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(w(u"Corvane M714e")), &queue, &all));
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(queue, 2, info.data(), needed, &needed));
+    auto* two = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    std::u16string share = u"M714e";
+    two->pShareName = reinterpret_cast<LPWSTR>(share.data());
+    two->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+    ASSERT_TRUE(SetPrinterW(queue, 2, info.data(), 0));
+    ClosePrinter(queue);
+    WCHAR computer[64] = {};
+    DWORD chars = 64;
+    GetComputerNameW(computer, &chars);
+    const std::string path = "\\\\" + utf8(computer) + "\\M714e";
+    setAdmin("InstallScreenDefault", "3");
+    const Outcome done = run("", "window \"Printer Installation\"\ntype 1108 " + path + "\nclick 1062\nwindow \"Printer Installation\"\n"
+                                 "text 1169\ncheck 1170 on\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    // The connection's queue: the server's name before the shared queue's.
+    EXPECT_NE(done.out.find("Printer: \\\\" + utf8(computer) + "\\Corvane M714e\r\n"), std::string::npos) << done.out;
+    Outcome jobs;
+    for (int i = 0; i < 200; ++i) {
+        jobs = printers("jobs 'Corvane M714e'");
+        if (jobs.out.find("EndSession") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
 }

@@ -362,6 +362,68 @@ TEST_F(PclInf, WithoutDataFileTheInstallSectionNamesTheDataFileAndAMonitorWithou
     EXPECT_EQ(utf8(step.ModelsSection().c_str()), "Zanto.NT.5.1") << "the one decoration is taken";
 }
 
+// The spooler's installed drivers as DriverInfo records: the landed M714e's and the one the
+// kind-0 step installs from the shipped package; an environment without drivers gives none.
+TEST_F(PclInf, InstalledDriversAreListedWithTheirFilesAndAnotherEnvironmentHasNone) {
+    CPrinterList printers;
+    Printer p = networkPrinter("Corvane M714e PCL6");
+    printers.AddItem(&p);
+    CDriverList drivers;
+    DriverInfo d = m714eDriver();
+    drivers.InsertItem(&d);
+    CPrinterInstallationProxy proxy;
+    ASSERT_EQ(proxy.Initialize(&printers, 0), 1);
+    ASSERT_EQ(proxy.QWZAddDriver(&drivers), 1);
+    EnvironmentForInstall x64, x86;
+    CopyFieldA(x64.Environment, "Windows x64");
+    CopyFieldA(x86.Environment, "Windows NT x86");
+    EXPECT_EQ(CPrinterDriver::ListInstalledDrivers(&x86), nullptr);
+    CDriverList* installed = CPrinterDriver::ListInstalledDrivers(&x64);
+    ASSERT_NE(installed, nullptr);
+    const DriverInfo* pclxl = nullptr;
+    for (int i = 0; i < installed->GetSize(); ++i)
+        if (utf8(installed->GetItem(i)->DriverName) == "Corvane M714e PCL XL") pclxl = installed->GetItem(i);
+    ASSERT_NE(pclxl, nullptr);
+    EXPECT_NE(utf8(pclxl->DataFile).find("M714E.DDD"), std::string::npos);
+    EXPECT_NE(utf8(pclxl->ConfigFile).find("drvui.dll"), std::string::npos);
+    EXPECT_EQ(utf8(pclxl->DefaultDataType), "RAW");
+    EXPECT_EQ(utf8(pclxl->LanguageMonitor), "");
+    delete installed;
+}
+
+// The language monitor of a driver not installed yet is added beside the machine's other
+// drivers; an installed driver of the name that names a monitor keeps it, nothing is added.
+TEST_F(PclInf, ALanguageMonitorIsAddedUnlessTheInstalledDriverNamesOne) {
+    fs::copy_file(kBin / "ZantoLpr.so", host(u"C:\\Windows\\System32\\ZantoLpr.dll"), fs::copy_options::overwrite_existing);
+    auto listed = [](const char* name) {
+        DWORD needed = 0, count = 0;
+        EnumMonitorsW(nullptr, 1, nullptr, 0, &needed, &count);
+        std::vector<BYTE> answer(needed);
+        if (!needed || !EnumMonitorsW(nullptr, 1, answer.data(), needed, &needed, &count)) return false;
+        const auto* monitors = reinterpret_cast<const MONITOR_INFO_1W*>(answer.data());
+        for (DWORD i = 0; i < count; ++i)
+            if (utf8(monitors[i].pName) == name) return true;
+        return false;
+    };
+    write("plain.inf", "");
+    DriverInfo d = fixture("plain.inf");
+    CPrinterDriver_2000_PCL step(&d);
+    ASSERT_EQ(step.OpenInf(), 1);
+    EXPECT_EQ(step.InstallLanguageMonitor(WTEXT("Zanto LM,ZantoLpr.dll")), 1);
+    EXPECT_TRUE(listed("Zanto LM"));
+    DRIVER_INFO_3W info{};
+    WCHAR monitor[] = WTEXT("Zanto LM"), driverFile[] = WTEXT("fixrender.dll");
+    info.cVersion = 3;
+    info.pName = d.DriverName;
+    info.pDriverPath = info.pDataFile = info.pConfigFile = driverFile;
+    info.pMonitorName = monitor;
+    fs::copy_file(host(u"C:\\Drivers\\fix\\fixrender.dll"), host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\fixrender.dll"),
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    EXPECT_EQ(step.InstallLanguageMonitor(WTEXT("Other LM,ZantoLpr.dll")), 0);
+    EXPECT_FALSE(listed("Other LM"));
+}
+
 TEST_F(PclInf, AnIncludeWithoutNeedsFailsTheCopy) {
     // An included INF is one of the machine's store.
     write("other.inf", "");
@@ -453,26 +515,56 @@ TEST_F(Pnp, AUsbDeviceIsPointedAtItsDriverAndTheQueueRecordsItsId) {
 }
 
 // The simulated M714e plugged in on USB: its USBPRINT node is found by the INF's second extra
-// ID, the queue records the hardware ID. The simulated device installation keeps no
-// "HardwareID" on the node's instance, so no instance matches and the device values stay as
-// the installation left them.
-TEST_F(Pnp, TheSimulatedUsbM714eIsFoundAndItsQueueRecordsTheId) {
-    for (const char16_t* n : {u"0000", u"0001", u"0003"}) key(kClass + u"\\" + n);
-    std::u16string port;
-    ASSERT_TRUE(plat::usb::attachM714e(nullptr, &port));
-    std::ofstream(host(u"C:\\Drivers\\usb.inf"))
-        << "[Version]\nSignature=\"$Windows NT$\"\nClass=Printer\nClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}\n"
-           "DriverVer=06/15/2021,1.0.0.0\n[Manufacturer]\nZanto=Zanto,NTamd64\n[Zanto.NTamd64]\n"
-           "\"USB Driver\" = U.PCL, USBPRINT\\CorvaneM714e, USB\\VID_F714&PID_714E, USBPRINT\\CorvaneM714e\n";
-    Printer p;
-    CopyFieldA(p.ConnectionType, "USB");
-    CopyFieldA(p.Name, "USB M714e");
-    CPnPRegistration registration(p, driver("USB Driver"));
-    EXPECT_EQ(registration.Register(WTEXT("C:\\Drivers\\usb.inf")), 0);
-    EXPECT_EQ(utf8(registration.ClassInstance()), "0004");
-    EXPECT_EQ(text(kClass + u"\\0004", u"DriverDesc"), "USB Driver");
-    EXPECT_EQ(text(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\USB M714e\\PnPData", u"HardwareID"),
-              "USBPRINT\\CorvaneM714e");
+// ID and the queue records the hardware ID; the node's instance is pointed at the new driver
+// entry only when the first extra ID occurs in the first of the instance's hardware IDs, as the
+// device installation wrote them ("USBPRINT\CorvaneM714e", "CorvaneM714e").
+TEST_F(Pnp, TheSimulatedUsbM714eIsPointedAtTheDriverByItsHardwareId) {
+    const struct {
+        const char* extraIds;
+        int registered;
+    } cases[] = {{"CorvaneM714e, USBPRINT\\CorvaneM714e", 1},
+                 {"usbprint\\corvanem714e, USBPRINT\\CorvaneM714e", 1},
+                 // The composite device's own ID is not the node's.
+                 {"USB\\VID_F714&PID_714E, USBPRINT\\CorvaneM714e", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extraIds);
+        plat::usb::resetPrinters();
+        for (const char16_t* n : {u"0000", u"0001", u"0003"}) key(kClass + u"\\" + n);
+        std::u16string port;
+        ASSERT_TRUE(plat::usb::attachM714e(nullptr, &port));
+        std::ofstream(host(u"C:\\Drivers\\usb.inf"))
+            << "[Version]\nSignature=\"$Windows NT$\"\nClass=Printer\nClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}\n"
+               "DriverVer=06/15/2021,1.0.0.0\n[Manufacturer]\nZanto=Zanto,NTamd64\n[Zanto.NTamd64]\n"
+               "\"USB Driver\" = U.PCL, USBPRINT\\CorvaneM714e, "
+            << c.extraIds << "\n";
+        Printer p;
+        CopyFieldA(p.ConnectionType, "USB");
+        CopyFieldA(p.Name, "USB M714e");
+        CPnPRegistration registration(p, driver("USB Driver"));
+        EXPECT_EQ(registration.Register(WTEXT("C:\\Drivers\\usb.inf")), c.registered);
+        EXPECT_EQ(utf8(registration.ClassInstance()), "0004");
+        EXPECT_EQ(text(kClass + u"\\0004", u"DriverDesc"), "USB Driver");
+        EXPECT_EQ(text(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\USB M714e\\PnPData", u"HardwareID"),
+                  "USBPRINT\\CorvaneM714e");
+        // The node's one instance, named by its function's prefix and spooler port.
+        HKEY nodeKey = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\CorvaneM714e"), 0,
+                                KEY_READ, &nodeKey),
+                  ERROR_SUCCESS);
+        WCHAR instance[128];
+        DWORD chars = 128;
+        ASSERT_EQ(RegEnumKeyExW(nodeKey, 0, instance, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        RegCloseKey(nodeKey);
+        EXPECT_NE(utf8(instance).find(utf8(port.c_str())), std::string::npos);
+        const std::u16string node = u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\CorvaneM714e\\" + std::u16string(reinterpret_cast<const char16_t*>(instance));
+        EXPECT_EQ(text(node, u"Driver"), c.registered ? "{4D36E979-E325-11CE-BFC1-08002BE10318}\\0004" : "");
+        EXPECT_EQ(text(node, u"Mfg"), c.registered ? "Zanto" : "");
+        EXPECT_EQ(text(node, u"DeviceDesc"), "Corvane M714e");
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Control\\Class"));
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Enum"));
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\USB M714e"));
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\USB Monitor"));
+    }
     plat::usb::resetPrinters();
 }
 
@@ -526,6 +618,33 @@ TEST(FileVersions, VersionsCompareFieldByFieldAndListsReportWhatTheyFound) {
     // Without a readable version of the source nothing says it must replace the destination.
     std::ofstream(host(u"C:\\Empty\\plain.dll")) << "no version";
     EXPECT_EQ(versions.VerifyForUpdate(WTEXT("plain.dll"), WTEXT("C:\\Empty"), WTEXT("C:\\Windows")), 0);
+}
+
+// A file installed somewhere is installed from the source, forced, whichever version is newer;
+// a file installed nowhere is not placed. No temporary file of the version library is left.
+TEST(FileVersions, InstallingToTheSystemForcesTheSourceInWhereTheFileIsInstalled) {
+    WCHAR system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    const fs::path systemFolder = host(reinterpret_cast<const char16_t*>(system));
+    fs::create_directories(systemFolder);
+    fs::create_directories(host(u"C:\\Offered"));
+    const struct {
+        const char *installed, *offered;
+    } cases[] = {{"setupcore_versioned_a.so", "setupcore_versioned_b.so"},
+                 {"setupcore_versioned_b.so", "setupcore_versioned_a.so"}};
+    CFileVersion versions;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        fs::copy_file(kBin / c.installed, systemFolder / "lib.dll", fs::copy_options::overwrite_existing);
+        fs::copy_file(kBin / c.offered, host(u"C:\\Offered\\lib.dll"), fs::copy_options::overwrite_existing);
+        EXPECT_EQ(versions.InstallToSystem(WTEXT("lib.dll"), WTEXT("C:\\Offered"), nullptr), 1);
+        EXPECT_EQ(slurp(systemFolder / "lib.dll"), slurp(kBin / c.offered));
+        for (const auto& entry : fs::directory_iterator(systemFolder))
+            EXPECT_EQ(entry.path().filename().string().rfind("VER", 0), std::string::npos) << entry.path();
+    }
+    std::ofstream(host(u"C:\\Offered\\new.dll")) << "new";
+    EXPECT_EQ(versions.InstallToSystem(WTEXT("new.dll"), WTEXT("C:\\Offered"), nullptr), 0);
+    EXPECT_FALSE(fs::exists(systemFolder / "new.dll"));
 }
 
 }  // namespace

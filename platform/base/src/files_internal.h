@@ -2,6 +2,9 @@
 // whole-or-nothing file copy.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -64,5 +67,10 @@ inline bool isReadOnly(mode_t mode) { return S_ISREG(mode) && (mode & 0222) == 0
 // error, ERROR_SUCCESS on success. The copy is flushed; so is its folder's new name unless
 // syncFolder is false (a caller placing several files in one folder flushes the folder once).
 DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& dst, bool noReplace, bool syncFolder = true);
+// copyWhole of each pair, replacing, every copy flushed at once and then put in place, the
+// folders left unsynced; the first error, its pair's index in *failed. Copies put in place
+// before a failure stay.
+DWORD copyWholeTogether(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& copies,
+                        size_t* failed);
 
 }  // namespace plat::files

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "files_internal.h"
 #include "paths_internal.h"
@@ -83,7 +86,17 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 
 namespace plat::files {
 
-DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& dst, bool noReplace, bool syncFolderAfter) {
+namespace {
+
+// A copy written beside its target under a private name, not yet flushed nor in place.
+struct PendingCopy {
+    std::string temp;
+    std::filesystem::path dst;
+    int fd = -1;
+    bool noReplace = false;
+};
+
+DWORD writeCopy(const std::filesystem::path& src, const std::filesystem::path& dst, bool noReplace, PendingCopy& out) {
     int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (in < 0) return lookupError(src);
     struct stat st;
@@ -92,8 +105,8 @@ DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& d
         return ERROR_ACCESS_DENIED;
     }
     std::string tmpl = (dst.parent_path() / ("." + dst.filename().string() + ".XXXXXX")).string();
-    int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (out < 0) {
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
         DWORD e = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
         ::close(in);
         return e;
@@ -109,7 +122,7 @@ DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& d
         }
         if (n == 0) break;
         for (ssize_t off = 0; off < n;) {
-            ssize_t w = ::write(out, buf + off, n - off);
+            ssize_t w = ::write(fd, buf + off, n - off);
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
                 error = w < 0 ? errorFromErrno(errno) : ERROR_DISK_FULL;
@@ -124,21 +137,79 @@ DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& d
         // A copy keeps the source's attributes and last-write time, as on Windows, and is the
         // owner's alone like everything the machine makes, whatever the source allowed others.
         struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(out, times);
-        ::fchmod(out, 0400 | (isReadOnly(st.st_mode) ? 0 : 0200) | (st.st_mode & 0100));
-        if (::fsync(out) != 0) error = errorFromErrno(errno);
-    }
-    if (::close(out) != 0 && !error) error = errorFromErrno(errno);
-    if (!error) {
-        int r = noReplace ? renameNoReplace(tmpl, dst) : ::rename(tmpl.c_str(), dst.c_str());
-        if (r != 0) error = errno == EEXIST ? ERROR_FILE_EXISTS : (errno == EISDIR ? ERROR_ACCESS_DENIED : errorFromErrno(errno));
+        ::futimens(fd, times);
+        ::fchmod(fd, 0400 | (isReadOnly(st.st_mode) ? 0 : 0200) | (st.st_mode & 0100));
     }
     if (error) {
+        ::close(fd);
         ::unlink(tmpl.c_str());
         return error;
     }
+    out = PendingCopy{std::move(tmpl), dst, fd, noReplace};
+    return ERROR_SUCCESS;
+}
+
+// Closes a flushed copy (flushed: the fsync's result) and puts it in its target's place.
+DWORD finishCopy(PendingCopy& copy, bool flushed) {
+    DWORD error = flushed ? ERROR_SUCCESS : errorFromErrno(errno);
+    if (::close(copy.fd) != 0 && !error) error = errorFromErrno(errno);
+    copy.fd = -1;
+    if (!error) {
+        int r = copy.noReplace ? renameNoReplace(copy.temp, copy.dst) : ::rename(copy.temp.c_str(), copy.dst.c_str());
+        if (r != 0) error = errno == EEXIST ? ERROR_FILE_EXISTS : (errno == EISDIR ? ERROR_ACCESS_DENIED : errorFromErrno(errno));
+    }
+    if (error) ::unlink(copy.temp.c_str());
+    return error;
+}
+
+}  // namespace
+
+DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& dst, bool noReplace, bool syncFolderAfter) {
+    PendingCopy copy;
+    if (DWORD e = writeCopy(src, dst, noReplace, copy)) return e;
+    if (DWORD e = finishCopy(copy, ::fsync(copy.fd) == 0)) return e;
     if (syncFolderAfter) syncFolder(dst.parent_path());
     return ERROR_SUCCESS;
+}
+
+DWORD copyWholeTogether(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& copies,
+                        size_t* failed) {
+    std::vector<PendingCopy> pending(copies.size());
+    DWORD error = ERROR_SUCCESS;
+    size_t written = 0;
+    for (; written < copies.size() && !error; ++written)
+        error = writeCopy(copies[written].first, copies[written].second, false, pending[written]);
+    if (error) {
+        *failed = written - 1;
+        for (size_t i = 0; i + 1 < written; ++i) {
+            ::close(pending[i].fd);
+            ::unlink(pending[i].temp.c_str());
+        }
+        return error;
+    }
+    // Flushes asked for at once are written in one journal commit where one at a time would
+    // each wait for a commit of their own.
+    std::vector<char> flushed(pending.size(), 0);
+    std::vector<int> errors(pending.size(), 0);
+    constexpr size_t kAtOnce = 16;
+    for (size_t first = 0; first < pending.size(); first += kAtOnce) {
+        std::vector<std::thread> flushers;
+        for (size_t i = first; i < pending.size() && i < first + kAtOnce; ++i)
+            flushers.emplace_back([&, i] {
+                flushed[i] = ::fsync(pending[i].fd) == 0;
+                errors[i] = errno;
+            });
+        for (std::thread& t : flushers) t.join();
+    }
+    for (size_t i = 0; i < pending.size(); ++i) {
+        errno = errors[i];
+        const DWORD e = finishCopy(pending[i], flushed[i]);
+        if (e && !error) {
+            error = e;
+            *failed = i;
+        }
+    }
+    return error;
 }
 
 }  // namespace plat::files
@@ -231,6 +302,43 @@ namespace plat {
 
 BOOL copyFileLeavingFolderUnsynced(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
     return copyFile(from, to, failIfExists, false);
+}
+
+BOOL copyFilesFlushedTogether(const std::vector<std::pair<std::u16string, std::u16string>>& copies, size_t* failed) {
+    size_t failedAt = 0;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> hosts;
+    for (const auto& [from, to] : copies) {
+        failedAt = hosts.size();
+        auto source = mapName(from.c_str());
+        auto target = mapName(to.c_str());
+        if (source.empty() || target.empty()) break;
+        struct stat src, dst;
+        DWORD refused = ERROR_SUCCESS;
+        if (::stat(source.c_str(), &src) != 0) refused = lookupError(source);
+        else if (S_ISDIR(src.st_mode)) refused = ERROR_ACCESS_DENIED;
+        else if (plat::files::openDenies(source, plat::files::kShareRead)) refused = ERROR_SHARING_VIOLATION;
+        else if (::stat(target.c_str(), &dst) == 0) {
+            if (S_ISDIR(dst.st_mode) || isReadOnly(dst.st_mode)) refused = ERROR_ACCESS_DENIED;
+            else if (sameFile(src, dst) || plat::files::openDenies(target, plat::files::kShareWrite) ||
+                     plat::files::openDenies(target, plat::files::kShareDelete))
+                refused = ERROR_SHARING_VIOLATION;
+        }
+        if (refused) {
+            if (failed) *failed = failedAt;
+            return fail(refused);
+        }
+        hosts.emplace_back(std::move(source), std::move(target));
+    }
+    if (hosts.size() != copies.size()) {
+        if (failed) *failed = failedAt;
+        return FALSE;  // mapName said why
+    }
+    size_t at = 0;
+    if (DWORD e = plat::files::copyWholeTogether(hosts, &at)) {
+        if (failed) *failed = at;
+        return fail(e);
+    }
+    return TRUE;
 }
 
 void syncFolderOf(LPCWSTR folder) {

@@ -7,6 +7,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -204,6 +205,8 @@ bool callDllMain(DllMainFn fn, uintptr_t base, DWORD reason) {
     }
 }
 
+std::atomic<unsigned long long> gUnloads{0};
+
 // Drops one dlopen reference and the entry once nothing holds the module.
 void release(uintptr_t base) {
     auto& t = table();
@@ -214,6 +217,7 @@ void release(uintptr_t base) {
     const bool ours = !it->second.foreign;
     if (last) t.modules.erase(it);
     dlclose(dl);
+    if (last) ++gUnloads;
     if (last && ours)
         if (auto object = objectAt(base)) t.lingering[base] = object->name;
 }
@@ -514,6 +518,10 @@ void* moduleSymbol(HMODULE module, const char* name) {
 
 }  // namespace plat
 
+namespace plat::modsearch {
+unsigned long long unloadGeneration() { return gUnloads.load(); }
+}  // namespace plat::modsearch
+
 using plat::modsearch::getModuleHandleEx;
 using plat::modsearch::loadModule;
 
@@ -541,7 +549,10 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
     auto& t = table();
     std::lock_guard guard(t.lock);
     if (auto image = t.images.find(base); asData && image != t.images.end()) {
-        if (--image->second.refs == 0) t.images.erase(image);
+        if (--image->second.refs == 0) {
+            t.images.erase(image);
+            ++gUnloads;
+        }
         return TRUE;
     }
     auto it = t.modules.find(base);

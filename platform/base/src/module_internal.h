@@ -10,4 +10,8 @@ HMODULE loadModule(LPCWSTR name, HANDLE file, DWORD flags, const void* caller);
 // GetModuleHandleExW; false with the last error set.
 bool getModuleHandleEx(DWORD flags, LPCWSTR name, HMODULE* result);
 
+// Counts the modules and data images the loader has let go of: what was found in a module
+// while the count stood still is still there.
+unsigned long long unloadGeneration();
+
 }  // namespace plat::modsearch

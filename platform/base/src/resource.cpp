@@ -2,10 +2,12 @@
 // over its RT_STRING blocks. Resource bytes are read in place from the module's image.
 #include "resource_internal.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
+#include "module_internal.h"
 #include "win/errors.h"
 #include "win/plat.h"
 #include "win/resdir.h"
@@ -66,8 +68,37 @@ Key makeKey(LPCWSTR value) {
     return key;
 }
 
-std::optional<Directory> directoryOf(HMODULE module) {
+// The resource blobs found in modules, kept while no module has been let go of since: a text
+// looked up again (a sheet's strings, a driver's names) costs no symbol search.
+const uint8_t* resourceBlob(HMODULE module) {
+    struct Found {
+        HMODULE module;
+        const uint8_t* blob;
+    };
+    static std::mutex lock;
+    static std::vector<Found> found;
+    static unsigned long long generation = 0;
+    const unsigned long long now = plat::modsearch::unloadGeneration();
+    {
+        std::lock_guard guard(lock);
+        if (generation != now) {
+            found.clear();
+            generation = now;
+        }
+        for (const Found& f : found)
+            if (f.module == module) return f.blob;
+    }
     const auto* blob = static_cast<const uint8_t*>(plat::moduleSymbol(module, M714E_RESOURCE_SYMBOL));
+    std::lock_guard guard(lock);
+    // A module let go of during the search may have taken its blob with it: not kept then; nor
+    // is a handle without resources, which a module loaded later at that address may have.
+    if (blob && generation == now && plat::modsearch::unloadGeneration() == now && found.size() < 256)
+        found.push_back({module, blob});
+    return blob;
+}
+
+std::optional<Directory> directoryOf(HMODULE module) {
+    const uint8_t* blob = resourceBlob(module);
     if (!blob) return std::nullopt;
     Header header;
     std::memcpy(&header, blob, sizeof header);

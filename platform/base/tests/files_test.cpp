@@ -685,6 +685,44 @@ TEST_F(FilesTest, CopyFileIsWholeOrNothing) {
     EXPECT_EQ(names, (std::vector<std::string>{"dst.bin", "src.bin"})) << "no temporary copy left behind";
 }
 
+// Files copied together are all in place with their contents, or, at a refusal, none of the
+// pairs is copied and the refused pair is named; no temporary copy is left either way.
+TEST_F(FilesTest, FilesCopiedTogetherArePlacedWholeOrTheRefusalIsNamed) {
+    put(dir / "a.bin", std::string(100000, 'a'));
+    put(dir / "b.bin", "b");
+    put(dir / "kept.bin", "kept");
+    ::chmod((dir / "kept.bin").c_str(), 0400);
+    fs::create_directories(dir / "to");
+    const struct {
+        std::vector<std::pair<std::u16string, std::u16string>> copies;
+        BOOL copied;
+        DWORD error;
+        size_t failed;
+    } cases[] = {
+        {{{u"C:\\Work\\a.bin", u"C:\\Work\\to\\a.bin"}, {u"C:\\Work\\b.bin", u"C:\\Work\\to\\b.bin"}}, TRUE, 0, 0},
+        {{{u"C:\\Work\\a.bin", u"C:\\Work\\to\\a2.bin"}, {u"C:\\Work\\none", u"C:\\Work\\to\\x"}}, FALSE,
+         ERROR_FILE_NOT_FOUND, 1},
+        {{{u"C:\\Work\\b.bin", u"C:\\Work\\kept.bin"}}, FALSE, ERROR_ACCESS_DENIED, 0},
+    };
+    for (const auto& c : cases) {
+        size_t failed = 99;
+        SetLastError(0);
+        EXPECT_EQ(plat::copyFilesFlushedTogether(c.copies, &failed), c.copied);
+        if (!c.copied) {
+            EXPECT_EQ(GetLastError(), c.error);
+            EXPECT_EQ(failed, c.failed);
+        }
+    }
+    EXPECT_EQ(slurp(dir / "to/a.bin"), std::string(100000, 'a'));
+    EXPECT_EQ(slurp(dir / "to/b.bin"), "b");
+    EXPECT_EQ(slurp(dir / "kept.bin"), "kept");
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir / "to")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.bin", "b.bin"})) << "nothing of a refused set, no temporary copy";
+    ::chmod((dir / "kept.bin").c_str(), 0600);
+}
+
 // A copy is its owner's alone under any umask; it keeps whether the source is read-only and
 // whether its owner may run it.
 TEST_F(FilesTest, CopyFileMakesAnOwnerOnlyCopy) {

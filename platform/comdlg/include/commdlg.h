@@ -42,7 +42,24 @@
 #define CC_SOLIDCOLOR 0x00000080
 #define CC_ANYCOLOR 0x00000100
 
+#define PD_ALLPAGES 0x00000000
+#define PD_SELECTION 0x00000001
+#define PD_PAGENUMS 0x00000002
+#define PD_NOSELECTION 0x00000004
+#define PD_NOPAGENUMS 0x00000008
+#define PD_COLLATE 0x00000010
+#define PD_PRINTTOFILE 0x00000020
+#define PD_PRINTSETUP 0x00000040
+#define PD_NOWARNING 0x00000080
+#define PD_RETURNDC 0x00000100
+#define PD_RETURNIC 0x00000200
+#define PD_RETURNDEFAULT 0x00000400
+
+#define DN_DEFAULTPRN 0x0001
+
 typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPPRINTHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPSETUPHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 
 typedef struct tagOFNW {
@@ -94,6 +111,41 @@ typedef struct tagCHOOSECOLORW {
     LPCWSTR lpTemplateName;
 } CHOOSECOLORW, *LPCHOOSECOLORW;
 
+typedef struct tagPDW {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HGLOBAL hDevMode;
+    HGLOBAL hDevNames;
+    HDC hDC;
+    DWORD Flags;
+    WORD nFromPage;
+    WORD nToPage;
+    WORD nMinPage;
+    WORD nMaxPage;
+    WORD nCopies;
+    HINSTANCE hInstance;
+    LPARAM lCustData;
+    LPPRINTHOOKPROC lpfnPrintHook;
+    LPSETUPHOOKPROC lpfnSetupHook;
+    LPCWSTR lpPrintTemplateName;
+    LPCWSTR lpSetupTemplateName;
+    HGLOBAL hPrintTemplateName;
+    HGLOBAL hSetupTemplateName;
+} PRINTDLGW, *LPPRINTDLGW;
+
+// Offsets in characters from the start of the block to the driver, device and port names.
+typedef struct tagDEVNAMES {
+    WORD wDriverOffset;
+    WORD wDeviceOffset;
+    WORD wOutputOffset;
+    WORD wDefault;
+} DEVNAMES, *LPDEVNAMES;
+
+static_assert(sizeof(PRINTDLGW) == 120);
+static_assert(offsetof(PRINTDLGW, hDevMode) == 16 && offsetof(PRINTDLGW, hDevNames) == 24 && offsetof(PRINTDLGW, Flags) == 40 &&
+              offsetof(PRINTDLGW, nCopies) == 52 && offsetof(PRINTDLGW, hInstance) == 56);
+static_assert(sizeof(DEVNAMES) == 8);
+
 static_assert(sizeof(CHOOSECOLORW) == 72);
 static_assert(offsetof(CHOOSECOLORW, rgbResult) == 24 && offsetof(CHOOSECOLORW, lpCustColors) == 32 &&
               offsetof(CHOOSECOLORW, Flags) == 40 && offsetof(CHOOSECOLORW, lpTemplateName) == 64);
@@ -109,6 +161,11 @@ WINBASEAPI BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW lpofn);
 WINBASEAPI BOOL WINAPI GetSaveFileNameW(LPOPENFILENAMEW lpofn);
 // TRUE with rgbResult and the custom colours the user left on OK; FALSE on Cancel or an error.
 WINBASEAPI BOOL WINAPI ChooseColorW(LPCHOOSECOLORW lpcc);
+// With PD_RETURNDEFAULT (the one form offered): no dialog, hDevMode and hDevNames filled with
+// the default printer's device mode and names (both must be null on entry, else
+// PDERR_RETDEFFAILURE); FALSE with PDERR_NODEFAULTPRN when the machine has no default printer,
+// PDERR_PRINTERNOTFOUND when it cannot be opened. Any other form: FALSE, CDERR_INITIALIZATION.
+WINBASEAPI BOOL WINAPI PrintDlgW(LPPRINTDLGW lppd);
 // The calling thread's error of its last common dialog, 0 when it ended by OK or Cancel.
 WINBASEAPI DWORD WINAPI CommDlgExtendedError(void);
 
@@ -123,3 +180,6 @@ WINBASEAPI DWORD WINAPI CommDlgExtendedError(void);
 #define GetOpenFileName GetOpenFileNameW
 #define GetSaveFileName GetSaveFileNameW
 #define ChooseColor ChooseColorW
+#define PRINTDLG PRINTDLGW
+#define LPPRINTDLG LPPRINTDLGW
+#define PrintDlg PrintDlgW

@@ -1,5 +1,7 @@
 // The common property sheet: the sheet function's reasons around one PropertySheetW over the
-// pages it added, and the result a page may set for the caller.
+// pages it added (made by the caller, from a page description, or a group's tree page), the
+// page it starts on, and the result a page may set for the caller. The pages' own messages and
+// notifications are the property sheet's.
 #include <windows.h>
 
 #include <vector>
@@ -12,6 +14,7 @@ namespace {
 // One running sheet; its address is the handle the sheet function is given.
 struct Sheet {
     std::vector<HPROPSHEETPAGE> pages;
+    UINT start = 0;
     bool resultSet = false;
     HANDLE resultHandle = nullptr;
     LRESULT result = 0;
@@ -26,6 +29,22 @@ LONG_PTR CALLBACK sheetCallback(HANDLE handle, UINT function, LPARAM lParam1, LP
             if (!page) return 0;
             sheet->pages.push_back(page);
             return reinterpret_cast<LONG_PTR>(page);
+        }
+        case CPSFUNC_ADD_PROPSHEETPAGEW: {
+            const auto* description = reinterpret_cast<const PROPSHEETPAGEW*>(lParam1);
+            HPROPSHEETPAGE page = description ? CreatePropertySheetPageW(description) : nullptr;
+            if (!page) return 0;
+            sheet->pages.push_back(page);
+            return reinterpret_cast<LONG_PTR>(page);
+        }
+        case CPSFUNC_SET_HSTARTPAGE: {
+            // A page this sheet added, by the handle its adding answered.
+            for (size_t i = 0; i < sheet->pages.size(); ++i)
+                if (reinterpret_cast<LPARAM>(sheet->pages[i]) == lParam1) {
+                    sheet->start = UINT(i);
+                    return LONG_PTR(i + 1);
+                }
+            return 0;
         }
         case CPSFUNC_ADD_PCOMPROPSHEETUIW: {
             // A group of option items: its standard tree page is added to the sheet.
@@ -90,6 +109,7 @@ extern "C" WINBASEAPI LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROP
     h.hInstance = header.hInst;
     h.pszCaption = header.pTitle;
     h.nPages = UINT(sheet.pages.size());
+    h.nStartPage = sheet.start;
     h.phpage = sheet.pages.data();
     const INT_PTR shown = PropertySheetW(&h);
     const LONG answer = shown > 0 ? IDOK : IDCANCEL;

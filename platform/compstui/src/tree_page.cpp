@@ -1,8 +1,11 @@
 // The common sheet's standard tree page for a caller's group of option items: every item not
 // hidden, at its level, shown as "name: current choice"; the choices of the selected item in a
 // list below the tree. A choice is written to the item and the caller's callback told; what the
-// callback changes is shown again. Apply and reverting go to the callback too. The tree is named by
-// the group's name above it, the list by the selected item's name above it.
+// callback changes is shown again; a push-button item is run by a button in the list's place.
+// Apply and reverting go to the callback too. The tree is named by
+// the group's name above it, the list by the selected item's name above it. Each row carries the
+// image of its state: a warning sign where the current choice is constrained, a grey no-entry
+// sign where the item cannot be changed.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -14,13 +17,18 @@
 
 namespace {
 
-constexpr int kTreeId = 100, kChoiceId = 101;
+constexpr int kTreeId = 100, kChoiceId = 101, kPushId = 102;
+// The rows' images, in the order of the page's image list.
+enum : int { kImagePlain, kImageWarning, kImageDisabled };
+constexpr int kImageSize = 16;
 
 struct TreeGroup {
     COMPROPSHEETUI* ui = nullptr;
     HWND tree = nullptr;
+    HIMAGELIST images = nullptr;
     HWND choices = nullptr;
     HWND choicesLabel = nullptr;
+    HWND push = nullptr;  // in the list's place while a push-button item is selected
     std::vector<HTREEITEM> nodes;  // one an item, null when not shown
     int current = -1;
 };
@@ -34,15 +42,61 @@ std::u16string textOf(const WCHAR* w) {
 
 bool shown(const OPTITEM& it) { return !(it.Flags & OPTIF_HIDE); }
 
+// A 16 x 16 icon of the page's own: clear, or the grey no-entry sign (a grey disc with a white
+// bar) of an item that cannot be changed.
+HICON makeImage(bool disabled) {
+    constexpr size_t kMaskRow = ((kImageSize + 15) / 16) * 2;
+    std::vector<BYTE> mask(kMaskRow * kImageSize, 0), colour(size_t(kImageSize) * kImageSize * 4, 0);
+    for (int y = 0; y < kImageSize; ++y)
+        for (int x = 0; x < kImageSize; ++x) {
+            const double u = (x + 0.5) / kImageSize - 0.5, v = (y + 0.5) / kImageSize - 0.5;
+            const bool inside = disabled && u * u + v * v < 0.46 * 0.46;
+            BYTE* p = &colour[(size_t(y) * kImageSize + size_t(x)) * 4];
+            if (!inside) {
+                mask[size_t(y) * kMaskRow + size_t(x) / 8] |= BYTE(0x80 >> (x % 8));
+                continue;
+            }
+            const bool bar = v > -0.09 && v < 0.09 && u > -0.3 && u < 0.3;
+            const BYTE level = bar ? 0xFF : 0x80;
+            p[0] = p[1] = p[2] = level;
+            p[3] = 0xFF;
+        }
+    return CreateIcon(nullptr, kImageSize, kImageSize, 1, 32, mask.data(), colour.data());
+}
+
+HIMAGELIST makeImages() {
+    HIMAGELIST list = ImageList_Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK, 3, 0);
+    if (!list) return nullptr;
+    HICON plain = makeImage(false), disabled = makeImage(true);
+    const bool made = plain && disabled && ImageList_AddIcon(list, plain) == kImagePlain &&
+                      ImageList_AddIcon(list, LoadIconW(nullptr, IDI_WARNING)) == kImageWarning &&
+                      ImageList_AddIcon(list, disabled) == kImageDisabled;
+    if (plain) DestroyIcon(plain);
+    if (disabled) DestroyIcon(disabled);
+    if (!made) {
+        ImageList_Destroy(list);
+        return nullptr;
+    }
+    return list;
+}
+
+bool constrained(const OPTITEM& it) {
+    const OPTTYPE* t = it.pOptType;
+    if (!t || (t->Type != TVOT_LISTBOX && t->Type != TVOT_COMBOBOX)) return false;
+    return it.Sel >= 0 && it.Sel < t->Count && (t->pOptParam[it.Sel].Flags & OPTPF_OVERLAY_WARNING_ICON);
+}
+
+int imageOf(const OPTITEM& it) {
+    if (it.Flags & OPTIF_DISABLED) return kImageDisabled;
+    return constrained(it) ? kImageWarning : kImagePlain;
+}
+
 std::u16string label(const OPTITEM& it) {
     std::u16string s = textOf(it.pName);
     const OPTTYPE* t = it.pOptType;
     if (!t) return s;
     if (t->Type == TVOT_LISTBOX || t->Type == TVOT_COMBOBOX) {
-        if (it.Sel >= 0 && it.Sel < t->Count) {
-            s += u": " + textOf(t->pOptParam[it.Sel].pData);
-            if (t->pOptParam[it.Sel].Flags & OPTPF_OVERLAY_WARNING_ICON) s += u" (!)";
-        }
+        if (it.Sel >= 0 && it.Sel < t->Count) s += u": " + textOf(t->pOptParam[it.Sel].pData);
     } else if (t->Type == TVOT_UDARROW) {
         s += u": ";
         for (char c : std::to_string(it.Sel)) s += char16_t(c);
@@ -56,7 +110,6 @@ std::u16string label(const OPTITEM& it) {
     } else if (t->Type == TVOT_EDITBOX) {
         s += u": " + textOf(it.pSel);
     }
-    if (it.Flags & OPTIF_DISABLED) s += u" (disabled)";
     return s;
 }
 
@@ -72,8 +125,9 @@ void fill(TreeGroup& g) {
         TVINSERTSTRUCTW insert{};
         insert.hParent = parents[level];
         insert.hInsertAfter = TVI_LAST;
-        insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+        insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
         insert.item.pszText = reinterpret_cast<LPWSTR>(text.data());
+        insert.item.iImage = insert.item.iSelectedImage = imageOf(it);
         insert.item.lParam = LPARAM(i);
         auto node = reinterpret_cast<HTREEITEM>(SendMessageW(g.tree, TVM_INSERTITEMW, 0, LPARAM(&insert)));
         g.nodes[i] = node;
@@ -95,9 +149,10 @@ void relabel(TreeGroup& g) {
         if (!g.nodes[i]) continue;
         std::u16string text = label(it);
         TVITEMW item{};
-        item.mask = TVIF_TEXT;
+        item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
         item.hItem = g.nodes[i];
         item.pszText = reinterpret_cast<LPWSTR>(text.data());
+        item.iImage = item.iSelectedImage = imageOf(it);
         SendMessageW(g.tree, TVM_SETITEMW, 0, LPARAM(&item));
         it.Flags &= ~DWORD(OPTIF_CHANGED);
     }
@@ -107,8 +162,18 @@ void showChoices(TreeGroup& g) {
     SendMessageW(g.choices, CB_RESETCONTENT, 0, 0);
     if (g.current < 0) return;
     const OPTITEM& it = g.ui->pOptItem[g.current];
-    SetWindowTextW(g.choicesLabel, (textOf(it.pName) + u":").c_str());
     const OPTTYPE* t = it.pOptType;
+    // A push button's item is run by a button named as the item; it has no choices.
+    const bool pushItem = t && t->Type == TVOT_PUSHBUTTON;
+    ShowWindow(g.push, pushItem ? SW_SHOW : SW_HIDE);
+    ShowWindow(g.choices, pushItem ? SW_HIDE : SW_SHOW);
+    ShowWindow(g.choicesLabel, pushItem ? SW_HIDE : SW_SHOW);
+    if (pushItem) {
+        SetWindowTextW(g.push, textOf(it.pName).c_str());
+        EnableWindow(g.push, !(it.Flags & OPTIF_DISABLED));
+        return;
+    }
+    SetWindowTextW(g.choicesLabel, (textOf(it.pName) + u":").c_str());
     if (!t || (t->Type != TVOT_LISTBOX && t->Type != TVOT_COMBOBOX) || (it.Flags & OPTIF_DISABLED)) {
         EnableWindow(g.choices, FALSE);
         return;
@@ -155,13 +220,17 @@ INT_PTR CALLBACK treePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         g->tree = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, nullptr,
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES, 5, 28, width, height - 76, page,
                                   reinterpret_cast<HMENU>(INT_PTR(kTreeId)), nullptr, nullptr);
+        g->images = makeImages();
+        if (g->images) SendMessageW(g->tree, TVM_SETIMAGELIST, TVSIL_NORMAL, LPARAM(g->images));
         g->choicesLabel = CreateWindowExW(0, u"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFT, 5, height - 44, width,
                                           20, page, reinterpret_cast<HMENU>(INT_PTR(-1)), nullptr, nullptr);
         g->choices = CreateWindowExW(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
                                      5, height - 20, width, 200, page, reinterpret_cast<HMENU>(INT_PTR(kChoiceId)), nullptr,
                                      nullptr);
+        g->push = CreateWindowExW(0, u"BUTTON", nullptr, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 5, height - 22, 180, 22,
+                                  page, reinterpret_cast<HMENU>(INT_PTR(kPushId)), nullptr, nullptr);
         if (const auto font = WPARAM(SendMessageW(page, WM_GETFONT, 0, 0)))
-            for (HWND label : {headingLabel, g->choicesLabel}) SendMessageW(label, WM_SETFONT, font, FALSE);
+            for (HWND label : {headingLabel, g->choicesLabel, g->push}) SendMessageW(label, WM_SETFONT, font, FALSE);
         fill(*g);
         EnableWindow(g->choices, FALSE);
         // The first item is the selected one as the page opens, so the list is named from the start.
@@ -193,6 +262,16 @@ INT_PTR CALLBACK treePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         break;
     }
     case WM_COMMAND:
+        if (g && LOWORD(wParam) == kPushId && HIWORD(wParam) == BN_CLICKED && g->current >= 0) {
+            OPTITEM& it = g->ui->pOptItem[g->current];
+            if (!it.pOptType || it.pOptType->Type != TVOT_PUSHBUTTON || (it.Flags & OPTIF_DISABLED)) return TRUE;
+            if (callBack(*g, page, CPSUICB_REASON_PUSHBUTTON, &it, it.Sel) == CPSUICB_ACTION_OPTIF_CHANGED) {
+                relabel(*g);
+                showChoices(*g);
+                PropSheet_Changed(GetParent(page), page);
+            }
+            return TRUE;
+        }
         if (g && LOWORD(wParam) == kChoiceId && HIWORD(wParam) == CBN_SELCHANGE && g->current >= 0) {
             OPTITEM& it = g->ui->pOptItem[g->current];
             const LRESULT at = SendMessageW(g->choices, CB_GETCURSEL, 0, 0);
@@ -210,6 +289,10 @@ INT_PTR CALLBACK treePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         }
         break;
     case WM_DESTROY:
+        if (g && g->images) {
+            if (g->tree) SendMessageW(g->tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+            ImageList_Destroy(g->images);
+        }
         delete g;
         SetWindowLongPtrW(page, DWLP_USER, 0);
         break;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -194,8 +195,12 @@ HGDIOBJ stock(int i) {
 // step of a document; a printer whose module has none is told nothing (0). What the module
 // itself does on the DC inside an event (the extra page of its page-end drawing) is not
 // reported to it again, so that its handlers never run inside one another.
+bool wants(const DeviceContext& dc, int event) {
+    return !dc.filtered || std::find(dc.wanted.begin(), dc.wanted.end(), event) != dc.wanted.end();
+}
+
 int documentEvent(HDC hdc, DeviceContext& dc, int event, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
-    if (!dc.documentEvent || dc.inEvent) return DOCUMENTEVENT_UNSUPPORTED;
+    if (!dc.documentEvent || dc.inEvent || !wants(dc, event)) return DOCUMENTEVENT_UNSUPPORTED;
     dc.inEvent = true;
     const int result = dc.documentEvent(dc.printer, hdc, event, inSize, in, outSize, out);
     dc.inEvent = false;
@@ -396,10 +401,24 @@ WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR,
             dc->uiModule = nullptr;
         }
     }
+    // The module names the events it wants once, before the first; one that answers anything but
+    // success gets them all. Room for more events than there are: a module's list is never cut.
+    if (dc->documentEvent) {
+        constexpr UINT kRoom = 32;
+        std::vector<BYTE> room(offsetof(DOCEVENT_FILTER, aDocEventCall) + kRoom * sizeof(DWORD), 0);
+        auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(room.data());
+        filter->cbSize = UINT(room.size());
+        filter->cElementsAllocated = kRoom;
+        if (dc->documentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, ULONG(room.size()), filter) ==
+            DOCUMENTEVENT_SUCCESS) {
+            dc->filtered = true;
+            for (UINT i = 0; i < filter->cElementsReturned && i < kRoom; ++i) dc->wanted.push_back(int(filter->aDocEventCall[i]));
+        }
+    }
     // The module may give the device mode the driver is enabled with in place of the caller's,
     // and frees it at CREATEDCPOST.
     DEVMODEW* given = nullptr;
-    if (dc->documentEvent) {
+    if (dc->documentEvent && wants(*dc, DOCUMENTEVENT_CREATEDCPRE)) {
         DOCEVENT_CREATEDCPRE pre{const_cast<LPWSTR>(pwszDriver), const_cast<LPWSTR>(pwszDevice),
                                  const_cast<DEVMODEW*>(pdm), FALSE};
         if (dc->documentEvent(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof given, &given) ==
@@ -413,9 +432,11 @@ WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR,
     const DWORD error = GetLastError();
     if (dc->documentEvent) {
         DEVMODEW* post = given;
-        (void)dc->documentEvent(printer, hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof post, &post, 0, nullptr);
+        if (wants(*dc, DOCUMENTEVENT_CREATEDCPOST))
+            (void)dc->documentEvent(printer, hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof post, &post, 0, nullptr);
         // A DC that never came to be is gone for the module as well.
-        if (!hdc) (void)dc->documentEvent(printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
+        if (!hdc && wants(*dc, DOCUMENTEVENT_DELETEDC))
+            (void)dc->documentEvent(printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
     }
     if (!hdc) {
         if (dc->uiModule) FreeLibrary(dc->uiModule);

@@ -6,6 +6,7 @@
 #include "win/plat.h"
 
 #include <optional>
+#include <vector>
 
 namespace eng {
 
@@ -66,6 +67,9 @@ struct DeviceContext : plat::KernelObject, GdiCounted {
     HMODULE uiModule = nullptr;
     int(WINAPI* documentEvent)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID) = nullptr;
     bool inEvent = false;
+    // The events the module asked for at QUERYFILTER; every event when it named none.
+    bool filtered = false;
+    std::vector<int> wanted;
     // Selected objects, by handle (what SelectObject gives back) and object.
     HGDIOBJ penHandle = nullptr, brushHandle = nullptr, fontHandle = nullptr, bitmapHandle = nullptr;
     std::shared_ptr<PenObject> pen;

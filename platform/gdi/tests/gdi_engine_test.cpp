@@ -612,6 +612,27 @@ TEST_F(DocumentEvents, EachStepOfADocumentInWindowsOrder) {
                                         "DrvDisableDriver"}));
 }
 
+// A module that names its events at QUERYFILTER is told those and no others; the question
+// comes once, before the DC's first event.
+TEST_F(DocumentEvents, AModuleIsToldOnlyTheEventsItsFilterNames) {
+    rec->filterEvents = true;
+    rec->filter = {DOCUMENTEVENT_CREATEDCPRE, DOCUMENTEVENT_STARTDOCPOST, DOCUMENTEVENT_DELETEDC};
+    dc = CreateDCW(nullptr, kName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW doc{sizeof(DOCINFOW), u"Filtered", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    dc = nullptr;
+    std::vector<std::string> events;
+    for (const std::string& call : rec->calls)
+        if (call.rfind("DocumentEvent", 0) == 0) events.push_back(call);
+    EXPECT_EQ(events, (std::vector<std::string>{"DocumentEvent 14 (no DC)", "DocumentEvent 1 (no DC)", "DocumentEvent 13",
+                                                "DocumentEvent 10"}));
+}
+
 TEST_F(DocumentEvents, ARefusedStepGivesUpWhatItBegan) {
     const struct {
         int event;

@@ -225,7 +225,16 @@ __declspec(dllexport) VOID APIENTRY DrvDisableDriver(VOID) { note("DrvDisableDri
 
 __declspec(dllexport) int WINAPI DrvDocumentEvent(HANDLE, HDC hdc, int event, ULONG, PVOID in, ULONG, PVOID out) {
     auto& r = recorder();
+    if (event == DOCUMENTEVENT_QUERYFILTER) {
+        if (!r.filterEvents) return DOCUMENTEVENT_UNSUPPORTED;
+        auto* f = static_cast<DOCEVENT_FILTER*>(out);
+        f->cElementsNeeded = UINT(r.filter.size());
+        f->cElementsReturned = 0;
+        for (DWORD e : r.filter)
+            if (f->cElementsReturned < f->cElementsAllocated) f->aDocEventCall[f->cElementsReturned++] = e;
+    }
     r.calls.push_back("DocumentEvent " + std::to_string(event) + (hdc ? "" : " (no DC)"));
+    if (event == DOCUMENTEVENT_QUERYFILTER) return DOCUMENTEVENT_SUCCESS;
     if (event == DOCUMENTEVENT_CREATEDCPRE && !r.givenDevmode.empty()) {
         auto* copy = new BYTE[r.givenDevmode.size()];
         std::memcpy(copy, r.givenDevmode.data(), r.givenDevmode.size());

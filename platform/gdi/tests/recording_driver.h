@@ -34,6 +34,10 @@ struct Recorder {
     // back); the event `failEvent` answers -1.
     std::vector<BYTE> givenDevmode;
     int failEvent = 0;
+    // With `filterEvents` the module answers QUERYFILTER with `filter` (noting the call);
+    // without, it leaves the question unanswered and is not noted.
+    bool filterEvents = false;
+    std::vector<DWORD> filter;
 };
 
 }  // namespace recording

@@ -96,6 +96,10 @@ public:
                                                            : f.options.front().keyword;
         for (const OwnFeature& f : ownFeatures()) current_[f.keyword] = f.defaultOption;
         if (landscape) current_["%Orientation"] = "Landscape";
+        // The constraints against each feature, found once: the plug-ins ask for every item at
+        // every change.
+        for (const Constraint& c : ppd_.constraints)
+            if (c.feature1 != c.feature2 && known(c.feature1)) against_[c.feature2].push_back(&c);
     }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -153,8 +157,9 @@ public:
                                         PDWORD needed) override {
         if (!feature || !known(feature)) return E_INVALIDARG;
         std::vector<std::string> constrained;
-        for (const std::string& option : optionsOf(feature))
-            if (!reasons(feature, option).empty()) constrained.push_back(option);
+        if (against_.count(std::string_view(feature)))
+            for (const std::string& option : optionsOf(feature))
+                if (!reasons(feature, option).empty()) constrained.push_back(option);
         return answerList(constrained, out, size, needed);
     }
 
@@ -294,10 +299,12 @@ private:
     // The current settings that forbid `option` of `feature`, as feature/option pairs.
     std::vector<std::string> reasons(const std::string& feature, const std::string& option) const {
         std::vector<std::string> list;
-        for (const Constraint& c : ppd_.constraints) {
-            if (c.feature2 != feature || !matches(c.option2, option)) continue;
-            if (c.feature1 == feature || !known(c.feature1)) continue;
-            const std::string now = currentOf(c.feature1);
+        const auto against = against_.find(feature);
+        if (against == against_.end()) return list;
+        for (const Constraint* constraint : against->second) {
+            const Constraint& c = *constraint;
+            if (!matches(c.option2, option)) continue;
+            const std::string& now = currentRef(c.feature1);
             if (!matches(c.option1, now)) continue;
             bool listed = false;
             for (size_t i = 0; i + 1 < list.size(); i += 2) listed = listed || list[i] == c.feature1;
@@ -308,16 +315,24 @@ private:
         return list;
     }
     bool anyConflict() const {
-        for (const Constraint& c : ppd_.constraints)
-            if (known(c.feature1) && known(c.feature2) && c.feature1 != c.feature2 &&
-                matches(c.option1, currentOf(c.feature1)) && matches(c.option2, currentOf(c.feature2)))
-                return true;
+        for (const auto& [feature2, constraints] : against_) {
+            if (!known(feature2)) continue;
+            const std::string& second = currentRef(feature2);
+            for (const Constraint* c : constraints)
+                if (matches(c->option2, second) && matches(c->option1, currentRef(c->feature1))) return true;
+        }
         return false;
     }
+    const std::string& currentRef(std::string_view feature) const {
+        const auto at = current_.find(feature);
+        return at == current_.end() ? kNoOption : at->second;
+    }
 
+    static inline const std::string kNoOption;
     LONG refs_ = 1;
     PpdFile ppd_;
-    std::map<std::string, std::string> current_;
+    std::map<std::string, std::string, std::less<>> current_;
+    std::map<std::string, std::vector<const Constraint*>, std::less<>> against_;
 };
 
 }  // namespace

@@ -3,8 +3,8 @@
 // with ".plugins": one module file name a line), loads each plug-in through DllGetClassObject,
 // asks its signature and private device mode size, hands it the core's interface, keeps each
 // plug-in's private part at the end of the device mode's driver extra and forwards the spooler's
-// events to them. It has no sheets of its own. The core's current options travel in its own part
-// of the device mode, in front of the plug-ins' parts.
+// and the engine's events to them. It has no sheets of its own. The core's current options
+// travel in its own part of the device mode, in front of the plug-ins' parts.
 #include <windows.h>
 #include <objbase.h>
 #include <wingdi.h>
@@ -13,8 +13,11 @@
 
 #include <prcomoem.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -414,9 +417,135 @@ LONG documentSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
     }
 }
 
+// The drivers of the printer DCs alive, newest last for each printer handle: a DC's plug-ins
+// stay loaded from its creation to its deletion, so what they keep for it lives as long.
+std::mutex& dcDriversLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::pair<HANDLE, Driver*>>& dcDrivers() {
+    static std::vector<std::pair<HANDLE, Driver*>> v;
+    return v;
+}
+Driver* newestDriver(HANDLE printer) {
+    std::lock_guard<std::mutex> g(dcDriversLock());
+    for (auto it = dcDrivers().rbegin(); it != dcDrivers().rend(); ++it)
+        if (it->first == printer) return it->second;
+    return nullptr;
+}
+
+// One event to each plug-in that takes them: a failure of any fails it, else any success makes
+// it a success.
+int forwardEvent(Driver& driver, HANDLE printer, HDC hdc, int event, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
+    int answer = DOCUMENTEVENT_UNSUPPORTED;
+    for (Plugin& p : driver.plugins) {
+        if (!p.ui2) continue;
+        INT result = DOCUMENTEVENT_UNSUPPORTED;
+        if (static_cast<IPrintOemUI2*>(p.ui)->DocumentEvent(printer, hdc, event, inSize, in, outSize, out, &result) != S_OK)
+            continue;
+        if (result == DOCUMENTEVENT_FAILURE) return DOCUMENTEVENT_FAILURE;
+        if (result == DOCUMENTEVENT_SUCCESS) answer = DOCUMENTEVENT_SUCCESS;
+    }
+    return answer;
+}
+
+// The events the plug-ins ask for, each once: a plug-in that names none gets them all, and so
+// does the engine then.
+int queryFilter(HANDLE printer, ULONG outSize, PVOID out) {
+    auto* asked = static_cast<DOCEVENT_FILTER*>(out);
+    constexpr size_t kHead = offsetof(DOCEVENT_FILTER, aDocEventCall);
+    if (!asked || outSize < kHead) return DOCUMENTEVENT_UNSUPPORTED;
+    Driver driver(printer);
+    std::vector<DWORD> wanted;
+    bool any = false;
+    for (Plugin& p : driver.plugins) {
+        if (!p.ui2) continue;
+        constexpr UINT kRoom = 32;
+        std::vector<BYTE> room(kHead + kRoom * sizeof(DWORD), 0);
+        auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(room.data());
+        filter->cbSize = UINT(room.size());
+        filter->cElementsAllocated = kRoom;
+        INT result = DOCUMENTEVENT_UNSUPPORTED;
+        if (static_cast<IPrintOemUI2*>(p.ui)->DocumentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr,
+                                                            ULONG(room.size()), filter, &result) != S_OK ||
+            result != DOCUMENTEVENT_SUCCESS)
+            return DOCUMENTEVENT_UNSUPPORTED;
+        any = true;
+        for (UINT i = 0; i < filter->cElementsReturned && i < kRoom; ++i)
+            if (std::find(wanted.begin(), wanted.end(), filter->aDocEventCall[i]) == wanted.end())
+                wanted.push_back(filter->aDocEventCall[i]);
+    }
+    if (!any) return DOCUMENTEVENT_UNSUPPORTED;
+    const size_t fits = std::min<size_t>(asked->cElementsAllocated, (outSize - kHead) / sizeof(DWORD));
+    asked->cElementsReturned = 0;
+    for (DWORD e : wanted)
+        if (asked->cElementsReturned < fits) asked->aDocEventCall[asked->cElementsReturned++] = e;
+    asked->cElementsNeeded = UINT(wanted.size());
+    return DOCUMENTEVENT_SUCCESS;
+}
+
 }  // namespace
 
 extern "C" {
+
+__declspec(dllexport) int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int event, ULONG inSize, PVOID in, ULONG outSize,
+                                                  PVOID out) {
+    if (!printer) return DOCUMENTEVENT_FAILURE;
+    if (event == DOCUMENTEVENT_QUERYFILTER) return queryFilter(printer, outSize, out);
+    if (event == DOCUMENTEVENT_CREATEDCPRE) {
+        auto* driver = new Driver(printer);
+        if (driver->dataFile.empty()) {
+            delete driver;
+            return DOCUMENTEVENT_FAILURE;
+        }
+        // The plug-ins see the device mode the DC is made with: the application's, else the
+        // printer's own as the engine takes it.
+        DOCEVENT_CREATEDCPRE pre{};
+        if (in && inSize >= sizeof pre) std::memcpy(&pre, in, sizeof pre);
+        std::vector<BYTE> defaults;
+        if (!pre.pdm) {
+            DWORD needed = 0;
+            (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
+            std::vector<BYTE> info(needed ? needed : 1);
+            const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+            if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed) && p2->pDevMode) {
+                const BYTE* dm = reinterpret_cast<const BYTE*>(p2->pDevMode);
+                defaults.assign(dm, dm + p2->pDevMode->dmSize + p2->pDevMode->dmDriverExtra);
+            } else {
+                defaults.assign(sizeof(DEVMODEW) + driver->extraBytes(), 0);
+                if (!buildDevmode(printer, pre.pszDevice, nullptr, reinterpret_cast<DEVMODEW*>(defaults.data())))
+                    defaults.clear();
+            }
+            if (!defaults.empty()) pre.pdm = reinterpret_cast<DEVMODEW*>(defaults.data());
+        }
+        const int answer = forwardEvent(*driver, printer, hdc, event, sizeof pre, &pre, outSize, out);
+        if (answer == DOCUMENTEVENT_FAILURE) {
+            // The DC is not made: a plug-in that took it on lets it go again.
+            (void)forwardEvent(*driver, printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
+            delete driver;
+            return answer;
+        }
+        std::lock_guard<std::mutex> g(dcDriversLock());
+        dcDrivers().emplace_back(printer, driver);
+        return answer;
+    }
+    Driver* driver = newestDriver(printer);
+    if (!driver) return DOCUMENTEVENT_UNSUPPORTED;
+    const int answer = forwardEvent(*driver, printer, hdc, event, inSize, in, outSize, out);
+    if (event == DOCUMENTEVENT_DELETEDC) {
+        {
+            std::lock_guard<std::mutex> g(dcDriversLock());
+            auto& all = dcDrivers();
+            for (auto it = all.rbegin(); it != all.rend(); ++it)
+                if (it->second == driver) {
+                    all.erase(std::next(it).base());
+                    break;
+                }
+        }
+        delete driver;
+    }
+    return answer;
+}
 
 __declspec(dllexport) LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
     // With a sheet: the printing preferences; without: the spooler's size question or its fill

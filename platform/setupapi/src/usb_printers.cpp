@@ -39,6 +39,21 @@ bool writeKey(const std::u16string& path, std::initializer_list<std::pair<const 
     return written;
 }
 
+// A REG_MULTI_SZ value of the entries given, as Plug and Play writes hardware IDs.
+bool writeIds(const std::u16string& path, std::initializer_list<std::u16string> ids) {
+    std::u16string data;
+    for (const std::u16string& id : ids) data += id + u'\0';
+    data += u'\0';
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    const bool written = RegSetValueExW(key, u"HardwareID", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                                        DWORD(data.size() * sizeof(char16_t))) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return written;
+}
+
 bool keyExists(const std::u16string& path) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -154,14 +169,18 @@ WINBASEAPI bool attachPrinter(const HubPath& hub, int port, const Device& device
     const std::u16string scanner = kEnum + scannerId;
     const std::u16string interfaceName = u"USB#" + ids + u"&MI_01#" + parent + u"&0001#" + kImageClass;
     const std::u16string interfaceKey = std::u16string(kDeviceClasses) + kImageClass + u"\\##?#" + interfaceName;
+    // Hardware IDs name the device by upper-case hex; the printer function's child by its node.
+    const std::u16string usbId = u"USB\\VID_" + folded(hex(device.vendor, 4)) + u"&PID_" + folded(hex(device.product, 4));
     const bool recorded =
         writeKey(device_, {{u"ParentIdPrefix", parent},
                            {u"DeviceDesc", u"USB Composite Device"},
                            {u"LocationInformation", device.productText}}) &&
-        writeKey(device_ + u"\\Control") &&
+        writeIds(device_, {usbId}) && writeKey(device_ + u"\\Control") &&
         writeKey(printer, {{u"ParentIdPrefix", function}, {u"DeviceDesc", u"USB Printing Support"}}) &&
-        writeKey(printer + u"\\Control") && writeKey(scanner, {{u"DeviceDesc", device.productText}}) &&
+        writeIds(printer, {usbId + u"&MI_00"}) && writeKey(printer + u"\\Control") &&
+        writeKey(scanner, {{u"DeviceDesc", device.productText}}) && writeIds(scanner, {usbId + u"&MI_01"}) &&
         writeKey(scanner + u"\\Control") && writeKey(node, {{u"DeviceDesc", device.productText}}) &&
+        writeIds(node, {u"USBPRINT\\" + printNode, printNode}) &&
         writeKey(node + u"\\Device Parameters", {{u"PortName", usbPort}}) && writeKey(node + u"\\Control") &&
         writeKey(kUsbPorts + usbPort, {{u"Description", u"Virtual printer port for USB"}}) &&
         writeKey(interfaceKey, {{u"DeviceInstance", scannerId}});

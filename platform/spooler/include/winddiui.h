@@ -78,6 +78,17 @@ typedef struct _DOCEVENT_CREATEDCPRE {
 #define DOCUMENTEVENT_ESCAPE 11
 #define DOCUMENTEVENT_ENDDOCPOST 12
 #define DOCUMENTEVENT_STARTDOCPOST 13
+#define DOCUMENTEVENT_QUERYFILTER 14
+
+// The events a module asks for at QUERYFILTER: the engine gives the room, the module writes
+// the events it wants, how many it wrote and how many it would have written.
+typedef struct _DOCEVENT_FILTER {
+    UINT cbSize;
+    UINT cElementsAllocated;
+    UINT cElementsNeeded;
+    UINT cElementsReturned;
+    DWORD aDocEventCall[1];
+} DOCEVENT_FILTER, *PDOCEVENT_FILTER;
 
 #define DOCUMENTEVENT_SUCCESS 1
 #define DOCUMENTEVENT_UNSUPPORTED 0

@@ -324,6 +324,11 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
 // Levels 1, 2, 3 and 6; the strings follow the structure in the caller's buffer.
 WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                                          DWORD cbBuf, LPDWORD pcbNeeded);
+// Levels 1, 2, 3 and 6 of every driver installed, in the store's order, each structure in turn
+// and then the strings. pEnvironment null, empty, "Windows x64" or "all"; another environment
+// Windows knows ("Windows NT x86", ...) holds none here and answers TRUE with 0 drivers.
+WINBASEAPI BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                                           DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 // Level 1: the folder that holds the installed drivers' files.
 WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
                                                   LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "spool_handles.h"
 #include "spool_store.h"
@@ -80,21 +82,87 @@ bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b)
     return one.size() == size && one == two;
 }
 
-// Copies a driver file into the version folder: from the path given, or for a bare name from
-// the staging folder. A file that is only in the version folder already stays as it is. Each
-// copy is flushed; the folder's new names are flushed once all are in (syncFolderOf), before
-// the driver's entry names them.
-bool installFile(const WCHAR* given) {
-    if (!given || !*given) return true;
+// Where a driver file is copied from into the version folder: the path given, or for a bare
+// name the staging folder. Nothing when the source is not there, or when the version folder
+// holds the file as it is already: adding the driver again while another process reads that
+// file would otherwise be refused as a sharing violation.
+void planCopy(const WCHAR* given, std::vector<std::pair<std::u16string, std::u16string>>& copies) {
+    if (!given || !*given) return;
     std::u16string name = fileName(given);
     std::u16string source = name.size() == plat::wlen(given) ? std::u16string(kDriverStagingDirectory) + u"\\" + name
                                                              : std::u16string(given);
     std::u16string target = inDriverDirectory(name);
-    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-    // A file the version folder already holds as it is needs no copy: adding the driver again
-    // while another process reads that file would otherwise be refused as a sharing violation.
-    if (sameContent(plat::hostPath(source), plat::hostPath(target))) return true;
-    return plat::copyFileLeavingFolderUnsynced(source.c_str(), target.c_str(), FALSE) != FALSE;
+    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    for (const auto& planned : copies)
+        if (_wcsicmp(planned.second.c_str(), target.c_str()) == 0) return;
+    if (sameContent(plat::hostPath(source), plat::hostPath(target))) return;
+    copies.emplace_back(std::move(source), std::move(target));
+}
+
+// A driver's answer texts as the calls hand them out: the files with the driver directory in
+// front, the lists in their NUL-separated form (the packer adds the final terminator).
+struct DriverAnswer {
+    DriverFacts f;
+    std::u16string environment = kEnvironment, driver, data, config, help, dependents, previous;
+};
+
+DriverAnswer answerOf(DriverFacts f) {
+    DriverAnswer a;
+    a.driver = inDriverDirectory(f.driver);
+    a.data = inDriverDirectory(f.data);
+    a.config = inDriverDirectory(f.config);
+    a.help = inDriverDirectory(f.help);
+    for (const auto& d : f.dependents) a.dependents += inDriverDirectory(d) + u'\0';
+    for (const auto& n : f.previousNames) a.previous += n + u'\0';
+    a.f = std::move(f);
+    return a;
+}
+
+bool driverLevelKnown(DWORD level) { return (level >= 1 && level <= 3) || level == 6; }
+
+size_t driverInfoSize(DWORD level) {
+    return level == 1 ? sizeof(DRIVER_INFO_1W) : level == 2 ? sizeof(DRIVER_INFO_2W)
+                     : level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_6W);
+}
+
+// How many strings a level holds, in the order addTexts adds them.
+size_t driverTextCount(DWORD level) { return level == 1 ? 1 : level == 2 ? 5 : level == 3 ? 9 : 14; }
+
+void addTexts(Packer& packer, const DriverAnswer& a, DWORD level) {
+    packer.add(&a.f.name);
+    if (level >= 2)
+        for (const std::u16string* s : {&a.environment, &a.driver, &a.data, &a.config}) packer.add(s);
+    if (level >= 3)
+        for (const std::u16string* s : {&a.help, &a.dependents, &a.f.monitor, &a.f.datatype}) packer.add(s);
+    if (level == 6)
+        for (const std::u16string* s : {&a.previous, &a.f.manufacturer, &a.f.url, &a.f.hardwareId, &a.f.provider})
+            packer.add(s);
+}
+
+// The level's structure, its string pointers `at` (driverTextCount of them), copied to `out`.
+void writeInfo(BYTE* out, const DriverAnswer& a, DWORD level, const LPWSTR* at) {
+    const DWORD version = a.f.version;
+    if (level == 1) {
+        const DRIVER_INFO_1W info{at[0]};
+        std::memcpy(out, &info, sizeof(info));
+    } else if (level == 2) {
+        const DRIVER_INFO_2W info{version, at[0], at[1], at[2], at[3], at[4]};
+        std::memcpy(out, &info, sizeof(info));
+    } else if (level == 3) {
+        const DRIVER_INFO_3W info{version, at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7], at[8]};
+        std::memcpy(out, &info, sizeof(info));
+    } else {
+        const DRIVER_INFO_6W info{version, at[0], at[1],  at[2],  at[3],  at[4],  at[5],  at[6],  at[7],
+                                  at[8],   at[9], a.f.date, a.f.driverVersion, at[10], at[11], at[12], at[13]};
+        std::memcpy(out, &info, sizeof(info));
+    }
+}
+
+// Environments Windows knows that this machine's spooler holds no drivers for.
+bool environmentWithoutDrivers(LPCWSTR environment) {
+    for (const char16_t* other : {u"Windows NT x86", u"Windows IA64", u"Windows ARM64", u"Windows 4.0"})
+        if (_wcsicmp(environment, other) == 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -142,11 +210,14 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
         SetLastError(ERROR_INVALID_ENVIRONMENT);
         return FALSE;
     }
-    bool copied = installFile(info->pDriverPath) && installFile(info->pDataFile) && installFile(info->pConfigFile) &&
-                  installFile(info->pHelpFile);
-    for (const WCHAR* p = info->pDependentFiles; copied && p && *p; p += plat::wlen(p) + 1) copied = installFile(p);
+    // The files are copied together, each flushed, and the folder's new names flushed once all
+    // are in, before the driver's entry names them.
+    std::vector<std::pair<std::u16string, std::u16string>> copies;
+    for (const WCHAR* file : {info->pDriverPath, info->pDataFile, info->pConfigFile, info->pHelpFile}) planCopy(file, copies);
+    for (const WCHAR* p = info->pDependentFiles; p && *p; p += plat::wlen(p) + 1) planCopy(p, copies);
+    const bool copied = copies.empty() || plat::copyFilesFlushedTogether(copies);
     plat::syncFolderOf(kDriverDirectory);
-    if (!copied) return FALSE;  // CopyFileW said why
+    if (!copied) return FALSE;  // the copy said why
     const bool addedAgain = driverExists(info->pName);
     LSTATUS rc = ERROR_SUCCESS;
     HKEY key = openKey(std::u16string(kDriversKey) + u"\\" + info->pName, true, &rc);
@@ -219,7 +290,7 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, D
         SetLastError(ERROR_INVALID_ENVIRONMENT);
         return FALSE;
     }
-    if ((Level < 1 || Level > 3) && Level != 6) {
+    if (!driverLevelKnown(Level)) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
@@ -232,45 +303,56 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, D
         SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
         return FALSE;
     }
-    const std::u16string environment = kEnvironment;
-    const std::u16string driver = inDriverDirectory(f->driver), data = inDriverDirectory(f->data),
-                         config = inDriverDirectory(f->config), help = inDriverDirectory(f->help);
-    std::u16string dependents;
-    for (const auto& d : f->dependents) {
-        dependents += inDriverDirectory(d);
-        dependents.push_back(u'\0');
-    }  // the packer adds the final terminator
-
-    std::u16string previous;
-    for (const auto& n : f->previousNames) {
-        previous += n;
-        previous.push_back(u'\0');
-    }
-    Packer packer(Level == 1 ? sizeof(DRIVER_INFO_1W) : Level == 2 ? sizeof(DRIVER_INFO_2W)
-                  : Level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_6W));
-    packer.add(&f->name);
-    if (Level >= 2)
-        for (const std::u16string* s : std::initializer_list<const std::u16string*>{&environment, &driver, &data, &config}) packer.add(s);
-    if (Level >= 3)
-        for (const std::u16string* s : std::initializer_list<const std::u16string*>{&help, &dependents, &f->monitor, &f->datatype}) packer.add(s);
-    if (Level == 6)
-        for (const std::u16string* s : std::initializer_list<const std::u16string*>{&previous, &f->manufacturer, &f->url, &f->hardwareId, &f->provider}) packer.add(s);
+    const DriverAnswer answer = answerOf(std::move(*f));
+    Packer packer(driverInfoSize(Level));
+    addTexts(packer, answer, Level);
     if (!fitsOrFail(packer.needed(), pDriverInfo, cbBuf, pcbNeeded)) return FALSE;
-    std::vector<LPWSTR> at = packer.write(pDriverInfo);
-    if (Level == 1) {
-        DRIVER_INFO_1W info{at[0]};
-        std::memcpy(pDriverInfo, &info, sizeof(info));
-    } else if (Level == 2) {
-        DRIVER_INFO_2W info{f->version, at[0], at[1], at[2], at[3], at[4]};
-        std::memcpy(pDriverInfo, &info, sizeof(info));
-    } else if (Level == 3) {
-        DRIVER_INFO_3W info{f->version, at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7], at[8]};
-        std::memcpy(pDriverInfo, &info, sizeof(info));
-    } else {
-        DRIVER_INFO_6W info{f->version, at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7], at[8], at[9],
-                            f->date,    f->driverVersion, at[10], at[11], at[12], at[13]};
-        std::memcpy(pDriverInfo, &info, sizeof(info));
+    const std::vector<LPWSTR> at = packer.write(pDriverInfo);
+    writeInfo(pDriverInfo, answer, Level, at.data());
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                                           DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    if (!pcbNeeded || !pcReturned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
+    *pcReturned = 0;
+    if (!localServer(pName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    const bool all = pEnvironment && _wcsicmp(pEnvironment, u"all") == 0;
+    const bool none = pEnvironment && environmentWithoutDrivers(pEnvironment);
+    if (!all && !none && !knownEnvironment(pEnvironment)) {
+        SetLastError(ERROR_INVALID_ENVIRONMENT);
+        return FALSE;
+    }
+    if (!driverLevelKnown(Level)) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    std::vector<DriverAnswer> answers;
+    if (!none) {
+        HKEY drivers = openKey(kDriversKey, false);
+        for (DWORD i = 0; drivers; ++i) {
+            WCHAR name[256];
+            DWORD units = 256;
+            if (RegEnumKeyExW(drivers, i, name, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            // A driver whose key went between the listing and the reading is not listed.
+            if (std::optional<DriverFacts> f = readDriver(std::u16string(name, units))) answers.push_back(answerOf(std::move(*f)));
+        }
+        if (drivers) RegCloseKey(drivers);
+    }
+    const size_t fixed = driverInfoSize(Level), texts = driverTextCount(Level);
+    Packer packer(answers.size() * fixed);
+    for (const DriverAnswer& a : answers) addTexts(packer, a, Level);
+    if (!fitsOrFail(packer.needed(), pDriverInfo, cbBuf, pcbNeeded)) return FALSE;
+    const std::vector<LPWSTR> at = packer.write(pDriverInfo);
+    for (size_t i = 0; i < answers.size(); ++i) writeInfo(pDriverInfo + i * fixed, answers[i], Level, at.data() + i * texts);
+    *pcReturned = DWORD(answers.size());
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

@@ -1,5 +1,6 @@
 // Printer drivers: the answer layouts with their strings in the caller's buffer, the size
 // protocol, and the refusals.
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
@@ -105,6 +106,79 @@ TEST_F(InstalledPrinter, GetPrinterDriverRefusals) {
                                        c.needed));
         EXPECT_EQ(GetLastError(), c.error) << "level " << c.level;
     }
+}
+
+// Every installed driver in one answer: the structures one after another, then the strings,
+// the size asked first as installers do; one driver's answer as large as GetPrinterDriverW's.
+TEST_F(InstalledPrinter, EnumeratingDriversListsEachWithTheSizeProtocol) {
+    DWORD enumerated = 0, listed = 0, single = 0;
+    (void)EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &enumerated, &listed);
+    (void)GetPrinterDriverW(added, nullptr, 3, nullptr, 0, &single);
+    EXPECT_EQ(enumerated, single);
+    ASSERT_TRUE(addDriver(u"Second Driver"));
+    for (DWORD level : {1u, 2u, 3u, 6u}) {
+        SCOPED_TRACE(level);
+        DWORD needed = 0, count = 7;
+        EXPECT_FALSE(EnumPrinterDriversW(nullptr, nullptr, level, nullptr, 0, &needed, &count));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(count, 0u);
+        std::vector<BYTE> buf(needed);
+        DWORD again = 0;
+        EXPECT_FALSE(EnumPrinterDriversW(nullptr, nullptr, level, buf.data(), needed - 1, &again, &count));
+        EXPECT_EQ(again, needed);
+        ASSERT_TRUE(EnumPrinterDriversW(nullptr, const_cast<LPWSTR>(u"all"), level, buf.data(), needed, &again, &count));
+        ASSERT_EQ(count, 2u);
+        const size_t fixed = level == 1 ? sizeof(DRIVER_INFO_1W) : level == 2 ? sizeof(DRIVER_INFO_2W)
+                             : level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_6W);
+        std::vector<std::u16string> names;
+        for (DWORD i = 0; i < count; ++i) {
+            // Every level begins with the name (level 1) or the version and then the name.
+            const BYTE* at = buf.data() + i * fixed;
+            const WCHAR* name = level == 1 ? reinterpret_cast<const DRIVER_INFO_1W*>(at)->pName
+                                           : reinterpret_cast<const DRIVER_INFO_2W*>(at)->pName;
+            expectInside(buf, count * fixed, name);
+            names.emplace_back(name);
+            if (level >= 3) {
+                const auto* three = reinterpret_cast<const DRIVER_INFO_3W*>(at);
+                EXPECT_EQ(std::u16string(three->pDataFile), inDir(u"M714E.DDD"));
+                EXPECT_EQ(std::u16string(three->pDependentFiles), inDir(u"M714ERES.DDD"));
+                expectInside(buf, count * fixed, three->pDefaultDataType);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::u16string>{u"Second Driver", kDriver}));
+    }
+}
+
+TEST(PrinterDrivers, EnumeratingDriversOfAnotherPlaceOrLevel) {
+    const struct {
+        const char16_t *server, *environment;
+        DWORD level;
+        BOOL answered;
+        DWORD error;
+    } cases[] = {
+        {nullptr, u"Windows NT x86", 3, TRUE, ERROR_SUCCESS},  // known to Windows, none here
+        {nullptr, u"Windows 95", 3, FALSE, ERROR_INVALID_ENVIRONMENT},
+        {nullptr, nullptr, 4, FALSE, ERROR_INVALID_LEVEL},
+        {u"\\\\elsewhere", nullptr, 3, FALSE, ERROR_INVALID_NAME},
+    };
+    for (const auto& c : cases) {
+        BYTE buf[64];
+        DWORD needed = 5, count = 5;
+        SetLastError(0);
+        EXPECT_EQ(EnumPrinterDriversW(const_cast<LPWSTR>(c.server), const_cast<LPWSTR>(c.environment), c.level, buf,
+                                      sizeof buf, &needed, &count),
+                  c.answered);
+        EXPECT_EQ(GetLastError(), c.error) << c.level;
+        EXPECT_EQ(count, 0u);
+        if (c.answered) {
+            EXPECT_EQ(needed, 0u);
+        }
+    }
+    DWORD needed = 0;
+    SetLastError(0);
+    EXPECT_FALSE(EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
 TEST(PrinterDrivers, AddRefusesIncompleteOrForeignDrivers) {

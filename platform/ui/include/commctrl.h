@@ -74,6 +74,32 @@ typedef struct _NM_UPDOWN {
 } NMUPDOWN, *LPNMUPDOWN;
 static_assert(sizeof(NMUPDOWN) == 32 && offsetof(NMUPDOWN, iPos) == 24);
 
+// --- Date and time picker ---
+#define DATETIMEPICK_CLASSW u"SysDateTimePick32"
+#define DATETIMEPICK_CLASS DATETIMEPICK_CLASSW
+#define DTS_UPDOWN 0x0001
+#define DTS_SHOWNONE 0x0002
+#define DTS_SHORTDATEFORMAT 0x0000
+#define DTS_LONGDATEFORMAT 0x0004
+#define DTS_TIMEFORMAT 0x0009
+#define DTM_FIRST 0x1000
+#define DTM_GETSYSTEMTIME (DTM_FIRST + 1)
+#define DTM_SETSYSTEMTIME (DTM_FIRST + 2)
+#define DTM_SETFORMATW (DTM_FIRST + 50)
+#define DTM_SETFORMAT DTM_SETFORMATW
+#define GDT_ERROR (-1)
+#define GDT_VALID 0
+#define GDT_NONE 1
+#define DTN_FIRST2 (0U - 753U)
+// DTN_DATETIMECHANGE: the time the user changed to (GDT_VALID), or none (GDT_NONE).
+#define DTN_DATETIMECHANGE (DTN_FIRST2 - 6)
+typedef struct tagNMDATETIMECHANGE {
+    NMHDR nmhdr;
+    DWORD dwFlags;
+    SYSTEMTIME st;
+} NMDATETIMECHANGE, *LPNMDATETIMECHANGE;
+static_assert(sizeof(NMDATETIMECHANGE) == 48 && offsetof(NMDATETIMECHANGE, st) == 28);
+
 // --- Trackbar ---
 #define TRACKBAR_CLASSW u"msctls_trackbar32"
 #define TRACKBAR_CLASS TRACKBAR_CLASSW

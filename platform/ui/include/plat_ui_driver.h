@@ -11,8 +11,9 @@
 //   choose <control id> <index>   check <control id> on|off   (a report list: a column title)
 //   row <control id> <index> [ctrl|shift]   open-row <control id> <index>
 //   tree <control id> <item/item/...>       drop <control id> <machine path>...
-//   drag <list id> <row> <target id> <row|"tree item/item..."> [hold <ms>]   a list's row dragged
-//                              onto a row of a list or an item of a tree and released; prints the
+//   drag <list id> <row> <target id> [<row|"tree item/item..."> [hold <ms>]]   a list's row
+//                              dragged onto the middle of a control, or onto a row of a list or an
+//                              item of a tree, and released; onto a row or item it prints the
 //                              cursor's resource id over the target (held: resting there the
 //                              milliseconds first, then the list's top row and rows a page)
 //   answer <button id>         the next message box      pick <command id>|dismiss  the next popup menu

@@ -64,6 +64,7 @@ const SystemClassRow kSystemClasses[] = {
     {u"msctls_updown32", 0, CS_HREDRAW | CS_VREDRAW, upDownProc, int(sizeof(LONG_PTR))},
     {u"msctls_trackbar32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, trackbarProc, int(sizeof(LONG_PTR))},
     {u"msctls_progress32", 0, CS_HREDRAW | CS_VREDRAW, progressProc, int(sizeof(LONG_PTR))},
+    {u"SysDateTimePick32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, dateTimeProc, int(sizeof(LONG_PTR))},
     {u"SysTreeView32", 0, CS_DBLCLKS, treeViewProc, int(sizeof(LONG_PTR))},
     {u"SysTabControl32", 0, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, tabControlProc, int(sizeof(LONG_PTR))},
     {u"tooltips_class32", 0, CS_DBLCLKS | CS_SAVEBITS, tooltipProc, int(sizeof(LONG_PTR))},

@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "control_paint.h"
 #include "plat_ui_testing.h"
@@ -108,7 +109,25 @@ struct ListCore {
     int current = -1;  // the selection of a single-selection list, the caret of a multiple one
     int itemHeight = lineHeightOfFont(nullptr);
     HFONT font = nullptr;
+    bool measured = false;  // an owner-drawn list's height, as its owner measured it
 };
+
+// An owner-drawn list of one height asks its owner for it when it is made, as Windows' does
+// before the dialog's WM_INITDIALOG: a combo box for its field (item -1), then for its items.
+void measureItems(HWND h, ListCore& core, UINT type, bool combo) {
+    HWND parent = GetParent(h);
+    if (!parent) return;
+    RECT r{};
+    (void)GetClientRect(h, &r);
+    for (const UINT item : combo ? std::vector<UINT>{UINT(-1), 0u} : std::vector<UINT>{0u}) {
+        MEASUREITEMSTRUCT mi{type, UINT(GetDlgCtrlID(h)), item, UINT(r.right - r.left), UINT(core.itemHeight), 0};
+        (void)SendMessageW(parent, WM_MEASUREITEM, WPARAM(mi.CtlID), reinterpret_cast<LPARAM>(&mi));  // the struct answers
+        if (item == 0 && mi.itemHeight > 0 && mi.itemHeight < 0x8000) {
+            core.itemHeight = int(mi.itemHeight);
+            core.measured = true;
+        }
+    }
+}
 
 // The item messages a list box and a combo box answer alike, by each class's own names.
 struct ItemMessages {
@@ -125,7 +144,7 @@ bool coreMessage(const ItemMessages& names, HWND h, ListCore& core, bool strings
     int& current = core.current;
     if (msg == WM_SETFONT) {
         core.font = reinterpret_cast<HFONT>(wParam);
-        core.itemHeight = lineHeightOfFont(core.font);
+        if (!core.measured) core.itemHeight = lineHeightOfFont(core.font);
         answer = 0;
         return true;
     }
@@ -266,6 +285,9 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (LRESULT answer; coreMessage(kListBoxItems, h, st->core, strings, msg, wParam, lParam, answer))
         return answer;
     switch (msg) {
+    case WM_CREATE:
+        if (styleOf(h) & LBS_OWNERDRAWFIXED) measureItems(h, st->core, ODT_LISTBOX, false);
+        return 0;
     case LB_RESETCONTENT:
         st->core.list.items.clear();
         st->core.current = -1;
@@ -525,7 +547,10 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             st->text = cs->lpszName;
         break;
     }
-    case WM_CREATE: fitClosedHeight(h, *st); return 0;
+    case WM_CREATE:
+        if (styleOf(h) & CBS_OWNERDRAWFIXED) measureItems(h, st->core, ODT_COMBOBOX, true);
+        if ((st = comboState(h))) fitClosedHeight(h, *st);
+        return 0;
     case CB_RESETCONTENT:
         st->core.list.items.clear();
         st->core.current = -1;

@@ -13,7 +13,8 @@ namespace plat::ui::driver {
 
 namespace {
 
-enum class Arg { any, number, text, key, message, onOff, modifier, listKey, menuState, pick };
+// `control`: a control's id, or a path of ids (<id>/<id>...) to one inside another.
+enum class Arg { any, number, control, text, key, message, onOff, modifier, listKey, menuState, pick };
 
 struct Verb {
     const char* name;
@@ -32,20 +33,20 @@ const std::vector<Verb>& verbs() {
         {"click", 1, 1, {Arg::any}, false},
         {"double-click", 1, 2, {Arg::any, Arg::text}, true},
         {"right-click", 1, 2, {Arg::any, Arg::text}, true},
-        {"type", 2, 2, {Arg::number, Arg::text}, true},
+        {"type", 2, 2, {Arg::control, Arg::text}, true},
         {"key", 1, 4, {Arg::key, Arg::modifier, Arg::modifier, Arg::modifier}, false},
-        {"choose", 2, 2, {Arg::number, Arg::number}, false},
-        {"check", 2, 2, {Arg::number, Arg::onOff}, false},
-        {"row", 2, 3, {Arg::number, Arg::number, Arg::listKey}, false},
-        {"open-row", 2, 2, {Arg::number, Arg::number}, false},
-        {"tree", 2, 2, {Arg::number, Arg::text}, true},
-        {"drop", 2, -1, {Arg::number, Arg::text}, false},
-        {"drag", 4, 6, {Arg::number, Arg::number, Arg::number, Arg::text, Arg::text, Arg::number}, false},
+        {"choose", 2, 2, {Arg::control, Arg::number}, false},
+        {"check", 2, 2, {Arg::control, Arg::onOff}, false},
+        {"row", 2, 3, {Arg::control, Arg::number, Arg::listKey}, false},
+        {"open-row", 2, 2, {Arg::control, Arg::number}, false},
+        {"tree", 2, 2, {Arg::control, Arg::text}, true},
+        {"drop", 2, -1, {Arg::control, Arg::text}, false},
+        {"drag", 3, 6, {Arg::control, Arg::number, Arg::control, Arg::text, Arg::text, Arg::number}, false},
         {"answer", 1, 1, {Arg::number}, false},
         {"pick", 1, 1, {Arg::pick}, false},
         {"popup", 0, 0, {}, false},
-        {"text", 1, 2, {Arg::number, Arg::number}, false},
-        {"expect", 2, 2, {Arg::number, Arg::text}, true},
+        {"text", 1, 2, {Arg::control, Arg::number}, false},
+        {"expect", 2, 2, {Arg::control, Arg::text}, true},
         {"expect-menu", 2, 2, {Arg::number, Arg::menuState}, false},
         {"picture", 1, 1, {Arg::text}, false},
         {"post", 2, 3, {Arg::message, Arg::number, Arg::number}, false},
@@ -121,6 +122,16 @@ bool fits(Arg kind, const std::string& a, std::string& why) {
     case Arg::number:
         if (stepNumber(a, n)) return true;
         return why = "\"" + a + "\" is no number", false;
+    case Arg::control: {
+        size_t start = 0;
+        for (;;) {
+            const size_t slash = a.find('/', start);
+            if (!stepNumber(a.substr(start, slash == std::string::npos ? std::string::npos : slash - start), n))
+                return why = "\"" + a + "\" is no control id", false;
+            if (slash == std::string::npos) return true;
+            start = slash + 1;
+        }
+    }
     case Arg::key:
         if (stepKey(a, key)) return true;
         return why = "\"" + a + "\" is no key", false;

@@ -99,8 +99,31 @@ struct Target {
     int command = 0;
 };
 
+// "<id>/<id>...": the control of the last id inside the window of the ids before it, for an id
+// that two panes of one window both give a control of theirs. False when `a` is no such path.
+bool findByIdPath(HWND w, const std::string& a, HWND& found, std::string& why) {
+    if (a.find('/') == std::string::npos) return false;
+    HWND at = w;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = a.find('/', start);
+        const std::string part = a.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        long long id = 0;
+        if (part.empty() || !plat::ui::driver::stepNumber(part, id)) return false;
+        if (!(at = t::findById(at, int(id)))) return why = "no control " + a + " in the window", true;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    found = at;
+    return true;
+}
+
 bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why) {
     const std::string& a = s.args[arg];
+    if (!(arg == 0 && s.quoted)) {
+        HWND found = nullptr;
+        if (findByIdPath(w, a, found, why)) return found ? (out.window = found, true) : false;
+    }
     long long id = 0;
     const bool byId = !(arg == 0 && s.quoted) && plat::ui::driver::stepNumber(a, id);
     if (!byId) {
@@ -116,7 +139,7 @@ bool findTarget(HWND w, const Step& s, size_t arg, Target& out, std::string& why
             kinds = {WC_LISTVIEWW};  // a report list's row, or its empty space
         else if (s.verb == "tree" || ((s.verb == "right-click" || s.verb == "double-click") && s.args.size() > 1))
             kinds = {WC_TREEVIEWW};
-        else if (s.verb == "row" || s.verb == "open-row") kinds = {WC_LISTVIEWW, u"ListBox"};
+        else if (s.verb == "row" || s.verb == "open-row" || s.verb == "drag") kinds = {WC_LISTVIEWW, u"ListBox"};
         else if (s.verb == "text" && s.args.size() > 1) kinds = {WC_LISTVIEWW};
         else if (s.verb == "choose") kinds = {u"ComboBox", u"ListBox", WC_TABCONTROLW, WC_LISTVIEWW};
         bool fits = kinds.empty();
@@ -305,7 +328,8 @@ StepOutcome dragStep(HWND w, const Step& s, std::string& output, std::string& wh
 
 StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) {
     const std::string& v = s.verb;
-    if (v == "drag") return dragStep(w, s, output, why);
+    // Onto a row or a tree item; onto a whole control further below.
+    if (v == "drag" && s.args.size() > 3) return dragStep(w, s, output, why);
     if (v == "menu" || v == "hover") {
         // A window a modal box has disabled takes no menu choice until the box is gone.
         if (!IsWindowEnabled(w)) return StepOutcome::notYet;
@@ -459,6 +483,24 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
     if (v == "tree") {
         HTREEITEM item = treeItem(c, s.args[1]);
         if (!item || !t::clickTreeItem(c, item)) return fail(why, "control " + s.args[0] + " has no item " + s.args[1]);
+        return StepOutcome::done;
+    }
+    if (v == "drag") {
+        // A row of a list pressed, carried with the left button to the middle of another control
+        // and let go there.
+        Target onto;
+        if (!findTarget(w, s, 2, onto, why)) return StepOutcome::failed;
+        if (!onto.window) return fail(why, s.args[2] + " is a toolbar button: nothing is dropped on it");
+        RECT row{};
+        row.left = LVIR_LABEL;
+        if (!SendMessageW(c, LVM_GETITEMRECT, WPARAM(number(s.args[1])), reinterpret_cast<LPARAM>(&row)))
+            return fail(why, "control " + s.args[0] + " has no row " + s.args[1]);
+        RECT target{};
+        (void)GetWindowRect(onto.window, &target);
+        POINT to{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
+        (void)ScreenToClient(c, &to);
+        if (!t::drag(c, POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2}, to))
+            return fail(why, "control " + s.args[0] + " cannot be dragged from");
         return StepOutcome::done;
     }
     if (v == "drop") {

@@ -258,6 +258,8 @@ LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK upDownProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK trackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK progressProc(HWND, UINT, WPARAM, LPARAM);
+// The date and time picker (controls_datetime.cpp).
+LRESULT CALLBACK dateTimeProc(HWND, UINT, WPARAM, LPARAM);
 // controls_treeview.cpp, controls_tab.cpp, controls_tooltip.cpp.
 LRESULT CALLBACK treeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK tabControlProc(HWND, UINT, WPARAM, LPARAM);

@@ -1145,6 +1145,41 @@ TEST_F(DialogPicture, OwnerDrawnListItemsAreDrawnByTheOwnerInTheirPlaces) {
     EXPECT_TRUE(DestroyWindow(lists));
 }
 
+// An owner-drawn list of one height asks its owner for it as it is made, before the dialog's
+// WM_INITDIALOG (a combo box for its field, then its items), and keeps the answer when the
+// dialog's font comes.
+std::vector<std::string> g_measured;
+
+INT_PTR CALLBACK measuringDialogProc(HWND, UINT msg, WPARAM, LPARAM l) {
+    if (msg == WM_INITDIALOG) {
+        g_measured.push_back("init");
+        return TRUE;
+    }
+    if (msg != WM_MEASUREITEM) return FALSE;
+    auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+    g_measured.push_back(std::to_string(mi->CtlType) + " " + std::to_string(mi->CtlID) + " " + std::to_string(int(mi->itemID)));
+    mi->itemHeight = mi->CtlType == ODT_COMBOBOX && mi->itemID == UINT(-1) ? 20 : 17;
+    return TRUE;
+}
+
+TEST(OwnerDrawnLists, AskTheirOwnerForTheirHeightBeforeTheDialogStarts) {
+    g_measured.clear();
+    constexpr int kOwnerList = 1, kOwnerCombo = 2, kPlainList = 3;
+    uitest::DialogTemplate t(WS_POPUP | DS_SETFONT, 120, 80, u"Owner lists");
+    t.item(plat::ui::kListBoxOrdinal, u"", kOwnerList, LBS_OWNERDRAWFIXED | WS_VISIBLE, 4, 4, 50, 40)
+        .item(plat::ui::kComboBoxOrdinal, u"", kOwnerCombo, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VISIBLE, 60, 4,
+              50, 40)
+        .item(plat::ui::kListBoxOrdinal, u"", kPlainList, WS_VISIBLE, 4, 50, 50, 20);
+    HWND dlg = CreateDialogIndirectParamW(uitest::testModule(), t.get(), nullptr, measuringDialogProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(g_measured, (std::vector<std::string>{"2 1 0", "3 2 -1", "3 2 0", "init"}));
+    EXPECT_EQ(SendDlgItemMessageW(dlg, kOwnerList, LB_GETITEMHEIGHT, 0, 0), 17);
+    EXPECT_EQ(SendDlgItemMessageW(dlg, kOwnerCombo, CB_GETITEMHEIGHT, 0, 0), 17);
+    EXPECT_NE(SendDlgItemMessageW(dlg, kPlainList, LB_GETITEMHEIGHT, 0, 0), 17) << "a list of texts follows its font";
+    EXPECT_TRUE(DestroyWindow(dlg));
+    g_measured.clear();
+}
+
 // With LBS_USETABSTOPS an item's text after its tab starts at the stop LB_SETTABSTOPS gives, in
 // dialog units of the list's font; without the style the message is refused.
 TEST_F(DialogPicture, AListWithTabStopsDrawsWhatFollowsATabAtTheStop) {

@@ -9,6 +9,7 @@
 #include "CtMDLUT.h"
 #include "RstColorType.h"
 #include "RstReadKestrin.h"
+#include "RstSimd.h"
 #include "RstStatus.h"
 #include "RstTransformColorMDLUTLinear.h"
 #include "color_fixtures.h"
@@ -261,6 +262,38 @@ TEST(MDLUTLinearCreate, EightBitKernelMatchesTheInterpolation) {
                 ASSERT_EQ(0, std::memcmp(expect, got.data() + m * i, m)) << "G " << g << " M " << m << " pixel " << i;
             }
         }
+}
+
+// Both line kernels of three outputs, the portable and the AVX2 one, give mdlut_interpolate's
+// bits for every line length around the vector step, on every grid.
+TEST(MDLUTLinearCreate, PortableAndVectorKernelsMatchTheInterpolation) {
+    const bool vector = rst_cpu_simd_level() >= kRstSimdAvx2;
+    for (uint32_t g : {2u, 3u, 5u, 9u, 17u, 33u, 65u, 129u}) {
+        const std::vector<uint8_t> table = random_table(size_t(g) * g * g * 3, g + 7);
+        uint32_t k = 0;
+        while ((1u << k) < g - 1) ++k;
+        for (uint32_t width : {0u, 1u, 7u, 8u, 9u, 17u, 1000u}) {
+            std::vector<unsigned char> pixels = random_table(3 * size_t(width), g * 31 + width);
+            const unsigned char edges[] = {0, 1, 127, 128, 254, 255};
+            for (size_t i = 0; i < width && i < 216; ++i)
+                for (size_t a = 0, e = i; a < 3; ++a, e /= 6) pixels[3 * i + a] = edges[e % 6];
+            // A run of one colour over whole vector steps and into the next, then one channel off.
+            for (size_t i = 397; i < 470 && i < width; ++i)
+                for (size_t a = 0; a < 3; ++a) pixels[3 * i + a] = i == 469 && a == 1 ? pixels[3 * 396 + a] ^ 1 : pixels[3 * 396 + a];
+            std::vector<unsigned char> want(3 * size_t(width) + 1, 0xA5);
+            for (size_t i = 0; i < width; ++i)
+                mdlut_interpolate<uint8_t, 3, 3>(pixels.data() + 3 * i, want.data() + 3 * i, table.data(), g, 8 - k);
+            for (bool v : {false, true}) {
+                if (v && !vector) continue;
+                std::vector<unsigned char> got(3 * size_t(width) + 1, 0xA5);
+                ASSERT_TRUE(mdlut_kernel_8bit_3x3(table.data(), g, pixels.data(), got.data(), width, v));
+                ASSERT_EQ(got, want) << "G " << g << ", " << width << " pixels, " << (v ? "AVX2" : "portable");
+            }
+        }
+    }
+    const uint8_t t[4 * 4 * 4 * 3] = {};
+    unsigned char out[3];
+    EXPECT_FALSE(mdlut_kernel_8bit_3x3(t, 4, t, out, 1, false));  // G - 1 not a power of two
 }
 
 TEST(MDLUTLinearCreate, Refusals) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "RstColorType.h"
 #include "RstConvertBits24To8.h"
@@ -11,6 +12,7 @@
 #include "RstConvertBits8To1Threshold.h"
 #include "RstConvertLabToiLab.h"
 #include "RstReduceTone256To2Threshold.h"
+#include "RstSimd.h"
 #include "RstStatus.h"
 #include "color_fixtures.h"
 
@@ -44,6 +46,21 @@ TEST(Bits8To1, PacksAboveThresholdOnly) {
         std::vector<uint32_t> wide(c.samples.begin(), c.samples.end());
         EXPECT_EQ(read_all(s), pack_reference(wide, c.threshold)) << "threshold " << c.threshold;
     }
+}
+
+TEST(Bits8To1, VectorPackingGivesThePortableBytes) {
+    if (rst_cpu_simd_level() < kRstSimdAvx2) GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(81);
+    for (uint32_t n : {0u, 1u, 3u, 4u, 5u, 31u, 32u, 33u, 310u})
+        for (unsigned t : {0u, 1u, 127u, 128u, 200u, 254u}) {
+            std::vector<unsigned char> samples(size_t(n) * 8);
+            // Values on and around the threshold, and both halves of the byte range.
+            for (unsigned char& v : samples) v = static_cast<unsigned char>(rng() % 3 == 0 ? t + rng() % 3 - 1 : rng());
+            std::vector<unsigned char> want(n + 1, 0xA5), got(n + 1, 0xA5);
+            rst_pack_above_portable(samples.data(), n, t, want.data());
+            rst_pack_above_avx2(samples.data(), n, t, got.data());
+            EXPECT_EQ(got, want) << n << " bytes, threshold " << t;
+        }
 }
 
 TEST(Bits8To1, CreateChecks) {

@@ -124,6 +124,30 @@ TEST(ShrinkMask, RunsKeepTheirInsideAndShortRunsOnePixel) {
     }
 }
 
+TEST(ShrinkMask, RunsApartByLongPaperAsAlone) {
+    // Runs of 1 to 9 after gaps of 3 to 40 pixels of paper (which the stage passes eight at a
+    // time), each shrunk as it would be alone.
+    std::string line(3, '.'), expected(3, '.');
+    for (int k = 0; k < 40; ++k) {
+        const int length = 1 + k % 9, gap = 3 + (k * 7) % 38;
+        std::string kept(size_t(length), '.');
+        if (length == 1) kept[0] = '#';
+        else if (length <= 3) kept[1] = '#';
+        else if (length == 4) kept[2] = '#';
+        else
+            for (int i = 2; i < length - 2; ++i) kept[size_t(i)] = '#';
+        line += std::string(size_t(length), '#') + std::string(size_t(gap), '.');
+        expected += kept + std::string(size_t(gap), '.');
+    }
+    std::vector<std::string> rows(5, std::string(line.size(), '.'));
+    rows[2] = line;
+    Stage s(RstShrinkMask::create(mask_source(picture(rows)), false));
+    const std::vector<Bytes> out = drain(s.get());
+    std::string r;
+    for (unsigned char v : out[2]) r += v == On ? '#' : '.';
+    EXPECT_EQ(r, expected);
+}
+
 TEST(ShrinkMask, VerticalFlagKeepsOnlyWhatBothDirectionsKeep) {
     // A 7 × 7 square: across each row keeps columns 2..4, down each column rows 2..4.
     std::vector<std::string> rows(11, std::string(11, '.'));

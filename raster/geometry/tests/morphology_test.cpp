@@ -163,25 +163,35 @@ TEST(RstFilter1RLE, SkipResetAndAFailingSource) {
 }
 
 TEST(RstExpansionFilter, GrowsTheMatchingValue) {
-    // 2 × 2 window at (0, 0), fill 0: a 0-pixel becomes 255 when its right, lower or
-    // lower-right neighbour is 255.
-    const uint32_t w = 7, h = 6;
+    // A window at (0, 0) (or off its corner), fill 0: a pixel becomes 255 when any pixel of its
+    // window is 255; windows up to 16 wide and wider ones take different loops.
+    struct Case {
+        uint32_t w, h;
+        RstFilterWindow window;
+    } cases[] = {{7, 6, {2, 2, 0, 0}}, {41, 9, {5, 3, 2, 1}}, {70, 5, {16, 2, 3, 0}}, {70, 5, {17, 2, 16, 1}},
+                 {70, 4, {24, 3, 5, 2}}};
     std::mt19937 rng(3);
-    std::vector<Bytes> lines(h, Bytes(w));
-    for (Bytes& l : lines)
-        for (unsigned char& v : l) v = rng() % 4 == 0 ? 255 : 0;
-    const unsigned char zero = 0;
-    LineSource* src = LineSource::create(image_header(w, h, 8, 1), lines);
-    RstRead* f = RstExpansionFilter::create(src, {2, 2, 0, 0}, &zero, 255, 255);
-    const std::vector<Bytes> out = drain(f);
-    f->release();
-    ASSERT_EQ(out.size(), h);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            auto at = [&](uint32_t xx, uint32_t yy) { return xx < w && yy < h && lines[yy][xx] == 255; };
-            const bool want = at(x, y) || at(x + 1, y) || at(x, y + 1) || at(x + 1, y + 1);
-            EXPECT_EQ(out[y][x], want ? 255 : 0) << x << "," << y;
-        }
+    for (const Case& c : cases) {
+        std::vector<Bytes> lines(c.h, Bytes(c.w));
+        for (Bytes& l : lines)
+            for (unsigned char& v : l) v = rng() % (c.window.width * 2) == 0 ? 255 : static_cast<unsigned char>(rng() % 200);
+        const unsigned char zero = 0;
+        LineSource* src = LineSource::create(image_header(c.w, c.h, 8, 1), lines);
+        RstRead* f = RstExpansionFilter::create(src, c.window, &zero, 255, 255);
+        const std::vector<Bytes> out = drain(f);
+        f->release();
+        ASSERT_EQ(out.size(), c.h);
+        for (uint32_t y = 0; y < c.h; ++y)
+            for (uint32_t x = 0; x < c.w; ++x) {
+                bool want = false;
+                for (uint32_t j = 0; j < c.window.height; ++j)
+                    for (uint32_t i = 0; i < c.window.width; ++i) {
+                        const int64_t xx = int64_t(x) + i - c.window.origin_x, yy = int64_t(y) + j - c.window.origin_y;
+                        want = want || (xx >= 0 && yy >= 0 && xx < c.w && yy < c.h && lines[size_t(yy)][size_t(xx)] == 255);
+                    }
+                EXPECT_EQ(out[y][x], want ? 255 : lines[y][x]) << c.window.width << " wide at " << x << "," << y;
+            }
+    }
     // Outline copy never finds 0 in an image without it; a fill of 0 sets every pixel whose
     // window leaves the image.
     std::vector<Bytes> bright(5, Bytes(6, 200));

@@ -189,6 +189,20 @@ TEST(RstScaleIAR, BlockMeansRoundHalfUp) {
                     for (uint32_t dx = 0; dx < 2; ++dx) sum += lines[y * 3 + dy][(x * 2 + dx) * 3 + c];
                 EXPECT_EQ(out[y].at(x * 3 + c), (sum + 3) / 6) << x << ", " << y << " sample " << c;
             }
+    // Halving, which takes its own loop, for each sample count: odd last columns and lines left.
+    for (uint32_t samples : {1u, 3u, 4u}) {
+        const RstHeader g = image_header(9, 5, 8, samples);
+        const std::vector<Bytes> in = random_lines(g, samples);
+        const std::vector<Bytes> half = through(g, in, [](RstRead* s) { return RstScaleIAR::create(s, 2, 2); });
+        ASSERT_EQ(half.size(), 2u);
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+                for (uint32_t c = 0; c < samples; ++c) {
+                    const auto at = [&](uint32_t yy, uint32_t xx) { return unsigned(in[yy][xx * samples + c]); };
+                    const unsigned sum = at(2 * y, 2 * x) + at(2 * y, 2 * x + 1) + at(2 * y + 1, 2 * x) + at(2 * y + 1, 2 * x + 1);
+                    EXPECT_EQ(half[y].at(x * samples + c), (sum + 2) / 4) << samples << " samples at " << x << ", " << y;
+                }
+    }
 }
 
 TEST(RstScaleRLENN, RunEdgesMoveToTheNearestOutputEdge) {

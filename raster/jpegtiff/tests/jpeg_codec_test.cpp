@@ -439,7 +439,8 @@ TEST(JpegEncoder, BytesStayAsTheyWere) {
 }
 
 // The vector block coder against the portable one over blocks from empty to full, with runs
-// past sixteen zeros, a last coefficient at 63, and values up to the largest a code takes.
+// past sixteen zeros, a last coefficient at 63, and values up to the largest a code takes; and
+// both MCU coders against the portable block coder.
 TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
     const JpegKernels* avx2 = jpeg_avx2_kernels();
     if (!avx2) GTEST_SKIP() << "no AVX2 here";
@@ -449,9 +450,13 @@ TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
     JpegHuffmanRecord dc{}, ac{};
     ASSERT_EQ(JpegCodec_BuildHuffmanTable(context, &dc, kJpegAnnexKDcLuminance.counts, kJpegAnnexKDcLuminance.values, 16), 1);
     ASSERT_EQ(JpegCodec_BuildHuffmanTable(context, &ac, kJpegAnnexKAcLuminance.counts, kJpegAnnexKAcLuminance.values, 256), 1);
+    int32_t dc_codes[16][2], ac_codes[256][2];
+    jpeg_size_codes(dc.codes, 16, dc_codes);
+    jpeg_size_codes(ac.codes, 256, ac_codes);
     uint32_t state = 9;
     auto next = [&] { return state = state * 1664525u + 1013904223u; };
     std::vector<uint8_t> want(kJpegMaxBlockBytes * 4), got(kJpegMaxBlockBytes * 4);
+    int16_t group[6][64];
     for (int trial = 0; trial < 20000; ++trial) {
         int16_t block[64];
         const uint32_t density = next() % 65;  // of 64
@@ -460,13 +465,36 @@ TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
         if (trial % 3 == 0) block[63] = int16_t(1 + next() % 3);
         JpegBitWriter a{0, 0, want.data()}, b{0, 0, got.data()};
         int32_t dc_a = int32_t(next() % 200) - 100, dc_b = dc_a;
-        portable.encode_block(a, block, &dc_a, dc.codes, ac.codes);
-        avx2->encode_block(b, block, &dc_b, dc.codes, ac.codes);
+        portable.encode_block(a, block, &dc_a, dc_codes, ac_codes);
+        avx2->encode_block(b, block, &dc_b, dc_codes, ac_codes);
         jpeg_flush_bits(a);
         jpeg_flush_bits(b);
         ASSERT_EQ(a.out - want.data(), b.out - got.data()) << trial;
         ASSERT_TRUE(std::equal(want.data(), a.out, got.data())) << trial;
         ASSERT_EQ(dc_a, dc_b);
+
+        // The same blocks six at a time as an MCU of three components: each build's MCU coder
+        // writes what the portable block coder writes block by block, pending bits carried over.
+        std::memcpy(group[trial % 6], block, sizeof block);
+        if (trial % 6 != 5) continue;
+        const int components[6] = {0, 0, 0, 0, 1, 2};
+        std::vector<uint8_t> one(kJpegMaxBlockBytes * 8), mcu(kJpegMaxBlockBytes * 8);
+        JpegBitWriter single{0, 0, one.data()};
+        int32_t dcs_single[3] = {5, -7, 0};
+        for (int k = 0; k < 6; ++k)
+            portable.encode_block(single, group[k], &dcs_single[components[k]], dc_codes, ac_codes);
+        jpeg_flush_bits(single);
+        for (const JpegKernels* kernels : {&portable, avx2}) {
+            int32_t dcs[3] = {5, -7, 0};
+            const JpegBlockCoding coding[3] = {
+                {&dcs[0], dc_codes, ac_codes}, {&dcs[1], dc_codes, ac_codes}, {&dcs[2], dc_codes, ac_codes}};
+            JpegBitWriter w{0, 0, mcu.data()};
+            kernels->encode_blocks(w, group, components, 6, coding);
+            jpeg_flush_bits(w);
+            ASSERT_EQ(w.out - mcu.data(), single.out - one.data()) << kernels->name << " " << trial;
+            ASSERT_TRUE(std::equal(one.data(), single.out, mcu.data())) << kernels->name << " " << trial;
+            ASSERT_TRUE(std::equal(dcs, dcs + 3, dcs_single)) << kernels->name;
+        }
     }
     JpegCodec_FreeHuffmanTable(context, &dc);
     JpegCodec_FreeHuffmanTable(context, &ac);

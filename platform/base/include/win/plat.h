@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "win/types.h"
@@ -60,6 +61,12 @@ WINBASEAPI bool hostRunsAsService();
 // CopyFileW, with the copy flushed but not its folder's new name: for one who places several
 // files in one folder and then flushes the folder once with syncFolderOf.
 WINBASEAPI BOOL copyFileLeavingFolderUnsynced(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+// CopyFileW (replacing) of each pair, all copies flushed at once and only then each put in its
+// target's place, the folders not flushed: for one who places several files together. FALSE at
+// the first refusal or failure, with the last error and the pair's index in *failed; the copies
+// put in place before it stay.
+WINBASEAPI BOOL copyFilesFlushedTogether(const std::vector<std::pair<std::u16string, std::u16string>>& copies,
+                                         size_t* failed = nullptr);
 // Flushes the names in a folder (a Windows path) to the disk.
 WINBASEAPI void syncFolderOf(LPCWSTR folder);
 

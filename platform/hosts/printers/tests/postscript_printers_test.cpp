@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "htmlhelp.h"
+#include "plat_shell.h"
 #include "plat_ui.h"
 #include "control_picture.h"
 #include "plat_ui_testing.h"
@@ -399,6 +401,217 @@ TEST(PostscriptQueue, TheAdvancedTreeIsDrawnInEnglishAndGerman) {
     ClosePrinter(printer);
     const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled" + manifests);
     EXPECT_EQ(checked.out, "ok\n") << checked.err;
+}
+
+// The tree's push buttons as a person runs them: a selected button item is run by the button
+// named as the item below the tree. "Set Features to Default" puts a choice made before back to
+// its default; "Help" opens the driver's help at the tree's page through the HTML Help control.
+TEST(PostscriptQueue, TheTreesPushButtonsRestoreDefaultsAndOpenHelp) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<BYTE> before = applicationDevmode(printer);
+    ASSERT_FALSE(before.empty());
+    std::vector<BYTE> after(before.size(), 0);
+    std::u16string chosen, restored, buttonText;
+    bool buttonShown = false, listShown = true;
+    plat::shell::clearHelpCalls();
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
+        HWND button = FindWindowExW(page, nullptr, u"BUTTON", nullptr);
+        ASSERT_TRUE(tree && choices && button);
+        const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        HTREEITEM rotation = findNode(tree, root, u"Image Rotation", nullptr);
+        ASSERT_NE(rotation, nullptr);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(rotation));
+        SendMessageW(choices, CB_SETCURSEL, 1, 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(101, CBN_SELCHANGE), LPARAM(choices));
+        chosen = shownText(tree, rotation);
+        HTREEITEM defaults = findNode(tree, root, u"Set Features to Default", nullptr);
+        ASSERT_NE(defaults, nullptr);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(defaults));
+        buttonShown = IsWindowVisible(button) && IsWindowEnabled(button);
+        listShown = IsWindowVisible(choices);
+        WCHAR text[64] = {};
+        GetWindowTextW(button, text, 64);
+        buttonText = text;
+        EXPECT_TRUE(plat::ui::testing::click(button));
+        restored = shownText(tree, rotation);
+        HTREEITEM help = findNode(tree, root, u"Help", nullptr);
+        ASSERT_NE(help, nullptr);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(help));
+        EXPECT_TRUE(plat::ui::testing::click(button));
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_OK)));
+    }});
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(after.data()),
+                                  nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    ClosePrinter(printer);
+    EXPECT_EQ(chosen, u"Image Rotation 180 Degrees: Portrait");
+    EXPECT_TRUE(buttonShown);
+    EXPECT_FALSE(listShown) << "a button item has no choices";
+    EXPECT_EQ(buttonText, u"Set Features to Default");
+    EXPECT_EQ(restored, u"Image Rotation 180 Degrees: No Rotation");
+    const auto calls = plat::shell::helpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].command, UINT(HH_HELP_CONTEXT));
+    EXPECT_EQ(calls[0].data, 1300u);
+    const std::u16string file = calls[0].file;
+    EXPECT_EQ(file.substr(file.size() - 13), u"\\psextras.chm");
+}
+
+// A stored secure job cannot stand on a queue without the storage device: an application's device
+// mode asking for one opens the printing preferences as a normal job without a word, and OK hands
+// back the normal job (the plug-in's job flags cleared). The queue's installed options say the
+// storage device is not there, as the core keeps them once a person says so in the printer's
+// device settings.
+TEST(PostscriptQueue, ASecureJobWithoutTheStorageDeviceOpensAsANormalJob) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer, nullptr);
+    {
+        DWORD type = 0, needed = 0;
+        std::vector<BYTE> installed(4096);
+        ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeyword"), &type, installed.data(), DWORD(installed.size()),
+                                  &needed),
+                  DWORD(ERROR_SUCCESS));
+        std::string text(reinterpret_cast<const char*>(installed.data()), needed);
+        const std::string on("CVHardDisk\0True\0", 16);
+        const size_t at = text.find(on);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, on.size(), std::string("CVHardDisk\0False\0", 17));
+        const DWORD size = DWORD(text.size());
+        ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeyword"), REG_BINARY,
+                                  reinterpret_cast<BYTE*>(text.data()), size),
+                  DWORD(ERROR_SUCCESS));
+        ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeywordSize"), REG_DWORD,
+                                  reinterpret_cast<BYTE*>(const_cast<DWORD*>(&size)), sizeof size),
+                  DWORD(ERROR_SUCCESS));
+    }
+    std::vector<BYTE> in = applicationDevmode(printer);
+    ASSERT_GT(in.size(), size_t(328));
+    // "$JobType" Secure: flag 0x4 of the plug-in's part, offset 32.
+    BYTE* part = in.data() + in.size() - 328;
+    DWORD flags = 0;
+    std::memcpy(&flags, part + 32, 4);
+    ASSERT_EQ(flags & DWORD(0x4 | 0x8 | 0x40), 0u);
+    flags |= 0x4;
+    std::memcpy(part + 32, &flags, 4);
+    std::vector<BYTE> out(in.size(), 0);
+    size_t boxes = 0;
+    plat::ui::clearMessageBoxCalls();
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        boxes = plat::ui::messageBoxCalls().size();
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_OK)));
+    }});
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    ClosePrinter(printer);
+    EXPECT_EQ(boxes, 0u) << "no message";
+    std::memcpy(&flags, out.data() + out.size() - 328 + 32, 4);
+    EXPECT_EQ(flags & DWORD(0x4 | 0x8 | 0x40), 0u) << "a normal job";
+}
+
+// The marks a person reads in the tree: an application's device mode whose output tray and
+// staple conflict in the description opens with the tray's row carrying the warning sign, and the
+// colour correction, switched off once the system handles colour, carries the grey no-entry sign;
+// PIL finds the yellow sign and
+// the grey one left of those rows' texts in the drawn tree, and neither beside a plain row.
+TEST(PostscriptQueue, TheTreeMarksAConstrainedChoiceAndAnItemSwitchedOff) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    std::vector<BYTE> in = applicationDevmode(printer);
+    ASSERT_GT(in.size(), sizeof(DEVMODEW) + 4096);
+    static const char kPairs[] = "CVOutputOptions\0InnerTray\0CVStaple\0" "2Staples\0";
+    std::memcpy(in.data() + sizeof(DEVMODEW) + 8, kPairs, sizeof kPairs);
+    std::vector<BYTE> out(in.size(), 0);
+    uitest::giveTheEngineItsFont();
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    struct Row {
+        std::u16string text;
+        int image;
+    };
+    std::vector<Row> rows;
+    std::string bands;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND tree = FindWindowExW(PropSheet_GetCurrentPageHwnd(sheet), nullptr, WC_TREEVIEWW, nullptr);
+        ASSERT_NE(tree, nullptr);
+        const auto top = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        expandAll(tree, top);
+        // Colour handled by the system switches the driver's own colour correction off.
+        HTREEITEM icm = findNode(tree, top, u"ICM Method", nullptr);
+        HWND choices = FindWindowExW(PropSheet_GetCurrentPageHwnd(sheet), nullptr, u"COMBOBOX", nullptr);
+        ASSERT_TRUE(icm && choices);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(icm));
+        ASSERT_GT(SendMessageW(choices, CB_GETCOUNT, 0, 0), 1);
+        SendMessageW(choices, CB_SETCURSEL, 1, 0);
+        SendMessageW(PropSheet_GetCurrentPageHwnd(sheet), WM_COMMAND, MAKEWPARAM(101, CBN_SELCHANGE), LPARAM(choices));
+        std::vector<HTREEITEM> nodes;
+        for (auto node = top; node;
+             node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, LPARAM(node))))
+            nodes.push_back(node);
+        for (HTREEITEM node : nodes) {
+            TVITEMW item{};
+            item.mask = TVIF_IMAGE;
+            item.hItem = node;
+            SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item));
+            rows.push_back({shownText(tree, node), item.iImage});
+        }
+        // The tray's row, the first row switched off and the first plain row, each drawn in view.
+        const int plain = rows.empty() ? -1 : rows.front().image;
+        int picked[3] = {-1, -1, -1};
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].text == u"Output Destination: Inner Tray") picked[0] = int(i);
+            if (rows[i].text == u"RGB Color Correction: Standard") picked[1] = int(i);
+            if (picked[2] < 0 && rows[i].image == plain && rows[i].text.find(u": ") != std::u16string::npos) picked[2] = int(i);
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (picked[k] < 0) continue;
+            HTREEITEM node = nodes[size_t(picked[k])];
+            SendMessageW(tree, TVM_ENSUREVISIBLE, 0, LPARAM(node));
+            RECT r{};
+            std::memcpy(&r, &node, sizeof node);
+            SendMessageW(tree, TVM_GETITEMRECT, TRUE, LPARAM(&r));
+            const std::string png = root + "/marks_" + std::to_string(k) + ".png";
+            EXPECT_TRUE(plat::ui::renderWindowPng(tree, png));
+            bands += " " + png + ":" + std::to_string(r.top) + ":" + std::to_string(r.bottom) + ":" + std::to_string(r.left);
+        }
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDCANCEL);
+    ClosePrinter(printer);
+    std::string listing;
+    for (const Row& r : rows) listing += std::string(r.text.begin(), r.text.end()) + " [" + std::to_string(r.image) + "]\n";
+    const Outcome counted = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image\n"
+        "for band in sys.argv[1:]:\n"
+        "    path, top, bottom, left = band.rsplit(':', 3)\n"
+        "    im = Image.open(path).convert('RGB')\n"
+        "    px = [im.getpixel((x, y)) for y in range(int(top), int(bottom)) for x in range(0, int(left))]\n"
+        "    yellow = sum(1 for r, g, b in px if r > 200 and g > 150 and b < 80)\n"
+        "    grey = sum(1 for r, g, b in px if r == g == b and 0x70 <= r <= 0x90)\n"
+        "    print(yellow, grey)\n\"" + bands);
+    ASSERT_EQ(counted.status, 0) << counted.err;
+    std::vector<int> n;
+    for (const char* p = counted.out.c_str(); *p;) {
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p) break;
+        n.push_back(int(v));
+        p = end;
+    }
+    ASSERT_EQ(n.size(), 6u) << "a constrained row, a row switched off and a plain row\n" << listing;
+    EXPECT_GT(n[0], 20) << "the warning sign beside the tray";
+    EXPECT_EQ(n[1], 0);
+    EXPECT_GT(n[3], 40) << "the grey sign beside the item switched off";
+    EXPECT_EQ(n[2], 0);
+    EXPECT_EQ(n[4] + n[5], 0) << "no sign beside a plain row";
 }
 
 // The core's part of a device mode, as an application may hand it back: a known choice is kept, an

@@ -8,7 +8,10 @@
 //   Enum\USBPRINT\<node>\Q&USBnnn                                       Device Parameters\PortName, Control
 //   Control\Print\Monitors\USB Monitor\Ports\USBnnn
 //   Control\DeviceClasses\{6bdd1fc6-...}\##?#USB#Vid_vvvv&Pid_pppp&MI_01#P&0001#{6bdd1fc6-...}   DeviceInstance
-// each present device with a Control subkey. The scanner function's interface path (\\?\ and
+// the devices, functions and node each with its "HardwareID" (REG_MULTI_SZ) as Plug and Play
+// writes it: USB\VID_VVVV&PID_PPPP (upper-case hex), with "&MI_00" or "&MI_01" for the
+// functions, and "USBPRINT\<node>" then "<node>" for the node; each present device with a
+// Control subkey. The scanner function's interface path (\\?\ and
 // the DeviceClasses key's name after "##?#") with "\Pipe01" and "\Pipe00" opens the printer's
 // status channel for requests and answers (outside/device/status_face.h). The spooler's port is the first USBnnn the USB
 // monitor has not given yet. Platform-internal and for tests.

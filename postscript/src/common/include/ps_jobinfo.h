@@ -45,6 +45,10 @@ inline constexpr DWORD kJobInfoBlockBytes = 2840;
 inline constexpr DWORD kJobInfoMagic = 0x547A4A49;
 inline constexpr DWORD kJobInfoVersion = 1;
 inline constexpr DWORD kJobInfoHeaderBytes = 16;
+// The private escape that carries the block from psdialogs to psrender, and its data's tag: the
+// bytes "VPZT" and "SPZT" read as little-endian numbers. The data is the tag, then the block.
+inline constexpr DWORD kJobInfoEscape = 0x545A5056;
+inline constexpr DWORD kJobInfoTag = 0x545A5053;
 
 class JobInfoBlock {
 public:

@@ -181,8 +181,9 @@ void Writer::fullOwner() {
     DefaultJobAccountInfo(&record);
     (void)c_.Info()->GetRecord(kJobInfoAccount, &record, sizeof record);
     WCHAR password[17] = {};
-    // At most 16 characters: a longer owner password leaves the record's own.
-    if (c_.Info()->GetTextW(kJobInfoOwnerPassword, password, 2 + 4 * 16))
+    // At most 16 characters: a longer owner password leaves the record's own, and so does none
+    // (the account tool's answer is the record's own).
+    if (c_.Info()->IsSet(kJobInfoOwnerPassword) && c_.Info()->GetTextW(kJobInfoOwnerPassword, password, 2 + 4 * 16))
         std::memcpy(record.password, password, sizeof password);
     rawJobAttr(ansiSlot(kJobInfoHostAddressItem));
     hostName();

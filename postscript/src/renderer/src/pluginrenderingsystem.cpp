@@ -18,10 +18,6 @@
 namespace {
 
 constexpr char kPsSource[] = "pluginrenderingsystem.cpp";
-// The private escape's code and its data's tag: the bytes "VPZT" and "SPZT" as little-endian
-// numbers.
-constexpr ULONG kJobInfoEscape = 0x545A5056;
-constexpr DWORD kJobInfoTag = 0x545A5053;
 
 std::atomic<LONG> g_locks{0};
 

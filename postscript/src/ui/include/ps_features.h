@@ -70,6 +70,7 @@ public:
     HRESULT EnumConstrainedOptionsAll(const char* feature, char* list, DWORD capacity, DWORD* size);
     HRESULT EnumHideOptionsAll(const char* feature, StringList* hidden);
     DWORD getItemState(const char* keyword);
+    // Every item's state and option marks from the current settings.
     void markAllItems();
 
     // Defaults: the option, the number and the text a setting returns to.
@@ -87,6 +88,8 @@ public:
     DWORD getColorCorrectionKinds() const;
     BOOL lacksStapleAndPunch() const;
     BOOL isJobRestricted();
+    // The job account tool can be made and the user has switched it on.
+    BOOL isAccountToolInUse();
 
     // Where the context's message boxes go; every page, dialog and the tree set it.
     HWND owner = nullptr;
@@ -95,6 +98,8 @@ public:
 
 private:
     int indexOf(const char* keyword) const;
+    BOOL hasFeature(const char* keyword) const;
+    void indexItems();
     BOOL currentOption(const char* keyword, char* out, DWORD size) const;
     BOOL readItem(int i);
     BOOL applyOption(const char* keyword, const char* option);
@@ -109,6 +114,13 @@ private:
     BOOL mixedFlag(const char* keyword) const;
     void applyState(int i);
     void markOptions(int i);
+    void markItem(int i);
+    // Re-marks only the items whose last marking read a setting changed since.
+    void markChangedItems();
+    void noteChanged(int i, BOOL core);
+    void noteRead(int i) const;
+    void noteCoreRead() const;
+    void noteOutsideRead() const;
     void displayNames(const char* feature, const char* option, WCHAR* featureName, WCHAR* optionName);
     BOOL buildItem(int i, const struct TemplateRow& row);
     void buildOtherFeature(int i, const char* keyword, BYTE level);
@@ -137,4 +149,6 @@ private:
     OptionConfigFile* presets_ = nullptr;
     PrinterDataValue* values2_ = nullptr;
     KeywordInfo* infos_ = nullptr;
+    struct Lookup;
+    Lookup* lookup_ = nullptr;
 };

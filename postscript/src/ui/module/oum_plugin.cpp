@@ -1,9 +1,9 @@
 // The plug-in object the PostScript driver talks to: its signature and private device mode, the
 // driver's interface it keeps, the capabilities and standard pages it answers for, and the
 // printer and driver events it turns into the printer set-up, and the document sheet's
-// "Advanced" tree of every setting of the printer. The printer sheet's page and the document
-// events are not served by this build (E_NOTIMPL); a driver too old for the plug-in's items gets
-// a warning.
+// "Advanced" tree of every setting of the printer, and the document events of its DCs. The
+// printer sheet's page is not served by this build (E_NOTIMPL); a driver too old for the
+// plug-in's items gets a warning.
 
 // The common sheet's records carry UTF-16 texts, as Windows declares them for a Unicode build.
 #if defined(_WIN32) && !defined(UNICODE)
@@ -26,6 +26,8 @@
 #include "ps_model.h"
 #include "ps_treepage.h"
 #include "ps_devmode.h"
+#include "ps_docevents.h"
+#include "ps_pdvalue.h"
 #include "ps_memory.h"
 #include "ps_setup.h"
 #include "ps_uicntrl.h"
@@ -321,9 +323,16 @@ public:
     STDMETHODIMP UpdateExternalFonts(HANDLE, HANDLE, PWSTR) override { return E_NOTIMPL; }
     STDMETHODIMP QueryJobAttributes(HANDLE, PDEVMODEW, DWORD, LPBYTE) override { return E_NOTIMPL; }
     STDMETHODIMP HideStandardUI(DWORD mode) override { return mode == OEMCUIP_DOCPROP ? S_OK : E_NOTIMPL; }
-    STDMETHODIMP DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT result) override {
-        if (result) *result = 0;
-        return E_NOTIMPL;
+    STDMETHODIMP DocumentEvent(HANDLE printer, HDC hdc, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
+                               PINT result) override {
+        PrinterDataValue values(printer);
+        if (values.IsPSFeaturesDisabled(0)) {
+            if (result) *result = 0;
+            return E_NOTIMPL;
+        }
+        const int answer = HandleDocumentEvent(printer, hdc, event, inSize, in, outSize, out);
+        if (result) *result = answer;
+        return S_OK;
     }
 
     ~OumPlugin() {

@@ -1,7 +1,7 @@
 // The feature context: one item per setting of the printer, built from the template in tree
 // order, each read from and written to the store its keyword's family names, every change
 // checked against the coded rules and the core's constraints, followed by its dependent changes,
-// then every item re-marked.
+// then the items re-marked whose last marking read a setting the change wrote.
 
 // The common sheet's records carry UTF-16 texts, as Windows declares them for a Unicode build.
 #if defined(_WIN32) && !defined(UNICODE)
@@ -10,9 +10,16 @@
 #endif
 #include "ps_features.h"
 
+#include <objbase.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "ps_core.h"
 #include "ps_devmode.h"
@@ -32,16 +39,21 @@ constexpr DWORD kDefaultIcon = 64072;
 constexpr DWORD kResolveConflicts = 2;
 constexpr int kMaxCollected = 15;
 constexpr int kMaxApplied = 14;
+// The job account tool: its switch, and the class and interface it is made with.
+constexpr DWORD kFunctionAccountTool = 0x2, kFunctionSlot = 1, kToolSwitchSource = 1;
+constexpr CLSID kAccountToolClass = {0xF2A5AEC9, 0x686E, 0x4C95, {0xBD, 0x6D, 0xDD, 0x58, 0xDD, 0x40, 0xE3, 0xA7}};
+constexpr IID kAccountToolInterface = {0xF8CEAD2F, 0xBF3E, 0x4DA0, {0xA9, 0x61, 0x29, 0x74, 0x14, 0xCF, 0xCA, 0x4C}};
 // The device mode's field bits of the colour management fields.
 constexpr DWORD kFieldIcmMethod = 0x00800000, kFieldIcmIntent = 0x01000000;
 
 // String ids of the texts the context shows.
 constexpr DWORD kStrConflict = 23143;
 constexpr DWORD kStrNoStorage = 23118;
+constexpr DWORD kStrAccountTool = 23152;
 constexpr DWORD kStrChangedAsFollows = 23301;
 constexpr DWORD kStrSpooling = 23154;
 constexpr DWORD kStrJobTypeSpooling = 23155;
-constexpr DWORD kStrSpoolingOff = 23156;
+constexpr DWORD kStrChangedOnOpening = 23156;
 
 }  // namespace
 
@@ -111,6 +123,21 @@ namespace {
 #include "feature_rules.inc"
 
 constexpr int kRows = int(sizeof kTemplate / sizeof kTemplate[0]);
+
+// The rules of one feature, in table order (the first rule that holds gives the message), found
+// by the feature's keyword: a change looks only at its own feature's rules.
+template <class Rule, size_t N>
+const std::vector<const Rule*>& rulesOf(const Rule (&table)[N], const char* feature) {
+    static const auto index = [&table] {
+        std::unordered_map<std::string_view, std::vector<const Rule*>> m;
+        for (const Rule& r : table) m[r.feature].push_back(&r);
+        return m;
+    }();
+    static const std::vector<const Rule*> none;
+    if (!feature) return none;
+    const auto at = index.find(feature);
+    return at == index.end() ? none : at->second;
+}
 
 bool inList(const char* list, const char* text) {
     for (const char* p = list; p && *p; p += std::strlen(p) + 1)
@@ -394,12 +421,36 @@ void formatWide(WCHAR* out, DWORD chars, const WCHAR* format, const WCHAR* const
 
 }  // namespace
 
+// The context's keywords by name: the items once built, and the printer's features.
+struct FeatureContext::Lookup {
+    std::unordered_map<std::string_view, int> items;
+    std::unordered_set<std::string_view> features;
+    bool itemsIndexed = false;
+    // What each item's last marking read: the items whose settings it read, whether it asked the
+    // core (whose constraints between its own features the context cannot see, so any change of
+    // a core option re-marks it), whether it read a value kept outside the items (printer data,
+    // presets, the installed options: read again at every change).
+    struct Reads {
+        std::vector<int> items;
+        bool core = false;
+        bool outside = false;
+    };
+    std::vector<Reads> reads;
+    int recording = -1;
+    std::vector<BYTE> changed;  // items changed since their readers were last marked
+    bool coreChanged = false;
+    bool marked = false;
+};
+
 FeatureContext::FeatureContext(IPrintCoreUI2* core, POEMUIOBJ object, HANDLE printer)
     : core_(core), object_(object), printer_(printer) {
     resources_ = GetModelModule();
     values_ = PsNew<PrinterDataValue>(printer);
     presets_ = PsNew<OptionConfigFile>(printer);
     makeFeatureList();
+    lookup_ = PsNew<Lookup>();
+    if (lookup_)
+        for (int f = 0; f < features_.Count(); ++f) lookup_->features.insert(features_.GetAt(f));
     // The count is what the walk of buildItems makes, so the array holds no item left empty.
     WORD count = 0;
     bool pending = false;
@@ -421,7 +472,7 @@ FeatureContext::FeatureContext(IPrintCoreUI2* core, POEMUIOBJ object, HANDLE pri
             }
             continue;
         }
-        if (*row.keyword && features_.Contains(row.keyword)) ++count;
+        if (*row.keyword && hasFeature(row.keyword)) ++count;
         ++r;
     }
     itemCount_ = count;
@@ -474,16 +525,16 @@ void FeatureContext::makeFeatureList() {
         case kNever:
             break;
         case kHas:
-            present = features_.Contains(a.has);
+            present = hasFeature(a.has);
             break;
         case kHasEither:
-            present = features_.Contains(a.has) || features_.Contains(a.orHas);
+            present = hasFeature(a.has) || hasFeature(a.orHas);
             break;
         case kColor:
             present = color;
             break;
         }
-        if (present && !features_.Contains(a.keyword)) features_.Add(a.keyword);
+        if (present && !hasFeature(a.keyword)) features_.Add(a.keyword);
     }
 }
 
@@ -524,6 +575,7 @@ FeatureContext::~FeatureContext() {
     PsDelete(presets_);
     PsDelete(values_);
     PsDelete(values2_);
+    PsDelete(lookup_);
 }
 
 const WCHAR* FeatureContext::getNickName() {
@@ -861,17 +913,38 @@ OPTITEM* FeatureContext::buildItems(DEVMODEW* devmode) {
             }
             continue;
         }
-        if (*row.keyword && features_.Contains(row.keyword)) {
+        if (*row.keyword && hasFeature(row.keyword)) {
             (void)buildItem(i, row);
             built_ = WORD(++i);
         }
         ++r;
     }
     for (WORD k = 0; k < built_; ++k) (void)readItem(k);
+    indexItems();
     return items_;
 }
 
+void FeatureContext::indexItems() {
+    if (!lookup_) return;
+    lookup_->items.clear();
+    for (WORD i = 0; items_ && i < built_; ++i) {
+        const auto* data = reinterpret_cast<const FeatureItemData*>(items_[i].UserData);
+        if (data && data->keyword) lookup_->items.emplace(data->keyword, i);
+    }
+    lookup_->itemsIndexed = true;
+}
+
+BOOL FeatureContext::hasFeature(const char* keyword) const {
+    if (!keyword) return FALSE;
+    if (lookup_) return lookup_->features.count(keyword) != 0;
+    return features_.Contains(keyword);
+}
+
 int FeatureContext::indexOf(const char* keyword) const {
+    if (keyword && lookup_ && lookup_->itemsIndexed) {
+        const auto at = lookup_->items.find(keyword);
+        return at == lookup_->items.end() ? -1 : at->second;
+    }
     for (WORD i = 0; items_ && i < built_; ++i) {
         const auto* data = reinterpret_cast<const FeatureItemData*>(items_[i].UserData);
         if (data && data->keyword && (!keyword || same(data->keyword, keyword))) return i;
@@ -891,6 +964,7 @@ const StringList* FeatureContext::getOptionList(const char* keyword) const {
 
 BOOL FeatureContext::getOptionKeyword(const char* keyword, char* out, DWORD size) const {
     const int i = indexOf(keyword);
+    noteRead(i);
     if (i < 0 || !out || !items_[i].pOptType || items_[i].pOptType->Type != TVOT_LISTBOX) return FALSE;
     const char* o = infos_[i].options.GetAt(items_[i].Sel);
     if (!o || std::strlen(o) >= size) return FALSE;
@@ -905,6 +979,7 @@ BOOL FeatureContext::currentOption(const char* keyword, char* out, DWORD size) c
 
 BOOL FeatureContext::getSelection(const char* keyword, LONG* out) const {
     const int i = indexOf(keyword);
+    noteRead(i);
     if (i < 0 || !out) return FALSE;
     *out = items_[i].Sel;
     return TRUE;
@@ -941,6 +1016,7 @@ BOOL FeatureContext::setItemFlags(const char* keyword, DWORD bits, BOOL on) {
         data->state |= bits;
     else
         data->state &= ~bits;
+    noteChanged(i, FALSE);
     if (same(keyword, "$JobType")) (void)setItemFlags("!JobTypeBitmap", bits, on);
     return TRUE;
 }
@@ -967,6 +1043,7 @@ BOOL FeatureContext::setOptionFlags(const char* keyword, const char* option, DWO
                                                                                       : BYTE(OPTPF_HIDE | OPTPF_DISABLED | OPTPF_OVERLAY_WARNING_ICON);
     BYTE& f = items_[i].pOptType->pOptParam[o].Flags;
     f = on ? BYTE(f | bits) : BYTE(f & ~bits);
+    noteChanged(i, FALSE);
     return TRUE;
 }
 
@@ -998,6 +1075,7 @@ DWORD FeatureContext::setExtensionState(const char* keyword, DWORD operation) {
 
 BOOL FeatureContext::getCoreOption(const char* feature, char* out, DWORD size, DWORD* length) const {
     if (!core_ || !feature || !out) return FALSE;
+    noteCoreRead();
     char request[kListBytes] = {};
     const size_t n = std::strlen(feature);
     if (n + 2 > sizeof request) return FALSE;
@@ -1023,6 +1101,8 @@ BOOL FeatureContext::mixedFlag(const char* keyword) const {
     if (!dm_) return FALSE;
     const char* flag = same(keyword, "$UIStaple") ? "$MixSizedStapleDocument" : same(keyword, "$UIPunch") ? "$MixSizedPunchDocument" : nullptr;
     if (!flag) return FALSE;
+    // The flag is written only with the merged item's own option.
+    noteRead(indexOf(keyword));
     DWORD on = 0;
     return dm_->Get(flag, kDmFlag, &on, sizeof on, FALSE) && on;
 }
@@ -1052,6 +1132,27 @@ const char* mapPosition(const FeatureContext& c, const char* merged, const char*
             same(toCore ? table[r].merged : table[r].core, option))
             return toCore ? table[r].core : table[r].merged;
     return option;
+}
+
+}  // namespace
+
+namespace {
+
+bool isLargeSize(const char* paper) {
+    for (const char* s : kLargeSizes)
+        if (same(paper, s)) return true;
+    return false;
+}
+
+// Finisher type A staples mixed sizes only where the large sheet lies across the small one: a
+// large paper in portrait or a small one in landscape cannot be stapled mixed.
+bool finisherABlocks(const char* paper, const char* orientation) {
+    return isLargeSize(paper) == same(orientation, "Portrait");
+}
+
+bool finisherAChosen(const FeatureContext& c) {
+    char output[64] = {};
+    return c.getOptionKeyword("TZOutputOptions", output, sizeof output) && same(output, "FinisherTypeA");
 }
 
 }  // namespace
@@ -1145,9 +1246,15 @@ BOOL FeatureContext::readItem(int i) {
     return TRUE;
 }
 
-BOOL FeatureContext::isPresetKeyword(const char* keyword) const { return presets_ && presets_->Find(keyword) != nullptr; }
+BOOL FeatureContext::isPresetKeyword(const char* keyword) const {
+    noteOutsideRead();
+    return presets_ && presets_->Find(keyword) != nullptr;
+}
 
-BOOL FeatureContext::isHardDiskInstalled() const { return IsOptionInstalled(printer_, private_); }
+BOOL FeatureContext::isHardDiskInstalled() const {
+    noteOutsideRead();
+    return IsOptionInstalled(printer_, private_);
+}
 
 BOOL FeatureContext::isMonoLargeMemory() {
     if (isColorDevice()) return FALSE;
@@ -1163,20 +1270,41 @@ BOOL FeatureContext::isCollateAvailable() {
 }
 
 DWORD FeatureContext::getColorCorrectionKinds() const {
-    return (features_.Contains("TZRGBCorrection") ? 1u : 0u) | (features_.Contains("TZCMYKCorrectionSTD") ? 2u : 0u);
+    return (hasFeature("TZRGBCorrection") ? 1u : 0u) | (hasFeature("TZCMYKCorrectionSTD") ? 2u : 0u);
 }
 
 BOOL FeatureContext::lacksStapleAndPunch() const {
-    return !features_.Contains("TZStaple") && !features_.Contains("TZPunch");
+    return !hasFeature("TZStaple") && !hasFeature("TZPunch");
 }
 
 BOOL FeatureContext::isJobRestricted() {
+    noteOutsideRead();
     if (!values_ || values_->IsPSFeaturesDisabled(0)) return FALSE;
     if (values_->GetJobAccountStatus(source_)) return TRUE;
     char job[32] = {};
     if (dm_ && dm_->Get("$JobType", kDmOption, job, sizeof job, FALSE) && !same(job, "Normal") && isPresetKeyword("$JobType"))
         return TRUE;
     return FALSE;
+}
+
+BOOL FeatureContext::isAccountToolInUse() {
+    noteOutsideRead();
+    if (!values_ || !values_->HasCapability(kCapAccountTool) ||
+        !values_->IsFunctionEnabled(kFunctionAccountTool, kFunctionSlot, kToolSwitchSource))
+        return FALSE;
+    // Available only when the tool can be made; it is released at once.
+    bool made = false;
+    if (SUCCEEDED(CoInitialize(nullptr))) {
+        IUnknown* tool = nullptr;
+        if (SUCCEEDED(CoCreateInstance(kAccountToolClass, nullptr, CLSCTX_INPROC_SERVER, kAccountToolInterface,
+                                       reinterpret_cast<void**>(&tool))) &&
+            tool) {
+            made = true;
+            tool->Release();
+        }
+        CoUninitialize();
+    }
+    return made;
 }
 
 // ---- rules
@@ -1186,8 +1314,9 @@ BOOL FeatureContext::evaluate(const RuleCondition* list, int count, char* reason
     while (i < count) {
         const RuleCondition& c = list[i];
         bool truth;
-        char current[kListBytes] = {};
-        if (!features_.Contains(c.feature))
+        char current[kListBytes];
+        current[0] = 0;
+        if (!hasFeature(c.feature))
             truth = c.absent != 0;
         else
             truth = currentOption(c.feature, current, sizeof current) && inList(c.options, current) != (c.negate != 0);
@@ -1258,8 +1387,9 @@ HRESULT FeatureContext::WhyConstrainedAll(const char* feature, const char* optio
             total += n;
         }
     };
-    for (const ConflictRule& r : kConflictRules) {
-        if (!same(r.feature, feature) || !triggerMatches(r.options, r.negate, r.any, option)) continue;
+    for (const ConflictRule* rule : rulesOf(kConflictRules, feature)) {
+        const ConflictRule& r = *rule;
+        if (!triggerMatches(r.options, r.negate, r.any, option)) continue;
         char reasons[kListBytes] = {};
         if (!evaluate(r.conditions, r.count, reasons, sizeof reasons)) continue;
         if (!reasons[0]) {
@@ -1274,6 +1404,33 @@ HRESULT FeatureContext::WhyConstrainedAll(const char* feature, const char* optio
         append("TZHardDisk\0");
         if (!message) message = kStrNoStorage;
     }
+    // The account tool is asked for at the job's start, which a reversed page order cannot wait for.
+    if (same(feature, "%PageOrder") && same(option, "BackToFront") && isAccountToolInUse()) {
+        append("%PageOrder\0");
+        if (!message) message = kStrAccountTool;
+    }
+    if (finisherAChosen(*this)) {
+        char paper[64] = {}, orientation[32] = {};
+        (void)currentOption("PageSize", paper, sizeof paper);
+        (void)currentOption("%Orientation", orientation, sizeof orientation);
+        const bool staple = mixedFlag("$UIStaple");
+        const char* other = nullptr;
+        if (same(feature, "PageSize") && staple && finisherABlocks(option, orientation))
+            other = "%Orientation";
+        else if (same(feature, "%Orientation") && staple && finisherABlocks(paper, option))
+            other = "PageSize";
+        else if (same(feature, "$UIStaple") && finisherABlocks(paper, orientation))
+            other = "PageSize";
+        if (other) {
+            char pair[128] = {};
+            const char* now = same(other, "PageSize") ? paper : orientation;
+            const size_t a = std::strlen(other) + 1, b = std::strlen(now) + 1;
+            std::memcpy(pair, other, a);
+            std::memcpy(pair + a, now, b);
+            append(pair);
+            if (!message) message = 1;
+        }
+    }
     if (total) {
         if (size) *size = total + 1;
         if (messageId) *messageId = message;
@@ -1283,6 +1440,7 @@ HRESULT FeatureContext::WhyConstrainedAll(const char* feature, const char* optio
     const char* coreFeature = isPpdKeyword(feature) ? feature : coreOfMerged(feature);
     if (!coreFeature || same(feature, "$FitToPage")) return S_OK;
     const char* coreOption = isPpdKeyword(feature) ? option : mapPosition(*this, feature, option, true);
+    noteCoreRead();
     DWORD needed = 0;
     const HRESULT hr = core_->WhyConstrained(object_, 0, coreFeature, coreOption, out, capacity, &needed);
     if (FAILED(hr)) return hr;
@@ -1335,8 +1493,9 @@ HRESULT FeatureContext::EnumConstrainedOptionsAll(const char* feature, char* out
     StringList found;
     if (item >= 0) {
         const StringList& options = infos_[item].options;
-        for (const ConflictRule& r : kConflictRules) {
-            if (!same(r.feature, feature) || !evaluate(r.conditions, r.count, nullptr, 0)) continue;
+        for (const ConflictRule* rule : rulesOf(kConflictRules, feature)) {
+            const ConflictRule& r = *rule;
+            if (!evaluate(r.conditions, r.count, nullptr, 0)) continue;
             for (int o = 0; o < options.Count(); ++o)
                 if (triggerMatches(r.options, r.negate, r.any, options.GetAt(o)) && !found.Contains(options.GetAt(o)))
                     found.Add(options.GetAt(o));
@@ -1344,9 +1503,31 @@ HRESULT FeatureContext::EnumConstrainedOptionsAll(const char* feature, char* out
         if (same(feature, "$JobType") && !isHardDiskInstalled())
             for (int o = 0; o < options.Count(); ++o)
                 if (!same(options.GetAt(o), "Normal") && !found.Contains(options.GetAt(o))) found.Add(options.GetAt(o));
+        if (same(feature, "%PageOrder") && options.Contains("BackToFront") && !found.Contains("BackToFront") &&
+            isAccountToolInUse())
+            found.Add("BackToFront");
+        if ((same(feature, "PageSize") || same(feature, "%Orientation") || same(feature, "$UIStaple")) &&
+            finisherAChosen(*this)) {
+            char paper[64] = {}, orientation[32] = {};
+            (void)currentOption("PageSize", paper, sizeof paper);
+            (void)currentOption("%Orientation", orientation, sizeof orientation);
+            const bool staple = mixedFlag("$UIStaple");
+            for (int o = 0; o < options.Count(); ++o) {
+                const char* option = options.GetAt(o);
+                bool blocked = false;
+                if (same(feature, "PageSize"))
+                    blocked = staple && finisherABlocks(option, orientation);
+                else if (same(feature, "%Orientation"))
+                    blocked = staple && (same(option, "Portrait") || same(option, "Landscape")) && finisherABlocks(paper, option);
+                else
+                    blocked = same(option, "MixStapleSingle") && finisherABlocks(paper, orientation);
+                if (blocked && !found.Contains(option)) found.Add(option);
+            }
+        }
     }
     const char* coreFeature = isPpdKeyword(feature) ? feature : coreOfMerged(feature);
     if (coreFeature && !same(feature, "$FitToPage")) {
+        noteCoreRead();
         char list[kListBytes] = {};
         DWORD needed = 0;
         const HRESULT hr = core_->EnumConstrainedOptions(object_, 0, coreFeature, list, sizeof list, &needed);
@@ -1373,6 +1554,7 @@ HRESULT FeatureContext::EnumHideOptionsAll(const char* feature, StringList* hidd
     if (!feature || !hidden) return E_FAIL;
     hidden->Clear();
     if (same(feature, "%PagePerSheet")) {
+        noteCoreRead();
         char list[kListBytes] = {};
         DWORD needed = 0;
         if (FAILED(core_->EnumOptions(object_, 0, "%PagePerSheet", list, sizeof list, &needed)) || !list[0]) {
@@ -1382,7 +1564,7 @@ HRESULT FeatureContext::EnumHideOptionsAll(const char* feature, StringList* hidd
         char duplexUnit[32] = {};
         DWORD length = 0;
         const bool unitOff = getCoreOption("TZDuplexOption", duplexUnit, sizeof duplexUnit, &length) && same(duplexUnit, "False");
-        const bool shown = !features_.Contains("TZSignature") && inList(list, "Booklet") && features_.Contains("Duplex") &&
+        const bool shown = !hasFeature("TZSignature") && inList(list, "Booklet") && hasFeature("Duplex") &&
                            !unitOff && !isJobRestricted();
         if (!shown) {
             hidden->Add("Booklet");
@@ -1390,6 +1572,10 @@ HRESULT FeatureContext::EnumHideOptionsAll(const char* feature, StringList* hidd
             if (currentOption("%PagePerSheet", current, sizeof current) && same(current, "Booklet"))
                 (void)setOption("%PagePerSheet", "1");
         }
+    } else if (same(feature, "$UIStaple")) {
+        // Finisher type A staples mixed sizes in one position only.
+        const StringList* outputs = getOptionList("TZOutputOptions");
+        if (outputs && outputs->Contains("FinisherTypeA")) hidden->Add("MixStapleDouble");
     } else if (same(feature, "$ColorBalanceTarget")) {
         char mode[32] = {};
         if (currentOption("TZColorMode", mode, sizeof mode) && same(mode, "Black")) {
@@ -1411,10 +1597,9 @@ DWORD FeatureContext::getItemState(const char* k) {
     auto isNot = [&](const char* feature, const char* option) {
         return currentOption(feature, v, sizeof v) && !same(v, option);
     };
-    const bool icmOn = isNot("#ICMMethod", "None");
-    const bool black = is("TZColorMode", "Black");
-    const DWORD caps = 0;
-    (void)caps;
+    // Read only by the colour items' states, so asked only there.
+    const auto icmOn = [&] { return isNot("#ICMMethod", "None"); };
+    const auto black = [&] { return is("TZColorMode", "Black"); };
     if (same(k, "TZNumPunchHoles")) {
         char punch[64] = {};
         return mergedCurrent("$UIPunch", punch, sizeof punch) && same(punch, "None") ? 1 : 0;
@@ -1423,16 +1608,20 @@ DWORD FeatureContext::getItemState(const char* k) {
     if (same(k, "$BannerSheet")) return is("$JobType", "Secure") || is("$JobType", "Delay") ? 1 : 0;
     if (same(k, "!PageSizeButton")) {
         if (!currentOption("PageSize", v, sizeof v) || same(v, "CustomPageSize")) return 0;
+        noteOutsideRead();
         return values_ && values_->HasCapability(0x200000) ? 1 : 2;
     }
     if (same(k, "!JobTypeButton")) return is("$JobType", "Normal") ? 1 : 0;
-    const bool bidiCap = values_ && values_->HasCapability(0x1000000);
-    const bool bidiOn = values_ && values_->IsFunctionEnabled(0x4, 1, source_);
-    if (same(k, "!DeviceBitmap")) return !bidiCap || !bidiOn ? 1 : 0;
-    if (same(k, "!BiDiButton")) return bidiCap && !bidiOn ? 2 : 0;
+    const auto bidiCap = [&] {
+        noteOutsideRead();
+        return values_ && values_->HasCapability(0x1000000);
+    };
+    const auto bidiOn = [&] { return values_ && values_->IsFunctionEnabled(0x4, 1, source_); };
+    if (same(k, "!DeviceBitmap")) return !bidiCap() || !bidiOn() ? 1 : 0;
+    if (same(k, "!BiDiButton")) return bidiCap() && !bidiOn() ? 2 : 0;
     if (same(k, "!BiDiLinkBitmap")) {
         DWORD link = 0;
-        return bidiCap && bidiOn && values_->GetDword(WTEXT("Printer Bidi\\BidiLink"), &link, 2) && link == 1 ? 0 : 2;
+        return bidiCap() && bidiOn() && values_->GetDword(WTEXT("Printer Bidi\\BidiLink"), &link, 2) && link == 1 ? 0 : 2;
     }
     if (same(k, "$DisableFrameNup")) return is("%PagePerSheet", "1") || is("%PagePerSheet", "Booklet") ? 1 : 0;
     if (same(k, "$SaddleMargin")) return is("TZSignature", "None") ? 1 : 0;
@@ -1443,22 +1632,24 @@ DWORD FeatureContext::getItemState(const char* k) {
     if (same(k, "TZColorMode") || same(k, "!ColorModeBitmap")) {
         char setting[64] = {};
         DWORD length = 0;
-        return (getCoreOption("TZColorModeSetting", setting, sizeof setting, &length) && same(setting, "Black")) || icmOn ? 1 : 0;
+        return (getCoreOption("TZColorModeSetting", setting, sizeof setting, &length) && same(setting, "Black")) || icmOn() ? 1 : 0;
     }
     if (same(k, "TZOutputMode") || same(k, "!OutputModeBitmap") || same(k, "TZBrightness") || same(k, "!ColorBalance") ||
         same(k, "TZEngineScreen"))
-        return icmOn ? 1 : 0;
-    if (same(k, "TZColorTemperature") || same(k, "TZRGBBCorrection") || same(k, "TZRGBInputProfile")) return black ? 1 : 0;
-    if (same(k, "TZRGBCorrection") || same(k, "!ImageBalance") || same(k, "$GraphicsMode")) return black || icmOn ? 1 : 0;
-    if (same(k, "TZCMYKCorrectionSTD")) return is("$GraphicsMode", "General") ? 2 : black || icmOn ? 1 : 0;
+        return icmOn() ? 1 : 0;
+    if (same(k, "TZColorTemperature") || same(k, "TZRGBBCorrection") || same(k, "TZRGBInputProfile")) return black() ? 1 : 0;
+    if (same(k, "TZRGBCorrection") || same(k, "!ImageBalance") || same(k, "$GraphicsMode")) return black() || icmOn() ? 1 : 0;
+    if (same(k, "TZCMYKCorrectionSTD")) return is("$GraphicsMode", "General") ? 2 : black() || icmOn() ? 1 : 0;
     if (same(k, "TZRGBImageType")) {
         if (isNot("TZRGBCorrection", "None")) return 1;
         if (is("$GraphicsMode", "Expert")) return 2;
-        return black || icmOn ? 1 : 0;
+        return black() || icmOn() ? 1 : 0;
     }
     if (same(k, "$ColorBalanceTarget") || std::strncmp(k, "$ColorDensity_", 14) == 0)
         return is("$ColorBalanceAdjustment", "False") ? 1 : 0;
     if (same(k, "TZCMYKCorrectionTarget")) return is("TZCMYKCorrectionSTD", "None") ? 1 : 0;
+    if (!same(k, "$MailNotify") && !same(k, "%MetafileSpooling")) return 0;
+    noteOutsideRead();
     const bool highSpeed = values_ && values_->IsPSFeaturesDisabled(0);
     if (same(k, "$MailNotify")) return highSpeed ? 0 : is("%MetafileSpooling", "True") ? 1 : 0;
     if (same(k, "%MetafileSpooling")) {
@@ -1511,15 +1702,70 @@ void FeatureContext::markOptions(int i) {
     }
 }
 
-void FeatureContext::markAllItems() {
-    for (WORD i = 0; items_ && i < built_; ++i) {
-        applyState(i);
-        if (infos_[i].options.Count()) {
-            markOptions(i);
-            items_[i].Flags |= OPTIF_CHANGED;
-        }
+void FeatureContext::markItem(int i) {
+    int previous = -1;
+    if (lookup_ && size_t(i) < lookup_->reads.size()) {
+        previous = lookup_->recording;
+        lookup_->recording = i;
+        lookup_->reads[size_t(i)] = Lookup::Reads{};
     }
+    applyState(i);
+    if (infos_[i].options.Count()) {
+        markOptions(i);
+        items_[i].Flags |= OPTIF_CHANGED;
+    }
+    if (lookup_ && size_t(i) < lookup_->reads.size()) lookup_->recording = previous;
+}
+
+void FeatureContext::markAllItems() {
+    if (lookup_ && items_) {
+        lookup_->reads.assign(built_, Lookup::Reads{});
+        lookup_->changed.assign(built_, 0);
+        lookup_->coreChanged = false;
+    }
+    for (WORD i = 0; items_ && i < built_; ++i) markItem(i);
+    if (lookup_ && items_) lookup_->marked = true;
     markedOnce_ = 1;
+}
+
+void FeatureContext::markChangedItems() {
+    if (!lookup_ || !lookup_->marked || lookup_->reads.size() != built_) {
+        markAllItems();
+        return;
+    }
+    Lookup& l = *lookup_;
+    std::vector<int> due;
+    for (WORD i = 0; i < built_; ++i) {
+        const Lookup::Reads& r = l.reads[i];
+        bool stale = l.changed[i] || r.outside || (l.coreChanged && r.core);
+        for (size_t n = 0; !stale && n < r.items.size(); ++n) stale = l.changed[size_t(r.items[n])] != 0;
+        if (stale) due.push_back(i);
+    }
+    // Cleared before marking: a change a marking makes (a hidden option put back) marks its own
+    // readers from inside.
+    std::fill(l.changed.begin(), l.changed.end(), BYTE(0));
+    l.coreChanged = false;
+    for (const int i : due) markItem(i);
+}
+
+void FeatureContext::noteChanged(int i, BOOL core) {
+    if (!lookup_ || i < 0 || size_t(i) >= lookup_->changed.size()) return;
+    lookup_->changed[size_t(i)] = 1;
+    if (core) lookup_->coreChanged = true;
+}
+
+void FeatureContext::noteRead(int i) const {
+    if (!lookup_ || i < 0 || lookup_->recording < 0) return;
+    std::vector<int>& list = lookup_->reads[size_t(lookup_->recording)].items;
+    if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
+}
+
+void FeatureContext::noteCoreRead() const {
+    if (lookup_ && lookup_->recording >= 0) lookup_->reads[size_t(lookup_->recording)].core = true;
+}
+
+void FeatureContext::noteOutsideRead() const {
+    if (lookup_ && lookup_->recording >= 0) lookup_->reads[size_t(lookup_->recording)].outside = true;
 }
 
 // ---- changes
@@ -1549,7 +1795,7 @@ BOOL FeatureContext::optionInConflict(const char* keyword, const char* option) {
 void FeatureContext::displayNames(const char* feature, const char* option, WCHAR* featureName, WCHAR* optionName) {
     featureName[0] = optionName[0] = 0;
     const int i = indexOf(feature);
-    if (i >= 0 && features_.Contains(feature)) {
+    if (i >= 0 && hasFeature(feature)) {
         if (items_[i].pName) appendWide(featureName, 128, items_[i].pName);
         const int o = option ? infos_[i].options.IndexOf(option) : -1;
         if (o >= 0 && items_[i].pOptType && o < items_[i].pOptType->Count)
@@ -1804,8 +2050,9 @@ BOOL FeatureContext::applyChanges(const char* keyword, const char* option, LONG 
     char numberText[16] = {};
     if (isNumber) std::snprintf(numberText, sizeof numberText, "%ld", long(number));
     const char* proposed = isNumber ? numberText : option;
-    for (const ChangeRule& r : kChangeRules) {
-        if (!same(r.feature, keyword) || !triggerMatches(r.options, r.negate, r.any, proposed)) continue;
+    for (const ChangeRule* rule : rulesOf(kChangeRules, keyword)) {
+        const ChangeRule& r = *rule;
+        if (!triggerMatches(r.options, r.negate, r.any, proposed)) continue;
         if (r.count && !evaluate(r.conditions, r.count, nullptr, 0)) continue;
         for (int a = 0; a < r.actionCount; ++a) {
             if (count == kMaxCollected) return FALSE;
@@ -1837,7 +2084,7 @@ BOOL FeatureContext::applyChanges(const char* keyword, const char* option, LONG 
     };
     for (int a = 0; a < count; ++a) {
         const char* f = collected[a].feature;
-        if (!features_.Contains(f) || (getItemFlags(f) & kItemFixed)) continue;
+        if (!hasFeature(f) || (getItemFlags(f) & kItemFixed)) continue;
         char target[64] = {};
         if (same(collected[a].option, "DEFAULT")) {
             if (!getDefaultOption(f, target, sizeof target)) {
@@ -1956,6 +2203,7 @@ BOOL FeatureContext::applyOption(const char* keyword, const char* option) {
     }
     items_[i].Sel = at;
     items_[i].Flags |= OPTIF_CHANGED | OPTIF_CHANGEONCE;
+    noteChanged(i, *keyword == '%' || isPpdKeyword(keyword));
     return TRUE;
 }
 
@@ -1967,6 +2215,7 @@ BOOL FeatureContext::writeNumber(const char* keyword, LONG number) {
     }
     items_[i].Sel = number;
     items_[i].Flags |= OPTIF_CHANGED | OPTIF_CHANGEONCE;
+    noteChanged(i, *keyword == '%' || isPpdKeyword(keyword));
     if (*keyword == '#') {
         selectionToField(devmode_, keyword, number);
     } else if (*keyword == '%' || isPpdKeyword(keyword)) {
@@ -1983,7 +2232,7 @@ BOOL FeatureContext::writeNumber(const char* keyword, LONG number) {
 }
 
 BOOL FeatureContext::setOption(const char* keyword, const char* option) {
-    if (!keyword || !option || !features_.Contains(keyword) || indexOf(keyword) < 0 ||
+    if (!keyword || !option || !hasFeature(keyword) || indexOf(keyword) < 0 ||
         (getItemFlags(keyword) & kItemFixed))
         return FALSE;
     if (!checksOff && optionInConflict(keyword, option)) {
@@ -1992,12 +2241,12 @@ BOOL FeatureContext::setOption(const char* keyword, const char* option) {
     }
     if (!applyChanges(keyword, option, 0, FALSE)) return FALSE;
     if (!applyOption(keyword, option)) return FALSE;
-    markAllItems();
+    markChangedItems();
     return TRUE;
 }
 
 BOOL FeatureContext::setNumber(const char* keyword, LONG number) {
-    if (!keyword || !features_.Contains(keyword) || indexOf(keyword) < 0 || (getItemFlags(keyword) & kItemFixed))
+    if (!keyword || !hasFeature(keyword) || indexOf(keyword) < 0 || (getItemFlags(keyword) & kItemFixed))
         return FALSE;
     if (same(keyword, "$FitToPage")) {
         const StringList* options = getOptionList(keyword);
@@ -2008,17 +2257,17 @@ BOOL FeatureContext::setNumber(const char* keyword, LONG number) {
             return FALSE;
         }
         if (!writeNumber(keyword, number)) return FALSE;
-        if (applyChanges(keyword, option, 0, FALSE)) markAllItems();
+        if (applyChanges(keyword, option, 0, FALSE)) markChangedItems();
         return TRUE;
     }
     if (!writeNumber(keyword, number)) return FALSE;
     const BOOL accepted = applyChanges(keyword, nullptr, number, TRUE);
-    if (accepted) markAllItems();
+    if (accepted) markChangedItems();
     return accepted;
 }
 
 BOOL FeatureContext::setText(const char* keyword, const WCHAR* text) {
-    if (!keyword || !text || !features_.Contains(keyword) || (getItemFlags(keyword) & kItemFixed)) return FALSE;
+    if (!keyword || !text || !hasFeature(keyword) || (getItemFlags(keyword) & kItemFixed)) return FALSE;
     const int i = indexOf(keyword);
     if (i < 0 || !items_[i].pOptType || items_[i].pOptType->Type != TVOT_EDITBOX) return FALSE;
     // The buffer holds 128 characters and the terminator, whatever the text's length.
@@ -2027,9 +2276,10 @@ BOOL FeatureContext::setText(const char* keyword, const WCHAR* text) {
     for (; text[n] && n < kTextBytes / 2 - 1; ++n) buffer[n] = text[n];
     for (DWORD z = n; z < kTextBytes / 2; ++z) buffer[z] = 0;
     items_[i].Flags |= OPTIF_CHANGED | OPTIF_CHANGEONCE;
+    noteChanged(i, FALSE);
     if (!perPrinterText(keyword) && dm_ && !dm_->Set(keyword, kDmWideText, buffer))
         PS_LOG(kPsLogError, "Invalid Feature Keyword [%s].\n", keyword);
-    markAllItems();
+    markChangedItems();
     return TRUE;
 }
 
@@ -2113,7 +2363,7 @@ BOOL FeatureContext::loadValues(HWND ownerWindow, DWORD, DWORD) {
     }
     // A stored job cannot be kept without the device's storage: the sheet opens as a normal job.
     char job[32] = {};
-    if (features_.Contains("$JobType") && currentOption("$JobType", job, sizeof job) && !same(job, "Normal") &&
+    if (hasFeature("$JobType") && currentOption("$JobType", job, sizeof job) && !same(job, "Normal") &&
         !isHardDiskInstalled() && !isPresetKeyword("$JobType")) {
         const BYTE quiet = messagesOff;
         messagesOff = 1;
@@ -2122,18 +2372,29 @@ BOOL FeatureContext::loadValues(HWND ownerWindow, DWORD, DWORD) {
         checksOff = 0;
         messagesOff = quiet;
     }
+    // Reversed pages cannot stand with the account tool in use: they go back to front-to-back.
+    char order[32] = {};
+    if (hasFeature("%PageOrder") && currentOption("%PageOrder", order, sizeof order) && same(order, "BackToFront") &&
+        isAccountToolInUse()) {
+        const BYTE quiet = messagesOff;
+        messagesOff = 1;
+        checksOff = 1;
+        (void)setOption("%PageOrder", "FrontToBack");
+        checksOff = 0;
+        messagesOff = quiet;
+    }
     // Spooling cannot stand with a stored job or job accounting: it goes off, and the user is told.
     char spooling[16] = {};
-    if (features_.Contains("%MetafileSpooling") && currentOption("%MetafileSpooling", spooling, sizeof spooling) &&
+    if (hasFeature("%MetafileSpooling") && currentOption("%MetafileSpooling", spooling, sizeof spooling) &&
         same(spooling, "True") && values_ && !values_->IsPSFeaturesDisabled(0) &&
         (values_->GetJobAccountStatus(source_) ||
-         (features_.Contains("$JobType") && currentOption("$JobType", job, sizeof job) && !same(job, "Normal")))) {
+         (hasFeature("$JobType") && currentOption("$JobType", job, sizeof job) && !same(job, "Normal")))) {
         const BYTE quiet = messagesOff;
         messagesOff = 1;
         if (setOption("%MetafileSpooling", "False")) {
             WCHAR format[512] = {}, name[128] = {}, optionName[128] = {};
             displayNames("%MetafileSpooling", "False", name, optionName);
-            if (resources_ && LoadStringW(resources_, kStrSpoolingOff, format, 512) > 0) {
+            if (resources_ && LoadStringW(resources_, kStrChangedOnOpening, format, 512) > 0) {
                 const WCHAR* args[] = {name, optionName};
                 WCHAR text[1024] = {};
                 formatWide(text, 1024, format, args, 2);
@@ -2141,6 +2402,27 @@ BOOL FeatureContext::loadValues(HWND ownerWindow, DWORD, DWORD) {
             }
         }
         messagesOff = quiet;
+    }
+    // Mixed stapling the finisher cannot do with this paper and orientation is taken off.
+    char paper[64] = {}, orientation[32] = {};
+    if (finisherAChosen(*this) && mixedFlag("$UIStaple") && currentOption("PageSize", paper, sizeof paper) &&
+        currentOption("%Orientation", orientation, sizeof orientation) && finisherABlocks(paper, orientation)) {
+        const BYTE quiet = messagesOff;
+        messagesOff = 1;
+        checksOff = 1;
+        const BOOL changed = setOption("$UIStaple", "None");
+        checksOff = 0;
+        messagesOff = quiet;
+        if (changed) {
+            WCHAR format[512] = {}, name[128] = {}, optionName[128] = {};
+            displayNames("$UIStaple", "None", name, optionName);
+            if (resources_ && LoadStringW(resources_, kStrChangedOnOpening, format, 512) > 0) {
+                const WCHAR* args[] = {name, optionName};
+                WCHAR text[1024] = {};
+                formatWide(text, 1024, format, args, 2);
+                (void)UiMessageBox(owner, text, MB_ICONINFORMATION | MB_OK);
+            }
+        }
     }
     markAllItems();
     for (WORD i = 0; items_ && i < built_ && presets_; ++i) {

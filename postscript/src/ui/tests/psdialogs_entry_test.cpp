@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <winspool.h>
+#include <winddiui.h>
+#include <cstddef>
 
 #include "plat_ui.h"
 #include "psdriver/core_ui.h"
@@ -150,9 +152,6 @@ TEST_F(Entry, CapabilitiesStandardUiAndTheSheetsOfALaterBuild) {
     EXPECT_EQ(plugin->HideStandardUI(OEMCUIP_DOCPROP), S_OK);
     EXPECT_EQ(plugin->HideStandardUI(OEMCUIP_PRNPROP), E_NOTIMPL);
     EXPECT_EQ(plugin->PublishDriverInterface(nullptr), E_FAIL);
-    INT answer = 5;
-    EXPECT_EQ(plugin->DocumentEvent(nullptr, nullptr, 0, 0, nullptr, 0, nullptr, &answer), E_NOTIMPL);
-    EXPECT_EQ(answer, 0);
     EXPECT_EQ(plugin->DocumentPropertySheets(nullptr, 0), E_FAIL) << "no sheet to set up";
     EXPECT_EQ(plugin->QueryColorProfile(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr), E_NOTIMPL);
 }
@@ -260,6 +259,62 @@ std::string narrow(const WCHAR* w) {
     std::string s;
     for (; w && *w; ++w) s += char(*w);
     return s;
+}
+
+// The events the plug-in asks the engine for, into filters of several sizes: those that fit in
+// its order, the needed count always 7; an event it does not handle answers 0; a printer whose
+// plug-in features are off answers nothing (E_NOTIMPL, 0).
+TEST_F(Entry, DocumentEventsFilterAndFeaturesOff) {
+    const std::vector<DWORD> order = {1, 2, 5, 13, 3, 4, 10};
+    for (const UINT room : {0u, 5u, 7u, 9u}) {
+        SCOPED_TRACE(room);
+        std::vector<BYTE> buffer(offsetof(DOCEVENT_FILTER, aDocEventCall) + (room ? room : 1) * sizeof(DWORD), 0xEE);
+        auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(buffer.data());
+        filter->cbSize = UINT(buffer.size());
+        filter->cElementsAllocated = room;
+        INT answer = 0;
+        ASSERT_EQ(plugin->DocumentEvent(nullptr, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, ULONG(buffer.size()), filter,
+                                        &answer),
+                  S_OK);
+        EXPECT_EQ(answer, DOCUMENTEVENT_SUCCESS);
+        const UINT written = room < 7 ? room : 7;
+        EXPECT_EQ(filter->cElementsReturned, written);
+        EXPECT_EQ(filter->cElementsNeeded, 7u);
+        EXPECT_EQ(std::vector<DWORD>(filter->aDocEventCall, filter->aDocEventCall + written),
+                  std::vector<DWORD>(order.begin(), order.begin() + written));
+        if (room > 7) {
+            EXPECT_EQ(filter->aDocEventCall[7], 0xEEEEEEEEu) << "nothing past the events";
+        }
+    }
+    INT answer = 5;
+    EXPECT_EQ(plugin->DocumentEvent(nullptr, nullptr, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr, &answer), S_OK);
+    EXPECT_EQ(answer, DOCUMENTEVENT_UNSUPPORTED);
+
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<LPWSTR>(WTEXT("Corvane M714e PS"));
+    driver.pEnvironment = const_cast<LPWSTR>(WTEXT("Windows x64"));
+    driver.pDriverPath = const_cast<LPWSTR>(WTEXT("C:\\setup\\pscript5.dll"));
+    driver.pDataFile = const_cast<LPWSTR>(WTEXT("C:\\setup\\CVM714E.PPD"));
+    driver.pConfigFile = const_cast<LPWSTR>(WTEXT("C:\\setup\\pscoreui.dll"));
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    PRINTER_INFO_2W p{};
+    p.pPrinterName = const_cast<LPWSTR>(WTEXT("Events Printer"));
+    p.pPortName = const_cast<LPWSTR>(WTEXT("USB001"));
+    p.pDriverName = const_cast<LPWSTR>(WTEXT("Corvane M714e PS"));
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    ASSERT_NE(printer, nullptr);
+    const DWORD off = 1;
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("OEMDisablePSFeatures")), REG_DWORD,
+                              reinterpret_cast<BYTE*>(const_cast<DWORD*>(&off)), sizeof off),
+              DWORD(ERROR_SUCCESS));
+    DOCEVENT_CREATEDCPRE pre{};
+    answer = 5;
+    EXPECT_EQ(plugin->DocumentEvent(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, 0, nullptr, &answer),
+              E_NOTIMPL);
+    EXPECT_EQ(answer, 0);
+    DeletePrinter(printer);
+    ClosePrinter(printer);
 }
 
 // The document sheet as the core sets it up: CommonUIProp's two calls, then the sheet's INIT,

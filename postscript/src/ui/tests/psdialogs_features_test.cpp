@@ -35,7 +35,7 @@ std::string shippedText() {
 
 // A description in the plug-in's own names: every feature the cases need, and one the
 // template does not know.
-std::string fixture(bool color, bool signature, bool staple = true) {
+std::string fixture(bool color, bool signature, bool staple = true, bool finisherA = false) {
     std::string t = "*PPD-Adobe: \"4.3\"\n*NickName: \"Fixture PS\"\n";
     t += std::string("*ColorDevice: ") + (color ? "True" : "False") + "\n";
     auto feature = [&t](const char* name, const char* display, const std::vector<const char*>& options) {
@@ -59,6 +59,7 @@ std::string fixture(bool color, bool signature, bool staple = true) {
     feature("TZBrightness", "Brightness", {"Normal", "Light"});
     feature("TZWidget", "Widget Finish", {"Off", "On"});
     feature("Collate", "Collate", {"False", "True"});
+    if (finisherA) feature("TZOutputOptions", "Output Destination", {"FinisherTypeA", "InnerTray"});
     return t;
 }
 
@@ -625,3 +626,193 @@ TEST_F(Features, DependentChangesAsATable) {
 }
 
 }  // namespace
+
+// After a change only the items that read a changed setting are marked again; what the tree
+// shows must be what marking every item gives. Every option of every list (and two numbers of
+// every number) in turn, each from the state the previous change left, on the shipped
+// description and on the small one with the colour, booklet and finisher features.
+TEST_F(Features, MarkingAfterAChangeMatchesMarkingEveryItem) {
+    struct Mark {
+        DWORD flags, state;
+        LONG sel;
+        std::vector<BYTE> options;
+        bool operator==(const Mark&) const = default;
+    };
+    auto snapshot = [this] {
+        std::vector<Mark> marks;
+        const OPTITEM* items = context->buildItems(dm());
+        for (WORD i = 0; i < context->getItemCount(); ++i) {
+            const OPTITEM& it = items[i];
+            const auto* data = reinterpret_cast<const FeatureItemData*>(it.UserData);
+            Mark m{DWORD(it.Flags & ~DWORD(OPTIF_CHANGED | OPTIF_CHANGEONCE)), data ? data->state : 0, it.Sel, {}};
+            for (WORD o = 0; it.pOptType && o < it.pOptType->Count; ++o) m.options.push_back(it.pOptType->pOptParam[o].Flags);
+            marks.push_back(m);
+        }
+        return marks;
+    };
+    for (const bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped ? "shipped" : "small");
+        FeatureContext* c = open(shipped ? shippedText() : fixture(true, true, true, true), shipped);
+        c->checksOff = 1;
+        c->messagesOff = 1;
+        const auto items = keywords();
+        int changes = 0;
+        for (const std::string& k : items) {
+            const OPTITEM* it = c->findItem(k.c_str());
+            if (!it || !it->pOptType || (it->Flags & OPTIF_HIDE)) continue;
+            std::vector<std::string> tried;
+            if (it->pOptType->Type == TVOT_LISTBOX) {
+                const StringList* options = c->getOptionList(k.c_str());
+                for (int o = 0; options && o < options->Count(); ++o) tried.push_back(options->GetAt(o));
+            } else if (it->pOptType->Type == TVOT_UDARROW) {
+                tried = {"2", "1"};
+            }
+            for (const std::string& o : tried) {
+                const bool done = it->pOptType->Type == TVOT_LISTBOX ? c->setOption(k.c_str(), o.c_str())
+                                                                     : c->setNumber(k.c_str(), std::atol(o.c_str()));
+                if (!done) continue;
+                ++changes;
+                const auto after = snapshot();
+                c->markAllItems();
+                const auto full = snapshot();
+                for (size_t i = 0; i < full.size(); ++i)
+                    EXPECT_TRUE(after[i] == full[i]) << k << " " << o << ": item " << items[i] << " differs";
+            }
+        }
+        EXPECT_GT(changes, 40) << "the walk changed the settings";
+        delete context;
+        context = nullptr;
+        core->Release();
+        core = nullptr;
+        resetDevmode();
+    }
+}
+
+// Reversed pages and the job account tool: while the tool can be made (its class registered) and
+// the printer offers it and the user has switched it on, BackToFront is refused with message 23152
+// and the single reason "%PageOrder", is marked constrained, and a sheet opening with it goes
+// back to FrontToBack; lacking any one of the three, it is an ordinary choice.
+TEST_F(Features, TheAccountToolKeepsPagesFrontToBack) {
+    struct Case {
+        const char* what;
+        bool offered, switchedOn, registered, refused;
+    } const cases[] = {{"in use", true, true, true, true},
+                       {"not registered", true, true, false, false},
+                       {"switched off", true, false, true, false},
+                       {"not offered", false, true, true, false}};
+    const char16_t* serverKey = u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}\\InprocServer32";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrinterDataValue values(printer);
+        ASSERT_TRUE(values.SetCapabilityBits(0xE0 | 0x4000 | 0x8000 | (c.offered ? 0x100000 : 0)));
+        ASSERT_TRUE(values.SetFunctionEnabled(0x2, 1, c.switchedOn, 1));
+        (void)RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}");
+        if (c.registered) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, serverKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            const char16_t module[] = u"jobacct.dll";
+            ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(module), sizeof module), ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        // The sheet opens over a core whose pages are reversed (and spooled, which reversed pages
+        // need anyway).
+        IPrintCoreUI2* raw = plat::ppd::createCoreUi(read(shippedText()));
+        core = CoreUiProxy::Create(raw, printer);
+        raw->Release();
+        static const char kReversed[] = "%PageOrder\0BackToFront\0%MetafileSpooling\0True\0";
+        DWORD result = 0;
+        ASSERT_EQ(core->SetOptions(nullptr, 0, kReversed, sizeof kReversed, &result), S_OK);
+        context = new FeatureContext(core, nullptr, printer);
+        ASSERT_NE(context->buildItems(dm()), nullptr);
+        ASSERT_TRUE(context->loadValues(nullptr, 0, 0));
+        EXPECT_EQ(option("%PageOrder"), c.refused ? "FrontToBack" : "BackToFront");
+        (void)context->setOption("%PageOrder", "FrontToBack");
+
+        char list[256] = {};
+        DWORD size = 0;
+        ASSERT_EQ(context->EnumConstrainedOptionsAll("%PageOrder", list, sizeof list, &size), S_OK);
+        EXPECT_EQ(split(list), c.refused ? std::vector<std::string>{"BackToFront"} : std::vector<std::string>{});
+        char reasons[256] = {};
+        DWORD id = 0;
+        ASSERT_EQ(context->WhyConstrainedAll("%PageOrder", "BackToFront", &id, reasons, sizeof reasons, &size), S_OK);
+        EXPECT_EQ(split(reasons), c.refused ? std::vector<std::string>{"%PageOrder"} : std::vector<std::string>{});
+        if (c.refused) {
+            EXPECT_EQ(id, 23152u);
+        }
+        plat::ui::clearMessageBoxCalls();
+        EXPECT_EQ(context->setOption("%PageOrder", "BackToFront"), !c.refused);
+        EXPECT_EQ(option("%PageOrder"), c.refused ? "FrontToBack" : "BackToFront");
+        const auto shown = plat::ui::messageBoxCalls();
+        ASSERT_EQ(shown.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(shown[0].text.substr(0, 44), std::u16string(u"There are one or more conflicting settings. "));
+        }
+        delete context;
+        context = nullptr;
+        core->Release();
+        core = nullptr;
+        resetDevmode();
+    }
+}
+
+// Finisher type A staples mixed sizes only with a large paper across a small one: with it chosen,
+// mixed stapling in one position is constrained for a large portrait or a small landscape paper,
+// the double position is never offered; with mixed stapling on, the papers and orientations that
+// would stand against it are constrained and a refused paper names the orientation; a sheet
+// opening with mixed stapling the finisher cannot do takes it off and says so.
+TEST_F(Features, FinisherTypeAStaplesMixedSizesOneWay) {
+    auto flags = [this](const char* keyword, const char* option) { return context->getOptionFlags(keyword, option); };
+    FeatureContext* c = open(fixture(true, false, true, true), false);
+    c->messagesOff = 1;
+    ASSERT_EQ(option("TZOutputOptions"), "FinisherTypeA");
+    EXPECT_EQ(flags("$UIStaple", "MixStapleDouble"), 2u) << "hidden";
+    struct Case {
+        const char* paper;
+        const char* orientation;
+        DWORD single;  // the flags of MixStapleSingle
+    } const cases[] = {{"A4", "Portrait", 0}, {"A3", "Portrait", 4}, {"A3", "Landscape", 0}, {"Letter", "Landscape", 4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.paper) + " " + k.orientation);
+        c->checksOff = 1;
+        ASSERT_TRUE(c->setOption("PageSize", k.paper));
+        ASSERT_TRUE(c->setOption("%Orientation", k.orientation));
+        c->checksOff = 0;
+        EXPECT_EQ(flags("$UIStaple", "MixStapleSingle"), k.single);
+    }
+    c->checksOff = 1;
+    ASSERT_TRUE(c->setOption("PageSize", "A4"));
+    ASSERT_TRUE(c->setOption("%Orientation", "Landscape"));
+    c->checksOff = 0;
+    EXPECT_EQ(flags("PageSize", "A3"), 0u) << "without mixed stapling every paper is offered";
+    ASSERT_TRUE(c->setOption("%Orientation", "Portrait"));
+    ASSERT_TRUE(c->setOption("$UIStaple", "MixStapleSingle"));
+    for (const char* large : {"A3", "TZ8-KAI"}) EXPECT_EQ(flags("PageSize", large), 4u) << large;
+    EXPECT_EQ(flags("PageSize", "Letter"), 0u);
+    EXPECT_EQ(flags("%Orientation", "Landscape"), 4u);
+    EXPECT_EQ(flags("%Orientation", "Portrait"), 0u);
+    char reasons[256] = {};
+    DWORD id = 0, size = 0;
+    ASSERT_EQ(c->WhyConstrainedAll("PageSize", "A3", &id, reasons, sizeof reasons, &size), S_OK);
+    EXPECT_EQ(split(reasons), (std::vector<std::string>{"%Orientation", "Portrait"}));
+    EXPECT_EQ(id, 1u);
+    EXPECT_FALSE(c->setOption("PageSize", "A3"));
+    EXPECT_EQ(option("PageSize"), "A4");
+
+    // Reopened on A3 in portrait, the mixed stapling goes.
+    static const char kLarge[] = "PageSize\0A3\0";
+    DWORD result = 0;
+    delete context;
+    context = nullptr;
+    ASSERT_EQ(core->SetOptions(nullptr, 0, kLarge, sizeof kLarge, &result), S_OK);
+    plat::ui::clearMessageBoxCalls();
+    context = new FeatureContext(core, nullptr, printer);
+    ASSERT_NE(context->buildItems(dm()), nullptr);
+    ASSERT_EQ(option("$UIStaple"), "MixStapleSingle");
+    ASSERT_TRUE(context->loadValues(nullptr, 0, 0));
+    EXPECT_EQ(option("$UIStaple"), "None");
+    EXPECT_EQ(coreOption("TZStaple"), "None");
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(u"Your settings will be changed as follows."), std::u16string::npos);
+}

@@ -372,13 +372,21 @@ protected:
         const Outcome run = drive(machine, "'C:\\Users\\User\\Documents\\road.qad'",
                                   "answer 1\n"
                                   "window \"Contact Ledger\"\n"
+                                  // The empty Server node: New first, and nothing to select
+                                  // or search.
+                                  "tree 59648 \"" + books + "/" + printer + "/Server\"\n"
+                                  "right-click 59648 -1\n"
+                                  "popup\n"
+                                  "pick dismiss\n"
                                   "tree 59648 \"" + fax + "\"\n"
                                   // Empty space: the node's New items, and Paste grey with
                                   // nothing copied.
                                   "right-click 59648 -1\n"
+                                  "popup\n"
                                   "pick 57637\n"
                                   "text 59393\n"
                                   "right-click 59648 -1\n"
+                                  "popup\n"
                                   "pick 32812\n"
                                   "dialog\n"
                                   "text 1031\n"
@@ -387,10 +395,12 @@ protected:
                                   // One fax entry: its Current Membership lists groups 2 and
                                   // 4; the second adds it to group 4.
                                   "right-click 59648 0\n"
+                                  "popup\n"
                                   "pick 36002\n"
                                   "wait-idle\n"
                                   "text 1008\n"
                                   "right-click 59648 0\n"
+                                  "popup\n"
                                   "pick 32806\n"
                                   "dialog\n"
                                   "text 1034\n"
@@ -398,6 +408,7 @@ protected:
                                   "window \"Contact Ledger\"\n"
                                   // A group row: Edit opens the group's editor.
                                   "right-click 59648 2\n"
+                                  "popup\n"
                                   "pick 32806\n"
                                   "dialog\n"
                                   "text 1052\n"
@@ -407,12 +418,15 @@ protected:
                                   "row 59648 1\n"
                                   "row 59648 3 ctrl\n"
                                   "right-click 59648 3\n"
+                                  "popup\n"
                                   "pick 57634\n"
                                   "expect-menu 57637 disabled\n"
                                   // Copy from the menu, Paste from the tree's menu.
                                   "right-click 59648 0\n"
+                                  "popup\n"
                                   "pick 57634\n"
                                   "right-click 59648 \"" + pcfax + "\"\n"
+                                  "popup\n"
                                   "pick 57637\n"
                                   "text 59393\n"
                                   "answer 1\n"
@@ -429,7 +443,25 @@ protected:
             if (line.rfind("popup menu opened at ", 0) != 0) shown += line + "\n";
             at = end == std::string::npos ? run.out.size() : end + 1;
         }
-        EXPECT_EQ(shown, counts(language, 2, 2) + "\n003\n004. South\nOffice\nNorth\n" +
+        // The menus as shown: empty space, one entry with its groups, a group row, an entry
+        // and a group together, and the tree's PC-fax node.
+        const bool ger = language == "ger";
+        const std::string space = ger ? "Neuer &Eintrag... | Neue &Gruppe... | - | &Alles ausw\u00e4hlen | &Suchen... | - | "
+                                        "E&inf\u00fcgen (grey)\n"
+                                      : "New &Entry... | New &Group... | - | Select &All | &Search... | - | &Paste (grey)\n";
+        const std::string rows = ger ? "&Bearbeiten... (default) | - | &Alles ausw\u00e4hlen | &Suchen... | - | &Kopieren | &L\u00f6schen"
+                                     : "&Edit... (default) | - | Select &All | &Search... | - | &Copy | &Delete";
+        const std::string groups = std::string(" | - | ") + (ger ? "Aktuelle Mitgliedschaft" : "Current Membership") +
+                                   " [North | South]\n";
+        const std::string mixed = ger ? "&Bearbeiten... (grey) (default) | - | &Alles ausw\u00e4hlen | &Suchen... | - | "
+                                        "&Kopieren (grey) | &L\u00f6schen\n"
+                                      : "&Edit... (grey) (default) | - | Select &All | &Search... | - | &Copy (grey) | &Delete\n";
+        const std::string tree = ger ? "&Neu [Neuer &Eintrag... | Neue &Gruppe...] | - | E&inf\u00fcgen\n"
+                                     : "&New [New &Entry... | New &Group...] | - | &Paste\n";
+        const std::string server = ger ? "&Neu... | - | &Alles ausw\u00e4hlen (grey) | &Suchen... (grey) | - | E&inf\u00fcgen (grey)\n"
+                                       : "&New... | - | Select &All (grey) | &Search... (grey) | - | &Paste (grey)\n";
+        EXPECT_EQ(shown, server + space + counts(language, 2, 2) + "\n" + space + "003\n" + rows + groups + "004. South\n" + rows +
+                             groups + "Office\n" + rows + "\nNorth\n" + mixed + rows + groups + tree +
                              counts(language, 2, 0) + fileText(language) + "\nexit code 0\n");
         EXPECT_EQ(storedNames(), "1:Office 2:Depot |1:Home 2:" + copyOf(language, "Office") + " ");
         CAdrInputOutput io;

@@ -17,6 +17,8 @@
 //                              cursor's resource id over the target (held: resting there the
 //                              milliseconds first, then the list's top row and rows a page)
 //   answer <button id>         the next message box      pick <command id>|dismiss  the next popup menu
+//   popup                      printed: the open popup menu's items ("-" a separator, "(grey)",
+//                              "(default)", a submenu's items in brackets)
 //   text <control id> [column] printed (a list's column of its selected row)
 //                                                expect <control id> <text>
 //   expect-menu <command id> enabled|disabled|checked|absent

@@ -44,6 +44,7 @@ const std::vector<Verb>& verbs() {
         {"drag", 3, 6, {Arg::control, Arg::number, Arg::control, Arg::text, Arg::text, Arg::number}, false},
         {"answer", 1, 1, {Arg::number}, false},
         {"pick", 1, 1, {Arg::pick}, false},
+        {"popup", 0, 0, {}, false},
         {"text", 1, 2, {Arg::control, Arg::number}, false},
         {"expect", 2, 2, {Arg::control, Arg::text}, true},
         {"expect-menu", 2, 2, {Arg::number, Arg::menuState}, false},

@@ -514,6 +514,28 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
 
 }  // namespace
 
+// A popup menu's items as a person reads them: "-" a separator, "(grey)" and "(default)"
+// after an item in that state, a submenu's items in brackets after its name.
+std::string popupItems(HMENU menu) {
+    std::string out;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        if (i) out += " | ";
+        const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+        if (state != UINT(-1) && (state & MF_SEPARATOR)) {
+            out += "-";
+            continue;
+        }
+        WCHAR label[256] = {};
+        (void)GetMenuStringW(menu, UINT(i), label, 256, MF_BYPOSITION);
+        out += utf8(label);
+        if (state != UINT(-1) && (state & (MF_GRAYED | MF_DISABLED))) out += " (grey)";
+        if (state != UINT(-1) && (state & MF_DEFAULT)) out += " (default)";
+        if (HMENU sub = GetSubMenu(menu, i)) out += " [" + popupItems(sub) + "]";
+    }
+    return out;
+}
+
 StepOutcome runStep(const std::string& text, std::string& output, std::string& why) {
     Step s;
     if (!plat::ui::driver::parseStep(text, s, why)) return StepOutcome::failed;
@@ -525,7 +547,7 @@ StepOutcome runStep(const std::string& text, std::string& output, std::string& w
     // A menu a hover step left open closes as soon as the user does something else than look.
     HWND open = nullptr;
     const bool looks = s.verb == "text" || s.verb == "expect" || s.verb == "picture" || s.verb == "window" ||
-                       s.verb == "dialog" || s.verb == "hover";
+                       s.verb == "dialog" || s.verb == "hover" || s.verb == "popup";
     {
         std::lock_guard<std::mutex> hold(sessionLock());
         if (!looks) open = std::exchange(hovered(), nullptr);
@@ -552,6 +574,12 @@ StepOutcome runStep(const std::string& text, std::string& output, std::string& w
         } else {
             queueDriverAnswer(button);
         }
+        return StepOutcome::done;
+    }
+    if (s.verb == "popup") {
+        PopupMenuCall open;
+        if (!openPopupMenu(open)) return fail(why, "no popup menu is open");
+        output = popupItems(open.menu);
         return StepOutcome::done;
     }
     if (s.verb == "pick") {

@@ -166,6 +166,7 @@ TEST(ProgramDriver, AFailingStepEndsTheRunNamingItsLine) {
         {"a disabled toolbar button", "window\n\nclick 57637\n", 1, "line 3: the toolbar button 57637 is disabled"},
         {"a text that differs", "window\n# looks\nexpect 59393 Busy\n", 1, "line 3: control 59393 shows \"Ready\", not \"Busy\""},
         {"a menu item that is not there", "menu 999\n", 1, "line 1: no menu item 999"},
+        {"no popup menu to read", "window\npopup\n", 1, "line 2: no popup menu is open"},
         {"a drag from no list", "window\ndrag 4242 0 4242 0\n", 1, "line 2: no usable list 4242 in the window"},
         {"a drag held without its time", "window\ndrag 4242 0 4242 0 wait 5\n", 1, "line 2: after the target comes hold <ms>"},
     };

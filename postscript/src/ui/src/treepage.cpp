@@ -14,6 +14,7 @@
 #include <printoem.h>
 
 #include "htmlhelp.h"
+#include "ps_about.h"
 #include "ps_core.h"
 #include "ps_features.h"
 #include "ps_model.h"
@@ -101,9 +102,7 @@ LONG CALLBACK TreePageCallback(PCPSUICBPARAM param) {
         return CPSUICB_ACTION_OPTIF_CHANGED;
     }
     case CPSUICB_REASON_PUSHBUTTON: {
-        if (nameIs(item, kStrAbout)) {
-            // The About box is not part of this sheet yet; the next test still runs.
-        }
+        if (nameIs(item, kStrAbout)) (void)ShowAboutDialog(param->hDlg, session);
         if (nameIs(item, kStrDefaults)) {
             if (!session->mayChange) return CPSUICB_ACTION_NONE;
             StringList keywords;
@@ -131,6 +130,9 @@ LONG CALLBACK TreePageCallback(PCPSUICBPARAM param) {
         if (!c->commitPrinterValues()) return CPSUICB_ACTION_NO_APPLY_EXIT;
         if (session->sheet) (void)session->sheet(session->sheetHandle, CPSFUNC_SET_RESULT, LPARAM(session->sheetHandle), CPSUI_OK);
         return CPSUICB_ACTION_ITEMS_APPLIED;
+    case CPSUICB_REASON_ABOUT:
+        (void)ShowAboutDialog(param->hDlg, session);
+        return CPSUICB_ACTION_NONE;
     case CPSUICB_REASON_ITEMS_REVERTED:
         syncCollate(c);
         return CPSUICB_ACTION_NONE;

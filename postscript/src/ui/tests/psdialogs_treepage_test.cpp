@@ -16,6 +16,7 @@
 #include "htmlhelp.h"
 #include "plat_shell.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "ps_core.h"
 #include "ps_devmode.h"
 #include "ps_features.h"
@@ -76,7 +77,7 @@ protected:
         items = context->buildItems(dm);
         ASSERT_NE(items, nullptr);
         ASSERT_TRUE(context->loadValues(nullptr, 0, 0));
-        session = {1, context, recordSheet, reinterpret_cast<HANDLE>(0x5A)};
+        session = {1, context, recordSheet, reinterpret_cast<HANDLE>(0x5A), printer, 0};
         g_sheetCalls.clear();
         plat::shell::clearHelpCalls();
     }
@@ -150,7 +151,29 @@ TEST_F(TreePage, WithoutPermissionOnlyAboutAndHelpWork) {
     EXPECT_TRUE(g_sheetCalls.empty());
     OPTITEM* copies = context->findItem("#Copies");
     EXPECT_EQ(call(CPSUICB_REASON_ECB_CHANGED, copies), CPSUICB_ACTION_NONE);
+    // The About box still opens; a sheet that may not reach the support page (flag 0x20) has its
+    // support button and the Details list greyed.
+    session.sheetFlags = 0x20;
+    bool supportEnabled = true, listEnabled = true, labelEnabled = true, detailsShown = false;
+    plat::ui::ScriptedModalSteps steps({
+        [&](HWND box) {
+            supportEnabled = IsWindowEnabled(GetDlgItem(box, 10604));
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(box, 10606)));
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(box, 10000)));
+        },
+        [&](HWND details) {
+            detailsShown = true;
+            listEnabled = IsWindowEnabled(GetDlgItem(details, 10701));
+            labelEnabled = IsWindowEnabled(GetDlgItem(details, 10702));
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(details, 10000)));
+        },
+    });
     EXPECT_EQ(call(CPSUICB_REASON_ABOUT, nullptr), CPSUICB_ACTION_NONE);
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+    EXPECT_FALSE(supportEnabled);
+    EXPECT_TRUE(detailsShown);
+    EXPECT_FALSE(listEnabled);
+    EXPECT_FALSE(labelEnabled);
 
     OPTITEM* help = context->findItem("!HelpButton");
     ASSERT_NE(help, nullptr);

@@ -224,10 +224,22 @@ TEST(PostscriptQueue, ThePrintingPreferencesShowTheAdvancedTree) {
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
         ASSERT_NE(page, nullptr);
-        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND tree = FindWindowExW(FindWindowExW(page, nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
         HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
         ASSERT_TRUE(tree && choices);
         EXPECT_GT(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 10);
+        // The plug-in fits the tree to its area as the page opens; the list and its name stay
+        // below it, in view.
+        RECT area{}, placed{}, list{};
+        ASSERT_TRUE(GetClientRect(GetParent(tree), &area) && GetWindowRect(tree, &placed) && GetWindowRect(choices, &list));
+        POINT corner{placed.left, placed.top};
+        ScreenToClient(GetParent(tree), &corner);
+        EXPECT_EQ(corner.x, 5);
+        EXPECT_EQ(corner.y, 5);
+        EXPECT_EQ(placed.right - placed.left, area.right - 10);
+        EXPECT_EQ(placed.bottom - placed.top, area.bottom - 10);
+        EXPECT_LT(placed.bottom, list.top);
+        EXPECT_TRUE(IsWindowVisible(choices));
         const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
         HTREEITEM rotation = findNode(tree, root, u"Image Rotation", &shownBefore);
         ASSERT_NE(rotation, nullptr);
@@ -306,7 +318,7 @@ TEST(PostscriptQueue, AChoiceInTheTreeReachesThePostScriptJob) {
     std::u16string shown;
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
-        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND tree = FindWindowExW(FindWindowExW(page, nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
         HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
         ASSERT_TRUE(tree && choices);
         const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
@@ -382,7 +394,7 @@ TEST(PostscriptQueue, TheAdvancedTreeIsDrawnInEnglishAndGerman) {
         std::vector<BYTE> after(before.size(), 0);
         plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
             HWND page = PropSheet_GetCurrentPageHwnd(sheet);
-            HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+            HWND tree = FindWindowExW(FindWindowExW(page, nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
             ASSERT_NE(tree, nullptr);
             expandAll(tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
             EXPECT_TRUE(plat::ui::testing::writePictureManifest(sheet, name + ".png", name + ".json"));
@@ -418,7 +430,7 @@ TEST(PostscriptQueue, TheTreesPushButtonsRestoreDefaultsAndOpenHelp) {
     plat::shell::clearHelpCalls();
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
-        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND tree = FindWindowExW(FindWindowExW(page, nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
         HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
         HWND button = FindWindowExW(page, nullptr, u"BUTTON", nullptr);
         ASSERT_TRUE(tree && choices && button);
@@ -488,7 +500,7 @@ TEST(PostscriptQueue, TheTreesAboutItemShowsTheAboutBoxAndItsDetails) {
         plat::ui::ScriptedModalSteps steps({
             [&](HWND sheet) {
                 HWND page = PropSheet_GetCurrentPageHwnd(sheet);
-                HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+                HWND tree = FindWindowExW(FindWindowExW(page, nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
                 HWND button = FindWindowExW(page, nullptr, u"BUTTON", nullptr);
                 ASSERT_TRUE(tree && button);
                 const auto top = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
@@ -649,7 +661,7 @@ TEST(PostscriptQueue, TheTreeMarksAConstrainedChoiceAndAnItemSwitchedOff) {
     std::vector<Row> rows;
     std::string bands;
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
-        HWND tree = FindWindowExW(PropSheet_GetCurrentPageHwnd(sheet), nullptr, WC_TREEVIEWW, nullptr);
+        HWND tree = FindWindowExW(FindWindowExW(PropSheet_GetCurrentPageHwnd(sheet), nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
         ASSERT_NE(tree, nullptr);
         const auto top = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
         expandAll(tree, top);

@@ -187,6 +187,58 @@ TEST_F(TreePage, WithoutPermissionOnlyAboutAndHelpWork) {
     EXPECT_EQ(file.substr(file.size() - 13), u"\\psextras.chm");
 }
 
+// On activation the page's tree is fitted to its parent, and a generic "Push Button" of the
+// sheet takes the caption of the push-button item that last had the focus.
+TEST_F(TreePage, ActivationFitsTheTreeAndRelabelsTheGenericButton) {
+    HWND page = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(page, nullptr);
+    HWND tree = CreateWindowExW(0, u"SysTreeView32", u"", WS_CHILD | WS_VISIBLE, 20, 40, 100, 50, page, nullptr, nullptr, nullptr);
+    HWND generic = CreateWindowExW(0, u"BUTTON", u"Push Button", WS_CHILD | WS_VISIBLE, 0, 170, 60, 22, page, nullptr, nullptr,
+                                   nullptr);
+    HWND other = CreateWindowExW(0, u"BUTTON", u"Other", WS_CHILD | WS_VISIBLE, 100, 170, 60, 22, page, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tree && generic && other);
+    CPSUICBPARAM p{};
+    p.cbSize = sizeof p;
+    p.hDlg = page;
+    p.pOptItem = items;
+    p.cOptItem = context->getItemCount();
+    OEMUIPSPARAM sheet{};
+    sheet.cbSize = sizeof sheet;
+    sheet.pOEMUserData = &session;
+    p.UserData = ULONG_PTR(&sheet);
+    p.Reason = CPSUICB_REASON_SETACTIVE;
+    EXPECT_EQ(TreePageCallback(&p), CPSUICB_ACTION_OPTIF_CHANGED);
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(tree, &r));
+    POINT corner{r.left, r.top};
+    ScreenToClient(page, &corner);
+    EXPECT_EQ(corner.x, 5);
+    EXPECT_EQ(corner.y, 5);
+    EXPECT_EQ(r.right - r.left, 290);
+    EXPECT_EQ(r.bottom - r.top, 190);
+    // Before any button item had the focus the text is set as given.
+    SetWindowTextW(generic, u"Push Button");
+    WCHAR text[64] = {};
+    GetWindowTextW(generic, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Push Button");
+    OPTITEM* about = context->findItem("!VersionButton");
+    ASSERT_NE(about, nullptr);
+    p.Reason = CPSUICB_REASON_OPTITEM_SETFOCUS;
+    p.pCurItem = about;
+    EXPECT_EQ(TreePageCallback(&p), CPSUICB_ACTION_NONE);
+    // A second activation hooks nothing twice.
+    p.Reason = CPSUICB_REASON_SETACTIVE;
+    p.pCurItem = nullptr;
+    (void)TreePageCallback(&p);
+    SetWindowTextW(generic, u"Push Button");
+    GetWindowTextW(generic, text, 64);
+    EXPECT_EQ(std::u16string(text), u"About");
+    SetWindowTextW(other, u"Still Other");
+    GetWindowTextW(other, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Still Other");
+    DestroyWindow(page);
+}
+
 TEST_F(TreePage, SelectionsAndApplyWithPermission) {
     OPTITEM* size = context->findItem("PageSize");
     size->Sel = 1;

@@ -585,6 +585,32 @@ TEST(PostscriptQueue, TheTreesAboutItemShowsTheAboutBoxAndItsDetails) {
     EXPECT_EQ(checked.out, "ok\n") << checked.err;
 }
 
+// The printer's own sheet as an application opens it: the M714e's driver shows its printer
+// sheet through the common property sheet, and closing it answers success.
+TEST(PostscriptQueue, PrinterPropertiesOpenTheDriversPrinterSheet) {
+    ASSERT_EQ(run("add").status, 0);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Corvane M714e"), &printer, &defaults));
+    std::u16string firstTab;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        ASSERT_NE(tabs, nullptr);
+        char16_t text[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = reinterpret_cast<LPWSTR>(text);
+        item.cchTextMax = 64;
+        SendMessageW(tabs, TCM_GETITEMW, 0, LPARAM(&item));
+        firstTab = text;
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+    EXPECT_EQ(firstTab, u"Setup");
+    ClosePrinter(printer);
+}
+
 // A stored secure job cannot stand on a queue without the storage device: an application's device
 // mode asking for one opens the printing preferences as a normal job without a word, and OK hands
 // back the normal job (the plug-in's job flags cleared). The queue's installed options say the

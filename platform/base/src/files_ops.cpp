@@ -387,7 +387,17 @@ extern "C" BOOL WINAPI GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_
     auto host = mapName(lpFileName);
     if (host.empty()) return FALSE;
     plat::files::Info info;
-    if (!plat::files::queryPath(host, info)) return fail(lookupError(host));
+    if (!plat::files::queryPath(host, info)) {
+        // A module's file: what Windows names "x.dll" is "x.so" here, as LoadLibrary finds it.
+        std::filesystem::path module = host;
+        const std::string ext = module.extension().string();
+        bool found = false;
+        if (ext.size() == 4 && (ext[1] | 0x20) == 'd' && (ext[2] | 0x20) == 'l' && (ext[3] | 0x20) == 'l') {
+            module.replace_extension(".so");
+            found = plat::files::queryPath(module, info);
+        }
+        if (!found) return fail(lookupError(host));
+    }
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
     data->dwFileAttributes = info.attributes;
     data->ftCreationTime = info.creation;

@@ -2,7 +2,9 @@
 // hidden, at its level, shown as "name: current choice"; the choices of the selected item in a
 // list below the tree. A choice is written to the item and the caller's callback told; what the
 // callback changes is shown again; a push-button item is run by a button in the list's place.
-// Apply and reverting go to the callback too. The tree is named by
+// Apply and reverting go to the callback too. The tree sits in an area of its own above the list,
+// so a caller that fits the tree to its parent (as plug-ins do on activation) keeps the list and
+// its name in view. The tree is named by
 // the group's name above it, the list by the selected item's name above it. Each row carries the
 // image of its state: a warning sign where the current choice is constrained, a grey no-entry
 // sign where the item cannot be changed.
@@ -32,6 +34,38 @@ struct TreeGroup {
     std::vector<HTREEITEM> nodes;  // one an item, null when not shown
     int current = -1;
 };
+
+constexpr WCHAR kTreeAreaClass[] = u"CompstuiTreeArea";
+
+// The tree's area hands what the tree tells its parent on to the page.
+LRESULT CALLBACK treeAreaProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NOTIFY:
+    case WM_COMMAND:
+        if (HWND page = GetParent(area)) return SendMessageW(page, message, wParam, lParam);
+        return 0;
+    default:
+        return DefWindowProcW(area, message, wParam, lParam);
+    }
+}
+
+// Registered anew when a copy of this module loaded before left the class with its procedure.
+bool registerTreeArea() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW known{};
+    known.cbSize = sizeof known;
+    if (GetClassInfoExW(instance, kTreeAreaClass, &known)) {
+        if (known.lpfnWndProc == treeAreaProc) return true;
+        (void)UnregisterClassW(kTreeAreaClass, instance);
+    }
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = treeAreaProc;
+    wc.hInstance = instance;
+    wc.hbrBackground = HBRUSH(INT_PTR(COLOR_BTNFACE + 1));
+    wc.lpszClassName = kTreeAreaClass;
+    return RegisterClassExW(&wc) != 0;
+}
 
 std::u16string textOf(const WCHAR* w) {
     std::u16string s;
@@ -217,8 +251,13 @@ INT_PTR CALLBACK treePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         if (heading.empty()) heading = textOf(g->ui->pCallerName);
         HWND headingLabel = CreateWindowExW(0, u"STATIC", (heading + u":").c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 5, 5,
                                             width, 20, page, reinterpret_cast<HMENU>(INT_PTR(-1)), nullptr, nullptr);
-        g->tree = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, nullptr,
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES, 5, 28, width, height - 76, page,
+        // The tree fills its area but for 5 pixels a side.
+        HWND area = registerTreeArea()
+                        ? CreateWindowExW(WS_EX_CONTROLPARENT, kTreeAreaClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 25,
+                                          client.right, height - 69, page, reinterpret_cast<HMENU>(INT_PTR(-1)), nullptr, nullptr)
+                        : nullptr;
+        g->tree = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES,
+                                  5, area ? 5 : 28, width, height - 76, area ? area : page,
                                   reinterpret_cast<HMENU>(INT_PTR(kTreeId)), nullptr, nullptr);
         g->images = makeImages();
         if (g->images) SendMessageW(g->tree, TVM_SETIMAGELIST, TVSIL_NORMAL, LPARAM(g->images));

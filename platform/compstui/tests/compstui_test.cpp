@@ -193,7 +193,7 @@ TEST(CommonSheetTree, RowsShowTheImagesOfTheirStates) {
     std::vector<std::u16string> texts;
     std::vector<int> images;
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
-        HWND tree = FindWindowExW(PropSheet_GetCurrentPageHwnd(sheet), nullptr, WC_TREEVIEWW, nullptr);
+        HWND tree = FindWindowExW(FindWindowExW(PropSheet_GetCurrentPageHwnd(sheet), nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
         ASSERT_NE(tree, nullptr);
         for (auto node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); node;
              node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(node)))) {

@@ -43,12 +43,14 @@ constexpr const char kUsage[] =
     "       m714e-printers data <printer>\n"
     "       m714e-printers jobs <printer>\n"
     "       m714e-printers preferences <printer> [--keep]\n"
+    "       m714e-printers properties <printer>\n"
     "       m714e-printers --help\n"
     "Adds the M714e printer to the simulated machine at $M714E_HOST_ROOT (by default\n"
     "~/.m714e/host) and lists its printers, a printer's data and its jobs, as the\n"
     "spooler keeps them there. preferences opens the printer's printing preferences as an\n"
     "application does (exit 0 on OK, 1 on Cancel) and prints the device mode it gives back;\n"
-    "with --keep that device mode becomes the user's default of the printer.\n";
+    "with --keep that device mode becomes the user's default of the printer. properties opens\n"
+    "the printer's own sheet as an application does (exit 0 when it was shown and closed).\n";
 
 // Asked for: on standard output, success. Given a command line it does not know: on standard
 // error, status 2.
@@ -370,6 +372,17 @@ int preferences(const std::u16string& name, bool keep) {
     return 0;
 }
 
+// The printer's own sheet as an application opens it.
+int properties(const std::u16string& name) {
+    HANDLE printer = open(name);
+    if (!printer) return failed("the printer could not be opened", GetLastError());
+    const BOOL shown = PrinterProperties(nullptr, printer);
+    const DWORD error = GetLastError();
+    ClosePrinter(printer);
+    if (!shown) return failed("the printer's properties could not be opened", error);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,5 +398,6 @@ int main(int argc, char** argv) {
     if (command == "jobs" && argc == 3) return listJobs(name);
     if (command == "preferences" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "--keep")))
         return preferences(name, argc == 4);
+    if (command == "properties" && argc == 3) return properties(name);
     return usage(false);
 }

@@ -284,8 +284,30 @@ WINBASEAPI LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, L
 WINBASEAPI BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter) {
     using PropertiesFn = BOOL(WINAPI*)(HWND, HANDLE);
     ConfigModule module(hPrinter);
-    auto properties = module.find<PropertiesFn>("PrinterProperties");
-    return properties ? properties(hWnd, hPrinter) : FALSE;
+    if (auto properties = module.find<PropertiesFn>("PrinterProperties")) return properties(hWnd, hPrinter);
+    // A driver of today has its printer sheet shown by the common property sheet.
+    auto sheets = module.find<SheetFunction>("DrvDevicePropertySheets");
+    if (!sheets) {
+        if (module.module) SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    DWORD needed = 0;
+    (void)GetPrinterW(hPrinter, 2, nullptr, 0, &needed);
+    if (!needed) return FALSE;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(hPrinter, 2, buffer.data(), needed, &needed)) return FALSE;
+    DEVICEPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = hPrinter;
+    header.pszPrinterName = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPrinterName;
+    HMODULE library = LoadLibraryW(u"compstui.dll");
+    if (!library) return FALSE;
+    auto entry =
+        reinterpret_cast<CommonSheetEntry>(reinterpret_cast<void*>(GetProcAddress(library, "CommonPropertySheetUIW")));
+    DWORD result = 0;
+    const LONG answer = entry ? entry(hWnd, sheets, LPARAM(&header), &result) : -1;
+    FreeLibrary(library);
+    return answer >= 0;
 }
 
 WINBASEAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability, LPWSTR pOutput,

@@ -224,10 +224,22 @@ TEST(PostscriptQueue, ThePrintingPreferencesShowTheAdvancedTree) {
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
         ASSERT_NE(page, nullptr);
-        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND tree = FindWindowExW(FindWindowExW(page, nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
         HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
         ASSERT_TRUE(tree && choices);
         EXPECT_GT(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 10);
+        // The plug-in fits the tree to its area as the page opens; the list and its name stay
+        // below it, in view.
+        RECT area{}, placed{}, list{};
+        ASSERT_TRUE(GetClientRect(GetParent(tree), &area) && GetWindowRect(tree, &placed) && GetWindowRect(choices, &list));
+        POINT corner{placed.left, placed.top};
+        ScreenToClient(GetParent(tree), &corner);
+        EXPECT_EQ(corner.x, 5);
+        EXPECT_EQ(corner.y, 5);
+        EXPECT_EQ(placed.right - placed.left, area.right - 10);
+        EXPECT_EQ(placed.bottom - placed.top, area.bottom - 10);
+        EXPECT_LT(placed.bottom, list.top);
+        EXPECT_TRUE(IsWindowVisible(choices));
         const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
         HTREEITEM rotation = findNode(tree, root, u"Image Rotation", &shownBefore);
         ASSERT_NE(rotation, nullptr);
@@ -306,7 +318,7 @@ TEST(PostscriptQueue, AChoiceInTheTreeReachesThePostScriptJob) {
     std::u16string shown;
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
-        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND tree = FindWindowExW(FindWindowExW(page, nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
         HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
         ASSERT_TRUE(tree && choices);
         const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
@@ -382,7 +394,7 @@ TEST(PostscriptQueue, TheAdvancedTreeIsDrawnInEnglishAndGerman) {
         std::vector<BYTE> after(before.size(), 0);
         plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
             HWND page = PropSheet_GetCurrentPageHwnd(sheet);
-            HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+            HWND tree = FindWindowExW(FindWindowExW(page, nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
             ASSERT_NE(tree, nullptr);
             expandAll(tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
             EXPECT_TRUE(plat::ui::testing::writePictureManifest(sheet, name + ".png", name + ".json"));
@@ -418,7 +430,7 @@ TEST(PostscriptQueue, TheTreesPushButtonsRestoreDefaultsAndOpenHelp) {
     plat::shell::clearHelpCalls();
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
-        HWND tree = FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr);
+        HWND tree = FindWindowExW(FindWindowExW(page, nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
         HWND choices = FindWindowExW(page, nullptr, u"COMBOBOX", nullptr);
         HWND button = FindWindowExW(page, nullptr, u"BUTTON", nullptr);
         ASSERT_TRUE(tree && choices && button);
@@ -460,6 +472,143 @@ TEST(PostscriptQueue, TheTreesPushButtonsRestoreDefaultsAndOpenHelp) {
     EXPECT_EQ(calls[0].data, 1300u);
     const std::u16string file = calls[0].file;
     EXPECT_EQ(file.substr(file.size() - 13), u"\\psextras.chm");
+}
+
+// The About box as a person opens it from the tree's About item, in English and German (its
+// texts are the plug-in's, English only): the queue's short name as its title, the plug-in's,
+// platform's, maker's and PostScript driver's versions, the support button and the logo on the
+// dialog's face; its Details list names each of the driver's files once with its version, size
+// and time. Both dialogs pass the picture check with each control labelled, and PIL finds the
+// logo's blue and no magenta left of its ground.
+TEST(PostscriptQueue, TheTreesAboutItemShowsTheAboutBoxAndItsDetails) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<BYTE> before = applicationDevmode(printer);
+    ASSERT_FALSE(before.empty());
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    uitest::giveTheEngineItsFont();
+    std::string manifests;
+    const LANGID was = GetThreadUILanguage();
+    for (const LANGID language : {LANGID(0x0409), LANGID(0x0407)}) {
+        const std::string name = root + "/about_" + std::to_string(language);
+        (void)SetThreadUILanguage(language);
+        std::u16string title, version, support, caption;
+        std::vector<std::u16string> files;
+        bool adobeHidden = false, supportEnabled = false;
+        std::vector<BYTE> after(before.size(), 0);
+        plat::ui::ScriptedModalSteps steps({
+            [&](HWND sheet) {
+                HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+                HWND tree = FindWindowExW(FindWindowExW(page, nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
+                HWND button = FindWindowExW(page, nullptr, u"BUTTON", nullptr);
+                ASSERT_TRUE(tree && button);
+                const auto top = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+                HTREEITEM about = findNode(tree, top, u"About", nullptr);
+                ASSERT_NE(about, nullptr);
+                SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(about));
+                EXPECT_TRUE(plat::ui::testing::click(button));
+                EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+            },
+            [&](HWND box) {
+                char16_t text[512] = {};
+                GetWindowTextW(box, reinterpret_cast<LPWSTR>(text), 512);
+                caption = text;
+                GetDlgItemTextW(box, 10601, reinterpret_cast<LPWSTR>(text), 512);
+                title = text;
+                GetDlgItemTextW(box, 10602, reinterpret_cast<LPWSTR>(text), 512);
+                version = text;
+                GetDlgItemTextW(box, 10604, reinterpret_cast<LPWSTR>(text), 512);
+                support = text;
+                supportEnabled = IsWindowEnabled(GetDlgItem(box, 10604));
+                adobeHidden = !IsWindowVisible(GetDlgItem(box, 10605));
+                EXPECT_TRUE(plat::ui::testing::writePictureManifest(box, name + ".png", name + ".json"));
+                EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(box, 10606)));
+                EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(box, 10000)));
+            },
+            [&](HWND details) {
+                HWND list = GetDlgItem(details, 10701);
+                ASSERT_NE(list, nullptr);
+                const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+                for (LRESULT i = 0; i < count; ++i) {
+                    char16_t line[600] = {};
+                    if (SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0) < 600)
+                        SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(line));
+                    files.push_back(line);
+                }
+                EXPECT_TRUE(plat::ui::testing::writePictureManifest(details, name + "_details.png", name + "_details.json"));
+                EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(details, 10000)));
+            },
+        });
+        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kQueue), reinterpret_cast<DEVMODEW*>(after.data()),
+                                      nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
+                  IDCANCEL);
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u) << language;
+        EXPECT_EQ(caption, u"About");
+        EXPECT_EQ(title, u"Corvane M714e PS");
+        EXPECT_EQ(support, u"&Corvane Support");
+        EXPECT_TRUE(supportEnabled);
+        EXPECT_TRUE(adobeHidden);
+        EXPECT_EQ(version.rfind(u"Printer driver plug-in module for Adobe(R) PostScript(R)\nVersion ", 0), 0u) << plat::toUtf8(version);
+        EXPECT_NE(version.find(u"(Build "), std::u16string::npos);
+        EXPECT_NE(version.find(u")\n(x64)\n\nCorvane\n\nPostScript printer driver version "), std::u16string::npos)
+            << plat::toUtf8(version);
+        // Each file once: version, path, size and time, split at the tabs.
+        ASSERT_GE(files.size(), 3u) << language;
+        std::vector<std::u16string> paths;
+        for (const auto& line : files) {
+            const size_t a = line.find(u'\t'), b = line.find(u'\t', a + 1), c = line.find(u'\t', b + 1);
+            ASSERT_NE(c, std::u16string::npos) << plat::toUtf8(line);
+            paths.push_back(line.substr(a + 1, b - a - 1));
+            EXPECT_GT(std::stol(plat::toUtf8(line.substr(b + 1, c - b - 1))), 0) << plat::toUtf8(line);
+            EXPECT_GE(line.size() - c - 1, 20u) << "a time text" << plat::toUtf8(line);
+        }
+        for (size_t i = 0; i < paths.size(); ++i)
+            for (size_t j = i + 1; j < paths.size(); ++j) EXPECT_NE(paths[i], paths[j]);
+        bool pluginListed = false;
+        for (const auto& p : paths) pluginListed |= p.size() > 13 && p.substr(p.size() - 13) == u"psdialogs.dll";
+        EXPECT_TRUE(pluginListed) << plat::toUtf8(files[0]);
+        manifests += " " + name + ".json " + name + "_details.json";
+        // The logo: its blue sheet inside the picture control, no magenta anywhere.
+        const Outcome logo = m714e::test::runCommand(
+            "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+            "px = list(im.getdata()); print(sum(p == (255, 0, 255) for p in px), sum(p == (0, 64, 160) for p in px))\" '" +
+            name + ".png'");
+        const int magenta = std::atoi(logo.out.c_str());
+        const int blue = std::atoi(logo.out.substr(logo.out.find(' ') + 1).c_str());
+        EXPECT_EQ(magenta, 0) << logo.out << logo.err;
+        EXPECT_GT(blue, 500) << logo.out << logo.err;
+    }
+    (void)SetThreadUILanguage(was);
+    ClosePrinter(printer);
+    const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled" + manifests);
+    EXPECT_EQ(checked.out, "ok\n") << checked.err;
+}
+
+// The printer's own sheet as an application opens it: the M714e's driver shows its printer
+// sheet through the common property sheet, and closing it answers success.
+TEST(PostscriptQueue, PrinterPropertiesOpenTheDriversPrinterSheet) {
+    ASSERT_EQ(run("add").status, 0);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Corvane M714e"), &printer, &defaults));
+    std::u16string firstTab;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        ASSERT_NE(tabs, nullptr);
+        char16_t text[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = reinterpret_cast<LPWSTR>(text);
+        item.cchTextMax = 64;
+        SendMessageW(tabs, TCM_GETITEMW, 0, LPARAM(&item));
+        firstTab = text;
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+    EXPECT_EQ(firstTab, u"Setup");
+    ClosePrinter(printer);
 }
 
 // A stored secure job cannot stand on a queue without the storage device: an application's device
@@ -538,7 +687,7 @@ TEST(PostscriptQueue, TheTreeMarksAConstrainedChoiceAndAnItemSwitchedOff) {
     std::vector<Row> rows;
     std::string bands;
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
-        HWND tree = FindWindowExW(PropSheet_GetCurrentPageHwnd(sheet), nullptr, WC_TREEVIEWW, nullptr);
+        HWND tree = FindWindowExW(FindWindowExW(PropSheet_GetCurrentPageHwnd(sheet), nullptr, u"CompstuiTreeArea", nullptr), nullptr, WC_TREEVIEWW, nullptr);
         ASSERT_NE(tree, nullptr);
         const auto top = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
         expandAll(tree, top);

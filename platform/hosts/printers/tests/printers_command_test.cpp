@@ -108,6 +108,7 @@ TEST(PrintersCommand, HelpAndCommandLinesItDoesNotKnow) {
         {"--help", 0, true}, {"-h", 0, true},      {"", 2, false},          {"-x", 2, false},
         {"--list", 2, false}, {"frobnicate", 2, false}, {"list extra", 2, false}, {"--help list", 2, false},
         {"preferences", 2, false}, {"preferences x --nope", 2, false}, {"preferences x --keep y", 2, false},
+        {"properties", 2, false}, {"properties x y", 2, false},
     };
     for (const auto& c : cases) {
         Outcome r = run(c.args);
@@ -123,10 +124,12 @@ TEST(PrintersCommand, HelpAndCommandLinesItDoesNotKnow) {
 
 // The preferences of a printer the machine does not have: a reason, status 1, no sheet.
 TEST(PrintersCommand, PreferencesOfAMissingPrinterSayWhy) {
-    const Outcome r = run("preferences 'No Such Printer'");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("m714e-printers: the printer could not be opened: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.out, "");
+    for (const char* command : {"preferences", "properties"}) {
+        const Outcome r = run(std::string(command) + " 'No Such Printer'");
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(r.err.rfind("m714e-printers: the printer could not be opened: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "") << command;
+    }
 }
 
 TEST(PrintersCommand, JobsShowTheirPjlLinesAndOperators) {

@@ -17,6 +17,10 @@ struct TreeSession {
     FeatureContext* context;
     PFNCOMPROPSHEET sheet;
     HANDLE sheetHandle;
+    // The printer the sheet is for and the sheet's flags (OEMUIPSPARAM.dwFlags), which the
+    // About box reads.
+    HANDLE printer;
+    DWORD sheetFlags;
 };
 
 // CPSUICBPARAM.UserData is the sheet's OEMUIPSPARAM, whose pOEMUserData is the TreeSession.

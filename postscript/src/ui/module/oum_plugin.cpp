@@ -352,6 +352,8 @@ private:
         context->session.sheet = info->pfnComPropSheet;
         context->session.sheetHandle = info->hComPropSheet;
         context->session.mayChange = (sheet->dwFlags & kSheetNoPermission) ? 0 : 1;
+        context->session.printer = sheet->hPrinter;
+        context->session.sheetFlags = sheet->dwFlags;
         context->resources = GetModelModule();
         context->devmode = sheet->pPublicDM;
         context->driverItems = g_driverItems;

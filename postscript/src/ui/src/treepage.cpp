@@ -14,6 +14,7 @@
 #include <printoem.h>
 
 #include "htmlhelp.h"
+#include "ps_about.h"
 #include "ps_core.h"
 #include "ps_features.h"
 #include "ps_model.h"
@@ -63,6 +64,95 @@ void syncCollate(FeatureContext* c) {
     (void)c->setExtensionState("#Copies", 4);
 }
 
+constexpr WCHAR kOldProc[] = WTEXT("TzpsOldProc");
+constexpr WCHAR kButtonInfo[] = WTEXT("TzpsAdvancedButtonInfo");
+constexpr DWORD kStrPushButton = 21407, kStrPushButton2 = 21411;
+
+bool sameText(const WCHAR* a, const WCHAR* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// The caption of the push-button item that last had the focus, from the resource module.
+bool buttonCaption(HWND button, WCHAR* out, int chars) {
+    HWND root = GetAncestor(button, GA_ROOT);
+    const auto* data = root ? static_cast<const FeatureItemData*>(GetPropW(root, kButtonInfo)) : nullptr;
+    const HMODULE resources = GetModelModule();
+    out[0] = 0;
+    return data && resources && LoadStringW(resources, data->buttonLabel, out, chars) > 0;
+}
+
+// The common sheet's generic push button, named after the item it runs.
+LRESULT CALLBACK RelabelButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto old = reinterpret_cast<WNDPROC>(GetPropW(button, kOldProc));
+    if (!old) return 0;
+    WCHAR caption[65] = {};
+    switch (message) {
+    case WM_SETTEXT:
+        if (buttonCaption(button, caption, 65)) lParam = LPARAM(caption);
+        break;
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (pos && buttonCaption(button, caption, 65)) {
+            HDC dc = GetDC(button);
+            if (dc) {
+                HGDIOBJ font = SelectObject(dc, HGDIOBJ(SendMessageW(button, WM_GETFONT, 0, 0)));
+                RECT r = {0, 0, 0, 0};
+                (void)DrawTextW(dc, caption, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+                if (font) SelectObject(dc, font);
+                ReleaseDC(button, dc);
+                pos->cx = r.right - r.left;
+            }
+        }
+        break;
+    }
+    case WM_DESTROY: {
+        (void)RemovePropW(button, kOldProc);
+        if (HWND root = GetAncestor(button, GA_ROOT)) (void)RemovePropW(root, kButtonInfo);
+        SetWindowLongPtrW(button, GWLP_WNDPROC, LONG_PTR(old));
+        return CallWindowProcW(old, button, message, wParam, lParam);
+    }
+    default: break;
+    }
+    return CallWindowProcW(old, button, message, wParam, lParam);
+}
+
+void hookChild(HWND child) {
+    WCHAR kind[32] = {};
+    if (!GetClassNameW(child, kind, 32)) return;
+    if (_wcsicmp(kind, WTEXT("SysTreeView32")) == 0) {
+        // The tree fills the area its parent gives it.
+        RECT area = {};
+        HWND parent = GetParent(child);
+        if (parent && GetClientRect(parent, &area)) {
+            (void)MoveWindow(child, 5, 5, area.right - 10, area.bottom - 10, TRUE);
+            (void)InvalidateRect(child, nullptr, TRUE);
+        }
+        return;
+    }
+    if (_wcsicmp(kind, WTEXT("Button")) != 0) return;
+    WCHAR text[81] = {};
+    (void)GetWindowTextW(child, text, 81);
+    const HMODULE resources = GetModelModule();
+    bool generic = false;
+    for (DWORD id : {kStrPushButton, kStrPushButton2}) {
+        WCHAR label[81] = {};
+        if (resources && LoadStringW(resources, id, label, 81) > 0 && sameText(text, label)) generic = true;
+    }
+    if (!generic || reinterpret_cast<WNDPROC>(GetWindowLongPtrW(child, GWLP_WNDPROC)) == RelabelButtonProc) return;
+    const LONG_PTR old = GetWindowLongPtrW(child, GWLP_WNDPROC);
+    if (old && SetPropW(child, kOldProc, reinterpret_cast<HANDLE>(old)))
+        (void)SetWindowLongPtrW(child, GWLP_WNDPROC, LONG_PTR(RelabelButtonProc));
+}
+
+// Every window under `parent`, children before their own children.
+void hookChildren(HWND parent) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        hookChild(child);
+        hookChildren(child);
+    }
+}
+
 }  // namespace
 
 LONG CALLBACK TreePageCallback(PCPSUICBPARAM param) {
@@ -101,9 +191,7 @@ LONG CALLBACK TreePageCallback(PCPSUICBPARAM param) {
         return CPSUICB_ACTION_OPTIF_CHANGED;
     }
     case CPSUICB_REASON_PUSHBUTTON: {
-        if (nameIs(item, kStrAbout)) {
-            // The About box is not part of this sheet yet; the next test still runs.
-        }
+        if (nameIs(item, kStrAbout)) (void)ShowAboutDialog(param->hDlg, session);
         if (nameIs(item, kStrDefaults)) {
             if (!session->mayChange) return CPSUICB_ACTION_NONE;
             StringList keywords;
@@ -131,10 +219,19 @@ LONG CALLBACK TreePageCallback(PCPSUICBPARAM param) {
         if (!c->commitPrinterValues()) return CPSUICB_ACTION_NO_APPLY_EXIT;
         if (session->sheet) (void)session->sheet(session->sheetHandle, CPSFUNC_SET_RESULT, LPARAM(session->sheetHandle), CPSUI_OK);
         return CPSUICB_ACTION_ITEMS_APPLIED;
+    case CPSUICB_REASON_ABOUT:
+        (void)ShowAboutDialog(param->hDlg, session);
+        return CPSUICB_ACTION_NONE;
     case CPSUICB_REASON_ITEMS_REVERTED:
         syncCollate(c);
         return CPSUICB_ACTION_NONE;
+    case CPSUICB_REASON_OPTITEM_SETFOCUS:
+        if (item && item->pOptType && item->pOptType->Type == TVOT_PUSHBUTTON && item->UserData) {
+            if (HWND root = GetAncestor(param->hDlg, GA_ROOT)) (void)SetPropW(root, kButtonInfo, reinterpret_cast<HANDLE>(item->UserData));
+        }
+        return CPSUICB_ACTION_NONE;
     case CPSUICB_REASON_SETACTIVE:
+        if (param->hDlg) hookChildren(param->hDlg);
         if (!session->mayChange) return CPSUICB_ACTION_NONE;
         (void)c->loadValues(param->hDlg, 0, 0);
         return CPSUICB_ACTION_OPTIF_CHANGED;

@@ -16,6 +16,7 @@
 #include "htmlhelp.h"
 #include "plat_shell.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "ps_core.h"
 #include "ps_devmode.h"
 #include "ps_features.h"
@@ -76,7 +77,7 @@ protected:
         items = context->buildItems(dm);
         ASSERT_NE(items, nullptr);
         ASSERT_TRUE(context->loadValues(nullptr, 0, 0));
-        session = {1, context, recordSheet, reinterpret_cast<HANDLE>(0x5A)};
+        session = {1, context, recordSheet, reinterpret_cast<HANDLE>(0x5A), printer, 0};
         g_sheetCalls.clear();
         plat::shell::clearHelpCalls();
     }
@@ -150,7 +151,29 @@ TEST_F(TreePage, WithoutPermissionOnlyAboutAndHelpWork) {
     EXPECT_TRUE(g_sheetCalls.empty());
     OPTITEM* copies = context->findItem("#Copies");
     EXPECT_EQ(call(CPSUICB_REASON_ECB_CHANGED, copies), CPSUICB_ACTION_NONE);
+    // The About box still opens; a sheet that may not reach the support page (flag 0x20) has its
+    // support button and the Details list greyed.
+    session.sheetFlags = 0x20;
+    bool supportEnabled = true, listEnabled = true, labelEnabled = true, detailsShown = false;
+    plat::ui::ScriptedModalSteps steps({
+        [&](HWND box) {
+            supportEnabled = IsWindowEnabled(GetDlgItem(box, 10604));
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(box, 10606)));
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(box, 10000)));
+        },
+        [&](HWND details) {
+            detailsShown = true;
+            listEnabled = IsWindowEnabled(GetDlgItem(details, 10701));
+            labelEnabled = IsWindowEnabled(GetDlgItem(details, 10702));
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(details, 10000)));
+        },
+    });
     EXPECT_EQ(call(CPSUICB_REASON_ABOUT, nullptr), CPSUICB_ACTION_NONE);
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+    EXPECT_FALSE(supportEnabled);
+    EXPECT_TRUE(detailsShown);
+    EXPECT_FALSE(listEnabled);
+    EXPECT_FALSE(labelEnabled);
 
     OPTITEM* help = context->findItem("!HelpButton");
     ASSERT_NE(help, nullptr);
@@ -162,6 +185,58 @@ TEST_F(TreePage, WithoutPermissionOnlyAboutAndHelpWork) {
     EXPECT_EQ(calls[0].data, 1300u);
     const std::u16string file = calls[0].file;
     EXPECT_EQ(file.substr(file.size() - 13), u"\\psextras.chm");
+}
+
+// On activation the page's tree is fitted to its parent, and a generic "Push Button" of the
+// sheet takes the caption of the push-button item that last had the focus.
+TEST_F(TreePage, ActivationFitsTheTreeAndRelabelsTheGenericButton) {
+    HWND page = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(page, nullptr);
+    HWND tree = CreateWindowExW(0, u"SysTreeView32", u"", WS_CHILD | WS_VISIBLE, 20, 40, 100, 50, page, nullptr, nullptr, nullptr);
+    HWND generic = CreateWindowExW(0, u"BUTTON", u"Push Button", WS_CHILD | WS_VISIBLE, 0, 170, 60, 22, page, nullptr, nullptr,
+                                   nullptr);
+    HWND other = CreateWindowExW(0, u"BUTTON", u"Other", WS_CHILD | WS_VISIBLE, 100, 170, 60, 22, page, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tree && generic && other);
+    CPSUICBPARAM p{};
+    p.cbSize = sizeof p;
+    p.hDlg = page;
+    p.pOptItem = items;
+    p.cOptItem = context->getItemCount();
+    OEMUIPSPARAM sheet{};
+    sheet.cbSize = sizeof sheet;
+    sheet.pOEMUserData = &session;
+    p.UserData = ULONG_PTR(&sheet);
+    p.Reason = CPSUICB_REASON_SETACTIVE;
+    EXPECT_EQ(TreePageCallback(&p), CPSUICB_ACTION_OPTIF_CHANGED);
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(tree, &r));
+    POINT corner{r.left, r.top};
+    ScreenToClient(page, &corner);
+    EXPECT_EQ(corner.x, 5);
+    EXPECT_EQ(corner.y, 5);
+    EXPECT_EQ(r.right - r.left, 290);
+    EXPECT_EQ(r.bottom - r.top, 190);
+    // Before any button item had the focus the text is set as given.
+    SetWindowTextW(generic, u"Push Button");
+    WCHAR text[64] = {};
+    GetWindowTextW(generic, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Push Button");
+    OPTITEM* about = context->findItem("!VersionButton");
+    ASSERT_NE(about, nullptr);
+    p.Reason = CPSUICB_REASON_OPTITEM_SETFOCUS;
+    p.pCurItem = about;
+    EXPECT_EQ(TreePageCallback(&p), CPSUICB_ACTION_NONE);
+    // A second activation hooks nothing twice.
+    p.Reason = CPSUICB_REASON_SETACTIVE;
+    p.pCurItem = nullptr;
+    (void)TreePageCallback(&p);
+    SetWindowTextW(generic, u"Push Button");
+    GetWindowTextW(generic, text, 64);
+    EXPECT_EQ(std::u16string(text), u"About");
+    SetWindowTextW(other, u"Still Other");
+    GetWindowTextW(other, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Still Other");
+    DestroyWindow(page);
 }
 
 TEST_F(TreePage, SelectionsAndApplyWithPermission) {

@@ -60,6 +60,14 @@ CString subjectOnDevice() {
     return model.m_subComm.GetSubject();
 }
 
+// A save sent as the script's last command prints its answer only when it ends before its
+// progress box has been idle (a step that opens a loop is done once that loop is idle): the
+// output without that line, whichever way it went.
+std::string withoutSaveAnswer(std::string out) {
+    if (const size_t at = out.find("\nanswer 1\nexit code 0\n"); at != std::string::npos) out.erase(at + 1, 9);
+    return out;
+}
+
 class ContactbookRoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -318,7 +326,7 @@ protected:
         ASSERT_EQ(first.status, 0) << first.err << first.out;
         const std::string file = fileText(language);
         // The edited row stays selected and its detail shows the new name.
-        EXPECT_EQ(first.out, counts(language, 1, 0) + "\n" + counts(language, 2, 0) + "\n" + counts(language, 2, 0) + file +
+        EXPECT_EQ(withoutSaveAnswer(first.out), counts(language, 1, 0) + "\n" + counts(language, 2, 0) + "\n" + counts(language, 2, 0) + file +
                                  "\n" + counts(language, 3, 0) + "\nXOffice\nXOffice\nexit code 0\n");
         // A PC-fax copy is named as a copy; a fax copy of a PC-fax entry keeps its name.
         EXPECT_EQ(storedNames(), "1:XOffice 2:Depot 3:Home |1:Home 2:" + copyOf(language, "Depot") + " ");
@@ -437,11 +445,12 @@ protected:
         ASSERT_EQ(run.status, 0) << run.err << run.out;
         // Each pick prints where its menu opened; the texts between them are what it did.
         std::string shown;
-        for (size_t at = 0; at < run.out.size();) {
-            const size_t end = run.out.find('\n', at);
-            const std::string line = run.out.substr(at, end - at);
+        const std::string out = withoutSaveAnswer(run.out);
+        for (size_t at = 0; at < out.size();) {
+            const size_t end = out.find('\n', at);
+            const std::string line = out.substr(at, end - at);
             if (line.rfind("popup menu opened at ", 0) != 0) shown += line + "\n";
-            at = end == std::string::npos ? run.out.size() : end + 1;
+            at = end == std::string::npos ? out.size() : end + 1;
         }
         // The menus as shown: empty space, one entry with its groups, a group row, an entry
         // and a group together, and the tree's PC-fax node.
@@ -557,8 +566,8 @@ protected:
                                   "close\n"
                                   "wait-exit 10\n");
         ASSERT_EQ(run.status, 0) << run.err << run.out;
-        EXPECT_EQ(run.out, "cursor 106\ncursor 106\ncursor 105\ncursor 105\n001. Office (0301-555-10)\ncursor 105\n" +
-                               counts(language, 2, 0) + fileText(language) + "\nexit code 0\n");
+        EXPECT_EQ(withoutSaveAnswer(run.out), "cursor 106\ncursor 106\ncursor 105\ncursor 105\n001. Office (0301-555-10)\ncursor 105\n" +
+                           counts(language, 2, 0) + fileText(language) + "\nexit code 0\n");
         EXPECT_EQ(storedNames(), "1:Office 2:Depot |1:Home 2:" + copyOf(language, "Depot") + " ");
         CAdrInputOutput io;
         CAdrData model;

@@ -472,7 +472,9 @@ extern "C" HWND WINAPI GetForegroundWindow() {
 extern "C" HWND WINAPI GetActiveWindow() {
     // The thread's active window: the activated top-level window when this thread made it (a
     // window of another thread is active for that thread, not for this one).
-    UiState& s = state();
+    UiState* made = madeState();
+    if (!made) return nullptr;
+    UiState& s = *made;
     std::lock_guard<std::mutex> hold(s.lock);
     Window* w = findWindow(s, s.foreground);
     return w && w->thread == GetCurrentThreadId() && !w->destroying ? w->handle : nullptr;

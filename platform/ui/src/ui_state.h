@@ -151,6 +151,10 @@ struct UiState {
 
 // Never destroyed: threads still ending after exit() reach it.
 UiState& state();
+// The state when something of this process has made it, else null: a question that finds no
+// window need not make it (it is never freed, and a module that loads this library only to ask
+// would leave it behind when it unloads).
+UiState* madeState();
 
 inline uintptr_t key(HWND h) { return reinterpret_cast<uintptr_t>(h); }
 inline HWND handleOf(uintptr_t k) { return reinterpret_cast<HWND>(k); }

@@ -5,6 +5,7 @@
 #include <winuser.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -19,10 +20,20 @@
 
 namespace plat::ui::detail {
 
+namespace {
+std::atomic<UiState*> g_made{nullptr};
+}  // namespace
+
 UiState& state() {
-    static auto* s = new UiState;
+    static auto* s = [] {
+        auto* made = new UiState;
+        g_made = made;
+        return made;
+    }();
     return *s;
 }
+
+UiState* madeState() { return g_made.load(); }
 
 Window* findWindow(UiState& s, HWND h) {
     auto it = s.windows.find(key(h));

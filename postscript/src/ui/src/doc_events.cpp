@@ -72,13 +72,15 @@ struct JobEventState {
     HMODULE self;
 };
 
-// The list's lock lives as long as the process: a lock made with the first state and dropped
-// with the last could be made twice by two first DCs at once.
+// The list's lock lives as long as the module: a lock made with the first state and dropped
+// with the last could be made twice by two first DCs at once. No DC holds a state when the
+// module goes (each state keeps the module loaded).
 struct StateList {
     CRITICAL_SECTION lock;
     JobEventState* first = nullptr;
     DWORD count = 0;
     StateList() { InitializeCriticalSection(&lock); }
+    ~StateList() { DeleteCriticalSection(&lock); }
 };
 StateList& states() {
     static StateList list;

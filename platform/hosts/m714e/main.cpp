@@ -935,6 +935,8 @@ void postscriptStep(const std::u16string& document) {
         ok = ok && (bytes.find("%%Pages: 2") != std::string::npos || why.fail("the spool file", "it has not two pages"));
         ok = ok && (bytes.find("@PJL SET JOBATTR=\"@JOAU=") != std::string::npos ||
                     why.fail("the spool file", "its header names no job owner"));
+        ok = ok && (bytes.find("@PJL SET JOBATTR=\"@HOAD=I") != std::string::npos ||
+                    why.fail("the spool file", "its header names no host address"));
         detail = "job " + std::to_string(job) + ", " + std::to_string(bytes.size()) + " bytes, " + path.string();
     }
     report(ok, "PostScript road: the two-page document printed to the PostScript queue with job control on",

@@ -367,6 +367,11 @@ TEST(MainJob, ThePostScriptRoadsJobRunsInGhostscript) {
     ASSERT_GE(header.size(), 3u) << reader.out;
     EXPECT_EQ(header.front(), "@PJL SET STRINGCODESET=UTF8");
     EXPECT_EQ(header.back(), "@PJL EOJ");
+    // The machine's address heads the job's items, "I" and its four bytes in hexadecimal.
+    const std::string hoad = "@PJL SET JOBATTR=\"@HOAD=I";
+    ASSERT_EQ(header[1].rfind(hoad, 0), 0u) << reader.out;
+    EXPECT_EQ(header[1].size(), hoad.size() + 9) << header[1];
+    EXPECT_EQ(header[1].find_first_not_of("0123456789ABCDEF", hoad.size()), hoad.size() + 8) << header[1];
     // Job control is on: the job names its user and computer as the device's accounting reads them.
     WCHAR user[260] = {}, computer[64] = {};
     DWORD userUnits = 260, computerUnits = 64;

@@ -16,6 +16,7 @@
 #include "WebLaunched.h"
 #include "Requirements.h"
 #include "ResourceLoader.h"
+#include "ScreenPaint.h"
 
 namespace {
 
@@ -38,12 +39,6 @@ struct Holder {
     AdminMessageData* data;
     HINSTANCE instance;
 };
-
-// One brush of the window colour for every showing, made on first use.
-HBRUSH windowBrush() {
-    static HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    return brush;
-}
 
 // Line feeds become the carriage return and line feed an edit control breaks lines at.
 WString withLineEnds(const WString& text) {
@@ -84,23 +79,13 @@ INT_PTR CALLBACK adminMessageProc(HWND window, UINT message, WPARAM wParam, LPAR
         // The picture asks to be drawn too (it is owner-drawn): the banner, stretched into it.
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!item || item->CtlID != UINT(kAdminMessageBanner)) return FALSE;
-        BITMAP info{};
-        if (d.banner && GetObjectW(d.banner, sizeof info, &info)) {
-            HDC memory = CreateCompatibleDC(item->hDC);
-            HGDIOBJ old = SelectObject(memory, d.banner);
-            const int mode = SetStretchBltMode(item->hDC, COLORONCOLOR);
-            StretchBlt(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
-                       item->rcItem.bottom - item->rcItem.top, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-            SetStretchBltMode(item->hDC, mode);
-            SelectObject(memory, old);
-            DeleteDC(memory);
-        }
+        (void)StretchBannerInto(item, d.banner);
         return TRUE;
     }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
         TheUiRoutines().SetControlBackground(reinterpret_cast<HDC>(wParam), TRUE, COLOR_WINDOW, 0);
-        return reinterpret_cast<INT_PTR>(windowBrush());
+        return reinterpret_cast<INT_PTR>(ScreenWindowBrush());
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         if (id != kAdminMessageNext && id != kAdminMessageExit) return FALSE;

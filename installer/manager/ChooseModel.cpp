@@ -8,6 +8,7 @@
 
 #include "InstallerContext.h"
 #include "ResourceLoader.h"
+#include "ScreenPaint.h"
 
 namespace {
 
@@ -85,18 +86,8 @@ INT_PTR _CChooseModel::HandleMessage(HWND window, UINT message, WPARAM wParam, L
         return FALSE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        HBITMAP banner = Installer().BannerSmall;
-        BITMAP info{};
-        if (!item || item->CtlID != UINT(kChooseModelBanner) || !banner || !GetObjectW(banner, sizeof info, &info)) return FALSE;
-        HDC memory = CreateCompatibleDC(item->hDC);
-        HGDIOBJ old = SelectObject(memory, banner);
-        const int mode = SetStretchBltMode(item->hDC, COLORONCOLOR);
-        StretchBlt(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
-                   item->rcItem.bottom - item->rcItem.top, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        SetStretchBltMode(item->hDC, mode);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        return TRUE;
+        if (!item || item->CtlID != UINT(kChooseModelBanner)) return FALSE;
+        return StretchBannerInto(item, Installer().BannerSmall) ? TRUE : FALSE;
     }
     case WM_NOTIFY:
         if (m_toolTips) m_toolTips->OnNotify(window, message, wParam, reinterpret_cast<NMHDR*>(lParam));

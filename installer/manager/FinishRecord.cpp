@@ -14,6 +14,7 @@
 #include "InstallerContext.h"
 #include "MISCText.h"
 #include "ResourceLoader.h"
+#include "ScreenPaint.h"
 
 namespace {
 
@@ -132,11 +133,6 @@ void hide(HWND dialog, int id) {
 }
 
 void setCheck(HWND dialog, int id, bool on) { SendDlgItemMessageW(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
-
-HBRUSH windowBrush() {
-    static HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    return brush;
-}
 
 bool cancelled() {
     const InstallerSettings& s = Installer();
@@ -388,20 +384,7 @@ void CFinish::showIcon() {
     ShowWindow(place, icon ? SW_SHOW : SW_HIDE);
 }
 
-void CFinish::drawBanner(const DRAWITEMSTRUCT* item) {
-    const InstallerSettings& s = Installer();
-    BITMAP info{};
-    HBITMAP banner = s.BannerLarge;
-    if (!banner || !GetObjectW(banner, sizeof info, &info)) return;
-    HDC memory = CreateCompatibleDC(item->hDC);
-    HGDIOBJ old = SelectObject(memory, banner);
-    const int mode = SetStretchBltMode(item->hDC, COLORONCOLOR);
-    StretchBlt(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
-               item->rcItem.bottom - item->rcItem.top, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-    SetStretchBltMode(item->hDC, mode);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-}
+void CFinish::drawBanner(const DRAWITEMSTRUCT* item) { (void)StretchBannerInto(item, Installer().BannerLarge); }
 
 INT_PTR CFinish::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -418,7 +401,7 @@ INT_PTR CFinish::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(lParam) != GetDlgItem(window, kFinishSummary)) return FALSE;
         TheUiRoutines().SetControlBackground(reinterpret_cast<HDC>(wParam), TRUE, COLOR_WINDOW, 0);
-        return reinterpret_cast<INT_PTR>(windowBrush());
+        return reinterpret_cast<INT_PTR>(ScreenWindowBrush());
     case WM_NOTIFY:
         if (m_toolTips) m_toolTips->OnNotify(window, message, wParam, reinterpret_cast<NMHDR*>(lParam));
         return FALSE;

@@ -13,6 +13,7 @@
 #include "CXString.h"
 #include "InstallerContext.h"
 #include "ResourceLoader.h"
+#include "ScreenPaint.h"
 
 namespace {
 
@@ -45,11 +46,6 @@ void laidOut(const char* value, const NUMBERFMTW& format, WCHAR* out, int chars)
 WString loadText(UINT id) {
     const CXString t = TextResourceLoader::LoadStringW(id);
     return WString(static_cast<const WCHAR*>(t), size_t(t.GetLength()));
-}
-
-HBRUSH windowBrush() {
-    static HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    return brush;
 }
 
 }  // namespace
@@ -164,23 +160,13 @@ INT_PTR _CFreespacecheck::HandleMessage(HWND window, UINT message, WPARAM wParam
         return TRUE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        BITMAP info{};
-        HBITMAP banner = Installer().BannerSmall;
-        if (!item || item->CtlID != 1217 || !banner || !GetObjectW(banner, sizeof info, &info)) return FALSE;
-        HDC memory = CreateCompatibleDC(item->hDC);
-        HGDIOBJ old = SelectObject(memory, banner);
-        const int mode = SetStretchBltMode(item->hDC, COLORONCOLOR);
-        StretchBlt(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
-                   item->rcItem.bottom - item->rcItem.top, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        SetStretchBltMode(item->hDC, mode);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        return TRUE;
+        if (!item || item->CtlID != 1217) return FALSE;
+        return StretchBannerInto(item, Installer().BannerSmall) ? TRUE : FALSE;
     }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
         TheUiRoutines().SetControlBackground(reinterpret_cast<HDC>(wParam), TRUE, COLOR_WINDOW, 0);
-        return reinterpret_cast<INT_PTR>(windowBrush());
+        return reinterpret_cast<INT_PTR>(ScreenWindowBrush());
     case WM_NOTIFY:
         if (m_toolTips) m_toolTips->OnNotify(window, message, wParam, reinterpret_cast<NMHDR*>(lParam));
         return FALSE;

@@ -11,6 +11,7 @@
 #include "InstallerContext.h"
 #include "MISCText.h"
 #include "ResourceLoader.h"
+#include "ScreenPaint.h"
 
 namespace {
 
@@ -418,18 +419,7 @@ INT_PTR _CInstall::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!item) return FALSE;
         if (item->CtlID == UINT(kSelectBanner)) {
-            BITMAP info{};
-            HBITMAP banner = Installer().BannerLarge;
-            if (banner && GetObjectW(banner, sizeof info, &info)) {
-                HDC memory = CreateCompatibleDC(item->hDC);
-                HGDIOBJ old = SelectObject(memory, banner);
-                const int mode = SetStretchBltMode(item->hDC, COLORONCOLOR);
-                StretchBlt(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
-                           item->rcItem.bottom - item->rcItem.top, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-                SetStretchBltMode(item->hDC, mode);
-                SelectObject(memory, old);
-                DeleteDC(memory);
-            }
+            (void)StretchBannerInto(item, Installer().BannerLarge);
             return TRUE;
         }
         // An image button shows its icon while it can be pressed.

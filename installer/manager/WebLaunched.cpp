@@ -8,6 +8,7 @@
 
 #include "InstallerContext.h"
 #include "ResourceLoader.h"
+#include "ScreenPaint.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ std::unique_ptr<XmlDomNode> find(const XmlDomNode* parent, const WCHAR* name) {
 }
 
 WString loadText(UINT id) { return WString(static_cast<const WCHAR*>(TextResourceLoader::LoadStringW(id))); }
-
-HBRUSH windowBrush() {
-    static HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    return brush;
-}
 
 bool isFile(const WIN32_FIND_DATAW& entry) { return !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY); }
 
@@ -185,24 +181,14 @@ INT_PTR _CLumoraHD::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         return TRUE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        HBITMAP banner = Installer().BannerLarge;
-        BITMAP info{};
-        if (!item || item->CtlID != UINT(kWebBanner) || !banner || !GetObjectW(banner, sizeof info, &info)) return FALSE;
-        HDC memory = CreateCompatibleDC(item->hDC);
-        HGDIOBJ old = SelectObject(memory, banner);
-        const int mode = SetStretchBltMode(item->hDC, COLORONCOLOR);
-        StretchBlt(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
-                   item->rcItem.bottom - item->rcItem.top, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        SetStretchBltMode(item->hDC, mode);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        return TRUE;
+        if (!item || item->CtlID != UINT(kWebBanner)) return FALSE;
+        return StretchBannerInto(item, Installer().BannerLarge) ? TRUE : FALSE;
     }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(lParam) != GetDlgItem(window, kWebDescription)) return FALSE;
         TheUiRoutines().SetControlBackground(reinterpret_cast<HDC>(wParam), TRUE, COLOR_WINDOW, 0);
-        return reinterpret_cast<INT_PTR>(windowBrush());
+        return reinterpret_cast<INT_PTR>(ScreenWindowBrush());
     case WM_NOTIFY:
         if (m_toolTips) m_toolTips->OnNotify(window, message, wParam, reinterpret_cast<NMHDR*>(lParam));
         return FALSE;

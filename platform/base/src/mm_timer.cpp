@@ -1,7 +1,13 @@
 // The multimedia timers: one thread for the whole process, started with the first timer,
 // sleeping through the platform's own timed wait so that a manual clock's advance() wakes it
 // when virtual time reaches the next deadline. A timer leaves the table before its callback
-// runs, as a one-shot timer has then fired and can no longer be cancelled.
+// runs, as a one-shot timer has then fired and can no longer be cancelled. When the process
+// ends no timer fires any more, as when Windows ends a process's threads, and the end waits for
+// a callback already running: one running on into the static destructors would use what they
+// free.
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -14,6 +20,9 @@
 
 namespace {
 
+class TimerThread;
+TimerThread& timers();
+
 struct Pending {
     LPTIMECALLBACK callback;
     DWORD_PTR user;
@@ -23,10 +32,13 @@ class TimerThread {
 public:
     MMRESULT set(UINT delay, LPTIMECALLBACK callback, DWORD_PTR user) {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (ended_) return 0;
         if (!wake_) {
             wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
             if (!wake_) return 0;
             std::thread([this] { run(); }).detach();
+            // Registered after whatever the first callers made, so it runs before their ends.
+            (void)std::atexit([] { timers().end(); });
         }
         do nextId_ = nextId_ == 0xFFFFFFFF ? 1 : nextId_ + 1;
         while (byId_.count(nextId_));
@@ -47,6 +59,16 @@ public:
         if (held_ && --held_ == 0 && wake_) SetEvent(wake_);
     }
 
+    // No timer fires from now on; a callback running now is waited for, within a bound, since
+    // it may wait for what the ending thread holds.
+    void end() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ended_ = true;
+        byDue_.clear();
+        byId_.clear();
+        (void)idle_.wait_for(lock, std::chrono::seconds(5), [this] { return !running_; });
+    }
+
     MMRESULT kill(UINT id) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = byId_.find(id);
@@ -65,14 +87,18 @@ private:
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 const uint64_t now = plat::currentClock().monotonicNs();
-                if (held_) {
+                if (held_ || ended_) {
                     wait = INFINITE;
                 } else if (!byDue_.empty() && byDue_.begin()->first <= now) {
                     const auto [id, pending] = byDue_.begin()->second;
                     byId_.erase(id);
                     byDue_.erase(byDue_.begin());
+                    running_ = true;
                     lock.unlock();
                     pending.callback(id, 0, pending.user, 0, 0);
+                    lock.lock();
+                    running_ = false;
+                    idle_.notify_all();
                     continue;
                 } else if (!byDue_.empty()) {
                     wait = DWORD((byDue_.begin()->first - now + 999999) / 1000000);
@@ -83,6 +109,8 @@ private:
     }
 
     std::mutex mutex_;
+    std::condition_variable idle_;
+    bool ended_ = false, running_ = false;
     HANDLE wake_ = nullptr;
     UINT nextId_ = 0;
     int held_ = 0;

@@ -36,7 +36,9 @@ public:
         if (!wake_) {
             wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
             if (!wake_) return 0;
-            std::thread([this] { run(); }).detach();
+            std::thread runner([this] { run(); });
+            runner_ = runner.get_id();
+            runner.detach();
             // Registered after whatever the first callers made, so it runs before their ends.
             (void)std::atexit([] { timers().end(); });
         }
@@ -49,10 +51,14 @@ public:
         return id;
     }
 
-    // While held the thread fires nothing; what came due meanwhile fires once it is let go.
+    // While held the thread fires nothing; what came due meanwhile fires once it is let go. A
+    // callback already running is let end first (but not waited for by itself), so that what
+    // the holder looks at stands still.
     void hold() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         ++held_;
+        if (std::this_thread::get_id() != runner_)
+            (void)idle_.wait_for(lock, std::chrono::seconds(5), [this] { return !running_; });
     }
     void release() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -66,7 +72,8 @@ public:
         ended_ = true;
         byDue_.clear();
         byId_.clear();
-        (void)idle_.wait_for(lock, std::chrono::seconds(5), [this] { return !running_; });
+        if (std::this_thread::get_id() != runner_)
+            (void)idle_.wait_for(lock, std::chrono::seconds(5), [this] { return !running_; });
     }
 
     MMRESULT kill(UINT id) {
@@ -111,6 +118,7 @@ private:
     std::mutex mutex_;
     std::condition_variable idle_;
     bool ended_ = false, running_ = false;
+    std::thread::id runner_;
     HANDLE wake_ = nullptr;
     UINT nextId_ = 0;
     int held_ = 0;

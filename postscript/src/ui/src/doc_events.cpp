@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "ps_account_dialogs.h"
@@ -432,8 +433,14 @@ BOOL BuildAccountFieldRules(const FieldLimitRow& row, char* out, DWORD bytes) {
     else if (row.flags & (0x10 | 0x20 | 0x80 | 0x100)) range = "CodeRange=0xa0-0xff";
     else if (row.flags & 0x200) range = "CodeRange=0x20-0x7e";
     if (!range) return FALSE;
-    char length[40] = {};
-    const int n = std::snprintf(length, sizeof length, "ValidLength=%u-%u", unsigned(row.minimum), unsigned(row.maximum));
+    // "ValidLength=<minimum>-<maximum>", the numbers in decimal.
+    char length[40] = "ValidLength=";
+    char* end = length + std::strlen(length);
+    end = std::to_chars(end, length + sizeof length - 1, unsigned(row.minimum)).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, length + sizeof length - 1, unsigned(row.maximum)).ptr;
+    *end = 0;
+    const int n = int(end - length);
     const char* nulls = (row.flags & 0x80000) ? "NullValid=False" : "NullValid=True";
     const size_t need = std::strlen(range) + 1 + size_t(n) + 1 + std::strlen(nulls) + 1 + 1;
     if (n <= 0 || need > bytes) return FALSE;

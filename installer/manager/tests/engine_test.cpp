@@ -427,8 +427,8 @@ TEST_F(Engine, MaskZeroChoosesTheFirstPdlTheFilesDocumentHas) {
     EXPECT_EQ(utf8(finish.Entries[0].Name.c_str()), "Corvane M714e PCL6");
 }
 
-// On 32-bit Windows, with only the group of "WIN2K_PCL6", the choice is PCL6 too. (This
-// machine's spooler keeps the x64 environment only, so the 32-bit driver is not installed.)
+// On 32-bit Windows, with only the group of "WIN2K_PCL6", the choice is PCL6 too, and the
+// driver goes into the 32-bit environment's folder.
 TEST_F(Engine, MaskZeroOn32BitWindowsChoosesTheWin2kGroup) {
     const Setting x86("M714E_WINVER", "6.0 x86");
     setElement("ZantoInstallerAdmin.xml", "PrintDriverToUse", "0");
@@ -441,7 +441,12 @@ TEST_F(Engine, MaskZeroOn32BitWindowsChoosesTheWin2kGroup) {
     ASSERT_EQ(Installer().OsFlag, 0);
     choose();
     install();
+    ASSERT_EQ(finish.Succeeded, 1) << utf8(finish.Message.c_str());
     EXPECT_EQ(Installer().PrintDriverToUse, 2);
+    ASSERT_EQ(finish.Entries.size(), 1u);
+    EXPECT_EQ(utf8(finish.Entries[0].Name.c_str()), "Corvane M714e PCL6");
+    EXPECT_TRUE(fs::exists(host(u"C:\\Windows\\System32\\spool\\drivers\\W32X86\\3\\drvrender.dll")));
+    EXPECT_FALSE(fs::exists(host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\drvrender.dll")));
 }
 
 TEST_F(Engine, TheDriverOnlyModeInstallsTheDriverOfTheRecordsPdlAndNoQueue) {

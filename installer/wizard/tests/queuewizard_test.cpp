@@ -330,12 +330,13 @@ protected:
                "LanguageMonitor=" << language << "\n[FIX.Files]\nfixrender.dll\n[DestinationDirs]\nDefaultDestDir=66000\n"
                "[SourceDisksNames]\n1=\"Fixture\",,,\n[SourceDisksFiles]\nfixrender.dll=1\n";
     }
-    static DriverInfo fixture(const char* inf) {
+    // The record's environment is the machine's: a 32-bit Windows keeps its drivers in the x86 one.
+    static DriverInfo fixture(const char* inf, const char* environment = "Windows x64") {
         DriverInfo d;
         CopyFieldA(d.DriverName, "Fixture PCL");
         EnvironmentForInstall e;
         CopyFieldA(e.OsKey, "WIN2K");
-        CopyFieldA(e.Environment, "Windows x64");
+        CopyFieldA(e.Environment, environment);
         CopyFieldA(e.InfFile, inf);
         CopyFieldA(e.DriverFolder, "C:\\Drivers\\fix");
         d.Environments.InsertItem(nullptr, &e);
@@ -430,7 +431,7 @@ TEST_F(PclInf, AnIncludeWithoutNeedsFailsTheCopy) {
     fs::create_directories(host(u"C:\\Windows\\inf"));
     fs::copy_file(host(u"C:\\Drivers\\fix\\other.inf"), host(u"C:\\Windows\\inf\\other.inf"));
     write("include.inf", "Include=other.inf\n");
-    DriverInfo d = fixture("include.inf");
+    DriverInfo d = fixture("include.inf", "Windows NT x86");
     CPrinterDriver_2000_PCL step(&d);
     const Setting w2k("M714E_WINVER", "5.0 x86");
     ASSERT_EQ(step.OpenInf(), 1);
@@ -440,14 +441,14 @@ TEST_F(PclInf, AnIncludeWithoutNeedsFailsTheCopy) {
 TEST_F(PclInf, WindowsXpTakesTheDecoratedSectionOfItsTable) {
     write("plain.inf", "");
     const Setting xp("M714E_WINVER", "5.1 x86");
-    DriverInfo d = fixture("plain.inf");
+    DriverInfo d = fixture("plain.inf", "Windows NT x86");
     CPrinterDriver_2000_PCL step(&d);
     ASSERT_EQ(step.OpenInf(), 1);
     EXPECT_EQ(utf8(step.ModelsSection().c_str()), "Zanto.NT.5.1");
     EXPECT_EQ(utf8(step.InstallSection().c_str()), "FIX51.PCL");
     // Windows 2000 looks at no decoration.
     const Setting w2k("M714E_WINVER", "5.0 x86");
-    DriverInfo again = fixture("plain.inf");
+    DriverInfo again = fixture("plain.inf", "Windows NT x86");
     CPrinterDriver_2000_PCL plain(&again);
     ASSERT_EQ(plain.OpenInf(), 1);
     EXPECT_EQ(utf8(plain.InstallSection().c_str()), "FIX.PCL");

@@ -261,7 +261,9 @@ void ensureLayout() {
     auto temp = profile / "AppData" / "Local" / "Temp";
     std::error_code ec;
     if (doneFor == root.string() && std::filesystem::is_directory(temp, ec)) return;
+    // Both driver environments' folders, as Windows keeps them; a 32-bit machine uses W32X86.
     for (const auto& dir : {drive / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3",
+                            drive / "Windows" / "System32" / "spool" / "drivers" / "W32X86" / "3",
                             drive / "Windows" / "System32" / "spool" / "PRINTERS", profile / "AppData" / "Roaming",
                             temp, drive / "ProgramData", drive / "Program Files", drive / "Program Files (x86)"})
         createOwnerDirectories(dir, ec);

@@ -26,14 +26,22 @@ std::u16string lower(std::u16string s) {
     return s;
 }
 
+// The machine's own environment, as its processor gives it.
+std::u16string localEnvironment() {
+    SYSTEM_INFO info{};
+    GetNativeSystemInfo(&info);
+    return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_INTEL ? u"Windows NT x86" : u"Windows x64";
+}
+
 // The spooler's environment an architecture switch names; empty for one it does not know.
 std::u16string environmentOf(const Command& c) {
     const std::u16string h = lower(c.architecture);
-    if (h.empty()) return u"Windows x64";
+    if (h.empty()) return localEnvironment();
+    // /K lets the architecture be given by its number; a name is still understood, as the
+    // installers send "Windows NT x86" beside /K.
     if (c.numberedArchitecture) {
         if (h == u"2") return u"Windows NT x86";
         if (h == u"4") return u"Windows x64";
-        return {};
     }
     if (h == u"x64" || h == u"windows x64") return u"Windows x64";
     if (h == u"intel" || h == u"x86" || h == u"windows nt x86") return u"Windows NT x86";
@@ -204,7 +212,7 @@ bool driverInstalled(const std::u16string& driver, const std::u16string& environ
 
 DWORD installPrinter(const Command& c) {
     if (c.base.empty() || c.port.empty() || c.driver.empty()) return ERROR_INVALID_PARAMETER;
-    const std::u16string environment = u"Windows x64";
+    const std::u16string environment = localEnvironment();
     if (!(c.useExistingDriver && driverInstalled(c.driver, environment))) {
         if (c.inf.empty()) {
             if (!driverInstalled(c.driver, environment)) return ERROR_UNKNOWN_PRINTER_DRIVER;

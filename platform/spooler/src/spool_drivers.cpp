@@ -46,11 +46,11 @@ bool writeEight(HKEY key, LPCWSTR value, const void* bytes) {
 }
 
 std::u16string inDriverDirectory(const std::u16string& file) {
-    return file.empty() ? file : std::u16string(kDriverDirectory) + u"\\" + file;
+    return file.empty() ? file : driverDirectory() + u"\\" + file;
 }
 
 std::optional<DriverFacts> readDriver(const std::u16string& name) {
-    HKEY key = openKey(std::u16string(kDriversKey) + u"\\" + name, false);
+    HKEY key = openKey(driversKey() + u"\\" + name, false);
     if (!key) return std::nullopt;
     DriverFacts f;
     f.name = name;
@@ -89,7 +89,7 @@ bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b)
 void planCopy(const WCHAR* given, std::vector<std::pair<std::u16string, std::u16string>>& copies) {
     if (!given || !*given) return;
     std::u16string name = fileName(given);
-    std::u16string source = name.size() == plat::wlen(given) ? std::u16string(kDriverStagingDirectory) + u"\\" + name
+    std::u16string source = name.size() == plat::wlen(given) ? driverStagingDirectory() + u"\\" + name
                                                              : std::u16string(given);
     std::u16string target = inDriverDirectory(name);
     if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) return;
@@ -103,7 +103,7 @@ void planCopy(const WCHAR* given, std::vector<std::pair<std::u16string, std::u16
 // front, the lists in their NUL-separated form (the packer adds the final terminator).
 struct DriverAnswer {
     DriverFacts f;
-    std::u16string environment = kEnvironment, driver, data, config, help, dependents, previous;
+    std::u16string environment = localEnvironment(), driver, data, config, help, dependents, previous;
 };
 
 DriverAnswer answerOf(DriverFacts f) {
@@ -160,7 +160,7 @@ void writeInfo(BYTE* out, const DriverAnswer& a, DWORD level, const LPWSTR* at) 
 
 // Environments Windows knows that this machine's spooler holds no drivers for.
 bool environmentWithoutDrivers(LPCWSTR environment) {
-    for (const char16_t* other : {u"Windows NT x86", u"Windows IA64", u"Windows ARM64", u"Windows 4.0"})
+    for (const char16_t* other : {otherEnvironment(), u"Windows IA64", u"Windows ARM64", u"Windows 4.0"})
         if (_wcsicmp(environment, other) == 0) return true;
     return false;
 }
@@ -169,7 +169,7 @@ bool environmentWithoutDrivers(LPCWSTR environment) {
 
 bool driverExists(LPCWSTR name) {
     if (!validName(name)) return false;
-    HKEY key = openKey(std::u16string(kDriversKey) + u"\\" + name, false);
+    HKEY key = openKey(driversKey() + u"\\" + name, false);
     if (key) RegCloseKey(key);
     return key != nullptr;
 }
@@ -216,11 +216,11 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
     for (const WCHAR* file : {info->pDriverPath, info->pDataFile, info->pConfigFile, info->pHelpFile}) planCopy(file, copies);
     for (const WCHAR* p = info->pDependentFiles; p && *p; p += plat::wlen(p) + 1) planCopy(p, copies);
     const bool copied = copies.empty() || plat::copyFilesFlushedTogether(copies);
-    plat::syncFolderOf(kDriverDirectory);
+    plat::syncFolderOf(driverDirectory().c_str());
     if (!copied) return FALSE;  // the copy said why
     const bool addedAgain = driverExists(info->pName);
     LSTATUS rc = ERROR_SUCCESS;
-    HKEY key = openKey(std::u16string(kDriversKey) + u"\\" + info->pName, true, &rc);
+    HKEY key = openKey(driversKey() + u"\\" + info->pName, true, &rc);
     if (!key) {
         SetLastError(DWORD(rc));
         return FALSE;
@@ -264,7 +264,7 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
         std::u16string dependents;
         for (const auto& d : added->dependents) dependents += inDriverDirectory(d) + u'\0';
         dependents.push_back(u'\0');
-        DRIVER_INFO_3W three{added->version, added->name.data(), const_cast<LPWSTR>(kEnvironment),
+        DRIVER_INFO_3W three{added->version, added->name.data(), const_cast<LPWSTR>(localEnvironment()),
                              const_cast<LPWSTR>(driver.c_str()), const_cast<LPWSTR>(data.c_str()),
                              const_cast<LPWSTR>(config.c_str()), const_cast<LPWSTR>(help.c_str()), dependents.data(),
                              added->monitor.data(), added->datatype.data()};
@@ -336,7 +336,7 @@ WINBASEAPI BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DW
     }
     std::vector<DriverAnswer> answers;
     if (!none) {
-        HKEY drivers = openKey(kDriversKey, false);
+        HKEY drivers = openKey(driversKey(), false);
         for (DWORD i = 0; drivers; ++i) {
             WCHAR name[256];
             DWORD units = 256;
@@ -364,9 +364,10 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironm
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    DWORD needed = DWORD((plat::wlen(kDriverStagingDirectory) + 1) * sizeof(WCHAR));
+    const std::u16string staging = driverStagingDirectory();
+    DWORD needed = DWORD((staging.size() + 1) * sizeof(WCHAR));
     if (!fitsOrFail(needed, pDriverDirectory, cbBuf, pcbNeeded)) return FALSE;
-    std::memcpy(pDriverDirectory, kDriverStagingDirectory, needed);
+    std::memcpy(pDriverDirectory, staging.c_str(), needed);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

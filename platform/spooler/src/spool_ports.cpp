@@ -20,7 +20,6 @@ constexpr const char16_t* kMonitorsKey = u"SYSTEM\\CurrentControlSet\\Control\\P
 constexpr const char16_t* kLocalPortsKey = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
 constexpr const char16_t* kLocalMonitor = u"Local Port";
 constexpr const char16_t* kTcpMonitor = u"Standard TCP/IP Port";
-constexpr const char16_t* kLocalEnvironment = u"Windows x64";
 constexpr const char16_t* kLocalPorts[] = {u"LPT1:", u"LPT2:", u"LPT3:", u"COM1:", u"COM2:", u"COM3:", u"COM4:", u"FILE:"};
 
 struct Port {
@@ -270,7 +269,7 @@ WINBASEAPI BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor,
     const std::vector<std::u16string> list = monitors();
     std::vector<std::u16string> modules;
     for (const std::u16string& m : list) modules.push_back(monitorModule(m));
-    const std::u16string environment = kLocalEnvironment;
+    const std::u16string environment = localEnvironment();
     const size_t fixed = Level == 1 ? sizeof(MONITOR_INFO_1W) : sizeof(MONITOR_INFO_2W);
     Packer packer(list.size() * fixed);
     for (size_t i = 0; i < list.size(); ++i) {

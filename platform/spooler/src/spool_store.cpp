@@ -25,8 +25,34 @@ bool validName(LPCWSTR name) {
 
 bool localServer(LPCWSTR server) { return !server || !server[0]; }
 
+namespace {
+
+bool is32BitMachine() {
+    SYSTEM_INFO info{};
+    GetNativeSystemInfo(&info);
+    return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_INTEL;
+}
+
+}  // namespace
+
+const char16_t* localEnvironment() { return is32BitMachine() ? u"Windows NT x86" : u"Windows x64"; }
+
+const char16_t* otherEnvironment() { return is32BitMachine() ? u"Windows x64" : u"Windows NT x86"; }
+
+std::u16string driverStagingDirectory() {
+    return is32BitMachine() ? u"C:\\Windows\\System32\\spool\\drivers\\W32X86"
+                            : u"C:\\Windows\\System32\\spool\\drivers\\x64";
+}
+
+std::u16string driverDirectory() { return driverStagingDirectory() + u"\\3"; }
+
+std::u16string driversKey() {
+    return u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\" + std::u16string(localEnvironment()) +
+           u"\\Drivers\\Version-3";
+}
+
 bool knownEnvironment(LPCWSTR environment) {
-    return !environment || !environment[0] || sameFolded(environment, kEnvironment);
+    return !environment || !environment[0] || sameFolded(environment, localEnvironment());
 }
 
 bool machineLevelOneRequest(LPCWSTR server, LPCWSTR environment, DWORD level) {

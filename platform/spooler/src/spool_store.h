@@ -14,15 +14,20 @@
 
 namespace plat::spool {
 
-inline constexpr const char16_t* kEnvironment = u"Windows x64";
+// The machine's own environment follows its processor: "Windows x64", or "Windows NT x86" on a
+// 32-bit machine, whose drivers live in their own folder and key (read at each call, since a
+// host setting can change it between questions).
+const char16_t* localEnvironment();
+// The environment a 32-bit machine keeps beside the local one on 64-bit Windows, and the other
+// way round: known to the spooler but holding no drivers here.
+const char16_t* otherEnvironment();
 inline constexpr DWORD kDriverVersion = 3;
 // GetPrinterDriverDirectoryW's answer, where installers put a driver's files before adding it;
 // adding the driver copies them into its version folder, where the spooler keeps them.
-inline constexpr const char16_t* kDriverStagingDirectory = u"C:\\Windows\\System32\\spool\\drivers\\x64";
-inline constexpr const char16_t* kDriverDirectory = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+std::u16string driverStagingDirectory();
+std::u16string driverDirectory();
+std::u16string driversKey();
 inline constexpr const char16_t* kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
-inline constexpr const char16_t* kDriversKey =
-    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
 
 // Printer and driver names become registry key names: a backslash would reach another key, a
 // comma is the spooler's own separator, and an unbounded name would bloat the store.
@@ -31,7 +36,7 @@ bool validName(LPCWSTR name);
 
 // Null or empty means this machine; another server name is not reachable here.
 bool localServer(LPCWSTR server);
-// Null, empty or "Windows x64".
+// Null, empty or the local environment.
 bool knownEnvironment(LPCWSTR environment);
 // A level-1 question about this machine's own environment: false, with the error set, for
 // another server, another environment or another level.

@@ -250,6 +250,44 @@ TEST(PrinterDrivers, DriverDirectoryWithSizeProtocol) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
 }
 
+// A 32-bit machine's spooler keeps its drivers in the x86 environment, its own folder and key;
+// the x64 environment is then the one known to Windows that holds none here.
+TEST(PrinterDrivers, A32BitMachineKeepsItsDriversInTheX86Environment) {
+    setenv("M714E_WINVER", "6.0 x86", 1);
+    struct Restore {
+        ~Restore() { unsetenv("M714E_WINVER"); }
+    } restore;
+    WCHAR folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, const_cast<LPWSTR>(u"Windows NT x86"), 1,
+                                           reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+    EXPECT_EQ(std::u16string(folder), u"C:\\Windows\\System32\\spool\\drivers\\W32X86");
+    EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, const_cast<LPWSTR>(u"Windows x64"), 1,
+                                            reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_ENVIRONMENT));
+    EXPECT_FALSE(addDriver()) << "the x64 environment's driver";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_ENVIRONMENT));
+
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = const_cast<LPWSTR>(kDriver);
+    info.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
+    info.pDataFile = const_cast<LPWSTR>(u"M714E.DDD");
+    info.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    std::vector<BYTE> buf(4096);
+    DWORD returned = 0;
+    ASSERT_TRUE(EnumPrinterDriversW(nullptr, const_cast<LPWSTR>(u"Windows NT x86"), 2, buf.data(), DWORD(buf.size()),
+                                    &needed, &returned));
+    ASSERT_EQ(returned, 1u);
+    const auto* two = reinterpret_cast<const DRIVER_INFO_2W*>(buf.data());
+    EXPECT_EQ(std::u16string(two->pEnvironment), u"Windows NT x86");
+    EXPECT_EQ(std::u16string(two->pDataFile), u"C:\\Windows\\System32\\spool\\drivers\\W32X86\\3\\M714E.DDD");
+    ASSERT_TRUE(EnumPrinterDriversW(nullptr, const_cast<LPWSTR>(u"Windows x64"), 2, buf.data(), DWORD(buf.size()),
+                                    &needed, &returned));
+    EXPECT_EQ(returned, 0u);
+}
+
 TEST(PrinterDrivers, AddingCopiesStagedFilesIntoTheVersionFolder) {
     // A bare name comes from the staging folder, a path from where it points.
     auto put = [](const std::u16string& path, const char* bytes) {

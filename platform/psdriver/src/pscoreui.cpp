@@ -211,6 +211,30 @@ void applyCoreOptions(IPrintCoreUI2* core, const plat::ppd::OptionPairs& pairs) 
     }
 }
 
+// The printer's own device mode as the spooler answers it (the user's where they keep one):
+// what a sheet opened without an input shows, as the printing preferences are the current
+// settings. Empty when the printer keeps none.
+std::vector<BYTE> printersDevmode(HANDLE printer) {
+    DWORD needed = 0;
+    (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (!needed) return {};
+    std::vector<BYTE> info(needed);
+    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    if (!GetPrinterW(printer, 2, info.data(), needed, &needed) || !p2->pDevMode) return {};
+    const BYTE* dm = reinterpret_cast<const BYTE*>(p2->pDevMode);
+    return std::vector<BYTE>(dm, dm + p2->pDevMode->dmSize + p2->pDevMode->dmDriverExtra);
+}
+
+// A sheet's input: the caller's device mode, or the printer's own when the caller gave none or
+// one claiming more than a device mode holds (which is not read at all).
+const DEVMODEW* inputOf(const DOCUMENTPROPERTYHEADER& header, std::vector<BYTE>& printers) {
+    const DEVMODEW* in = header.pdmIn;
+    if (in && (in->dmSize > sizeof(DEVMODEW) || DWORD(in->dmSize) + in->dmDriverExtra > 0x10000)) in = nullptr;
+    if (in) return in;
+    printers = printersDevmode(header.hPrinter);
+    return printers.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(printers.data());
+}
+
 // The device mode for the printer: defaults, then the input's public fields and each plug-in's
 // part converted and merged when the input is this driver's.
 BOOL buildDevmode(HANDLE printer, const WCHAR* name, const DEVMODEW* in, DEVMODEW* out) {
@@ -320,8 +344,8 @@ LONG documentSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
         sheet->driver = new Driver(header->hPrinter);
         const DWORD size = DWORD(sizeof(DEVMODEW) + sheet->driver->extraBytes());
         sheet->devmode.assign(size, 0);
-        const DEVMODEW* in = header->pdmIn;
-        if (in && (in->dmSize > sizeof(DEVMODEW) || DWORD(in->dmSize) + in->dmDriverExtra > 0x10000)) in = nullptr;
+        std::vector<BYTE> printers;
+        const DEVMODEW* in = inputOf(*header, printers);
         auto* dm = reinterpret_cast<DEVMODEW*>(sheet->devmode.data());
         if (sheet->driver->dataFile.empty() || !buildDevmode(header->hPrinter, header->pszPrinterName, in, dm)) {
             delete sheet->driver;
@@ -504,14 +528,8 @@ __declspec(dllexport) int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int e
         if (in && inSize >= sizeof pre) std::memcpy(&pre, in, sizeof pre);
         std::vector<BYTE> defaults;
         if (!pre.pdm) {
-            DWORD needed = 0;
-            (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
-            std::vector<BYTE> info(needed ? needed : 1);
-            const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-            if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed) && p2->pDevMode) {
-                const BYTE* dm = reinterpret_cast<const BYTE*>(p2->pDevMode);
-                defaults.assign(dm, dm + p2->pDevMode->dmSize + p2->pDevMode->dmDriverExtra);
-            } else {
+            defaults = printersDevmode(printer);
+            if (defaults.empty()) {
                 defaults.assign(sizeof(DEVMODEW) + driver->extraBytes(), 0);
                 if (!buildDevmode(printer, pre.pszDevice, nullptr, reinterpret_cast<DEVMODEW*>(defaults.data())))
                     defaults.clear();
@@ -561,9 +579,8 @@ __declspec(dllexport) LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO in
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return -1;
     }
-    const DEVMODEW* in = header->pdmIn;
-    // An input claiming more than a device mode holds is not read at all.
-    if (in && (in->dmSize > sizeof(DEVMODEW) || DWORD(in->dmSize) + in->dmDriverExtra > 0x10000)) in = nullptr;
+    std::vector<BYTE> printers;
+    const DEVMODEW* in = inputOf(*header, printers);
     return buildDevmode(header->hPrinter, header->pszPrinterName, in, header->pdmOut) ? 1 : -1;
 }
 

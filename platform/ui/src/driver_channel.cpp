@@ -8,6 +8,7 @@
 // act in it. When the driver goes, the program carries on as if it had never been driven.
 #include "driver_hook.h"
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -151,6 +152,14 @@ void readSteps(int listener, std::string path) {
 // As the process starts: a driver named, its channel served.
 struct Start {
     Start() {
+        // The layer holds the process's windows and the channel's reader thread, and takes the
+        // driver's name from the environment once: like the system's own window library it stays
+        // loaded once loaded. A program that reaches it only through a module it frees again (a
+        // driver's configuration module asked for a size, then for its sheet) would otherwise
+        // serve the channel from unloaded code and be undriven after the next load.
+        Dl_info self{};
+        if (::dladdr(reinterpret_cast<const void*>(&channel), &self) && self.dli_fname)
+            (void)::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         const char* named = std::getenv(plat::ui::driver::kDriverVariable);
         if (!named) return;
         const std::string name = named;

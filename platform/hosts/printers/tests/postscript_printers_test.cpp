@@ -847,3 +847,25 @@ TEST(PostscriptQueue, PagesPerSheetPutSeveralPagesOnOneSheet) {
 }
 
 }  // namespace
+
+// The printing preferences as a person opens them from the command line, driven by m714e-ui: a
+// choice made in the Advanced tree and kept with --keep is what the next opening shows. (The
+// window layer is reached only through the driver's modules, which are loaded and freed more
+// than once before the sheet opens; the driven program must stay driven through that.)
+TEST(PostscriptQueue, ThePreferencesCommandIsDrivenAndKeepsTheChoice) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    auto drive = [&](const std::string& arguments, const std::string& steps) {
+        const std::string file = root + "/steps.txt";
+        std::ofstream(file, std::ios::trunc) << steps;
+        return m714e::test::runCommand(std::string(M714E_UI_EXE) + " run m714e-printers preferences 'Corvane M714e PS'" +
+                                       arguments + " --script '" + file + "' --timeout 20");
+    };
+    const std::string node = "\"Document Options/Details/Image Rotation 180 Degrees: ";
+    const Outcome chosen = drive(" --keep", "dialog\ntree 100 " + node + "No Rotation\"\nchoose 101 1\nclick 1\nwait-exit\n");
+    EXPECT_EQ(chosen.status, 0) << chosen.out << chosen.err;
+    EXPECT_NE(chosen.out.find("dmCopies\t1\n"), std::string::npos) << chosen.out;
+    const Outcome again = drive("", "dialog\ntree 100 " + node + "Portrait\"\nclose\nwait-exit\n");
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_NE(again.out.find("Cancel"), std::string::npos) << again.out;
+}

@@ -17,12 +17,12 @@ inline constexpr const char16_t* kPrinter = u"Office Printer";
 inline constexpr const char16_t* kStagingDir = u"C:\\Windows\\System32\\spool\\drivers\\x64";
 inline constexpr const char16_t* kDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 
-inline BOOL addDriver(const char16_t* name = kDriver) {
+inline BOOL addDriver(const char16_t* name = kDriver, const char16_t* environment = u"Windows x64") {
     // Source paths are given as an installer would; only the file names are kept.
     DRIVER_INFO_3W info{};
     info.cVersion = 3;
     info.pName = const_cast<LPWSTR>(name);
-    info.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
+    info.pEnvironment = const_cast<LPWSTR>(environment);
     info.pDriverPath = const_cast<LPWSTR>(u"C:\\setup\\drvrender.dll");
     info.pDataFile = const_cast<LPWSTR>(u"C:\\setup\\M714E.DDD");
     info.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");

@@ -268,13 +268,7 @@ TEST(PrinterDrivers, A32BitMachineKeepsItsDriversInTheX86Environment) {
     EXPECT_FALSE(addDriver()) << "the x64 environment's driver";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_ENVIRONMENT));
 
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = const_cast<LPWSTR>(kDriver);
-    info.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
-    info.pDataFile = const_cast<LPWSTR>(u"M714E.DDD");
-    info.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    ASSERT_TRUE(addDriver(kDriver, nullptr)) << GetLastError();
     std::vector<BYTE> buf(4096);
     DWORD returned = 0;
     ASSERT_TRUE(EnumPrinterDriversW(nullptr, const_cast<LPWSTR>(u"Windows NT x86"), 2, buf.data(), DWORD(buf.size()),

@@ -123,6 +123,17 @@ struct IErrorInfo : IUnknown {
 };
 DEFINE_GUID(IID_IErrorInfo, 0x1CF2B120, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
 
+// What a server fills before it hands the error on with SetErrorInfo; the object made by
+// CreateErrorInfo answers both interfaces.
+struct ICreateErrorInfo : IUnknown {
+    STDMETHOD(SetGUID)(REFGUID rguid) = 0;
+    STDMETHOD(SetSource)(LPOLESTR szSource) = 0;
+    STDMETHOD(SetDescription)(LPOLESTR szDescription) = 0;
+    STDMETHOD(SetHelpFile)(LPOLESTR szHelpFile) = 0;
+    STDMETHOD(SetHelpContext)(DWORD dwHelpContext) = 0;
+};
+DEFINE_GUID(IID_ICreateErrorInfo, 0x22F03340, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
+
 #define DISP_E_MEMBERNOTFOUND ((HRESULT)0x80020003L)
 #define DISP_E_PARAMNOTFOUND ((HRESULT)0x80020004L)
 #define DISP_E_TYPEMISMATCH ((HRESULT)0x80020005L)
@@ -149,6 +160,7 @@ WINBASEAPI HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANT
 // The thread's error information object (the caller owns the reference), S_FALSE when none.
 WINBASEAPI HRESULT WINAPI GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo);
 WINBASEAPI HRESULT WINAPI SetErrorInfo(ULONG dwReserved, IErrorInfo* perrinfo);
+WINBASEAPI HRESULT WINAPI CreateErrorInfo(ICreateErrorInfo** pperrinfo);
 // A strong registration holds a reference until it is revoked; a weak one does not, and its
 // object must revoke it before it goes. E_INVALIDARG for a null object or registration slot.
 WINBASEAPI HRESULT WINAPI RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD dwFlags, DWORD* pdwRegister);

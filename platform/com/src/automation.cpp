@@ -1,11 +1,15 @@
 // BSTR and VARIANT: the automation strings and values, and the thread's error information.
 #include <objbase.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+
+#include "rpc_frame.h"
 
 namespace {
 
@@ -161,4 +165,72 @@ extern "C" HRESULT WINAPI SetErrorInfo(ULONG, IErrorInfo* perrinfo) {
     if (t_errorInfo != nullptr) t_errorInfo->Release();
     t_errorInfo = perrinfo;
     return S_OK;
+}
+
+namespace {
+
+// The error information a server fills and a caller reads. Its texts may quote what the caller
+// sent, so they are wiped when it goes.
+struct ErrorInfo final : IErrorInfo, ICreateErrorInfo {
+    ~ErrorInfo() {
+        for (BSTR s : {source_, description_, helpFile_}) m714e::rpc::wipeAndFree(s);
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IErrorInfo) *ppv = static_cast<IErrorInfo*>(this);
+        else if (riid == IID_ICreateErrorInfo) *ppv = static_cast<ICreateErrorInfo*>(this);
+        else *ppv = nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --refs_;
+        if (!left) delete this;
+        return left;
+    }
+    STDMETHODIMP GetGUID(GUID* g) override { return g ? (*g = guid_, S_OK) : E_POINTER; }
+    STDMETHODIMP GetSource(BSTR* s) override { return copy(source_, s); }
+    STDMETHODIMP GetDescription(BSTR* s) override { return copy(description_, s); }
+    STDMETHODIMP GetHelpFile(BSTR* s) override { return copy(helpFile_, s); }
+    STDMETHODIMP GetHelpContext(DWORD* c) override { return c ? (*c = context_, S_OK) : E_POINTER; }
+    STDMETHODIMP SetGUID(REFGUID g) override {
+        guid_ = g;
+        return S_OK;
+    }
+    STDMETHODIMP SetSource(LPOLESTR s) override { return take(source_, s); }
+    STDMETHODIMP SetDescription(LPOLESTR s) override { return take(description_, s); }
+    STDMETHODIMP SetHelpFile(LPOLESTR s) override { return take(helpFile_, s); }
+    STDMETHODIMP SetHelpContext(DWORD c) override {
+        context_ = c;
+        return S_OK;
+    }
+
+private:
+    static HRESULT copy(BSTR from, BSTR* to) {
+        if (!to) return E_POINTER;
+        *to = from ? SysAllocStringLen(from, SysStringLen(from)) : nullptr;
+        return from && !*to ? E_OUTOFMEMORY : S_OK;
+    }
+    static HRESULT take(BSTR& field, LPOLESTR text) {
+        BSTR made = text ? SysAllocString(text) : nullptr;
+        if (text && !made) return E_OUTOFMEMORY;
+        m714e::rpc::wipeAndFree(field);
+        field = made;
+        return S_OK;
+    }
+    std::atomic<ULONG> refs_{1};
+    GUID guid_{};
+    BSTR source_ = nullptr, description_ = nullptr, helpFile_ = nullptr;
+    DWORD context_ = 0;
+};
+
+}  // namespace
+
+extern "C" HRESULT WINAPI CreateErrorInfo(ICreateErrorInfo** pperrinfo) {
+    if (!pperrinfo) return E_INVALIDARG;
+    auto* made = new (std::nothrow) ErrorInfo;
+    *pperrinfo = made ? static_cast<ICreateErrorInfo*>(made) : nullptr;
+    return made ? S_OK : E_OUTOFMEMORY;
 }

@@ -239,52 +239,6 @@ struct Proxy {
     const ProxyType* type;
 };
 
-// An error a server's member left, as this side's error information.
-struct RemoteError final : IErrorInfo {
-    RemoteError(GUID iid, BSTR source, BSTR description) : iid_(iid), source_(source), description_(description) {}
-    ~RemoteError() {
-        rpc::wipeAndFree(source_);
-        rpc::wipeAndFree(description_);
-    }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = riid == IID_IUnknown || riid == IID_IErrorInfo ? this : nullptr;
-        if (!*ppv) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --refs_;
-        if (!left) delete this;
-        return left;
-    }
-    STDMETHODIMP GetGUID(GUID* g) override {
-        *g = iid_;
-        return S_OK;
-    }
-    STDMETHODIMP GetSource(BSTR* s) override {
-        *s = source_ ? SysAllocStringLen(source_, SysStringLen(source_)) : nullptr;
-        return S_OK;
-    }
-    STDMETHODIMP GetDescription(BSTR* s) override {
-        *s = description_ ? SysAllocStringLen(description_, SysStringLen(description_)) : nullptr;
-        return S_OK;
-    }
-    STDMETHODIMP GetHelpFile(BSTR* s) override {
-        *s = nullptr;
-        return S_OK;
-    }
-    STDMETHODIMP GetHelpContext(DWORD* c) override {
-        *c = 0;
-        return S_OK;
-    }
-
-private:
-    std::atomic<ULONG> refs_{1};
-    GUID iid_;
-    BSTR source_;
-    BSTR description_;
-};
 
 ffi_type* variantType() {
     static ffi_type* elements[] = {&ffi_type_uint16, &ffi_type_uint16, &ffi_type_uint16, &ffi_type_uint16,
@@ -382,10 +336,19 @@ HRESULT forward(Proxy* self, const tl::Method& m, void** args) {
     for (size_t i = 0; i < m.params.size() && k < a.outs.size(); ++i)
         if (m.params[i].flags & PARAMFLAG_FOUT) deliver(m.params[i].type.base, a.outs[k++], *static_cast<void**>(args[i]));
     if (a.hasError) {
-        auto* error = new RemoteError(self->type->iid, a.source, a.description);
-        a.source = a.description = nullptr;
-        SetErrorInfo(0, error);
-        error->Release();
+        // The server member's error, as this side's error information.
+        ICreateErrorInfo* made = nullptr;
+        IErrorInfo* error = nullptr;
+        if (SUCCEEDED(CreateErrorInfo(&made))) {
+            (void)made->SetGUID(self->type->iid);
+            (void)made->SetSource(a.source);
+            (void)made->SetDescription(a.description);
+            if (SUCCEEDED(made->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error)))) {
+                SetErrorInfo(0, error);
+                error->Release();
+            }
+            made->Release();
+        }
     }
     return a.result;
 }

@@ -7,51 +7,11 @@
 #include <oaidl.h>
 #include <winreg.h>
 
-#include <atomic>
 #include <string>
 
 #include "com_test_calc.h"
 
 namespace {
-
-// An error information object whose description is the text it was made with.
-struct Error final : IErrorInfo {
-    explicit Error(const char16_t* text) : text_(text) {}
-    std::atomic<ULONG> refs{1};
-    std::u16string text_;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = riid == IID_IUnknown || riid == IID_IErrorInfo ? this : nullptr;
-        if (!*ppv) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --refs;
-        if (!left) delete this;
-        return left;
-    }
-    STDMETHODIMP GetGUID(GUID* g) override {
-        *g = IID_ICalc;
-        return S_OK;
-    }
-    STDMETHODIMP GetSource(BSTR* s) override {
-        *s = SysAllocString(u"Calc");
-        return S_OK;
-    }
-    STDMETHODIMP GetDescription(BSTR* s) override {
-        *s = SysAllocString(text_.c_str());
-        return S_OK;
-    }
-    STDMETHODIMP GetHelpFile(BSTR* s) override {
-        *s = nullptr;
-        return S_OK;
-    }
-    STDMETHODIMP GetHelpContext(DWORD* c) override {
-        *c = 0;
-        return S_OK;
-    }
-};
 
 class ATL_NO_VTABLE CCalc : public CComObjectRootEx<CComSingleThreadModel>,
                             public CComCoClass<CCalc, &CLSID_Calc>,
@@ -76,9 +36,19 @@ public:
         return S_OK;
     }
     STDMETHODIMP Fail(LONG code) override {
-        Error* e = new Error(u"the calculator refused");
-        SetErrorInfo(0, e);
-        e->Release();
+        // The error information a server leaves, made as servers make it.
+        ICreateErrorInfo* made = nullptr;
+        if (SUCCEEDED(CreateErrorInfo(&made))) {
+            (void)made->SetGUID(IID_ICalc);
+            (void)made->SetSource(const_cast<LPOLESTR>(u"Calc"));
+            (void)made->SetDescription(const_cast<LPOLESTR>(u"the calculator refused"));
+            IErrorInfo* error = nullptr;
+            if (SUCCEEDED(made->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error)))) {
+                SetErrorInfo(0, error);
+                error->Release();
+            }
+            made->Release();
+        }
         return HRESULT(code);
     }
     STDMETHODIMP get_Count(LONG* c) override {

@@ -2,6 +2,8 @@
 // computed in 32-bit lanes exactly as the portable code computes them, and joined again.
 #include "RstColorKernels.h"
 
+#include <cstring>
+
 #include "RstSimd.h"
 #include "RstTransformColorYCbCrToRGBByIPP.h"
 
@@ -257,11 +259,24 @@ RST_TARGET_AVX2 uint32_t matrix_u16(const uint16_t* in, void* out, uint32_t coun
     }
     const __m256d zero = _mm256_setzero_pd(), high = _mm256_set1_pd(OutBits == 8 ? 255.0 : 65535.0),
                   half = _mm256_set1_pd(0.5);
+    constexpr size_t kOutPixel = OutBits == 8 ? 3 : 6;
     uint32_t p = 0;
     for (; p + 8 <= count; p += 8) {
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(in + 3 * p);
         __m128i r[3], planes[3], results[3];
         for (int q = 0; q < 3; ++q) r[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * q));
+        // Eight pixels that continue the pixel before them (flat paper, a flat colour) take its
+        // result: each 48 bytes equal to the 48 six bytes before them.
+        if (p > 0) {
+            __m128i same = _mm_set1_epi8(-1);
+            for (int q = 0; q < 3; ++q)
+                same = _mm_and_si128(same, _mm_cmpeq_epi8(r[q], _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * q - 6))));
+            if (_mm_movemask_epi8(same) == 0xFFFF) {
+                uint8_t* o = static_cast<uint8_t*>(out) + kOutPixel * size_t(p);
+                for (int i = 0; i < 8; ++i) std::memcpy(o + kOutPixel * size_t(i), o - kOutPixel, kOutPixel);
+                continue;
+            }
+        }
         for (int q = 0; q < 3; ++q)
             planes[q] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r[0], mask(kMasks16.split[q][0])),
                                                   _mm_shuffle_epi8(r[1], mask(kMasks16.split[q][1]))),

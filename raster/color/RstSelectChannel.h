@@ -3,6 +3,7 @@
 // RstExtendChannel are the transform stages that run them on each pulled line.
 #pragma once
 #include <new>
+#include <type_traits>
 
 #include "CtChannelAccess.h"
 #include "RstTransformColor.h"
@@ -14,6 +15,17 @@ public:
     void transform(typename CtColorTransformer<T, T>::InPtr in, typename CtColorTransformer<T, T>::OutPtr out,
                    uint32_t count) const override {
         const size_t m = this->input_channels_, n = this->output_channels_;
+        using InPtr = typename CtColorTransformer<T, T>::InPtr;
+        using OutPtr = typename CtColorTransformer<T, T>::OutPtr;
+        if constexpr (std::is_pointer_v<InPtr> && std::is_pointer_v<OutPtr>) {
+            if (n == 1 && m == 3) {
+                // One channel of three (a page's lightness), the split's common case, in a loop
+                // of its own: the generic one reloads its counts after each store.
+                const auto* from = in + first_;
+                for (size_t p = 0; p < count; ++p) out[p] = from[3 * p];
+                return;
+            }
+        }
         for (size_t p = 0; p < count; ++p)
             for (size_t j = 0; j < n; ++j) ct_set(out, p * n + j, ct_get(in, p * m + first_ + j));
     }

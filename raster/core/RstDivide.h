@@ -111,6 +111,9 @@ private:
     std::list<std::unique_ptr<BlockBuffer>> buffers_;  // oldest first
     // By line number modulo the slot count, the buffer that last took a line of that slot.
     std::vector<BlockBuffer*> slots_;
+    // How many of the lines read last followed each other, and the last one.
+    size_t run_ = 0;
+    uint32_t last_read_ = 0;
 };
 
 class RstDivideFullBuffer : public RstDivide {

@@ -26,7 +26,10 @@ int RstDivideNBuffer::read(unsigned char* line, RstDivideReader* branch) {
     if (slots_.empty()) slots_.assign(std::min<size_t>(capacity_, kMostSlots), nullptr);
     BlockBuffer*& slot = slots_[p % slots_.size()];
     if (slot && slot->line >= 0 && static_cast<uint32_t>(slot->line) == p) found = slot;
-    for (auto b = buffers_.rbegin(); !found && b != buffers_.rend(); ++b) {
+    // The buffers hold the last lines read; where those followed each other, no two share a
+    // slot, so a line its slot does not hold is held nowhere.
+    const bool one_run = run_ >= buffers_.size() && capacity_ <= kMostSlots;
+    for (auto b = buffers_.rbegin(); !found && !one_run && b != buffers_.rend(); ++b) {
         if ((*b)->line >= 0 && static_cast<uint32_t>((*b)->line) == p) {
             found = b->get();
             break;
@@ -49,13 +52,19 @@ int RstDivideNBuffer::read(unsigned char* line, RstDivideReader* branch) {
         } else {
             std::unique_ptr<BlockBuffer>& oldest = buffers_.front();
             int n = source()->read(oldest->data.get());
-            if (n == 0) return 0;
+            if (n == 0) {
+                // The read may have written part of a line over the one it held.
+                oldest->line = -1;
+                return 0;
+            }
             oldest->line = static_cast<int>(source_position_);
             oldest->length = n;
             found = oldest.get();
             buffers_.splice(buffers_.end(), buffers_, buffers_.begin());
         }
         slots_[static_cast<uint32_t>(found->line) % slots_.size()] = found;
+        run_ = run_ > 0 && source_position_ == last_read_ + 1 ? run_ + 1 : 1;
+        last_read_ = source_position_;
         ++source_position_;
     }
     std::memcpy(line, found->data.get(), static_cast<size_t>(found->length));

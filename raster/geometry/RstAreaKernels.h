@@ -14,6 +14,11 @@ struct RstAreaKernels {
     void (*add)(uint32_t* acc, const unsigned char* line, size_t n, uint32_t weight);
     // out[i] = mean(acc[i]); the mean multiplies (mean.multiplier() != 0).
     void (*means)(const uint32_t* acc, unsigned char* out, size_t n, const RstAreaMean& mean);
+    // Halving both ways, Bytes = 1 or 3 a pixel: out pixel i's byte c is
+    // (a[j] + a[j + Bytes] + b[j] + b[j + Bytes] + 2) >> 2, j = 2 i Bytes + c, for n pixels;
+    // a and b hold 2 n pixels each.
+    void (*quarter1)(const unsigned char* a, const unsigned char* b, size_t n, unsigned char* out);
+    void (*quarter3)(const unsigned char* a, const unsigned char* b, size_t n, unsigned char* out);
 };
 
 extern const RstAreaKernels kRstAreaKernelsPortable;

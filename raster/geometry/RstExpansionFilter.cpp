@@ -18,6 +18,26 @@ namespace {
 // Windows up to this wide take the line-by-line ORs.
 constexpr uint32_t kShortWindow = 16;
 
+// The lines below never overlap, the indexes are a pointer's width and the select reads both
+// sides: so the compiler takes the loops a vector at a time.
+// hit[x] = any[x] | … | any[x + span - 1].
+void or_window(const unsigned char* __restrict any, unsigned char* __restrict hit, size_t width, size_t span) {
+    for (size_t x = 0; x < width; ++x) hit[x] = any[x];
+    for (size_t d = 1; d < span; ++d) {
+        const unsigned char* __restrict from = any + d;
+        for (size_t x = 0; x < width; ++x) hit[x] |= from[x];
+    }
+}
+
+// line[x] = set where hit[x], else centre[x].
+void select_set(const unsigned char* __restrict hit, const unsigned char* __restrict centre, unsigned char set,
+                size_t width, unsigned char* __restrict line) {
+    for (size_t x = 0; x < width; ++x) {
+        const unsigned char c = centre[x];
+        line[x] = hit[x] ? set : c;
+    }
+}
+
 // One pass: p = OP over the shifts -reach … reach of readers of one divider, along the lines
 // (across = false) or across them. Shifts of the image's size or more change nothing, so
 // reach is already clipped to size - 1 and at least 1.
@@ -134,13 +154,8 @@ int RstExpansionFilter::read(unsigned char* line) {
     if (window_.width <= kShortWindow) {
         // A short window is a few whole-line ORs of the columns and one select, which the
         // vectoriser takes; the pixel is set when any column of x … x + width - 1 matched.
-        unsigned char* hit = any + columns;
-        std::copy(any, any + width_, hit);
-        const uint32_t width = width_, span = window_.width;
-        for (uint32_t d = 1; d < span; ++d)
-            for (uint32_t x = 0; x < width; ++x) hit[x] |= any[x + d];
-        const unsigned char set = set_;
-        for (uint32_t x = 0; x < width; ++x) line[x] = hit[x] ? set : centre[x];
+        or_window(any, any + columns, width_, window_.width);
+        select_set(any + columns, centre, set_, width_, line);
         ++delivered_;
         return int(width_);
     }

@@ -233,12 +233,23 @@ int RstRemoveArea::read(unsigned char* line) {
         // The table in locals: the byte stores could alias the vector's members.
         const size_t n = table_.size();
         const uint32_t* table = table_.data();
-        for (uint32_t x = s; x <= e && e >= s; ++x) {
+        const auto relabel = [&](uint32_t x) {
             uint32_t v;
             std::memcpy(&v, line + size_t(x) * 4, 4);
             v = v < n ? table[v] : 0;
             std::memcpy(line + size_t(x) * 4, &v, 4);
-        }
+        };
+        uint32_t x = s;
+        // Where label 0 stays 0, two unlabelled pixels (most of a page) pass as one word.
+        if (e >= s && (n == 0 || table[0] == 0))
+            for (; x < e; x += 2) {
+                uint64_t two;
+                std::memcpy(&two, line + size_t(x) * 4, 8);
+                if (two == 0) continue;
+                relabel(x);
+                relabel(x + 1);
+            }
+        for (; x <= e && e >= s; ++x) relabel(x);
     }
     ++current_;
     return int(line_size_);

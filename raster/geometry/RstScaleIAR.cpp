@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 
+#include "RstAreaKernels.h"
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstGeometrySize.h"
@@ -112,9 +113,9 @@ int RstScaleBlockIAR::read_blocks(std::vector<Sum>& sums, unsigned char* line) {
                 }
         };
         if (samples_ == 1)
-            halve(std::integral_constant<size_t, 1>());
+            rst_area_kernels().quarter1(a, b, width, line);
         else if (samples_ == 3)
-            halve(std::integral_constant<size_t, 3>());
+            rst_area_kernels().quarter3(a, b, width, line);
         else
             halve(std::integral_constant<size_t, 4>());
         return output_line_bytes_;

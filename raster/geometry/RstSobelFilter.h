@@ -4,7 +4,23 @@
 // Outline copy at the edges; 1-bit sources are widened to 0/255 first.
 #pragma once
 
+#include <cstddef>
+
 #include "RstFilter.h"
+
+// The line kernels: out[x] for x < width from rows that start at the pixel left of x = 0 and
+// hold width + 2 pixels. across: the row above against the row below; down: the column left
+// against the column right. The portable kernels are the reference; the AVX2 ones give the
+// same bytes.
+struct RstSobelKernels {
+    void (*across)(const unsigned char* above, const unsigned char* below, size_t width, unsigned char* out);
+    void (*down)(const unsigned char* above, const unsigned char* middle, const unsigned char* below, size_t width,
+                 unsigned char* out);
+};
+extern const RstSobelKernels kRstSobelKernelsPortable;
+extern const RstSobelKernels kRstSobelKernelsAvx2;
+// The kernels for this process (rst_simd_level).
+const RstSobelKernels& rst_sobel_kernels();
 
 class RstSobelFilter3x3 : public RstFilter<1> {
 public:
@@ -15,6 +31,7 @@ public:
 
 protected:
     explicit RstSobelFilter3x3(RstRead* source);
+    const RstSobelKernels* kernels_;
     // The source's checks under the caller's text; false after the report.
     static bool suits(RstRead* source, const char* text);
     // A leaf over the source, widened to 8 bits when it has 1.

@@ -96,11 +96,16 @@ TEST(SelectChannel, KeepsOneChannel) {
     EXPECT_EQ(RstHeader(gray).color_type, RstColorType::gray());
     gray->release();
 
-    RstRead* ycc = make_source(make_header(2, 8, 3, RstColorType::ycbcr()), {1, 2, 3, 4, 5, 6});
-    RstRead* s = RstSelectChannel::create(ycc, 2, RstColorType::gray());
-    StageRelease r(s);
-    EXPECT_EQ(RstHeader(s).samples_per_pixel, 1);
-    EXPECT_EQ(read_all(s), (std::vector<unsigned char>{3, 6}));
+    // Each channel of three.
+    for (uint32_t first = 0; first < 3; ++first) {
+        RstRead* ycc = make_source(make_header(2, 8, 3, RstColorType::ycbcr()), {1, 2, 3, 4, 5, 6});
+        RstRead* s = RstSelectChannel::create(ycc, first, RstColorType::gray());
+        StageRelease r(s);
+        EXPECT_EQ(RstHeader(s).samples_per_pixel, 1);
+        EXPECT_EQ(read_all(s), (std::vector<unsigned char>{static_cast<unsigned char>(1 + first),
+                                                           static_cast<unsigned char>(4 + first)}))
+            << "channel " << first;
+    }
 
     RstRead* other = make_source(make_header(2, 8, 3, RstColorType::ycbcr()), {0});
     EXPECT_EQ(thrown_status([&] { RstSelectChannel::create(other, 3, nullptr); }), RST_ERROR_ARGUMENT);

@@ -109,10 +109,19 @@ TEST(VectorKernels, DoubleMatricesMatchTheirRule) {
     const double off[3] = {0.5, -1000.25, 65535.0 * 0.5};
     for (const double* w : {xyz, wild})
         for (const double* o : {static_cast<const double*>(nullptr), off})
-            for (uint32_t count : {0u, 7u, 8u, 9u, 17u, 2480u}) {
+            for (uint32_t count : {0u, 7u, 8u, 9u, 17u, 2480u})
+                // Random pixels; and runs of one colour, of lengths that start and end inside and
+                // on the eight-pixel steps, which the kernels take from the pixel before.
+                for (const bool runs : {false, true}) {
                 std::vector<uint16_t> in(3 * size_t(count));
                 std::mt19937 rng(count);
                 for (auto& v : in) v = static_cast<uint16_t>(rng() % 3 == 0 ? (rng() % 2 ? 65535 : 0) : rng());
+                for (uint32_t p = 1; runs && p < count; ++p) {
+                    static const uint32_t kRuns[] = {1, 7, 8, 9, 16, 23, 40, 2};
+                    uint32_t run = kRuns[rng() % 8];
+                    for (; run && p < count; --run, ++p)
+                        for (int c = 0; c < 3; ++c) in[3 * size_t(p) + size_t(c)] = in[3 * size_t(p - 1) + size_t(c)];
+                }
                 std::vector<uint16_t> want16(in.size()), got16(in.size());
                 std::vector<uint8_t> want8(in.size()), got8(in.size());
                 reference_matrix16(in.data(), want16.data(), count, w, o, 65535.0);
@@ -123,9 +132,9 @@ TEST(VectorKernels, DoubleMatricesMatchTheirRule) {
                 done = rst_matrix_3to3_u16_to_u8_avx2(in.data(), got8.data(), count, w, o);
                 ASSERT_EQ(done, count / 8 * 8);
                 reference_matrix16(in.data() + 3 * size_t(done), got8.data() + 3 * size_t(done), count - done, w, o, 255.0);
-                ASSERT_EQ(got16, want16) << count << " pixels";
-                ASSERT_EQ(got8, want8) << count << " pixels";
-            }
+                ASSERT_EQ(got16, want16) << count << " pixels, runs " << runs;
+                ASSERT_EQ(got8, want8) << count << " pixels, runs " << runs;
+                }
 }
 
 TEST(VectorKernels, YCbCrAndSplitMatchPortable) {

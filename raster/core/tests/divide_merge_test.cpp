@@ -1,6 +1,9 @@
 // Page division (every policy, counted in source reads) and the merge of 8-bit planes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "RstDivide.h"
 #include "RstMerge8bitPlanes.h"
 #include "RstStatus.h"
@@ -119,6 +122,52 @@ TEST(Divide, NBufferServesNearbyBranchesAndRereadsFarOnes) {
     EXPECT_EQ(read_one(b.readers[1]), source->line(3));
     EXPECT_EQ(source->resets, 1);
     release_all(b);
+}
+
+TEST(Divide, NBufferFindsALineWhoseSlotALaterLineTook) {
+    // Three buffers and three slots: after a jump, line 4 takes line 1's slot while line 1 is
+    // still held; a branch at line 1 is served from its buffer, without the source.
+    PatternSource* source = PatternSource::create(make_header(5, 20, 8, 1));
+    Branches b = divide(source, RstDivide::kNBuffer, 3, 3);
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(read_one(b.readers[0]), source->line(y));
+    EXPECT_EQ(b.readers[1]->skip(4), 4);
+    EXPECT_EQ(read_one(b.readers[1]), source->line(4));
+    EXPECT_EQ(b.readers[2]->skip(1), 1);
+    const int reads = source->reads, resets = source->resets;
+    EXPECT_EQ(read_one(b.readers[2]), source->line(1));
+    EXPECT_EQ(read_one(b.readers[2]), source->line(2));
+    EXPECT_EQ(source->reads, reads);
+    EXPECT_EQ(source->resets, resets);
+    release_all(b);
+}
+
+TEST(Divide, NBufferBranchesWanderingAtRandomReadTheirLines) {
+    // Branches reading, skipping and starting again in any order, for buffer counts below,
+    // at and above the lines they stray apart: each read is the source's line at its place.
+    for (const uint32_t n : {2u, 3u, 5u, 16u})
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            PatternSource* source = PatternSource::create(make_header(4, 40, 8, 1));
+            Branches b = divide(source, RstDivide::kNBuffer, n, 4);
+            std::vector<uint32_t> at(4, 0);
+            std::mt19937 rng(seed * 31 + n);
+            for (int step = 0; step < 400; ++step) {
+                const size_t i = rng() % 4;
+                const unsigned what = rng() % 10;
+                if (what == 0) {
+                    b.readers[i]->reset();
+                    at[i] = 0;
+                } else if (what == 1) {
+                    const int k = int(rng() % 5) + 1;
+                    const int skipped = b.readers[i]->skip(k);
+                    EXPECT_EQ(skipped, int(std::min<uint32_t>(uint32_t(k), 40 - std::min(at[i], 40u))));
+                    at[i] += uint32_t(std::max(skipped, 0));
+                } else if (at[i] < 40) {
+                    ASSERT_EQ(read_one(b.readers[i]), source->line(int(at[i]))) << "n " << n << " seed " << seed << " step " << step;
+                    ++at[i];
+                }
+            }
+            release_all(b);
+        }
 }
 
 TEST(Divide, WhoKeepsTheSource) {

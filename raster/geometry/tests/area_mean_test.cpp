@@ -62,6 +62,24 @@ TEST(RstAreaKernels, VectorKernelsGiveThePortableSums) {
         v.add(ours.data(), b.data(), n, 4096);
         p.add(want.data(), b.data(), n, 4096);
         EXPECT_EQ(ours, want);
+        // Halving both ways: n pixels from two lines of 2 n, their bytes at random and at the
+        // ends (four 255s, four 0s, the half-way sums that round up).
+        for (const size_t bytes : {size_t(1), size_t(3)}) {
+            std::vector<unsigned char> up(2 * n * bytes), down(2 * n * bytes);
+            for (size_t i = 0; i < up.size(); ++i) {
+                const unsigned r = rng() % 4;
+                up[i] = r == 0 ? 255 : r == 1 ? 0 : static_cast<unsigned char>(rng());
+                down[i] = r == 0 ? 255 : r == 1 ? 0 : static_cast<unsigned char>(rng() | 1);
+            }
+            std::vector<unsigned char> got(n * bytes + 1, 7), expected(n * bytes + 1, 7);
+            (bytes == 1 ? v.quarter1 : v.quarter3)(up.data(), down.data(), n, got.data());
+            (bytes == 1 ? p.quarter1 : p.quarter3)(up.data(), down.data(), n, expected.data());
+            EXPECT_EQ(got, expected) << bytes << " bytes a pixel";
+            for (size_t i = 0; i < n * bytes; ++i) {
+                const size_t j = 2 * bytes * (i / bytes) + i % bytes;
+                ASSERT_EQ(int(expected[i]), (up[j] + up[j + bytes] + down[j] + down[j + bytes] + 2) / 4) << i;
+            }
+        }
         // Sums anywhere in a window's range, its ends included.
         for (uint64_t length : {uint64_t(4097), uint64_t(5851), uint64_t(12288), RstAreaMean::kLongestMultiplied}) {
             const RstAreaMean mean(length);

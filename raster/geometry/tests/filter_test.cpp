@@ -12,6 +12,7 @@
 #include "RstColormap.h"
 #include "RstConvolutionFilter.h"
 #include "RstFilter.h"
+#include "RstSimd.h"
 #include "RstSobelFilter.h"
 #include "RstStatus.h"
 #include "geometry_fixtures.h"
@@ -386,6 +387,30 @@ std::string python_list(const std::vector<int32_t>& v) {
     std::string s = "[";
     for (int32_t x : v) s += std::to_string(x) + ",";
     return s + "]";
+}
+
+TEST(RstSobelFilter3x3, VectorKernelsGiveThePortableBytes) {
+    if (rst_cpu_simd_level() < kRstSimdAvx2) GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(31);
+    // Widths around the sixteen-pixel step and a page's line; rows at random, at 0 and 255
+    // (the largest differences, clamped) and in flat runs.
+    for (const size_t width : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(33), size_t(2480)}) {
+        std::vector<unsigned char> rows[3];
+        for (auto& r : rows) {
+            r.resize(width + 2);
+            for (size_t i = 0; i < r.size(); ++i) {
+                const unsigned k = rng() % 4;
+                r[i] = k == 0 ? 0 : k == 1 ? 255 : k == 2 && i > 0 ? r[i - 1] : static_cast<unsigned char>(rng());
+            }
+        }
+        std::vector<unsigned char> got(width + 1, 7), want(width + 1, 7);
+        kRstSobelKernelsAvx2.across(rows[0].data(), rows[2].data(), width, got.data());
+        kRstSobelKernelsPortable.across(rows[0].data(), rows[2].data(), width, want.data());
+        EXPECT_EQ(got, want) << "across, width " << width;
+        kRstSobelKernelsAvx2.down(rows[0].data(), rows[1].data(), rows[2].data(), width, got.data());
+        kRstSobelKernelsPortable.down(rows[0].data(), rows[1].data(), rows[2].data(), width, want.data());
+        EXPECT_EQ(got, want) << "down, width " << width;
+    }
 }
 
 TEST(RstFilters, RandomImagesAgainstScipy) {

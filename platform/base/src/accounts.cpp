@@ -9,6 +9,7 @@
 #include "win/errors.h"
 #include "win/paths.h"
 #include "win/plat.h"
+#include "win/plat_accounts.h"
 #include "win/security.h"
 
 namespace plat::security {
@@ -43,7 +44,7 @@ std::u16string computerName() {
 
 std::vector<Account> accounts() {
     const BYTE nt = 5;
-    return {
+    std::vector<Account> out = {
         {plat::hostUserName(), computerName(), userSid(), SidTypeUser},
         {u"Administrators", u"BUILTIN", sidOf(nt, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}), SidTypeAlias},
         {u"Users", u"BUILTIN", sidOf(nt, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}), SidTypeAlias},
@@ -55,6 +56,10 @@ std::vector<Account> accounts() {
         {u"SYSTEM", u"NT AUTHORITY", sidOf(nt, {SECURITY_LOCAL_SYSTEM_RID}), SidTypeWellKnownGroup},
         {u"Authenticated Users", u"NT AUTHORITY", sidOf(nt, {SECURITY_AUTHENTICATED_USER_RID}), SidTypeWellKnownGroup},
     };
+    // The accounts the machine's administrator added, of the computer's domain too.
+    for (const plat::accounts::LocalUser& u : plat::accounts::localUsers())
+        out.push_back({u.name, computerName(), plat::accounts::localUserSid(u.rid), SidTypeUser});
+    return out;
 }
 
 bool sameText(const std::u16string& a, std::u16string_view b) {

@@ -54,9 +54,29 @@ typedef IMalloc* LPMALLOC;
 DEFINE_GUID(IID_IMalloc, 0x00000002, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 #endif
 
+// Change notifications: what an application tells the shell it changed.
+#define SHCNE_RENAMEITEM 0x00000001L
+#define SHCNE_CREATE 0x00000002L
+#define SHCNE_DELETE 0x00000004L
+#define SHCNE_MKDIR 0x00000008L
+#define SHCNE_RMDIR 0x00000010L
+#define SHCNE_UPDATEDIR 0x00001000L
+#define SHCNE_NETSHARE 0x00000200L
+#define SHCNE_NETUNSHARE 0x00000400L
+#define SHCNE_ASSOCCHANGED 0x08000000L
+#define SHCNF_IDLIST 0x0000
+#define SHCNF_PATHA 0x0001
+#define SHCNF_PATHW 0x0005
+#define SHCNF_FLUSH 0x1000
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// Recorded with its event and its first two items as paths (plat_shell.h): SHCNF_PATHW texts,
+// SHCNF_PATHA texts in the ANSI code page, SHCNF_IDLIST item lists read as SHGetPathFromIDListW
+// reads them.
+WINBASEAPI void WINAPI SHChangeNotify(LONG wEventId, UINT uFlags, LPCVOID dwItem1, LPCVOID dwItem2);
 
 // The folder's item list into *ppidl, to be freed by the shell allocator or ILFree. S_OK, or
 // E_INVALIDARG for a folder this machine does not know or a null ppidl (then *ppidl is null).

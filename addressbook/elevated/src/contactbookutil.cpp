@@ -17,7 +17,7 @@ namespace cbkutil {
 HINSTANCE ModuleInstance() { return _AtlModuleInstance(); }
 
 WString ModuleString(UINT id, WORD language) {
-    HRSRC found = FindResourceExW(ModuleInstance(), RT_STRING, MAKEINTRESOURCEW(id / 16 + 1), language);
+    HRSRC found = FindResourceExW(ModuleInstance(), MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(id / 16 + 1), language);
     if (!found) return {};
     const auto* at = static_cast<const WCHAR*>(LockResource(LoadResource(ModuleInstance(), found)));
     const DWORD size = SizeofResource(ModuleInstance(), found);

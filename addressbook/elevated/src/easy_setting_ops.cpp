@@ -8,6 +8,7 @@
 #include <winreg.h>
 #include <winsock2.h>
 
+#include <cstring>
 #include <vector>
 
 #include "cbkutil_text.h"
@@ -15,6 +16,13 @@
 namespace cbkutil {
 
 namespace {
+
+// Winsock is bound by name, as a 1.1 client of Ws2_32 does.
+using WSAStartupFunction = int(WINAPI*)(WORD, LPWSADATA);
+using WSACleanupFunction = int(WINAPI*)();
+using gethostnameFunction = int(WINAPI*)(char*, int);
+using gethostbynameFunction = hostent*(WINAPI*)(const char*);
+using inet_ntoaFunction = char*(WINAPI*)(in_addr);
 
 constexpr DWORD kSidRoom = 96;
 constexpr DWORD kDomainRoom = 16;
@@ -26,7 +34,7 @@ bool SameText(const WString& a, const WString& b) {
 bool StartsWithFolder(const WString& path, const WString& folder) {
     if (folder.empty() || path.size() <= folder.size()) return false;
     const WString head = path.substr(0, folder.size());
-    const bool boundary = folder.back() == u'\\' || path[folder.size()] == u'\\';
+    const bool boundary = folder.back() == WTEXT('\\') || path[folder.size()] == WTEXT('\\');
     return boundary && SameText(head, folder);
 }
 
@@ -86,7 +94,7 @@ bool NamesSid(LPVOID ace, PSID sid) {
     return EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, sid) != FALSE;
 }
 
-WString RegistryText(HKEY root, const char16_t* key, const char16_t* value) {
+WString RegistryText(HKEY root, LPCWSTR key, LPCWSTR value) {
     WCHAR text[MAX_PATH] = {};
     DWORD bytes = sizeof text;
     if (RegGetValueW(root, key, value, RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS) return {};
@@ -100,12 +108,12 @@ WString StoredPath(const WString& path) {
     const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
     if (n == 0 || n >= MAX_PATH) return {};
     WString in(full, n);
-    if (in.size() < 3 || in[1] != u':' || in[2] != u'\\') return {};  // a drive path only
+    if (in.size() < 3 || in[1] != WTEXT(':') || in[2] != WTEXT('\\')) return {};  // a drive path only
     WString out = in.substr(0, 3);
-    out[0] = char16_t(towupper(out[0]));
+    out[0] = WCHAR(towupper(out[0]));
     size_t at = 3;
     while (at < in.size()) {
-        size_t end = in.find(u'\\', at);
+        size_t end = in.find(WTEXT('\\'), at);
         if (end == WString::npos) end = in.size();
         const WString part = in.substr(at, end - at);
         at = end + 1;
@@ -117,7 +125,7 @@ WString StoredPath(const WString& path) {
         FindClose(find);
         if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return {};
         out += found.cFileName;
-        out += u'\\';
+        out += WTEXT('\\');
     }
     if (out.size() > 3) out.pop_back();
     return out;
@@ -134,11 +142,11 @@ WString GetLocalComputerName() {
 WString GetHostAddress() {
     HMODULE ws = LoadLibraryW(WTEXT("Ws2_32.dll"));
     if (!ws) return {};
-    auto startup = reinterpret_cast<PFN_WSAStartup>(GetProcAddress(ws, "WSAStartup"));
-    auto cleanup = reinterpret_cast<PFN_WSACleanup>(GetProcAddress(ws, "WSACleanup"));
-    auto hostName = reinterpret_cast<PFN_gethostname>(GetProcAddress(ws, "gethostname"));
-    auto byName = reinterpret_cast<PFN_gethostbyname>(GetProcAddress(ws, "gethostbyname"));
-    auto toText = reinterpret_cast<PFN_inet_ntoa>(GetProcAddress(ws, "inet_ntoa"));
+    auto startup = reinterpret_cast<WSAStartupFunction>(GetProcAddress(ws, "WSAStartup"));
+    auto cleanup = reinterpret_cast<WSACleanupFunction>(GetProcAddress(ws, "WSACleanup"));
+    auto hostName = reinterpret_cast<gethostnameFunction>(GetProcAddress(ws, "gethostname"));
+    auto byName = reinterpret_cast<gethostbynameFunction>(GetProcAddress(ws, "gethostbyname"));
+    auto toText = reinterpret_cast<inet_ntoaFunction>(GetProcAddress(ws, "inet_ntoa"));
     WString address;
     WSADATA data{};
     if (startup && cleanup && hostName && byName && toText && startup(MAKEWORD(1, 1), &data) == 0) {

@@ -80,6 +80,10 @@ bool CallerIsTheAddressBook() {
 WString Take(BSTR text) { return text ? WString(text, SysStringLen(text)) : WString(); }
 
 void Wipe(WString& text) { SecureZeroMemory(text.data(), text.size() * sizeof(WCHAR)); }
+// The call's own text of a password, wiped once read: the stub frees it after the call.
+void Wipe(BSTR text) {
+    if (text) SecureZeroMemory(text, SysStringLen(text) * sizeof(WCHAR));
+}
 
 class ATL_NO_VTABLE CEasySetting : public CComObjectRootEx<CComSingleThreadModel>,
                                    public CComCoClass<CEasySetting, &CLSID_EasySetting>,
@@ -95,6 +99,7 @@ public:
         WString password = Take(bstrPasswd);
         const bool ok = CallerIsTheAddressBook() && cbkutil::CreateScanUser(Take(bstrUser), password, Take(bstrComment));
         Wipe(password);
+        Wipe(bstrPasswd);
         return ok ? S_OK : S_FALSE;
     }
     STDMETHODIMP DeleteUser(BSTR bstrUser) override {
@@ -102,7 +107,7 @@ public:
     }
     STDMETHODIMP SetKyoyu(BSTR bstrKyoyuPath, BSTR bstrKyoyuName, BSTR bstrUser, BSTR bstrPasswd, BSTR bstrRemark,
                           SHORT* pwErrorCode) override {
-        (void)bstrPasswd;  // accepted, not used
+        Wipe(bstrPasswd);  // accepted, not used
         SHORT code = cbkutil::kSharesUnreadable;
         if (CallerIsTheAddressBook())
             code = cbkutil::ShareFolder(Take(bstrKyoyuPath), Take(bstrKyoyuName), Take(bstrUser), Take(bstrRemark));

@@ -206,6 +206,17 @@ WString AllowedShareFolder(const WString& path) {
     return folder;
 }
 
+bool RemovableShareFolder(const WString& path) {
+    if (!AllowedShareFolder(path).empty()) return true;
+    // A scan folder deleted since it was shared: its share still goes when its path lies inside
+    // the root; an existing folder that is not allowed is never a scan folder.
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    WCHAR full[MAX_PATH];
+    const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    const WString root = StoredPath(ScanFolderRoot());
+    return n > 0 && n < MAX_PATH && !root.empty() && StartsWithFolder(WString(full, n), root);
+}
+
 bool IsScanUserAccount(const WString& user) {
     LPBYTE buffer = nullptr;
     if (NetUserGetInfo(nullptr, user.c_str(), 1, &buffer) != NERR_Success) return false;
@@ -301,7 +312,7 @@ SHORT UnshareFolder(const WString& server, const WString& shareName, const WStri
     WString path;
     if (IsLocalServer(server)) path = GetSharePath(shareName);
     // Only a share of a scan folder is removed: the shares Windows and others made stay.
-    if (!path.empty() && AllowedShareFolder(path).empty()) return kShareNotDeleted;
+    if (!path.empty() && !RemovableShareFolder(path)) return kShareNotDeleted;
     if (!path.empty()) {
         WString name = shareName;
         if (NetShareDel(nullptr, name.data(), 0) != NERR_Success) return kShareNotDeleted;

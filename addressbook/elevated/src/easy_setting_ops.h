@@ -41,6 +41,10 @@ WString ScanFolderRoot();
 // neither a drive root nor inside the Windows or program folders; empty otherwise.
 WString AllowedShareFolder(const WString& path);
 
+// Whether a share of that path may be removed: an allowed folder, or a folder gone since whose
+// path lies inside the scan-folder root.
+bool RemovableShareFolder(const WString& path);
+
 bool IsLocalServer(const WString& name);
 WString GetLocalComputerName();
 WString GetHostAddress();

@@ -363,6 +363,34 @@ TEST(EasySetting, ClearingRemovesTheShareAndTheAccountsEntry) {
     }
 }
 
+TEST(EasySetting, ClearingRemovesTheShareOfADeletedScanFolderButNoOtherShare) {
+    scanFolders();
+    fs::create_directories(root() / "drive_d" / "Scans" / "Gone");
+    InProcess server;
+    ASSERT_NE(server.object, nullptr);
+    ASSERT_EQ(server.object->CreateUser(Bstr(u"Cor_gone"), Bstr(u"pw"), Bstr(kComment)), S_OK);
+    SHORT code = -1;
+    ASSERT_EQ(server.object->SetKyoyu(Bstr(u"D:\\Scans\\Gone"), Bstr(u"SCAN_G$"), Bstr(u"Cor_gone"), Bstr(u""),
+                                      Bstr(u""), &code),
+              S_OK);
+    fs::remove(root() / "drive_d" / "Scans" / "Gone");
+    // Another's share of a folder outside the root.
+    SHARE_INFO_502 info{};
+    info.shi502_netname = const_cast<LPWSTR>(u"Other");
+    info.shi502_type = STYPE_DISKTREE;
+    info.shi502_max_uses = SHI_USES_UNLIMITED;
+    info.shi502_path = const_cast<LPWSTR>(u"D:\\Other");
+    ASSERT_EQ(NetShareAdd(nullptr, 502, reinterpret_cast<LPBYTE>(&info), nullptr), DWORD(NERR_Success));
+    WCHAR computer[16];
+    DWORD size = 16;
+    GetComputerNameW(computer, &size);
+    EXPECT_EQ(server.object->ClearKyoyu(Bstr(computer), Bstr(u"SCAN_G$"), Bstr(u""), &code), S_OK);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(server.object->ClearKyoyu(Bstr(computer), Bstr(u"Other"), Bstr(u""), &code), S_FALSE);
+    EXPECT_EQ(code, 6);
+    EXPECT_EQ(shares(), (std::vector<std::u16string>{u"IPC$", u"Other"}));
+}
+
 TEST(EasySetting, OnlyTheServersOwnAccountsAreDeleted) {
     scanFolders();
     InProcess server;

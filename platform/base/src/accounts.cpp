@@ -16,8 +16,7 @@ namespace plat::security {
 
 namespace {
 
-// The machine's own domain part of its users' SIDs (S-1-5-21-x-y-z), one definition here.
-const DWORD kMachineDomain[3] = {1004336348, 1177238915, 682003330};
+// The logged-on user's RID in the machine's own domain (local_accounts.cpp holds the domain).
 const DWORD kFirstUserRid = 1000;
 
 struct Account {
@@ -88,7 +87,7 @@ bool copyText(const std::u16string& text, LPWSTR out, LPDWORD count, bool& short
 }  // namespace
 
 std::vector<BYTE> userSid() {
-    return sidOf(5, {21, kMachineDomain[0], kMachineDomain[1], kMachineDomain[2], kFirstUserRid});
+    return plat::accounts::localUserSid(kFirstUserRid);
 }
 
 bool isThisComputer(LPCWSTR systemName) {

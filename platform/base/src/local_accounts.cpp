@@ -16,8 +16,8 @@ namespace plat::accounts {
 
 namespace {
 
-// The machine's own domain part of its users' SIDs, as accounts.cpp gives the logged-on user
-// (RID 1000); the accounts added here take RIDs from 1001 on.
+// The machine's own domain part of its users' SIDs (S-1-5-21-x-y-z), one definition here: the
+// logged-on user has RID 1000, the accounts added here take RIDs from 1001 on.
 const DWORD kMachineDomain[3] = {1004336348, 1177238915, 682003330};
 const DWORD kFirstAddedRid = 1001;
 // The SID of a domain this computer may be joined to; one definition here.

@@ -134,8 +134,8 @@ CCbkQuickCipher::~CCbkQuickCipher() {
 BOOL CCbkQuickCipher::Load() {
     if (!m_module) m_module = LoadLibraryW(WTEXT("bookport.dll"));
     if (!m_module) return FALSE;
-    m_encode = reinterpret_cast<decltype(m_encode)>(GetProcAddress(m_module, "Abif_Encode"));
-    m_decode = reinterpret_cast<decltype(m_decode)>(GetProcAddress(m_module, "Abif_Decode"));
+    m_encode = reinterpret_cast<decltype(m_encode)>(reinterpret_cast<void*>(GetProcAddress(m_module, "Abif_Encode")));
+    m_decode = reinterpret_cast<decltype(m_decode)>(reinterpret_cast<void*>(GetProcAddress(m_module, "Abif_Decode")));
     m_key = Ansi(QuickSettingKey());
     return m_encode && m_decode;
 }

@@ -1,5 +1,8 @@
 // The scan-folder sharing helpers over the computer's network management, account, security
 // and policy services.
+// Winsock before the Windows headers, as its header asks.
+#include <winsock2.h>
+
 #include "cbk_share_helpers.h"
 
 #include <aclapi.h>
@@ -8,7 +11,6 @@
 #include <shlobj.h>
 #include <wincrypt.h>
 #include <winreg.h>
-#include <winsock2.h>
 
 #include <cstring>
 #include <vector>
@@ -192,11 +194,11 @@ CString GetComputerNameString() {
 CString GetLocalHostAddress() {
     HMODULE ws = LoadLibraryW(WTEXT("Ws2_32.dll"));
     if (!ws) return CString();
-    auto startup = reinterpret_cast<WSAStartupFunction>(GetProcAddress(ws, "WSAStartup"));
-    auto cleanup = reinterpret_cast<WSACleanupFunction>(GetProcAddress(ws, "WSACleanup"));
-    auto hostName = reinterpret_cast<gethostnameFunction>(GetProcAddress(ws, "gethostname"));
-    auto byName = reinterpret_cast<gethostbynameFunction>(GetProcAddress(ws, "gethostbyname"));
-    auto toText = reinterpret_cast<inet_ntoaFunction>(GetProcAddress(ws, "inet_ntoa"));
+    auto startup = reinterpret_cast<WSAStartupFunction>(reinterpret_cast<void*>(GetProcAddress(ws, "WSAStartup")));
+    auto cleanup = reinterpret_cast<WSACleanupFunction>(reinterpret_cast<void*>(GetProcAddress(ws, "WSACleanup")));
+    auto hostName = reinterpret_cast<gethostnameFunction>(reinterpret_cast<void*>(GetProcAddress(ws, "gethostname")));
+    auto byName = reinterpret_cast<gethostbynameFunction>(reinterpret_cast<void*>(GetProcAddress(ws, "gethostbyname")));
+    auto toText = reinterpret_cast<inet_ntoaFunction>(reinterpret_cast<void*>(GetProcAddress(ws, "inet_ntoa")));
     CString address;
     WSADATA data{};
     if (startup && cleanup && hostName && byName && toText && startup(MAKEWORD(1, 1), &data) == 0) {

@@ -1,12 +1,14 @@
 // The easy-setting object's work: NetAPI for the account and the share, the access-control
 // calls for the folder, Winsock for this host's address, the shell's change notification.
+// Winsock before the Windows headers, as its header asks.
+#include <winsock2.h>
+
 #include "easy_setting_ops.h"
 
 #include <aclapi.h>
 #include <lm.h>
 #include <shlobj.h>
 #include <winreg.h>
-#include <winsock2.h>
 
 #include <cstring>
 #include <vector>
@@ -142,11 +144,11 @@ WString GetLocalComputerName() {
 WString GetHostAddress() {
     HMODULE ws = LoadLibraryW(WTEXT("Ws2_32.dll"));
     if (!ws) return {};
-    auto startup = reinterpret_cast<WSAStartupFunction>(GetProcAddress(ws, "WSAStartup"));
-    auto cleanup = reinterpret_cast<WSACleanupFunction>(GetProcAddress(ws, "WSACleanup"));
-    auto hostName = reinterpret_cast<gethostnameFunction>(GetProcAddress(ws, "gethostname"));
-    auto byName = reinterpret_cast<gethostbynameFunction>(GetProcAddress(ws, "gethostbyname"));
-    auto toText = reinterpret_cast<inet_ntoaFunction>(GetProcAddress(ws, "inet_ntoa"));
+    auto startup = reinterpret_cast<WSAStartupFunction>(reinterpret_cast<void*>(GetProcAddress(ws, "WSAStartup")));
+    auto cleanup = reinterpret_cast<WSACleanupFunction>(reinterpret_cast<void*>(GetProcAddress(ws, "WSACleanup")));
+    auto hostName = reinterpret_cast<gethostnameFunction>(reinterpret_cast<void*>(GetProcAddress(ws, "gethostname")));
+    auto byName = reinterpret_cast<gethostbynameFunction>(reinterpret_cast<void*>(GetProcAddress(ws, "gethostbyname")));
+    auto toText = reinterpret_cast<inet_ntoaFunction>(reinterpret_cast<void*>(GetProcAddress(ws, "inet_ntoa")));
     WString address;
     WSADATA data{};
     if (startup && cleanup && hostName && byName && toText && startup(MAKEWORD(1, 1), &data) == 0) {

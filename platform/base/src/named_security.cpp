@@ -1,6 +1,6 @@
 // The access lists of files and folders by name. A list set on an object is kept under the
 // host root ("machine/security/files"), one owner-only record per object holding the object's
-// host path and identity (device and inode, so that a folder made anew at the same path does
+// host path and identity (device and inode, so that another folder put at the same path does
 // not take an old list), whether it is protected from inheritance, and the list's bytes. The
 // kinds of object are a table, so that another kind adds its own pair of operations.
 #include <sys/stat.h>

@@ -162,9 +162,9 @@ TEST(NamedSecurity, AListDoesNotOutliveItsFolderNorSurviveDamage) {
     std::vector<Entry> list;
     ASSERT_TRUE(listOf(u"D:\\Scans", list));
     ASSERT_EQ(list.size(), 1u);
-    // The same path, made anew, is another folder.
-    fs::remove(folder);
-    fs::create_directories(root() / "drive_d" / "keep");  // so the inode is not simply reused
+    // Another folder put at the same path (the first moved away, so it keeps its inode) does
+    // not take the list.
+    fs::rename(folder, root() / "drive_d" / "Moved");
     fs::create_directories(folder);
     ASSERT_TRUE(listOf(u"D:\\Scans", list));
     ASSERT_GE(list.size(), 3u) << "the default again";

@@ -9,14 +9,14 @@
 #include "win/errors.h"
 #include "win/paths.h"
 #include "win/plat.h"
+#include "win/plat_accounts.h"
 #include "win/security.h"
 
 namespace plat::security {
 
 namespace {
 
-// The machine's own domain part of its users' SIDs (S-1-5-21-x-y-z), one definition here.
-const DWORD kMachineDomain[3] = {1004336348, 1177238915, 682003330};
+// The logged-on user's RID in the machine's own domain (local_accounts.cpp holds the domain).
 const DWORD kFirstUserRid = 1000;
 
 struct Account {
@@ -43,7 +43,7 @@ std::u16string computerName() {
 
 std::vector<Account> accounts() {
     const BYTE nt = 5;
-    return {
+    std::vector<Account> out = {
         {plat::hostUserName(), computerName(), userSid(), SidTypeUser},
         {u"Administrators", u"BUILTIN", sidOf(nt, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}), SidTypeAlias},
         {u"Users", u"BUILTIN", sidOf(nt, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}), SidTypeAlias},
@@ -55,6 +55,10 @@ std::vector<Account> accounts() {
         {u"SYSTEM", u"NT AUTHORITY", sidOf(nt, {SECURITY_LOCAL_SYSTEM_RID}), SidTypeWellKnownGroup},
         {u"Authenticated Users", u"NT AUTHORITY", sidOf(nt, {SECURITY_AUTHENTICATED_USER_RID}), SidTypeWellKnownGroup},
     };
+    // The accounts the machine's administrator added, of the computer's domain too.
+    for (const plat::accounts::LocalUser& u : plat::accounts::localUsers())
+        out.push_back({u.name, computerName(), plat::accounts::localUserSid(u.rid), SidTypeUser});
+    return out;
 }
 
 bool sameText(const std::u16string& a, std::u16string_view b) {
@@ -83,7 +87,7 @@ bool copyText(const std::u16string& text, LPWSTR out, LPDWORD count, bool& short
 }  // namespace
 
 std::vector<BYTE> userSid() {
-    return sidOf(5, {21, kMachineDomain[0], kMachineDomain[1], kMachineDomain[2], kFirstUserRid});
+    return plat::accounts::localUserSid(kFirstUserRid);
 }
 
 bool isThisComputer(LPCWSTR systemName) {

@@ -39,6 +39,25 @@ bool setText(HKEY key, const char16_t* name, const std::u16string& value) {
     return rc == ERROR_SUCCESS;
 }
 
+// The address book program's elevated server, registered as its installer does: by the machine's
+// regsvr32 from the program's folder, with the surrogate COM runs it in staged beside it.
+bool registerContactbookUtil() {
+    std::u16string regsvr32, dllhost;
+    if (!stageProgram(u"regsvr32", regsvr32) || !stageProgram(u"dllhost", dllhost)) return false;
+    std::u16string line = u"\"" + regsvr32 + u"\" /s \"C:\\Program Files\\Corvane\\Contact Ledger\\contactbookutil.so\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    if (code != 0) SetLastError(ERROR_GEN_FAILURE);
+    return code == 0;
+}
+
 // The address book program's machine values: the device library it needs, its language, and under the model's subkey the
 // program's machine path. The user's own values (HKCU) are not touched, so installing again
 // keeps them.
@@ -67,7 +86,7 @@ bool contactbookValues() {
         RegCloseKey(model);
     }
     RegCloseKey(key);
-    return ok;
+    return ok && registerContactbookUtil();
 }
 
 }  // namespace
@@ -82,9 +101,10 @@ const std::vector<StageableProgram>& stageablePrograms() {
         // The class library's fixture program: an application with a single-document template,
         // its frame's bars and splitters, for the library's own tests.
         {u"mfc_app_fixture", u"C:\\Program Files\\Corvane\\M714e Fixtures\\Application", {u"mfc_app_fixture"}, nullptr},
-        // The address book program with its German library and the device library it loads.
+        // The address book program with its German library, the device library it loads and its
+        // elevated server, registered.
         {u"contactbook", u"C:\\Program Files\\Corvane\\Contact Ledger",
-         {u"contactbook", u"contactbookRes_ger.so", u"bookport.so"}, contactbookValues},
+         {u"contactbook", u"contactbookRes_ger.so", u"bookport.so", u"contactbookutil.so"}, contactbookValues},
         // The machine's registration program, where installers find it.
         {u"regsvr32", u"C:\\Windows\\System32", {u"regsvr32"}, nullptr},
         // The machine's surrogate, which COM starts for a class whose AppID names it.

@@ -1,6 +1,6 @@
 // What the shell was asked to do, for tests and host programs: its requests to execute, the
-// help calls and the restart dialogs. Platform-internal: system code only calls shellapi.h,
-// htmlhelp.h and winuser.h.
+// help calls, the restart dialogs and the change notifications. Platform-internal: system code
+// only calls shellapi.h, shlobj.h, htmlhelp.h and winuser.h.
 #pragma once
 
 #include <string>
@@ -45,5 +45,14 @@ struct RestartDialogCall {
 WINBASEAPI void recordRestartDialog(const RestartDialogCall& call);
 WINBASEAPI std::vector<RestartDialogCall> restartDialogCalls();
 WINBASEAPI void clearRestartDialogCalls();
+
+// The change notifications the shell was told, in order.
+struct ChangeNotice {
+    LONG event;
+    UINT flags;
+    std::u16string item1, item2;  // as paths; empty for none
+};
+WINBASEAPI std::vector<ChangeNotice> changeNotices();
+WINBASEAPI void clearChangeNotices();
 
 }  // namespace plat::shell

@@ -1,4 +1,5 @@
-// The shell's special folders, mapped to the simulated machine's folders under the host root.
+// The shell's special folders, mapped to the simulated machine's folders under the host root,
+// its change notifications and its folder browser.
 #pragma once
 
 #include "unknwn.h"
@@ -54,9 +55,59 @@ typedef IMalloc* LPMALLOC;
 DEFINE_GUID(IID_IMalloc, 0x00000002, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 #endif
 
+// Change notifications: what an application tells the shell it changed.
+#define SHCNE_RENAMEITEM 0x00000001L
+#define SHCNE_CREATE 0x00000002L
+#define SHCNE_DELETE 0x00000004L
+#define SHCNE_MKDIR 0x00000008L
+#define SHCNE_RMDIR 0x00000010L
+#define SHCNE_UPDATEDIR 0x00001000L
+#define SHCNE_NETSHARE 0x00000200L
+#define SHCNE_NETUNSHARE 0x00000400L
+#define SHCNE_ASSOCCHANGED 0x08000000L
+#define SHCNF_IDLIST 0x0000
+#define SHCNF_PATHA 0x0001
+#define SHCNF_PATHW 0x0005
+#define SHCNF_FLUSH 0x1000
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// The folder browser: a modal dialog of the shell with the caller's title above a tree of the
+// machine's drives and their folders (those under the host root), its callback told when it
+// starts and when the selection changes, and able to set the status text, the selection (a
+// path) and whether OK may be pressed. OK gives the chosen folder's item list (freed by
+// ILFree or the shell allocator) and its name in pszDisplayName (MAX_PATH units); Cancel gives
+// null. BIF_RETURNONLYFSDIRS is always met: every item is a file-system folder.
+typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
+typedef struct _browseinfoW {
+    HWND hwndOwner;
+    PCIDLIST_ABSOLUTE pidlRoot;
+    LPWSTR pszDisplayName;
+    LPCWSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
+} BROWSEINFOW, *PBROWSEINFOW, *LPBROWSEINFOW;
+#define BIF_RETURNONLYFSDIRS 0x0001
+#define BIF_DONTGOBELOWDOMAIN 0x0002
+#define BIF_STATUSTEXT 0x0004
+#define BIF_NEWDIALOGSTYLE 0x0040
+#define BFFM_INITIALIZED 1
+#define BFFM_SELCHANGED 2
+#define BFFM_ENABLEOK 0x0465  // WM_USER + 101
+#define BFFM_SETSELECTIONW 0x0467  // WM_USER + 103
+#define BFFM_SETSTATUSTEXTW 0x0468  // WM_USER + 104
+#define BFFM_SETSELECTION BFFM_SETSELECTIONW
+#define BFFM_SETSTATUSTEXT BFFM_SETSTATUSTEXTW
+
+// Recorded with its event and its first two items as paths (plat_shell.h): SHCNF_PATHW texts,
+// SHCNF_PATHA texts in the ANSI code page, SHCNF_IDLIST item lists read as SHGetPathFromIDListW
+// reads them.
+WINBASEAPI void WINAPI SHChangeNotify(LONG wEventId, UINT uFlags, LPCVOID dwItem1, LPCVOID dwItem2);
+WINBASEAPI PIDLIST_ABSOLUTE WINAPI SHBrowseForFolderW(LPBROWSEINFOW lpbi);
 
 // The folder's item list into *ppidl, to be freed by the shell allocator or ILFree. S_OK, or
 // E_INVALIDARG for a folder this machine does not know or a null ppidl (then *ppidl is null).

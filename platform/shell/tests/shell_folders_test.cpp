@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "plat_shell.h"
 #include "win/plat.h"
 
 TEST(ShellFolders, KnownFoldersExistUnderTheHostRoot) {
@@ -97,4 +98,28 @@ TEST(ShellFolders, AListThatIsNoFolderGivesNoPath) {
         EXPECT_FALSE(SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(bad), path));
         EXPECT_EQ(path[0], 0);
     }
+}
+
+// Change notifications are kept in order with their items as paths, whatever form they came in.
+TEST(ShellFolders, ChangeNotificationsAreRecordedWithTheirPaths) {
+    plat::shell::clearChangeNotices();
+    LPITEMIDLIST list = nullptr;
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list), S_OK);
+    WCHAR appData[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDListW(list, appData));
+    SHChangeNotify(SHCNE_NETSHARE, SHCNF_PATHW, u"D:\\Scans\\Office", nullptr);
+    SHChangeNotify(SHCNE_NETUNSHARE, SHCNF_PATHA | SHCNF_FLUSH, "D:\\Scans", nullptr);
+    SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_IDLIST, list, nullptr);
+    ILFree(list);
+    const auto notices = plat::shell::changeNotices();
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0].event, SHCNE_NETSHARE);
+    EXPECT_EQ(notices[0].item1, u"D:\\Scans\\Office");
+    EXPECT_EQ(notices[1].event, SHCNE_NETUNSHARE);
+    EXPECT_EQ(notices[1].flags, UINT(SHCNF_PATHA | SHCNF_FLUSH));
+    EXPECT_EQ(notices[1].item1, u"D:\\Scans");
+    EXPECT_EQ(notices[2].item1, std::u16string(appData));
+    EXPECT_TRUE(notices[2].item2.empty());
+    plat::shell::clearChangeNotices();
+    EXPECT_TRUE(plat::shell::changeNotices().empty());
 }

@@ -265,7 +265,7 @@ WINBASEAPI DWORD WINAPI GetLengthSid(PSID pSid);
 WINBASEAPI BOOL WINAPI IsValidSid(PSID pSid);
 
 // The accounts of this machine: its one user (the host setting M714E_USER, of the computer's
-// domain), the built-in groups Administrators, Users, Power Users and Print Operators (domain
+// domain), the local accounts an administrator added (NetUserAdd), the built-in groups Administrators, Users, Power Users and Print Operators (domain
 // BUILTIN), Everyone, and SYSTEM and Authenticated Users (NT AUTHORITY); names compare without
 // regard to case, "DOMAIN\name" or the bare name. lpSystemName must be null or this computer.
 // On success the counts are the lengths written, without terminators; with a count too small,

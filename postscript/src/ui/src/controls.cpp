@@ -1,5 +1,9 @@
 // Control objects bound to features: each fills its control from the feature's item, follows the
 // item's state, writes the user's choice through the feature context and checks its value.
+#if defined(_WIN32) && !defined(UNICODE)
+#define UNICODE
+#define _UNICODE
+#endif
 #include "ps_controls.h"
 
 #include <commctrl.h>

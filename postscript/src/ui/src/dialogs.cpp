@@ -1,5 +1,9 @@
 // Pages and modal dialogs over their control objects: messages to operations, changes through
 // the feature context and back to every control, the common buttons, help and permission.
+#if defined(_WIN32) && !defined(UNICODE)
+#define UNICODE
+#define _UNICODE
+#endif
 #include "ps_dialogs.h"
 
 #include <commctrl.h>

@@ -1,6 +1,10 @@
 // Pictures of the current settings on static controls: a bitmap of the resource module painted
 // with magenta transparent over what the dialog shows behind it, 256-colour bitmaps through
 // their own palette; the linked kind shows a hand and hands a click to another control.
+#if defined(_WIN32) && !defined(UNICODE)
+#define UNICODE
+#define _UNICODE
+#endif
 #include <wingdi.h>
 #include <winuser.h>
 

@@ -5,10 +5,11 @@
 #define UNICODE
 #define _UNICODE
 #endif
+#include "ps_controls.h"
+
 #include <wingdi.h>
 #include <winuser.h>
 
-#include "ps_controls.h"
 #include "wtext.h"
 
 namespace {

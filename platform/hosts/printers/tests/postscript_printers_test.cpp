@@ -847,3 +847,48 @@ TEST(PostscriptQueue, PagesPerSheetPutSeveralPagesOnOneSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PostScript queue's own printer sheet as an application opens it: the plug-in's
+// Configuration page (the owner-name form of the M714e's capabilities) with its job control,
+// High Speed Printing and the device address, drawn and passing the picture check with each
+// input control labelled; the device picture's magenta ground does not show.
+TEST(PostscriptQueue, PrinterPropertiesShowTheConfigurationPage) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::string name = std::string(std::getenv("M714E_HOST_ROOT")) + "/configuration_page";
+    uitest::giveTheEngineItsFont();
+    std::u16string tab, jobControl, getInformation;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        ASSERT_NE(tabs, nullptr);
+        char16_t text[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = reinterpret_cast<LPWSTR>(text);
+        item.cchTextMax = 64;
+        SendMessageW(tabs, TCM_GETITEMW, 0, LPARAM(&item));
+        tab = text;
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        jobControl = plat::ui::testing::textOf(GetDlgItem(page, 10118));
+        getInformation = plat::ui::testing::textOf(GetDlgItem(page, 10113));
+        EXPECT_TRUE(plat::ui::testing::writePictureManifest(sheet, name + ".png", name + ".json"));
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+    ClosePrinter(printer);
+    EXPECT_EQ(tab, u"Configuration");
+    EXPECT_EQ(jobControl, u"J&ob Control");
+    EXPECT_EQ(getInformation, u"&Get Information from Printer");
+    const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + name + ".json");
+    EXPECT_EQ(checked.out, "ok\n") << checked.err;
+    const Outcome magenta = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+        "print(sum(p == (255, 0, 255) for p in im.getdata()))\" '" + name + ".png'");
+    EXPECT_EQ(std::atoi(magenta.out.c_str()), 0) << magenta.out << magenta.err;
+}
+
+}  // namespace

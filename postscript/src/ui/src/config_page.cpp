@@ -44,7 +44,7 @@ constexpr UINT kHelpByContext = 0x000F;  // HH_HELP_CONTEXT
 constexpr UINT kStrToolBlocksHighSpeed = 23153, kStrToolOn = 23304, kStrConfirmCaption = 20109;
 constexpr UINT kStrLanguage = 24000;
 constexpr int kDevicePicture = 11000;
-constexpr DWORD kSheetNoPermission = 0x20;  // DPS_NOPERMISSION
+constexpr DWORD kSheetNoPermission = 0x0001;  // DPS_NOPERMISSION
 const WCHAR kFeatureKeyword[] = WTEXT("FeatureKeyword");
 const WCHAR kFeatureKeywordSize[] = WTEXT("FeatureKeywordSize");
 const WCHAR kCommunityValue[] = WTEXT("OEMCommunityName");
@@ -131,6 +131,33 @@ void showControls(HWND page, PageState& s) {
 void loadText(UINT id, WCHAR* out, int chars) {
     out[0] = 0;
     if (HMODULE resources = GetModelModule()) (void)LoadStringW(resources, id, out, chars);
+}
+
+// The job owner as the printer keeps it, shown but not changed here: the kind of owner name
+// and, for the login name kinds, the Windows user's name.
+void showOwner(HWND page, PageState& s) {
+    HWND kinds = GetDlgItem(page, 10204);
+    if (!kinds) return;
+    static const UINT kTwo[] = {20102, 20103}, kFive[] = {20102, 20103, 20105, 20106, 20104};
+    const bool five = s.values->GetSupportType(1) == 1;
+    const UINT* list = five ? kFive : kTwo;
+    const int count = five ? 5 : 2;
+    SendMessageW(kinds, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[128] = {};
+        loadText(list[i], text, 128);
+        SendMessageW(kinds, CB_ADDSTRING, 0, LPARAM(text));
+    }
+    DWORD kind = s.values->GetSpecifyJobOwner(1);
+    if (kind >= DWORD(count)) kind = 0;
+    SendMessageW(kinds, CB_SETCURSEL, kind, 0);
+    WCHAR name[257] = {};
+    DWORD chars = 257;
+    if ((kind == 0 || kind == 2) && !GetUserNameW(name, &chars)) wcscpy(name, WTEXT("UnknownUser"));
+    SetDlgItemTextW(page, 10206, name);
+    for (int id : {10203, 10204, 10205, 10206}) showEnabled(page, id, kind != 4 || id < 10205, false);
+    const bool password = s.values->HasCapability(kCapPassword) && kind != 4;
+    for (int id : {10207, 10208}) showEnabled(page, id, password, false);
 }
 
 BOOL printerType(HANDLE printer, WORD* type) { return GetPrinterType(printer, type) && *type != 0; }
@@ -401,6 +428,7 @@ BOOL initialize(HWND page, OEMUIPSPARAM* sheet) {
     s->statusLink = v.IsFunctionEnabled(kLinkBit, kSlot, 1) ? 1 : 0;
     if (!v.GetText(kCommunityValue, s->community, sizeof s->community, 2)) s->community[0] = 0;
     showControls(page, *s);
+    if (v.HasCapability(kCapOwner) && !v.HasCapability(kCapAccountMode)) showOwner(page, *s);
     WORD type = 0;
     if (!printerType(sheet->hPrinter, &type)) return FALSE;
     const DWORD count = deviceOptionCount(type);

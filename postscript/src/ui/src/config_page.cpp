@@ -426,7 +426,7 @@ BOOL initialize(HWND page, OEMUIPSPARAM* sheet) {
     if (!v.GetNetAddress(s->address, &bytes)) s->address[0] = 0;
     s->normalPrinting = !v.IsPSFeaturesDisabled(0) || (s->toolAvailable && s->useTool) ? 1 : 0;
     s->statusLink = v.IsFunctionEnabled(kLinkBit, kSlot, 1) ? 1 : 0;
-    if (!v.GetText(kCommunityValue, s->community, sizeof s->community, 2)) s->community[0] = 0;
+    if (!v.GetText(kCommunityValue, s->community, sizeof s->community, 1)) s->community[0] = 0;
     showControls(page, *s);
     if (v.HasCapability(kCapOwner) && !v.HasCapability(kCapAccountMode)) showOwner(page, *s);
     WORD type = 0;

@@ -4,16 +4,22 @@
 
 #include <cstring>
 
+#include "devconfig.h"
+
 namespace {
 
 // The library every session of the process uses: the first one's.
 char g_libraryPath[MAX_PATH] = {};
 
-typedef AdcDevice (*OpenFn)(const char*, const char*, DWORD);
-typedef LONG (*CloseFn)(AdcDevice);
-typedef LONG (*SelectFn)(AdcDevice, HWND, const char*, const char*, const char*);
-typedef LONG (*SetFn)(AdcDevice, const char*, const void*);
-typedef LONG (*GetStringFn)(AdcDevice, const char*, WORD, char*);
+// The library's own export types; its open takes no third argument (the one the callers give
+// is ignored there).
+typedef decltype(&TZZADC_OpenDevice) OpenFn;
+typedef decltype(&TZZADC_CloseDevice) CloseFn;
+typedef decltype(&TZZADC_SelectDevice) SelectFn;
+typedef decltype(&TZZADC_SetAttribute) SetFn;
+typedef decltype(&TZZADC_GetValueString) GetStringFn;
+
+TZZADC_HANDLE handleOf(AdcDevice device) { return static_cast<TZZADC_HANDLE>(device); }
 
 template <class Fn, class Result, class... Args>
 Result callExport(const char* name, Result missing, Args... args) {
@@ -28,23 +34,25 @@ Result callExport(const char* name, Result missing, Args... args) {
 
 }  // namespace
 
-AdcDevice AdcClient_OpenDevice(const char* moduleName, const char* optionLibraryName, DWORD reserved) {
-    return callExport<OpenFn, AdcDevice>("TZZADC_OpenDevice", nullptr, moduleName, optionLibraryName, reserved);
+AdcDevice AdcClient_OpenDevice(const char* moduleName, const char* optionLibraryName, DWORD) {
+    return callExport<OpenFn, TZZADC_HANDLE>("TZZADC_OpenDevice", nullptr, moduleName, optionLibraryName);
 }
 
-LONG AdcClient_CloseDevice(AdcDevice device) { return callExport<CloseFn, LONG>("TZZADC_CloseDevice", 1, device); }
+LONG AdcClient_CloseDevice(AdcDevice device) {
+    return callExport<CloseFn, LONG>("TZZADC_CloseDevice", 1, handleOf(device));
+}
 
 LONG AdcClient_SelectDevice(AdcDevice device, HWND owner, const char* portName, const char* productName,
                             const char* modelParameter) {
-    return callExport<SelectFn, LONG>("TZZADC_SelectDevice", 1, device, owner, portName, productName, modelParameter);
+    return callExport<SelectFn, LONG>("TZZADC_SelectDevice", 1, handleOf(device), owner, portName, productName, modelParameter);
 }
 
 LONG AdcClient_SetAttribute(AdcDevice device, const char* name, const void* value) {
-    return callExport<SetFn, LONG>("TZZADC_SetAttribute", 1, device, name, value);
+    return callExport<SetFn, LONG>("TZZADC_SetAttribute", 1, handleOf(device), name, value);
 }
 
 LONG AdcClient_GetValueString(AdcDevice device, const char* name, WORD index, char* buffer) {
-    return callExport<GetStringFn, LONG>("TZZADC_GetValueString", 1, device, name, index, buffer);
+    return callExport<GetStringFn, LONG>("TZZADC_GetValueString", 1, handleOf(device), name, index, buffer);
 }
 
 BOOL AdcClient_SetModulePath(const char* path) {

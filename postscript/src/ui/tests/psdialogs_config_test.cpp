@@ -35,7 +35,7 @@ using m714e::device::AgentState;
 
 const char* const kDevice = "192.0.2.10";
 const WCHAR kDriver[] = WTEXT("Corvane M714e PS");
-constexpr int kJobControl = 10118, kUseTool = 10114, kHighSpeed = 10107, kAddress = 10112, kGetInformation = 10113,
+constexpr int kUseTool = 10114, kHighSpeed = 10107, kAddress = 10112, kGetInformation = 10113,
               kStatusLink = 10116;
 // Account mode, status link and the account tool: the template with every control.
 constexpr DWORD kCapabilities = 0x20000 | 0x1000000 | 0x100000 | 0x4;

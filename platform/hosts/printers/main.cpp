@@ -102,6 +102,8 @@ bool stagePostscriptDriver() {
     for (const File& f : {File{u"pscoreui.so", u"pscoreui.so"}, File{u"pscore.so", u"pscore.so"},
                           File{u"psdialogs.so", u"psdialogs.so"}, File{u"psrender.so", u"psrender.so"},
                           File{u"psextras.fpl", u"psextras.fpl"}, File{u"devconfig.so", u"psautoconf.so"},
+                          File{u"devoptions.so", u"devoptions.so"}, File{u"devprobe.so", u"devprobe.so"},
+                          File{u"portresolver.so", u"psattrset.so"},
                           File{u"CVM714E.PPD", u"CVM714E.PPD"}, File{u"CVM714E.plugins", u"CVM714E.plugins"},
                           File{u"bidiwatch", u"bidiwatch"}})
         if (!CopyFileW((from + f.built).c_str(), (version + u"\\" + f.staged).c_str(), FALSE) &&
@@ -122,7 +124,7 @@ int addPostscript(const std::u16string& name) {
     info.pDataFile = const_cast<LPWSTR>(u"CVM714E.PPD");
     info.pConfigFile = const_cast<LPWSTR>(u"pscoreui.dll");
     info.pHelpFile = const_cast<LPWSTR>(u"");
-    info.pDependentFiles = const_cast<LPWSTR>(u"CVM714E.plugins\0psdialogs.dll\0psrender.dll\0psextras.fpl\0psautoconf.dll\0");
+    info.pDependentFiles = const_cast<LPWSTR>(u"CVM714E.plugins\0psdialogs.dll\0psrender.dll\0psextras.fpl\0psautoconf.dll\0devoptions.dll\0devprobe.dll\0psattrset.dll\0");
     info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
     if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
         return failed("the PostScript driver could not be added", GetLastError());

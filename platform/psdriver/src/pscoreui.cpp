@@ -441,6 +441,89 @@ LONG documentSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
     }
 }
 
+// One printer sheet: the driver and its plug-ins, each plug-in's block of the sheet calls.
+struct DeviceSheet {
+    DEVICEPROPERTYHEADER* header = nullptr;
+    Driver* driver = nullptr;
+    OEMUIOBJ object{sizeof(OEMUIOBJ), nullptr};
+    std::vector<OEMUIPSPARAM> sheets;
+    std::u16string title;
+};
+
+// The plug-ins' pages of the printer sheet: each plug-in that takes IPrintOemUI2 adds its own.
+LONG deviceSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
+    auto forward = [&](DeviceSheet* sheet) {
+        for (size_t i = 0; i < sheet->driver->plugins.size(); ++i) {
+            Plugin& p = sheet->driver->plugins[i];
+            if (!p.ui2 || !sheet->sheets[i].cbSize) continue;
+            PROPSHEETUI_INFO copy = forPlugin(info, &sheet->sheets[i]);
+            (void)p.ui->DevicePropertySheets(&copy, lParam);
+        }
+    };
+    switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+        auto* header = reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit);
+        if (!header || header->cbSize < sizeof(DEVICEPROPERTYHEADER)) return -1;
+        auto* sheet = new DeviceSheet;
+        sheet->header = header;
+        sheet->driver = new Driver(header->hPrinter);
+        if (sheet->driver->dataFile.empty()) {
+            delete sheet->driver;
+            delete sheet;
+            return -1;
+        }
+        if (header->pszPrinterName) sheet->title = header->pszPrinterName;
+        const size_t n = sheet->driver->plugins.size();
+        sheet->sheets.assign(n, OEMUIPSPARAM{});
+        info->UserData = ULONG_PTR(sheet);
+        for (size_t i = 0; i < n; ++i) {
+            Plugin& p = sheet->driver->plugins[i];
+            if (!p.ui2) continue;
+            OEMUIPSPARAM& param = sheet->sheets[i];
+            param.cbSize = sizeof param;
+            param.poemuiobj = &sheet->object;
+            param.hPrinter = header->hPrinter;
+            param.pPrinterName = header->pszPrinterName;
+            param.hModule = p.module;
+            param.hOEMHeap = GetProcessHeap();
+            // DPS_NOPERMISSION as the spooler gives it.
+            param.dwFlags = header->Flags;
+            PROPSHEETUI_INFO copy = forPlugin(info, &param);
+            (void)p.ui->DevicePropertySheets(&copy, 0);
+        }
+        info->Result = 1;
+        return 1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+        auto* sheet = reinterpret_cast<DeviceSheet*>(info->UserData);
+        auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+        if (!sheet || !header) return -1;
+        header->pTitle = sheet->title.data();
+        header->Flags |= PSUIHDRF_PROPTITLE;
+        return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+        auto* sheet = reinterpret_cast<DeviceSheet*>(info->UserData);
+        const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
+        if (!sheet || !result) return -1;
+        forward(sheet);
+        info->Result = ULONG_PTR(result->Result);
+        return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY: {
+        auto* sheet = reinterpret_cast<DeviceSheet*>(info->UserData);
+        if (!sheet) return 1;
+        forward(sheet);
+        delete sheet->driver;
+        delete sheet;
+        info->UserData = 0;
+        return 1;
+    }
+    default:
+        return -1;
+    }
+}
+
 // The drivers of the printer DCs alive, newest last for each printer handle: a DC's plug-ins
 // stay loaded from its creation to its deletion, so what they keep for it lives as long.
 std::mutex& dcDriversLock() {
@@ -582,6 +665,10 @@ __declspec(dllexport) LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO in
     std::vector<BYTE> printers;
     const DEVMODEW* in = inputOf(*header, printers);
     return buildDevmode(header->hPrinter, header->pszPrinterName, in, header->pdmOut) ? 1 : -1;
+}
+
+__declspec(dllexport) LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+    return info ? deviceSheet(info, lParam) : -1;
 }
 
 __declspec(dllexport) BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, LONG* size, DWORD mode) {

@@ -72,7 +72,9 @@ struct OupmAdcInfo {
 };
 
 const std::string& deviceObjectId() {
-    static const std::string id = std::string(m714e::model::kMakerMibRoot) + ".2.11152";
+    // The device answers its model's identifier, which the selection takes as the prefix of
+    // the device's own: another one selects nothing.
+    static const std::string id = m714e::model::kSupportedModelOid;
     return id;
 }
 

@@ -173,7 +173,7 @@ TEST_F(Psextras, AnswersOfTheOneModel) {
     oupm(OUPF_FUNCID_GETADCPARAMETERS, 9020, 0, reinterpret_cast<ULONG_PTR>(&adc));
     ASSERT_TRUE(adc.libraryName && adc.objectId && adc.thirdText);
     EXPECT_STREQ(adc.libraryName, "devoptions.dll");
-    EXPECT_EQ(std::string(adc.objectId), std::string(m714e::model::kMakerMibRoot) + ".2.11152");
+    EXPECT_EQ(std::string(adc.objectId), std::string(m714e::model::kSupportedModelOid)) << "the identifier the device answers";
     EXPECT_STREQ(adc.thirdText, "");
     OupmAdcParameters wrong{};
     wrong.size = 32;

@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "agent_state.h"
 #include "htmlhelp.h"
+#include "net/simulated_agents.h"
+#include "sim_device.h"
 #include "plat_shell.h"
 #include "plat_ui.h"
 #include "control_picture.h"
@@ -869,3 +872,109 @@ TEST(PostscriptQueue, ThePreferencesCommandIsDrivenAndKeepsTheChoice) {
     EXPECT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_NE(again.out.find("Cancel"), std::string::npos) << again.out;
 }
+
+namespace {
+
+// The PostScript queue's own printer sheet as an application opens it: the plug-in's
+// Configuration page (the owner-name form of the M714e's capabilities) with its job control,
+// High Speed Printing and the device address, drawn and passing the picture check with each
+// input control labelled; the device picture's magenta ground does not show.
+TEST(PostscriptQueue, PrinterPropertiesShowTheConfigurationPage) {
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    const std::string name = std::string(std::getenv("M714E_HOST_ROOT")) + "/configuration_page";
+    uitest::giveTheEngineItsFont();
+    std::u16string tab, jobControl, getInformation;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        ASSERT_NE(tabs, nullptr);
+        char16_t text[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = reinterpret_cast<LPWSTR>(text);
+        item.cchTextMax = 64;
+        SendMessageW(tabs, TCM_GETITEMW, 0, LPARAM(&item));
+        tab = text;
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        jobControl = plat::ui::testing::textOf(GetDlgItem(page, 10118));
+        getInformation = plat::ui::testing::textOf(GetDlgItem(page, 10113));
+        EXPECT_TRUE(plat::ui::testing::writePictureManifest(sheet, name + ".png", name + ".json"));
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+    ClosePrinter(printer);
+    EXPECT_EQ(tab, u"Configuration");
+    EXPECT_EQ(jobControl, u"J&ob Control");
+    EXPECT_EQ(getInformation, u"&Get Information from Printer");
+    const Outcome checked = m714e::test::runCommand("/usr/bin/python3 " M714E_PNG_CHECK " --labelled " + name + ".json");
+    EXPECT_EQ(checked.out, "ok\n") << checked.err;
+    const Outcome magenta = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+        "print(sum(p == (255, 0, 255) for p in im.getdata()))\" '" + name + ".png'");
+    EXPECT_EQ(std::atoi(magenta.out.c_str()), 0) << magenta.out << magenta.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Get Information from Printer on the queue's Configuration page against the simulated M714e's
+// agent (three trays and a RAM disk) on the queue's network port: the page shows the device's
+// address, and OK rewrites the installed options the queue keeps, which m714e-printers data shows.
+TEST(PostscriptQueue, GetInformationFromPrinterRewritesTheInstalledOptions) {
+    m714e::test::SimDevice device;
+    ASSERT_NO_FATAL_FAILURE(device.startWithAgent(plat::hostRoot() / "device" / "192.0.2.10",
+                                                  m714e::device::AgentState::standard()));
+    ASSERT_TRUE(plat::net::registerSimulatedAgent("192.0.2.10", device.agentPort()));
+    ASSERT_EQ(run("add --postscript").status, 0);
+    HANDLE printer = openQueue(PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer, nullptr);
+    // The queue prints to the device's network port.
+    DWORD needed = 0;
+    (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+    auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    p2->pPortName = const_cast<LPWSTR>(u"IP_192.0.2.10");
+    ASSERT_TRUE(SetPrinterW(printer, 2, info.data(), 0)) << GetLastError();
+    const Outcome before = run("data 'Corvane M714e PS'");
+    EXPECT_NE(before.out.find(plat::toUtf8(u"FeatureKeyword\tREG_BINARY")), std::string::npos) << before.out;
+    std::u16string address;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+                                            HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+                                            ASSERT_TRUE(plat::ui::testing::click(GetDlgItem(page, 10113)));
+                                            address = plat::ui::testing::textOf(GetDlgItem(page, 10112));
+                                            EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_OK)));
+                                        },
+                                        [](HWND progress) {
+                                            // The device's read runs until its worker reports.
+                                            for (int i = 0; i < 10000 && IsWindow(progress) && IsWindowVisible(progress); ++i) {
+                                                (void)plat::ui::testing::pump(progress);
+                                                usleep(1000);
+                                            }
+                                        }});
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
+    EXPECT_EQ(address, u"192.0.2.10");
+    // The installed options the queue keeps: the stored keywords with the device's options.
+    DWORD size = 0, type = 0;
+    ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeywordSize"), &type, reinterpret_cast<BYTE*>(&size),
+                              sizeof size, &needed), ERROR_SUCCESS);
+    std::string stored(size, '\0');
+    ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeyword"), &type, reinterpret_cast<BYTE*>(stored.data()), size,
+                              &needed), ERROR_SUCCESS);
+    ClosePrinter(printer);
+    EXPECT_NE(stored.find(std::string("CVPaperTrayConfiguration\0" "1TrayModule\0\n", 38)), std::string::npos);
+    EXPECT_NE(stored.find(std::string("CVHardDisk\0True\0\n", 17)), std::string::npos);
+    const Outcome data = run("data 'Corvane M714e PS'");
+    ASSERT_EQ(data.status, 0) << data.err;
+    EXPECT_NE(data.out.find("FeatureKeywordSize\tREG_DWORD\t4\t0x" + [&] {
+        char b[16];
+        std::snprintf(b, sizeof b, "%08X", unsigned(size));
+        return std::string(b);
+    }()), std::string::npos) << data.out;
+    EXPECT_NE(data.out.find(plat::toUtf8(u"OEMNetAddress")), std::string::npos) << data.out;
+}
+
+}  // namespace

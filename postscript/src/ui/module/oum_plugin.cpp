@@ -17,6 +17,7 @@
 #include <winspool.h>
 
 #include <prcomoem.h>
+#include <prsht.h>
 
 #include <cstring>
 
@@ -31,6 +32,8 @@
 #include "ps_memory.h"
 #include "ps_setup.h"
 #include "ps_uicntrl.h"
+#include "ps_config_page.h"
+#include "ps_dialogs.h"
 
 namespace {
 
@@ -48,6 +51,8 @@ constexpr DWORD kTreeIcon = 64082;
 constexpr DWORD kSavedSelections = 256;
 // The sheet's flag that the user may not change the settings.
 constexpr DWORD kSheetNoPermission = 0x20;
+// The printer sheet's flag (DPS_NOPERMISSION).
+constexpr DWORD kPrinterSheetNoPermission = 0x0001;
 
 // The core's option items the last fill call handed over, for the next sheet's set-up.
 OPTITEM* g_driverItems = nullptr;
@@ -286,7 +291,36 @@ public:
             return E_FAIL;
         }
     }
-    STDMETHODIMP DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) override { return E_NOTIMPL; }
+    STDMETHODIMP DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) override {
+        if (!ui2_) return E_NOTIMPL;
+        if (!info) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return E_FAIL;
+        }
+        auto* sheet = reinterpret_cast<OEMUIPSPARAM*>(info->lParamInit);
+        switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT: {
+            const BOOL ok = sheet && deviceSheet(info, sheet);
+            info->Result = ok ? 1 : 0;
+            return ok ? S_OK : E_FAIL;
+        }
+        case PROPSHEETUI_REASON_DESTROY:
+            if (sheet && sheet->pOEMUserData) {
+                MemFree(sheet->pOEMUserData);
+                sheet->pOEMUserData = nullptr;
+            }
+            info->Result = 1;
+            return S_OK;
+        case PROPSHEETUI_REASON_SET_RESULT: {
+            const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
+            info->Result = result ? ULONG_PTR(result->Result) : 0;
+            return S_OK;
+        }
+        default:
+            info->Result = 0;
+            return E_FAIL;
+        }
+    }
     STDMETHODIMP DevQueryPrintEx(POEMUIOBJ, struct _DEVQUERYPRINT_INFO*, PDEVMODEW, PVOID) override { return E_NOTIMPL; }
 
     STDMETHODIMP DeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD capability, PVOID, PDEVMODEW, PVOID, DWORD,
@@ -402,6 +436,32 @@ private:
             context->group = reinterpret_cast<HANDLE>(group);
         }
         return TRUE;
+    }
+
+    // The printer sheet's set-up: the Configuration page of the model's capabilities.
+    BOOL deviceSheet(PPROPSHEETUI_INFO info, OEMUIPSPARAM* sheet) {
+        void* block = nullptr;
+        if (!MemAlloc(sheet->hOEMHeap, &block, sizeof(OumSheetContext))) return FALSE;
+        std::memset(block, 0, sizeof(OumSheetContext));
+        auto* context = static_cast<OumSheetContext*>(block);
+        sheet->pOEMUserData = context;
+        context->session.sheet = info->pfnComPropSheet;
+        context->session.sheetHandle = info->hComPropSheet;
+        context->session.mayChange = (sheet->dwFlags & kPrinterSheetNoPermission) ? 0 : 1;
+        context->session.printer = sheet->hPrinter;
+        context->session.sheetFlags = sheet->dwFlags;
+        context->resources = GetModelModule();
+        if (!context->resources || !GetHelpFilePath(context->helpFile, MAX_PATH)) return FALSE;
+        PrinterDataValue values(sheet->hPrinter);
+        const int id = ConfigurationTemplateFor(&values);
+        if (id == 0 || !info->pfnComPropSheet) return TRUE;
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.hInstance = context->resources;
+        page.pszTemplate = MAKEINTRESOURCEW(id);
+        page.pfnDlgProc = ConfigurationPageProc;
+        page.lParam = reinterpret_cast<LPARAM>(sheet);
+        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&page), 0) != 0;
     }
 
     // What the input device mode leaves for the private part: never read past its driver extra.

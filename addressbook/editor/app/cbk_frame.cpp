@@ -438,6 +438,12 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
             SetActiveView(active == m_pList || active == m_pDetail ? static_cast<CView*>(m_pTree) : m_pList);
             return TRUE;
         }
+        // Escape calls off a drag of the list's rows: nothing is dropped, and the key goes no
+        // further.
+        if (pMsg->wParam == VK_ESCAPE && m_pList && m_pList->m_bDragging) {
+            (void)m_pList->EndDrag();
+            return TRUE;
+        }
     }
     return CFrameWnd::PreTranslateMessage(pMsg);
 }

@@ -76,9 +76,11 @@ INT_PTR CDialog::RunModalIndirect(LPCDLGTEMPLATEW dialogTemplate) {
         if (m_hWnd) (void)Detach();
         return -1;
     }
-    const INT_PTR result = plat::ui::runClassLibraryModalLoop(dialog, owner, m_bShowOnIdle, [](HWND d) {
-        (void)::SendMessageW(d, WM_KICKIDLE, MSGF_DIALOGBOX, 0);
-    });
+    // Each message is offered to the PreTranslateMessage of its window and of those above it up
+    // to the dialog first, as the library's own message loop does for its windows.
+    const INT_PTR result = plat::ui::runClassLibraryModalLoop(
+        dialog, owner, m_bShowOnIdle, [](HWND d) { (void)::SendMessageW(d, WM_KICKIDLE, MSGF_DIALOGBOX, 0); },
+        [dialog](MSG& m) { return m.hwnd && (m.hwnd == dialog || ::IsChild(dialog, m.hwnd)) && CWnd::WalkPreTranslateTree(dialog, &m); });
     if (m_hWnd) (void)Detach();
     return result;
 }

@@ -11,6 +11,8 @@
 
 #include "win/types.h"
 
+struct tagMSG;  // MSG of winuser.h
+
 namespace plat::ui {
 
 struct MessageBoxCall {
@@ -76,10 +78,13 @@ WINBASEAPI void clearModalSteps();
 // The class library's modal loop over a dialog it made modeless (CreateDialogIndirectParamW):
 // the loop of DialogBoxIndirectParamW (the owner disabled, scripted steps, timers), but the
 // dialog is shown when the queue first goes empty and only if showOnIdle, and idleNotice runs
-// each time the queue is empty, before a step runs or the loop waits. The dialog is destroyed;
-// the result is EndDialog's, -1 for a window that is no dialog.
+// each time the queue is empty, before a step runs or the loop waits. preTranslate, when given,
+// sees each message taken before the dialog's keyboard handling and dispatch, and a message it
+// answers true for goes no further. The dialog is destroyed; the result is EndDialog's, -1 for
+// a window that is no dialog.
 WINBASEAPI INT_PTR runClassLibraryModalLoop(HWND dialog, HWND owner, bool showOnIdle,
-                                            std::function<void(HWND)> idleNotice);
+                                            std::function<void(HWND)> idleNotice,
+                                            std::function<bool(tagMSG&)> preTranslate = {});
 
 // For one test case: the steps given, and none left over when it ends.
 class ScriptedModalSteps {

@@ -81,6 +81,8 @@ HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND pa
 struct ModalIdle {
     bool show = true;
     std::function<void(HWND)> notice;
+    // Sees each message first; true when it took it.
+    std::function<bool(MSG&)> preTranslate;
 };
 INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first, const ModalIdle* idle = nullptr);
 

@@ -635,6 +635,42 @@ protected:
         EXPECT_EQ(run.out, "cursor 106, top row 12, 8 rows a page\ncursor 106, top row 0, 8 rows a page\nexit code 0\n");
     }
 
+    // Escape pressed during a drag, over a group row that would take the entry and over a book
+    // node that would take a copy, ends it there: nothing changes, so Undo stays off; the drag
+    // that follows is let go and the entry joins the group.
+    void dragEscapeWalk(const std::string& language, const std::string& books, const std::string& printer) {
+        {
+            CAdrInputOutput io;
+            CAdrData model;
+            ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
+            CAdrGroupAioFax team;
+            team.SetId(1);
+            team.m_strName = u"Team";
+            model.PutAioFaxGroup(&team);
+            ASSERT_EQ(io.WriteDevice(&model), ADR_IO_OK);
+        }
+        const std::string machine = stage(language.empty() ? "" : " --language " + language);
+        const Outcome run = drive(machine, "",
+                                  "answer 1\n"
+                                  "window \"Contact Ledger\"\n"
+                                  // Office, Depot, Team.
+                                  "tree 59648 \"" + books + "/" + printer + "/Fax\"\n"
+                                  "row 59648 0\n"
+                                  "drag 59648 0 59648 2 escape\n"
+                                  "expect-menu 57643 disabled\n"
+                                  "drag 59648 0 59648 \"" + books + "/" + pcfaxNode(language) + "\" escape\n"
+                                  "expect-menu 57643 disabled\n"
+                                  "drag 59648 0 59648 2 hold 100 escape\n"
+                                  "expect-menu 57643 disabled\n"
+                                  "drag 59648 0 59648 2\n"
+                                  "expect-menu 57643 enabled\n"
+                                  "answer 7\n"
+                                  "close\n"
+                                  "wait-exit 10\n");
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(run.out, "cursor 105\ncursor 105\ncursor 105, top row 0, 8 rows a page\ncursor 105\nexit code 0\n");
+    }
+
     // A fax entry and the group holding both entries deleted in one command come back with one
     // Undo, and the saved book holds the group with its members again.
     void groupDeleteWalk(const std::string& language, const std::string& books, const std::string& printer) {
@@ -1158,4 +1194,12 @@ TEST_F(ContactbookRoad, InEnglishAGroupAndAnEntryDeletedTogetherComeBackWithOneU
 
 TEST_F(ContactbookRoad, InGermanAGroupAndAnEntryDeletedTogetherComeBackWithOneUndo) {
     groupDeleteWalk("ger", "Adressbücher", "Drucker-Adressbuch");
+}
+
+TEST_F(ContactbookRoad, InEnglishEscapeEndsADragWithoutADrop) {
+    dragEscapeWalk("", "Address Books", "Printer Address Book");
+}
+
+TEST_F(ContactbookRoad, InGermanEscapeEndsADragWithoutADrop) {
+    dragEscapeWalk("ger", "Adressbücher", "Drucker-Adressbuch");
 }

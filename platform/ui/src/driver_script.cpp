@@ -41,7 +41,7 @@ const std::vector<Verb>& verbs() {
         {"open-row", 2, 2, {Arg::control, Arg::number}, false},
         {"tree", 2, 2, {Arg::control, Arg::text}, true},
         {"drop", 2, -1, {Arg::control, Arg::text}, false},
-        {"drag", 3, 6, {Arg::control, Arg::number, Arg::control, Arg::text, Arg::text, Arg::number}, false},
+        {"drag", 3, 7, {Arg::control, Arg::number, Arg::control, Arg::text, Arg::text, Arg::text, Arg::text}, false},
         {"answer", 1, 1, {Arg::number}, false},
         {"pick", 1, 1, {Arg::pick}, false},
         {"popup", 0, 0, {}, false},

@@ -274,9 +274,18 @@ bool rowPoint(HWND list, int row, POINT& at) {
 // A press on a list's row, a move past the drag distance, a move over the target (a row of a
 // list or an item of a tree) and the release there; the cursor shown over the target printed.
 // With "hold <ms>" after the target the mouse rests there first, and the source list's top row
-// and rows a page are printed too.
+// and rows a page are printed too. With "escape" last, the Escape key is pressed while the
+// button is still down, as the keyboard gives it to the program's own loop, and the button is
+// let go over the target after it.
 StepOutcome dragStep(HWND w, const Step& s, std::string& output, std::string& why) {
-    if (s.args.size() > 4 && (s.args[4] != "hold" || s.args.size() < 6)) return fail(why, "after the target comes hold <ms>");
+    size_t count = s.args.size();
+    const bool escape = count > 4 && s.args[count - 1] == "escape";
+    if (escape) --count;
+    if (count > 4 && (s.args[4] != "hold" || count != 6))
+        return fail(why, "after the target comes hold <ms>, then escape");
+    long long holdMs = 0;
+    if (count > 5 && (!plat::ui::driver::stepNumber(s.args[5], holdMs) || holdMs < 0))
+        return fail(why, "hold takes milliseconds, not \"" + s.args[5] + "\"");
     HWND list = controlOfClass(w, WC_LISTVIEWW, int(number(s.args[0])));
     if (!list || !usable(list)) return fail(why, "no usable list " + s.args[0] + " in the window");
     POINT from{};
@@ -296,6 +305,7 @@ StepOutcome dragStep(HWND w, const Step& s, std::string& output, std::string& wh
             return fail(why, "control " + s.args[2] + " has no item " + s.args[3]);
         to = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
+    const POINT onTarget = to;
     (void)MapWindowPoints(target, list, &to, 1);
     // Each message goes where the mouse's go: to the window that has the capture, if any.
     auto step = [list](POINT p, UINT msg, WPARAM keys) {
@@ -307,12 +317,12 @@ StepOutcome dragStep(HWND w, const Step& s, std::string& output, std::string& wh
     step(POINT{from.x + GetSystemMetrics(SM_CXDRAG) + 1, from.y}, WM_MOUSEMOVE, 0x0001);
     step(to, WM_MOUSEMOVE, 0x0001);
     output = "cursor " + std::to_string(detail::cursorResourceId(GetCursor()));
-    if (s.args.size() > 5) {
+    if (count > 5) {
         // Held still for the milliseconds of the platform clock, the program's messages and
         // timers running meanwhile; then where the source list stands.
         const DWORD start = GetTickCount();
         MSG m;
-        while (GetTickCount() - start < DWORD(number(s.args[5])) && IsWindow(list)) {
+        while (GetTickCount() - start < DWORD(holdMs) && IsWindow(list)) {
             while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
                 (void)TranslateMessage(&m);
                 (void)DispatchMessageW(&m);
@@ -321,6 +331,16 @@ StepOutcome dragStep(HWND w, const Step& s, std::string& output, std::string& wh
         }
         output += ", top row " + std::to_string(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)) + ", " +
                   std::to_string(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)) + " rows a page";
+    }
+    if (escape) {
+        // Both wait in the queue for the program's loop: the key reaches the focus window, and
+        // the release the window under the mouse, which no longer holds the capture once the
+        // key ended the drag.
+        HWND focus = GetFocus();
+        if (!t::postKey(focus && IsWindow(focus) ? focus : list, VK_ESCAPE) ||
+            !PostMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(onTarget.x, onTarget.y)))
+            return fail(why, "the window is gone");
+        return StepOutcome::done;
     }
     step(to, WM_LBUTTONUP, 0);
     return StepOutcome::done;

@@ -169,6 +169,8 @@ TEST(ProgramDriver, AFailingStepEndsTheRunNamingItsLine) {
         {"no popup menu to read", "window\npopup\n", 1, "line 2: no popup menu is open"},
         {"a drag from no list", "window\ndrag 4242 0 4242 0\n", 1, "line 2: no usable list 4242 in the window"},
         {"a drag held without its time", "window\ndrag 4242 0 4242 0 wait 5\n", 1, "line 2: after the target comes hold <ms>"},
+        {"a drag held for no time", "window\ndrag 4242 0 4242 0 hold soon\n", 1, "line 2: hold takes milliseconds"},
+        {"a drag with escape before its hold", "window\ndrag 4242 0 4242 0 escape hold 5\n", 1, "line 2: after the target comes hold <ms>, then escape"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -531,7 +531,7 @@ TEST(ContactbookDriven, AStoredPlaceOffEveryMonitorCentresTheFrame) {
 
 // The column chooser's lists by drag and drop in both languages: an available column dropped
 // on the displayed list is shown after the others; a displayed one let go over its own list
-// stays where it is.
+// stays where it is; a drag ended by Escape moves nothing and leaves the chooser open.
 TEST(ContactbookDriven, CustomizeViewMovesAColumnDroppedOnTheOtherList) {
     for (const char* language : {"eng", "ger"}) {
         SCOPED_TRACE(language);
@@ -541,6 +541,7 @@ TEST(ContactbookDriven, CustomizeViewMovesAColumnDroppedOnTheOtherList) {
         const Outcome run = drive(machine, "window \"Contact Ledger\"\n"
                                            "menu 32788\n"
                                            "dialog\n"
+                                           "drag 1019 0 1020 escape\n"
                                            "drag 1019 0 1020\n"
                                            "drag 1020 0 1020\n"
                                            "text 1020\n"

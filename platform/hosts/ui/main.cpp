@@ -46,7 +46,7 @@ constexpr char kUsage[] =
     "           window [<class>|\"title\"], dialog, menu <id>, hover <id>, click|double-click|right-click <id>|\"text\" [item/...|row],\n"
     "           type <id> <text>, key <key> [shift] [ctrl] [alt], choose <id> <index>, check <id> on|off,\n"
     "           row <id> <index> [ctrl|shift], open-row <id> <index>, tree <id> <item/item...>,\n"
-    "           drop <id> <machine path>..., drag <list id> <row> <target id> [<row|\"tree item/...\"> [hold <ms>] [escape]],\n"
+    "           drop <id> <machine path>..., drag <list id> <row> <target id> [<row|\"tree item/...\"> [hold <ms>]] [escape],\n"
     "           answer <button id>, pick <id>|dismiss, popup, text <id> [column],\n"
     "           expect <id> <text>, expect-menu <id> enabled|disabled|checked|absent, picture <out.png>,\n"
     "           post|send <message> <wparam> [lparam], wait-idle, close, wait-exit [seconds]\n"

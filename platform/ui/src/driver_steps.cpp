@@ -349,7 +349,7 @@ StepOutcome dragStep(HWND w, const Step& s, std::string& output, std::string& wh
 StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) {
     const std::string& v = s.verb;
     // Onto a row or a tree item; onto a whole control further below.
-    if (v == "drag" && s.args.size() > 3) return dragStep(w, s, output, why);
+    if (v == "drag" && s.args.size() > 3 && !(s.args.size() == 4 && s.args[3] == "escape")) return dragStep(w, s, output, why);
     if (v == "menu" || v == "hover") {
         // A window a modal box has disabled takes no menu choice until the box is gone.
         if (!IsWindowEnabled(w)) return StepOutcome::notYet;
@@ -507,7 +507,8 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
     }
     if (v == "drag") {
         // A row of a list pressed, carried with the left button to the middle of another control
-        // and let go there.
+        // and let go there; with escape, the Escape key pressed there first, as for a row.
+        const bool escape = s.args.size() == 4;
         Target onto;
         if (!findTarget(w, s, 2, onto, why)) return StepOutcome::failed;
         if (!onto.window) return fail(why, s.args[2] + " is a toolbar button: nothing is dropped on it");
@@ -519,8 +520,24 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
         (void)GetWindowRect(onto.window, &target);
         POINT to{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
         (void)ScreenToClient(c, &to);
-        if (!t::drag(c, POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2}, to))
-            return fail(why, "control " + s.args[0] + " cannot be dragged from");
+        const POINT from{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+        if (escape) {
+            auto step = [c](POINT p, UINT msg, WPARAM keys) {
+                LPARAM at = 0;
+                if (!IsWindow(c)) return;
+                if (HWND receiver = detail::mouseMovedTo(c, p, msg, at)) (void)SendMessageW(receiver, msg, keys, at);
+            };
+            step(from, WM_LBUTTONDOWN, 0x0001);  // MK_LBUTTON
+            step(to, WM_MOUSEMOVE, 0x0001);
+            RECT inside{};
+            (void)GetClientRect(onto.window, &inside);
+            HWND focus = GetFocus();
+            if (!t::postKey(focus && IsWindow(focus) ? focus : c, VK_ESCAPE) ||
+                !PostMessageW(onto.window, WM_LBUTTONUP, 0, MAKELPARAM(inside.right / 2, inside.bottom / 2)))
+                return fail(why, "the window is gone");
+            return StepOutcome::done;
+        }
+        if (!t::drag(c, from, to)) return fail(why, "control " + s.args[0] + " cannot be dragged from");
         return StepOutcome::done;
     }
     if (v == "drop") {

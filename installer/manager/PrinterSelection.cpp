@@ -10,6 +10,7 @@
 
 #include "InstallerContext.h"
 #include "MISCText.h"
+#include "Options.h"
 #include "ResourceLoader.h"
 #include "ScreenPaint.h"
 
@@ -280,7 +281,7 @@ void _CInstall::openScreen(HWND window) {
         if (defaultMode == 0) defaultMode = 2;
     }
     // The screens these buttons open are not part of this program yet: they are not offered.
-    for (int id : {kSelectExtend, kSelectBrowse, kSelectOptions}) hide(window, id);
+    for (int id : {kSelectExtend, kSelectBrowse}) hide(window, id);
     fillList();
     RecordCount = int(m_found->GetSize());
     if (RecordCount == 0) {
@@ -331,6 +332,26 @@ void _CInstall::next() {
     EndDialog(m_dialog, kSelectionChosen);
 }
 
+void _CInstall::options() {
+    HWND d = m_dialog;
+    WCHAR typed[259] = {};
+    GetWindowTextW(m_edit, typed, 259);
+    if (hintText() == WStringView(typed)) {
+        EditHoldsHint = 1;
+        SetWindowTextW(m_edit, WTEXT(""));
+    }
+    (void)ShowOptionsScreen(d, m_admin, m_model, m_files, m_options);
+    // The language may have changed.
+    SetTexts();
+    fillList();
+    delete m_toolTips;
+    m_toolTips = new _TOOLTIPS(d);
+    SetToolTips();
+    for (int radio : {kSelectWalkUp, kSelectList, kSelectTyped})
+        if (IsDlgButtonChecked(d, radio) == BST_CHECKED) SendMessageW(d, WM_COMMAND, MAKEWPARAM(radio, BN_CLICKED), 0);
+    EditHoldsHint = 0;
+}
+
 void _CInstall::closeAsked() {
     if (ConfirmCancel() == IDYES) {
         HWND d = m_dialog;
@@ -377,6 +398,9 @@ INT_PTR _CInstall::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
         }
         case kSelectNext:
             next();
+            return TRUE;
+        case kSelectOptions:
+            options();
             return TRUE;
         case IDCANCEL:
             closeAsked();

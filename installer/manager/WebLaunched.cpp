@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "InstallerContext.h"
+#include "Options.h"
 #include "ResourceLoader.h"
 #include "ScreenPaint.h"
 
@@ -159,14 +160,20 @@ INT_PTR _CLumoraHD::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         BeginScreen(window);
         if (m_gdi1) DeleteObject(m_gdi1);
         m_gdi1 = TheUiRoutines().SetFontPointDelta(GetDlgItem(window, kWebDescription), 2, 2, 2, 2, 0);
-        // The options screen this button opens is not part of this program yet.
-        EnableWindow(GetDlgItem(window, kWebOptions), FALSE);
-        ShowWindow(GetDlgItem(window, kWebOptions), SW_HIDE);
         SetFocus(GetDlgItem(window, kWebInstall));
         return FALSE;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
+        if (id == kWebOptions) {
+            (void)ShowOptionsScreen(window, m_admin, m_model, m_files, m_options);
+            // The language may have changed.
+            SetTexts();
+            delete m_toolTips;
+            m_toolTips = new _TOOLTIPS(window);
+            SetToolTips();
+            return TRUE;
+        }
         if (id != kWebInstall && id != kWebWrongPrinter) return FALSE;
         EndScreen();
         if (m_found->GetSize() > 0) m_found->GetItem(m_found->GetSize() - 1)->Reserved4 = id == kWebInstall ? 1 : 0;

@@ -46,8 +46,8 @@ private:
     CPrinterList* m_found;
     const XmlDomNode* m_admin;
     const XmlDomNode* m_model;
-    [[maybe_unused]] const XmlDomNode* m_files;
-    [[maybe_unused]] PlaceholderValues* m_options;
+    const XmlDomNode* m_files;
+    PlaceholderValues* m_options;
     DeviceSearch* m_search;
     const CommunicationsLibrary::Printer* m_shown = nullptr;
 };

@@ -502,6 +502,24 @@ TEST_F(Finish, APersonChoosesTheFoundPrinterAndTheRoadEndsOnItsTestPage) {
     }
 }
 
+// The options screen opened from the selection screen, in the user's English; German chosen
+// there turns the screen, the selection screen and the finish screen German at once, and the
+// road installs the found printer.
+TEST_F(Finish, GermanChosenOnTheOptionsScreenSpeaksGermanOnTheRoad) {
+    const std::string english = root() + "/options-0409.png", german = root() + "/options-0407.png";
+    const Outcome done = run("", "window \"Printer Installation\"\nclick 1103\nwindow \"Installation Options\"\npicture " + english +
+                                     "\ntext 1161\nchoose 1014 1\nwindow \"Installationsoptionen\"\npicture " + german +
+                                     "\ntext 1161\nclick 1\nwindow \"Druckerinstallation\"\ntext 1103\nrow 1074 0\nclick 1062\n"
+                                     "window \"Druckerinstallation\"\ntext 1225\ncheck 1170 off\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_EQ(done.out, english + "\nDriver language\n" + german + "\nTreibersprache\n&Optionen...\nInstallation abgeschlossen\nexit code 0\n");
+    for (const std::string& picture : {english, german}) {
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << picture << checked.out << checked.err;
+    }
+    EXPECT_NE(printers("list").out.find("M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.10\t"), std::string::npos);
+}
+
 // A device that names itself with quotes: its queue keeps the name, and the test page the finish
 // screen starts reaches exactly that queue (the name stays one argument of printui's line).
 TEST_F(Finish, AQueueNamedWithQuotesGetsItsTestPage) {

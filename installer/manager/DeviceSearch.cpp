@@ -4,6 +4,7 @@
 
 #include <winspool.h>
 
+#include <set>
 #include <vector>
 
 #include "ActivityIndicator.h"
@@ -11,6 +12,7 @@
 #include "InstallerContext.h"
 #include "ResourceLoader.h"
 #include "SNMPTransaction.h"
+#include "SubNetScan.h"
 
 namespace {
 
@@ -106,6 +108,40 @@ int RunNetworkSearch(DeviceSearch* s) {
         busy.StopActivity();
     }
     return ApplyDuplicateRule(s->FoundPrinters, count);
+}
+
+int MergeNewPrinters(DeviceSearch* s) {
+    if (!s->TemporaryResults) return 0;
+    std::set<WString> known;
+    for (size_t i = 0; i < s->FoundPrinters->GetSize(); ++i) known.insert(WString(s->FoundPrinters->GetItem(i)->IPAddress));
+    int added = 0;
+    for (size_t i = 0; i < s->TemporaryResults->GetSize(); ++i) {
+        Printer* p = s->TemporaryResults->GetItem(i);
+        if (!known.insert(WString(p->IPAddress)).second) continue;
+        s->FoundPrinters->AddItem(p);
+        ++added;
+    }
+    return added;
+}
+
+int SearchOneSubnet(DeviceSearch* s, const WCHAR* gateway, const WCHAR* mask) {
+    if (!s->NetworkSearch) return 0;
+    s->TemporaryResults = std::make_unique<CPrinterList>();
+    int added = 0;
+    if (s->NetworkSearch->QuerySubnet(gateway, mask, s->TemporaryResults.get()) > 0) added = MergeNewPrinters(s);
+    s->TemporaryResults.reset();
+    return added;
+}
+
+int SearchSubnetsAndPortScan(DeviceSearch* s, const SavedSubnet* subnets, int count) {
+    int added = 0;
+    for (int i = 0; subnets && i < count; ++i) added += SearchOneSubnet(s, subnets[i].Gateway, subnets[i].Mask);
+    if (!s->NetworkSearch) return added;
+    s->TemporaryResults = std::make_unique<CPrinterList>();
+    CSubNetScan scan(s->NetworkSearch.get());
+    if (scan.Execute(s->TemporaryResults.get()) > 0) added += MergeNewPrinters(s);
+    s->TemporaryResults.reset();
+    return added;
 }
 
 int RunLocalPortSearch(DeviceSearch* s) {

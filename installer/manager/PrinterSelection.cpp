@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "InstallerContext.h"
+#include "ExtendedSearch.h"
 #include "MISCText.h"
 #include "Options.h"
 #include "ResourceLoader.h"
@@ -280,8 +281,8 @@ void _CInstall::openScreen(HWND window) {
         setBottom(window, kSelectDevices, plug.bottom);
         if (defaultMode == 0) defaultMode = 2;
     }
-    // The screens these buttons open are not part of this program yet: they are not offered.
-    for (int id : {kSelectExtend, kSelectBrowse}) hide(window, id);
+    // The screen this button opens is not part of this program yet: it is not offered.
+    hide(window, kSelectBrowse);
     fillList();
     RecordCount = int(m_found->GetSize());
     if (RecordCount == 0) {
@@ -352,6 +353,17 @@ void _CInstall::options() {
     EditHoldsHint = 0;
 }
 
+void _CInstall::extendSearch() {
+    HWND d = m_dialog;
+    _CExtend screen(m_found, m_admin, m_search);
+    if (ShowWizardDialog(Installer().Instance, kExtendTemplate, d, WizardDialogProc, &screen) == 1 && m_found->GetSize() > 0) {
+        fillList();
+        EnableWindow(m_list, TRUE);
+    }
+    chooseMode(kSelectList);
+    SetForegroundWindow(d);
+}
+
 void _CInstall::closeAsked() {
     if (ConfirmCancel() == IDYES) {
         HWND d = m_dialog;
@@ -401,6 +413,9 @@ INT_PTR _CInstall::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
             return TRUE;
         case kSelectOptions:
             options();
+            return TRUE;
+        case kSelectExtend:
+            extendSearch();
             return TRUE;
         case IDCANCEL:
             closeAsked();

@@ -51,6 +51,7 @@ private:
     void chooseMode(int radio);
     void next();
     void options();
+    void extendSearch();
     void closeAsked();
     WString hintText() const;
 

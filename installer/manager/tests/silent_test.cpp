@@ -520,6 +520,60 @@ TEST_F(Finish, GermanChosenOnTheOptionsScreenSpeaksGermanOnTheRoad) {
     EXPECT_NE(printers("list").out.find("M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.10\t"), std::string::npos);
 }
 
+// The extended search over a subnet a person names (the first search left the network out):
+// a space typed is dropped (the field's text then selected), a mask with a gap and a gateway without host bits are refused, the
+// device is found and its subnet saved once; the next run offers the saved subnet and saves
+// nothing more.
+TEST_F(Finish, TheExtendedSearchFindsTheDeviceOnANamedSubnetAndSavesItOnce) {
+    auto forget = [] { (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, w(u"SOFTWARE\\Zanto\\Deployer3\\Subnets")); };
+    forget();
+    {
+        const fs::path admin = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerAdmin.xml");
+        std::string text = m714e::test::slurp(admin);
+        text.replace(text.find("</InstallerAdmin>"), 17, "  <PrintNETSearch>0</PrintNETSearch>\n</InstallerAdmin>");
+        std::ofstream(admin, std::ios::binary | std::ios::trunc) << text;
+    }
+    const std::string english = root() + "/extend-0409.png";
+    // A field's text replaced: a character typed puts the caret at its end, Shift+Home selects it all.
+    auto retype = [](const std::string& id, const std::string& text) {
+        return "type " + id + " 0\nkey 0x24 shift\ntype " + id + " " + text + "\n";
+    };
+    const std::string open = "window \"Printer Installation\"\nclick 1106\nclick 1111\nwindow \"Extended Search\"\n";
+    const std::string leave = "window \"Printer Installation\"\ntext 1074\nclick 2\nanswer 6\nwindow \"Printer Installation\"\nclick 1164\nwait-exit 60\n";
+    const Outcome first = run("", open + "picture " + english + "\nclick 1152\ntype 1013 192.0.2.1 \ntext 1013\ntype 1153 255.255.0.255\n"
+                                  "click 1185\nwindow \"Invalid Subnet Mask\"\ntext 65535\nanswer 1\nwindow \"Extended Search\"\n" +
+                                  retype("1153", "255.255.255.0") + retype("1013", "192.0.2.0") +
+                                  "click 1185\nwindow \"Invalid Gateway Address\"\nanswer 1\nwindow \"Extended Search\"\n" +
+                                  retype("1013", "192.0.2.1") + "click 1185\n" + leave);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_EQ(first.out, english + "\n192.0.2.1\nThe subnet mask is not valid.\nPlease enter a mask such as 255.255.255.0.\nM714e\nexit code 0\n");
+    EXPECT_EQ(labelled(english).status, 0) << labelled(english).out;
+    auto value = [](const char16_t* key, const char16_t* name) {
+        WCHAR data[260] = {};
+        DWORD bytes = sizeof data;
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, w(key), w(name), RRF_RT_REG_SZ, nullptr, data, &bytes) != ERROR_SUCCESS) return std::string("(none)");
+        return utf8(data);
+    };
+    const char16_t* saved = u"SOFTWARE\\Zanto\\Deployer3\\Subnets\\ZANTO_0";
+    EXPECT_EQ(value(saved, u"DefaultRoute"), "192.0.2.1");
+    EXPECT_EQ(value(saved, u"Netmask"), "255.255.255.0");
+    EXPECT_EQ(value(saved, u"Broadcast"), "192.0.2.255");
+    // The next run: the saved subnet fills the manual fields; the same search saves nothing more.
+    const std::string german = root() + "/extend-0407.png";
+    {
+        const Locale language("0407");
+        const Outcome second = run("", "window \"Druckerinstallation\"\nclick 1106\nclick 1111\nwindow \"Erweiterte Suche\"\nclick 1152\n"
+                                       "picture " + german + "\ntext 1013\ntext 1153\nclick 1185\nwindow \"Druckerinstallation\"\ntext 1074\n"
+                                       "click 2\nanswer 6\nwindow \"Druckerinstallation\"\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(second.status, 0) << second.out << second.err;
+        EXPECT_EQ(second.out, german + "\n192.0.2.1\n255.255.255.0\nM714e\nexit code 0\n");
+    }
+    EXPECT_EQ(labelled(german).status, 0) << labelled(german).out;
+    EXPECT_NE(m714e::test::slurp(german.substr(0, german.size() - 4) + ".json").find("ZANTO_0 - 192.0.2.1 / 255.255.255.0"), std::string::npos);
+    EXPECT_EQ(value(u"SOFTWARE\\Zanto\\Deployer3\\Subnets\\ZANTO_1", u"DefaultRoute"), "(none)");
+    forget();
+}
+
 // A device that names itself with quotes: its queue keeps the name, and the test page the finish
 // screen starts reaches exactly that queue (the name stays one argument of printui's line).
 TEST_F(Finish, AQueueNamedWithQuotesGetsItsTestPage) {

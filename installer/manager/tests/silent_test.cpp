@@ -574,6 +574,43 @@ TEST_F(Finish, TheExtendedSearchFindsTheDeviceOnANamedSubnetAndSavesItOnce) {
     forget();
 }
 
+// A Mozilla profile's "cookies.txt" with both cookies of the device's web page: their lines are
+// blanked in place and the web-launched screen shows the device. A file with the device cookie
+// only, and one reached through a link out of the profiles, are left as they are.
+TEST_F(Finish, AMozillaCookieFileHandsTheDeviceOverAndLosesItsCookies) {
+    WCHAR local[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, local, 28, TRUE));
+    const fs::path mozilla = plat::hostPath(reinterpret_cast<const char16_t*>(local)) / "mozilla";
+    const fs::path profile = mozilla / "Firefox" / "Profiles" / "x1.default", outside = mozilla.parent_path() / "elsewhere";
+    const std::string device = "192.0.2.10\tFALSE\t/\tFALSE\t0\tprinter2install\tthisistheprinter\n",
+                      settings = "192.0.2.10\tFALSE\t/\tFALSE\t0\tprinterinstallinfo\tthisprinterhasthedata\n",
+                      other = "other.example\tFALSE\t/\tFALSE\t0\tsid\t42\n";
+    auto leave = [](const fs::path& folder, const std::string& text) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "cookies.txt", std::ios::binary | std::ios::trunc) << text;
+    };
+    const std::string leaveSelection = "window \"Printer Installation\"\nclick 2\nanswer 6\nwindow \"Printer Installation\"\nclick 1164\nwait-exit 60\n";
+    // Only the device cookie, and both behind a link: nothing is taken, the search runs.
+    leave(profile, "# Netscape HTTP Cookie File\n" + device + other);
+    leave(outside, device + settings);
+    fs::create_directory_symlink(outside, mozilla / "linked");
+    const Outcome untouched = run("", "window \"Printer Installation\"\ntext 1074\n" + leaveSelection);
+    ASSERT_EQ(untouched.status, 0) << untouched.out << untouched.err;
+    EXPECT_EQ(untouched.out, "M714e\nexit code 0\n") << "no hand-over: the normal search";
+    EXPECT_EQ(m714e::test::slurp(profile / "cookies.txt"), "# Netscape HTTP Cookie File\n" + device + other);
+    EXPECT_EQ(m714e::test::slurp(outside / "cookies.txt"), device + settings);
+    // Both cookies: handed over and blanked, the other lines kept.
+    leave(profile, "# Netscape HTTP Cookie File\n" + device + other + settings);
+    const Outcome handed = run("", "window \"Install the Printer of the Web Page\"\ntext 1182\nclick 1181\n" + leaveSelection);
+    ASSERT_EQ(handed.status, 0) << handed.out << handed.err;
+    EXPECT_NE(handed.out.find("Name: M714e\r\nModel: Corvane M714e\r\nAddress: 192.0.2.10"), std::string::npos) << handed.out;
+    EXPECT_EQ(m714e::test::slurp(profile / "cookies.txt"), "# Netscape HTTP Cookie File\n" + std::string(device.size() - 1, ' ') + "\n" +
+                                                               other + std::string(settings.size() - 1, ' ') + "\n");
+    EXPECT_EQ(m714e::test::slurp(outside / "cookies.txt"), device + settings);
+    fs::remove_all(mozilla);
+    fs::remove_all(outside);
+}
+
 // A device that names itself with quotes: its queue keeps the name, and the test page the finish
 // screen starts reaches exactly that queue (the name stays one argument of printui's line).
 TEST_F(Finish, AQueueNamedWithQuotesGetsItsTestPage) {

@@ -3,6 +3,7 @@
 
 
 #include <winspool.h>
+#include <winnetwk.h>
 
 #include <set>
 #include <vector>
@@ -188,11 +189,20 @@ namespace {
 constexpr int kAskTheUser = -2;
 
 // The model ordinal of the share's driver, kAskTheUser for a share whose driver has no name, -1.
-int shareModel(DeviceSearch* s, const WCHAR* share, WString& spoolerName) {
+int shareModel(DeviceSearch* s, HWND owner, const WCHAR* share, WString& spoolerName) {
     HANDLE printer = nullptr;
-    // A share refusing access would be connected to interactively; that connection is not
-    // offered yet, so such a share is not identified.
-    if (!OpenPrinterW(const_cast<WCHAR*>(share), &printer, nullptr)) return -1;
+    if (!OpenPrinterW(const_cast<WCHAR*>(share), &printer, nullptr)) {
+        // A share refusing access is connected to interactively (the server may ask who
+        // connects), then opened again.
+        if (GetLastError() != ERROR_ACCESS_DENIED) return -1;
+        NETRESOURCEW resource{};
+        resource.dwType = RESOURCETYPE_ANY;
+        resource.lpRemoteName = const_cast<WCHAR*>(share);
+        if (WNetAddConnection3W(owner, &resource, nullptr, nullptr, CONNECT_PROMPT | CONNECT_INTERACTIVE | CONNECT_UPDATE_PROFILE) !=
+            NO_ERROR)
+            return -1;
+        if (!OpenPrinterW(const_cast<WCHAR*>(share), &printer, nullptr)) return -1;
+    }
     DWORD needed = 0;
     (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(needed ? needed : 1);
@@ -224,7 +234,7 @@ int IdentifySharedPrinter(DeviceSearch* s, HWND owner, const WCHAR* share, Print
     _IUIRoutines& ui = TheUiRoutines();
     (void)ui.SetWaitCursor();
     WString spoolerName;
-    int model = shareModel(s, share, spoolerName);
+    int model = shareModel(s, owner, share, spoolerName);
     ui.RestoreCursor();
     if (model == kAskTheUser) model = ChooseModel(owner, s->ModelRoot, true);
     if (model < 0) return -1;

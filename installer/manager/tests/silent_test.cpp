@@ -796,6 +796,45 @@ TEST_F(Finish, AShareIsIdentifiedByItsDriverAndItsTestPageGoesToTheShare) {
     EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
 }
 
+// A share that refuses access until it is connected: the selection asks for the network
+// connection, the server asks the user, and Yes connects and installs the share's printer; No
+// leaves it unidentified (the model choice, cancelled, returns to the selection).
+TEST_F(Finish, AShareRefusingAccessIsConnectedThroughTheNetworkConnection) {
+    ASSERT_EQ(printers("add").status, 0);
+    HANDLE queue = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(w(u"Corvane M714e")), &queue, &all));
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(queue, 2, info.data(), needed, &needed));
+    auto* two = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    std::u16string shareName = u"M714e";
+    two->pShareName = reinterpret_cast<LPWSTR>(shareName.data());
+    two->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+    ASSERT_TRUE(SetPrinterW(queue, 2, info.data(), 0));
+    ClosePrinter(queue);
+    WCHAR computer[64] = {};
+    DWORD chars = 64;
+    GetComputerNameW(computer, &chars);
+    const std::string path = "\\\\" + utf8(computer) + "\\M714e";
+    setenv("M714E_SHARE_REFUSES", path.c_str(), 1);
+    const fs::path connections = fs::path(root()) / "net-connections";
+    fs::remove(connections);
+    setAdmin("InstallScreenDefault", "3");
+    const std::string typed = "window \"Printer Installation\"\ntype 1108 " + path + "\nclick 1062\nwindow \"Connect to Network Share\"\ntext 65535\n";
+    const Outcome refused = run("", typed + "answer 7\nwindow \"Choose the Printer Model\"\nclick 2\nwindow \"Printer Installation\"\nclick 2\n"
+                                            "answer 6\nwindow \"Printer Installation\"\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(refused.status, 0) << refused.out << refused.err;
+    EXPECT_EQ(refused.out, "Connect to " + path + " as the user of this session?\nexit code 0\n");
+    EXPECT_FALSE(fs::exists(connections));
+    const Outcome done = run("", typed + "answer 6\nwindow \"Printer Installation\"\ntext 1169\ncheck 1170 off\nclick 1164\nwait-exit 60\n");
+    unsetenv("M714E_SHARE_REFUSES");
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_NE(done.out.find("Printer: \\\\" + utf8(computer) + "\\Corvane M714e\r\n"), std::string::npos) << done.out;
+    fs::remove(connections);
+}
+
 // A device's web page left its two cookies in the browser's store: the screen shows the device
 // they name (English and German), both files are consumed, and Install This Printer installs
 // it. A device cookie of another host and a marker past the first MiB of a file are not taken;

@@ -26,10 +26,11 @@ typedef struct _NETRESOURCEW {
     LPWSTR lpProvider;
 } NETRESOURCEW, *LPNETRESOURCEW;
 
-// Connects to lpRemoteName ("\\<server>\<share>", no local name). A share that refuses access
+// Connects to lpRemoteName ("\\<server>\<share>", no local name), a printer share the spooler
+// registers. A share that refuses access
 // asks the user first when CONNECT_INTERACTIVE and CONNECT_PROMPT are both given (owner
-// hwndOwner): No answers ERROR_CANCELLED; without them ERROR_ACCESS_DENIED. Another server or a
-// malformed path: ERROR_BAD_NET_NAME; no resource, or a local name (drive letters are not
+// hwndOwner): No answers ERROR_CANCELLED; without them ERROR_ACCESS_DENIED. Another server, a share
+// not registered or a malformed path: ERROR_BAD_NET_NAME; no resource, or a local name (drive letters are not
 // offered): ERROR_INVALID_PARAMETER.
 WINBASEAPI DWORD WINAPI WNetAddConnection3W(HWND hwndOwner, LPNETRESOURCEW lpNetResource, LPCWSTR lpPassword, LPCWSTR lpUserName,
                                             DWORD dwFlags);

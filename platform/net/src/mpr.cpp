@@ -1,10 +1,12 @@
 // The network connections of the multiple-provider router.
 #include <windows.h>
 #include <winnetwk.h>
+#include <winspool.h>
 #include <winuser.h>
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "net/share_connections.h"
 
@@ -24,13 +26,29 @@ bool ownShare(std::u16string_view path) {
            plat::net::foldedSharePath(path.substr(0, slash)) == plat::net::foldedSharePath(std::u16string_view(own, size));
 }
 
+// Whether the spooler shares a printer under the path's share name.
+bool registeredShare(std::u16string_view path) {
+    const std::u16string share = plat::net::foldedSharePath(path.substr(path.find(u'\\', 2) + 1));
+    DWORD needed = 0, count = 0;
+    (void)EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    if (!needed) return false;
+    std::vector<BYTE> data(needed);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, data.data(), needed, &needed, &count)) return false;
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(data.data());
+    for (DWORD i = 0; i < count; ++i)
+        if ((printers[i].Attributes & PRINTER_ATTRIBUTE_SHARED) && printers[i].pShareName &&
+            plat::net::foldedSharePath(printers[i].pShareName) == share)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 WINBASEAPI DWORD WINAPI WNetAddConnection3W(HWND hwndOwner, LPNETRESOURCEW lpNetResource, LPCWSTR, LPCWSTR, DWORD dwFlags) {
     if (!lpNetResource || !lpNetResource->lpRemoteName || (lpNetResource->lpLocalName && *lpNetResource->lpLocalName))
         return ERROR_INVALID_PARAMETER;
     const std::u16string remote(lpNetResource->lpRemoteName);
-    if (!ownShare(remote)) return ERROR_BAD_NET_NAME;
+    if (!ownShare(remote) || !registeredShare(remote)) return ERROR_BAD_NET_NAME;
     const std::lock_guard hold(g_lock);
     if (!plat::net::shareRefusesAccess(remote)) return NO_ERROR;
     if ((dwFlags & (CONNECT_INTERACTIVE | CONNECT_PROMPT)) != (CONNECT_INTERACTIVE | CONNECT_PROMPT)) return ERROR_ACCESS_DENIED;

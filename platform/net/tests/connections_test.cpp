@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "net/share_connections.h"
+#include "spool_test_util.h"
 #include "plat_ui.h"
 #include "win/plat.h"
 
@@ -45,10 +47,27 @@ struct Refusing {
 
 constexpr DWORD kAsk = CONNECT_INTERACTIVE | CONNECT_PROMPT | CONNECT_UPDATE_PROFILE;
 
+// A printer of the spooler shared as "M714e".
+class NetworkConnections : public spooltest::InstalledPrinter {
+protected:
+    void SetUp() override {
+        spooltest::InstalledPrinter::SetUp();
+        DWORD needed = 0;
+        GetPrinterW(added, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        ASSERT_TRUE(GetPrinterW(added, 2, info.data(), needed, &needed));
+        auto* two = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+        std::u16string name = u"M714e";
+        two->pShareName = name.data();
+        two->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+        ASSERT_TRUE(SetPrinterW(added, 2, info.data(), 0));
+    }
+};
+
 }  // namespace
 
-TEST(NetworkConnections, ASharePathOfThisMachineIsTheOnlyOneReached) {
-    const std::u16string share = u"\\\\" + own() + u"\\Office";
+TEST_F(NetworkConnections, ARegisteredShareOfThisMachineIsTheOnlyOneReached) {
+    const std::u16string share = u"\\\\" + own() + u"\\m714E";
     const struct {
         std::u16string remote;
         const char16_t* local;
@@ -56,7 +75,8 @@ TEST(NetworkConnections, ASharePathOfThisMachineIsTheOnlyOneReached) {
     } cases[] = {
         {share, nullptr, NO_ERROR},
         {u"\\\\" + own() + u"\\", nullptr, DWORD(ERROR_BAD_NET_NAME)},
-        {u"\\\\OTHERPC\\Office", nullptr, DWORD(ERROR_BAD_NET_NAME)},
+        {u"\\\\OTHERPC\\M714e", nullptr, DWORD(ERROR_BAD_NET_NAME)},
+        {u"\\\\" + own() + u"\\Office", nullptr, DWORD(ERROR_BAD_NET_NAME)},
         {u"Office", nullptr, DWORD(ERROR_BAD_NET_NAME)},
         {share, u"Z:", DWORD(ERROR_INVALID_PARAMETER)},
     };
@@ -64,7 +84,7 @@ TEST(NetworkConnections, ASharePathOfThisMachineIsTheOnlyOneReached) {
     EXPECT_EQ(WNetAddConnection3W(nullptr, nullptr, nullptr, nullptr, 0), DWORD(ERROR_INVALID_PARAMETER));
 }
 
-TEST(NetworkConnections, ARefusingShareAsksAndStaysConnectedOnceTheUserAgrees) {
+TEST_F(NetworkConnections, ARefusingShareAsksAndStaysConnectedOnceTheUserAgrees) {
     const std::u16string share = u"\\\\" + own() + u"\\M714e";
     const Refusing refusing("\\\\nobody\\x;" + plat::toUtf8(share));
     EXPECT_TRUE(plat::net::shareRefusesAccess(u"\\\\" + own() + u"\\m714E")) << "any case";

@@ -163,8 +163,7 @@ void SaveSearchedSubnet(_CExtend* screen) {
     RegCloseKey(key);
 }
 
-_CExtend::_CExtend(CPrinterList* found, const XmlDomNode* admin, DeviceSearch* search)
-    : m_found(found), m_admin(admin), m_search(search) {}
+_CExtend::_CExtend(CPrinterList*, const XmlDomNode* admin, DeviceSearch* search) : m_admin(admin), m_search(search) {}
 
 void _CExtend::SetTexts() {
     const bool scanner = Installer().ScannerPhase != 0;

@@ -30,6 +30,7 @@ extern const WCHAR* const kSavedSubnetsKey;
 
 class _CExtend : public _IBASEWindow {
 public:
+    // The searches add what they find to `found` through the device search, which holds it.
     _CExtend(CPrinterList* found, const XmlDomNode* admin, DeviceSearch* search);
 
     INT_PTR HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -53,7 +54,6 @@ private:
     void search();
     void deleteSelected();
 
-    CPrinterList* m_found;
     const XmlDomNode* m_admin;
     DeviceSearch* m_search;
 };

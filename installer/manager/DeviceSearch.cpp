@@ -3,7 +3,9 @@
 
 
 #include <winspool.h>
+#include <winnetwk.h>
 
+#include <set>
 #include <vector>
 
 #include "ActivityIndicator.h"
@@ -11,6 +13,7 @@
 #include "InstallerContext.h"
 #include "ResourceLoader.h"
 #include "SNMPTransaction.h"
+#include "SubNetScan.h"
 
 namespace {
 
@@ -108,6 +111,40 @@ int RunNetworkSearch(DeviceSearch* s) {
     return ApplyDuplicateRule(s->FoundPrinters, count);
 }
 
+int MergeNewPrinters(DeviceSearch* s) {
+    if (!s->TemporaryResults) return 0;
+    std::set<WString> known;
+    for (size_t i = 0; i < s->FoundPrinters->GetSize(); ++i) known.insert(WString(s->FoundPrinters->GetItem(i)->IPAddress));
+    int added = 0;
+    for (size_t i = 0; i < s->TemporaryResults->GetSize(); ++i) {
+        Printer* p = s->TemporaryResults->GetItem(i);
+        if (!known.insert(WString(p->IPAddress)).second) continue;
+        s->FoundPrinters->AddItem(p);
+        ++added;
+    }
+    return added;
+}
+
+int SearchOneSubnet(DeviceSearch* s, const WCHAR* gateway, const WCHAR* mask) {
+    if (!s->NetworkSearch) return 0;
+    s->TemporaryResults = std::make_unique<CPrinterList>();
+    int added = 0;
+    if (s->NetworkSearch->QuerySubnet(gateway, mask, s->TemporaryResults.get()) > 0) added = MergeNewPrinters(s);
+    s->TemporaryResults.reset();
+    return added;
+}
+
+int SearchSubnetsAndPortScan(DeviceSearch* s, const SavedSubnet* subnets, int count) {
+    int added = 0;
+    for (int i = 0; subnets && i < count; ++i) added += SearchOneSubnet(s, subnets[i].Gateway, subnets[i].Mask);
+    if (!s->NetworkSearch) return added;
+    s->TemporaryResults = std::make_unique<CPrinterList>();
+    CSubNetScan scan(s->NetworkSearch.get());
+    if (scan.Execute(s->TemporaryResults.get()) > 0) added += MergeNewPrinters(s);
+    s->TemporaryResults.reset();
+    return added;
+}
+
 int RunLocalPortSearch(DeviceSearch* s) {
     if (!s->LocalSearch) return 0;
     int count = 0;
@@ -152,11 +189,20 @@ namespace {
 constexpr int kAskTheUser = -2;
 
 // The model ordinal of the share's driver, kAskTheUser for a share whose driver has no name, -1.
-int shareModel(DeviceSearch* s, const WCHAR* share, WString& spoolerName) {
+int shareModel(DeviceSearch* s, HWND owner, const WCHAR* share, WString& spoolerName) {
     HANDLE printer = nullptr;
-    // A share refusing access would be connected to interactively; that connection is not
-    // offered yet, so such a share is not identified.
-    if (!OpenPrinterW(const_cast<WCHAR*>(share), &printer, nullptr)) return -1;
+    if (!OpenPrinterW(const_cast<WCHAR*>(share), &printer, nullptr)) {
+        // A share refusing access is connected to interactively (the server may ask who
+        // connects), then opened again.
+        if (GetLastError() != ERROR_ACCESS_DENIED) return -1;
+        NETRESOURCEW resource{};
+        resource.dwType = RESOURCETYPE_ANY;
+        resource.lpRemoteName = const_cast<WCHAR*>(share);
+        if (WNetAddConnection3W(owner, &resource, nullptr, nullptr, CONNECT_PROMPT | CONNECT_INTERACTIVE | CONNECT_UPDATE_PROFILE) !=
+            NO_ERROR)
+            return -1;
+        if (!OpenPrinterW(const_cast<WCHAR*>(share), &printer, nullptr)) return -1;
+    }
     DWORD needed = 0;
     (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(needed ? needed : 1);
@@ -188,7 +234,7 @@ int IdentifySharedPrinter(DeviceSearch* s, HWND owner, const WCHAR* share, Print
     _IUIRoutines& ui = TheUiRoutines();
     (void)ui.SetWaitCursor();
     WString spoolerName;
-    int model = shareModel(s, share, spoolerName);
+    int model = shareModel(s, owner, share, spoolerName);
     ui.RestoreCursor();
     if (model == kAskTheUser) model = ChooseModel(owner, s->ModelRoot, true);
     if (model < 0) return -1;

@@ -12,6 +12,14 @@
 #include "SearchNetworkPrinters.h"
 #include "ZantoXmlParser.h"
 
+// A subnet a manual search found devices on, as the registry keeps it (Name "NOT_USED" for a
+// subkey that could not be read).
+struct SavedSubnet {
+    WCHAR Name[260];
+    WCHAR Gateway[260];
+    WCHAR Mask[260];
+};
+
 struct DeviceSearch {
     DeviceSearch(CPrinterList* foundPrinters, const XmlDomNode* adminRoot, const XmlDomNode* modelRoot);
     ~DeviceSearch();
@@ -22,6 +30,8 @@ struct DeviceSearch {
     std::unique_ptr<CSearchLocalPrinters> LocalSearch;
     std::unique_ptr<CListOfPrintersToInstall> SupportedModels;
     HANDLE StopEvent = nullptr;
+    // What one subnet search found, before it is merged; only while a search runs.
+    std::unique_ptr<CPrinterList> TemporaryResults;
     CPrinterList* FoundPrinters;
     const XmlDomNode* AdminRoot;
     const XmlDomNode* ModelRoot;
@@ -33,6 +43,13 @@ void PrepareDeviceSearch(DeviceSearch* search);
 int RunLocalPortSearch(DeviceSearch* search);
 // The records added to the found list, after the duplicate rule.
 int RunNetworkSearch(DeviceSearch* search);
+// The devices of the subnet the gateway and mask give: the records new to the found list.
+int SearchOneSubnet(DeviceSearch* search, const WCHAR* gateway, const WCHAR* mask);
+// Each saved subnet, then the subnets of the printer ports of this computer: the new records.
+int SearchSubnetsAndPortScan(DeviceSearch* search, const SavedSubnet* subnets, int count);
+// The records of TemporaryResults whose network address the found list does not hold yet are
+// appended to it: their number.
+int MergeNewPrinters(DeviceSearch* search);
 // A first record of kind "IP" found again later in the list is dropped; the count less one then
 // (never below 0).
 int ApplyDuplicateRule(CPrinterList* found, int count);

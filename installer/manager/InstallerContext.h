@@ -59,6 +59,7 @@ struct InstallerSettings {
     int ScanPortViewSwitchable = 1, ScanPortViewShowsValue = 0;
     int ForceWebDownload = 0;
     int InstallAidhaven = 0;
+    int OptionsShown = 0;  // the options screen has been initialised once
     WString FetchAgentRootPath;
     WString LanguageCode;
     WString LanguageFolder;

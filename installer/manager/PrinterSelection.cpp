@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "InstallerContext.h"
+#include "ExtendedSearch.h"
 #include "MISCText.h"
+#include "Options.h"
 #include "ResourceLoader.h"
 #include "ScreenPaint.h"
 
@@ -279,8 +281,8 @@ void _CInstall::openScreen(HWND window) {
         setBottom(window, kSelectDevices, plug.bottom);
         if (defaultMode == 0) defaultMode = 2;
     }
-    // The screens these buttons open are not part of this program yet: they are not offered.
-    for (int id : {kSelectExtend, kSelectBrowse, kSelectOptions}) hide(window, id);
+    // The screen this button opens is not part of this program yet: it is not offered.
+    hide(window, kSelectBrowse);
     fillList();
     RecordCount = int(m_found->GetSize());
     if (RecordCount == 0) {
@@ -331,6 +333,37 @@ void _CInstall::next() {
     EndDialog(m_dialog, kSelectionChosen);
 }
 
+void _CInstall::options() {
+    HWND d = m_dialog;
+    WCHAR typed[259] = {};
+    GetWindowTextW(m_edit, typed, 259);
+    if (hintText() == WStringView(typed)) {
+        EditHoldsHint = 1;
+        SetWindowTextW(m_edit, WTEXT(""));
+    }
+    (void)ShowOptionsScreen(d, m_admin, m_model, m_files, m_options);
+    // The language may have changed.
+    SetTexts();
+    fillList();
+    delete m_toolTips;
+    m_toolTips = new _TOOLTIPS(d);
+    SetToolTips();
+    for (int radio : {kSelectWalkUp, kSelectList, kSelectTyped})
+        if (IsDlgButtonChecked(d, radio) == BST_CHECKED) SendMessageW(d, WM_COMMAND, MAKEWPARAM(radio, BN_CLICKED), 0);
+    EditHoldsHint = 0;
+}
+
+void _CInstall::extendSearch() {
+    HWND d = m_dialog;
+    _CExtend screen(m_found, m_admin, m_search);
+    if (ShowWizardDialog(Installer().Instance, kExtendTemplate, d, WizardDialogProc, &screen) == 1 && m_found->GetSize() > 0) {
+        fillList();
+        EnableWindow(m_list, TRUE);
+    }
+    chooseMode(kSelectList);
+    SetForegroundWindow(d);
+}
+
 void _CInstall::closeAsked() {
     if (ConfirmCancel() == IDYES) {
         HWND d = m_dialog;
@@ -377,6 +410,12 @@ INT_PTR _CInstall::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
         }
         case kSelectNext:
             next();
+            return TRUE;
+        case kSelectOptions:
+            options();
+            return TRUE;
+        case kSelectExtend:
+            extendSearch();
             return TRUE;
         case IDCANCEL:
             closeAsked();

@@ -50,6 +50,8 @@ private:
     void fitColumns();
     void chooseMode(int radio);
     void next();
+    void options();
+    void extendSearch();
     void closeAsked();
     WString hintText() const;
 
@@ -57,8 +59,8 @@ private:
     CPrinterList* m_found;
     const XmlDomNode* m_admin;
     // The options and extended-search screens this one opens take them.
-    [[maybe_unused]] const XmlDomNode* m_model;
-    [[maybe_unused]] const XmlDomNode* m_files;
-    [[maybe_unused]] PlaceholderValues* m_options;
+    const XmlDomNode* m_model;
+    const XmlDomNode* m_files;
+    PlaceholderValues* m_options;
     DeviceSearch* m_search;
 };

@@ -3,10 +3,14 @@
 
 #include <winuser.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "InstallerContext.h"
+#include "Options.h"
 #include "ResourceLoader.h"
 #include "ScreenPaint.h"
 
@@ -21,6 +25,11 @@ constexpr int kCookieFolderId = 33;
 
 const WCHAR kSettingsMarker[] = WTEXT("printerinstallinfo\nthisprinterhasthedata\n");
 const WCHAR kDeviceMarker[] = WTEXT("printer2install\nthisistheprinter\n");
+// A Mozilla "cookies.txt" is single-byte text, one cookie a line, its name and value last.
+const char kMozillaSettingsMarker[] = "printerinstallinfo\tthisprinterhasthedata";
+const char kMozillaDeviceMarker[] = "printer2install\tthisistheprinter";
+constexpr int kLocalApplicationDataId = 28;
+constexpr size_t kFolderSlots = 5000;
 
 std::unique_ptr<XmlDomNode> find(const XmlDomNode* parent, const WCHAR* name) {
     if (!parent || !*parent) return nullptr;
@@ -67,6 +76,117 @@ bool CookieHostAfter(const WString& text, const WString& marker, WString& host) 
         if (text[i] <= WCHAR(' ') || text[i] == WCHAR(0x7F)) return false;
     host = text.substr(start, slash - start);
     return true;
+}
+
+bool MozillaCookieHost(const char* line, size_t length, WString& host) {
+    host.clear();
+    size_t end = 0;
+    while (end < length && line[end] != '\t') ++end;
+    if (end == length || end == 0 || end > 259) return false;
+    for (size_t i = 0; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c <= ' ' || c == 0x7F || c == '/') return false;
+        host += WCHAR(c);
+    }
+    return true;
+}
+
+namespace {
+
+// Where a marker's line begins and its marker ends within the first `length` bytes, or false.
+bool markerLine(const char* text, size_t length, const char* marker, size_t& lineStart, size_t& markerEnd) {
+    const std::string_view all(text, length);
+    const size_t at = all.find(marker);
+    if (at == std::string_view::npos) return false;
+    const size_t feed = all.rfind('\n', at);
+    lineStart = feed == std::string_view::npos ? 0 : feed + 1;
+    markerEnd = at + std::strlen(marker);
+    return true;
+}
+
+}  // namespace
+
+int _CLumoraHD::ExamineMozillaCookieFile(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0) return 0;
+    const DWORD mapped = DWORD(std::min<LONGLONG>(size.QuadPart, LONGLONG(kCookieReadLimit)));
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, mapped, WTEXT("mapfile"));
+    if (!mapping) return 0;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mapping);
+        return 0;
+    }
+    int result = 0;
+    if (auto* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, mapped))) {
+        size_t length = 0;
+        while (length < mapped && view[length] != 0) ++length;
+        size_t deviceLine = 0, deviceEnd = 0, settingsLine = 0, settingsEnd = 0;
+        WString device, settings;
+        if (markerLine(view, length, kMozillaDeviceMarker, deviceLine, deviceEnd) &&
+            MozillaCookieHost(view + deviceLine, deviceEnd - deviceLine, device) &&
+            markerLine(view, length, kMozillaSettingsMarker, settingsLine, settingsEnd) &&
+            MozillaCookieHost(view + settingsLine, settingsEnd - settingsLine, settings)) {
+            // Both cookies are used up: their lines keep their length, blank.
+            std::memset(view + deviceLine, ' ', deviceEnd - deviceLine);
+            std::memset(view + settingsLine, ' ', settingsEnd - settingsLine);
+            (void)FlushViewOfFile(view, 0);
+            DeviceHost = device;
+            SettingsHost = settings;
+            if (m_search && IdentifyPrinterAtAddress(m_search, nullptr, device.c_str()) >= 0) {
+                WString root = WTEXT("http://") + settings;
+                if (root.size() > 259) root.resize(259);
+                Installer().FetchAgentRootPath = root;
+                result = 1;
+            }
+        }
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    return result;
+}
+
+int _CLumoraHD::SearchMozillaCookies() {
+    InstallerSettings& s = Installer();
+    WCHAR folder[MAX_PATH] = {};
+    if (!s.Misc || !s.Misc->GetSpecialFolder(folder, kLocalApplicationDataId) || !folder[0]) return 0;
+    // The folders still to walk, each in the lowest free slot; the lowest taken slot goes next.
+    std::vector<WString> slots(kFolderSlots);
+    slots[0] = WString(folder) + WTEXT("\\mozilla\\");
+    int result = 0;
+    for (;;) {
+        size_t next = 0;
+        while (next < kFolderSlots && slots[next].empty()) ++next;
+        if (next == kFolderSlots) break;
+        const WString current = slots[next];
+        WIN32_FIND_DATAW entry{};
+        HANDLE walk = FindFirstFileW((current + WTEXT("*")).c_str(), &entry);
+        if (walk == INVALID_HANDLE_VALUE) break;
+        HANDLE cookies = INVALID_HANDLE_VALUE;
+        do {
+            const WStringView name(entry.cFileName);
+            if (name == WStringView(WTEXT(".")) || name == WStringView(WTEXT(".."))) continue;
+            // A link could lead out of the profiles, or round in a circle.
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                size_t free = 0;
+                while (free < kFolderSlots && !slots[free].empty()) ++free;
+                if (free < kFolderSlots) slots[free] = current + WString(name) + WTEXT("\\");
+                continue;
+            }
+            if (name != WStringView(WTEXT("cookies.txt"))) continue;
+            cookies = CreateFileW((current + WString(name)).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (cookies != INVALID_HANDLE_VALUE) break;
+        } while (FindNextFileW(walk, &entry));
+        FindClose(walk);
+        slots[next].clear();
+        if (cookies != INVALID_HANDLE_VALUE) {
+            result = ExamineMozillaCookieFile(cookies);
+            CloseHandle(cookies);
+            if (result) break;
+        }
+    }
+    return result;
 }
 
 _CLumoraHD::_CLumoraHD(const XmlDomNode* admin, const XmlDomNode* model, const XmlDomNode* files, CPrinterList* found,
@@ -122,9 +242,8 @@ int _CLumoraHD::FindHandedOverDevice() {
     if (ProductName.size() > 31) ProductName.resize(31);
     // A product name that is empty or names a folder would match files it does not mean.
     if (ProductName.empty() || ProductName.find_first_of(WTEXT("\\/:*?")) != WString::npos) return 0;
-    // The Mozilla profiles' cookie file is examined by its own search, which is not part of
-    // this program yet; the system browser's store is.
-    return SearchBrowserCookieStore();
+    if (const int found = SearchBrowserCookieStore()) return found;
+    return SearchMozillaCookies();
 }
 
 void _CLumoraHD::SetTexts() {
@@ -159,14 +278,20 @@ INT_PTR _CLumoraHD::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         BeginScreen(window);
         if (m_gdi1) DeleteObject(m_gdi1);
         m_gdi1 = TheUiRoutines().SetFontPointDelta(GetDlgItem(window, kWebDescription), 2, 2, 2, 2, 0);
-        // The options screen this button opens is not part of this program yet.
-        EnableWindow(GetDlgItem(window, kWebOptions), FALSE);
-        ShowWindow(GetDlgItem(window, kWebOptions), SW_HIDE);
         SetFocus(GetDlgItem(window, kWebInstall));
         return FALSE;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
+        if (id == kWebOptions) {
+            (void)ShowOptionsScreen(window, m_admin, m_model, m_files, m_options);
+            // The language may have changed.
+            SetTexts();
+            delete m_toolTips;
+            m_toolTips = new _TOOLTIPS(window);
+            SetToolTips();
+            return TRUE;
+        }
         if (id != kWebInstall && id != kWebWrongPrinter) return FALSE;
         EndScreen();
         if (m_found->GetSize() > 0) m_found->GetItem(m_found->GetSize() - 1)->Reserved4 = id == kWebInstall ? 1 : 0;

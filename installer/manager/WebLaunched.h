@@ -39,6 +39,12 @@ public:
     int FindHandedOverDevice();
     // 1 when the browser's store named a device that was identified, else 0.
     int SearchBrowserCookieStore();
+    // 1 when a Mozilla profile's "cookies.txt" below the local application data named a device
+    // that was identified, else 0.
+    int SearchMozillaCookies();
+    // One "cookies.txt" opened for reading and writing: with both cookies in its first bytes
+    // (kCookieReadLimit) their lines are blanked and the device identified; 1 when it was.
+    int ExamineMozillaCookieFile(HANDLE file);
 
     WString ProductName, SettingsHost, DeviceHost, CookieFolder;
 
@@ -46,11 +52,15 @@ private:
     CPrinterList* m_found;
     const XmlDomNode* m_admin;
     const XmlDomNode* m_model;
-    [[maybe_unused]] const XmlDomNode* m_files;
-    [[maybe_unused]] PlaceholderValues* m_options;
+    const XmlDomNode* m_files;
+    PlaceholderValues* m_options;
     DeviceSearch* m_search;
     const CommunicationsLibrary::Printer* m_shown = nullptr;
 };
+
+// The host a line of a Mozilla "cookies.txt" names: the text from its start up to the first tab,
+// of the allowed form (as CookieHostAfter's); false otherwise.
+bool MozillaCookieHost(const char* line, size_t length, WString& host);
 
 // The host a cookie names after its marker, up to the first "/" within `text`: false when there
 // is no marker, no "/" after it, or the host is empty, longer than 259 characters or holds a

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "DeviceSearch.h"
 #include "InstallerContext.h"
@@ -105,4 +107,31 @@ TEST(DeviceSearchDuplicates, ASearchSwitchedOffStillAppliesTheRule) {
     EXPECT_EQ(RunNetworkSearch(&search), 0);
     ASSERT_EQ(found.GetSize(), 1u);
     EXPECT_EQ(utf8(found.GetItem(0)->Name), "C");
+}
+
+// A subnet search's records join the found list only under an address it does not hold yet:
+// a merge of known addresses adds nothing, a new one is appended after them.
+TEST(DeviceSearchMerge, OnlyAddressesNotFoundYetAreAdded) {
+    CPrinterList found;
+    for (Printer p : {device("IP", "10.0.0.5", "A"), device("USB", "USB", "U")}) found.AddItem(&p);
+    DeviceSearch search(&found, nullptr, nullptr);
+    const struct {
+        std::vector<Printer> results;
+        int added;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{device("IP", "10.0.0.5", "A again"), device("USB", "USB", "U again")}, 0, {"A", "U"}},
+        {{device("IP", "10.0.0.7", "B"), device("IP", "10.0.0.7", "B again"), device("IP", "10.0.0.5", "A")}, 1, {"A", "U", "B"}},
+        {{}, 0, {"A", "U", "B"}},
+    };
+    for (const auto& c : cases) {
+        search.TemporaryResults = std::make_unique<CPrinterList>();
+        for (Printer p : c.results) search.TemporaryResults->AddItem(&p);
+        EXPECT_EQ(MergeNewPrinters(&search), c.added);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < found.GetSize(); ++i) names.push_back(utf8(found.GetItem(i)->Name));
+        EXPECT_EQ(names, c.names);
+    }
+    search.TemporaryResults.reset();
+    EXPECT_EQ(MergeNewPrinters(&search), 0) << "nothing to merge outside a search";
 }

@@ -502,6 +502,115 @@ TEST_F(Finish, APersonChoosesTheFoundPrinterAndTheRoadEndsOnItsTestPage) {
     }
 }
 
+// The options screen opened from the selection screen, in the user's English; German chosen
+// there turns the screen, the selection screen and the finish screen German at once, and the
+// road installs the found printer.
+TEST_F(Finish, GermanChosenOnTheOptionsScreenSpeaksGermanOnTheRoad) {
+    const std::string english = root() + "/options-0409.png", german = root() + "/options-0407.png";
+    const Outcome done = run("", "window \"Printer Installation\"\nclick 1103\nwindow \"Installation Options\"\npicture " + english +
+                                     "\ntext 1161\nchoose 1014 1\nwindow \"Installationsoptionen\"\npicture " + german +
+                                     "\ntext 1161\nclick 1\nwindow \"Druckerinstallation\"\ntext 1103\nrow 1074 0\nclick 1062\n"
+                                     "window \"Druckerinstallation\"\ntext 1225\ncheck 1170 off\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_EQ(done.out, english + "\nDriver language\n" + german + "\nTreibersprache\n&Optionen...\nInstallation abgeschlossen\nexit code 0\n");
+    for (const std::string& picture : {english, german}) {
+        const Outcome checked = labelled(picture);
+        EXPECT_EQ(checked.status, 0) << picture << checked.out << checked.err;
+    }
+    EXPECT_NE(printers("list").out.find("M714e PCL6\tdriver Corvane M714e PCL XL\tport X_192.0.2.10\t"), std::string::npos);
+}
+
+// The extended search over a subnet a person names (the first search left the network out):
+// a space typed is dropped (the field's text then selected), a mask with a gap and a gateway without host bits are refused, the
+// device is found and its subnet saved once; the next run offers the saved subnet and saves
+// nothing more.
+TEST_F(Finish, TheExtendedSearchFindsTheDeviceOnANamedSubnetAndSavesItOnce) {
+    auto forget = [] { (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, w(u"SOFTWARE\\Zanto\\Deployer3\\Subnets")); };
+    forget();
+    {
+        const fs::path admin = plat::hostPath(u"C:\\Media\\M714e\\installer64\\ZantoInstallerAdmin.xml");
+        std::string text = m714e::test::slurp(admin);
+        text.replace(text.find("</InstallerAdmin>"), 17, "  <PrintNETSearch>0</PrintNETSearch>\n</InstallerAdmin>");
+        std::ofstream(admin, std::ios::binary | std::ios::trunc) << text;
+    }
+    const std::string english = root() + "/extend-0409.png";
+    // A field's text replaced: a character typed puts the caret at its end, Shift+Home selects it all.
+    auto retype = [](const std::string& id, const std::string& text) {
+        return "type " + id + " 0\nkey 0x24 shift\ntype " + id + " " + text + "\n";
+    };
+    const std::string open = "window \"Printer Installation\"\nclick 1106\nclick 1111\nwindow \"Extended Search\"\n";
+    const std::string leave = "window \"Printer Installation\"\ntext 1074\nclick 2\nanswer 6\nwindow \"Printer Installation\"\nclick 1164\nwait-exit 60\n";
+    const Outcome first = run("", open + "picture " + english + "\nclick 1152\ntype 1013 192.0.2.1 \ntext 1013\ntype 1153 255.255.0.255\n"
+                                  "click 1185\nwindow \"Invalid Subnet Mask\"\ntext 65535\nanswer 1\nwindow \"Extended Search\"\n" +
+                                  retype("1153", "255.255.255.0") + retype("1013", "192.0.2.0") +
+                                  "click 1185\nwindow \"Invalid Gateway Address\"\nanswer 1\nwindow \"Extended Search\"\n" +
+                                  retype("1013", "192.0.2.1") + "click 1185\n" + leave);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_EQ(first.out, english + "\n192.0.2.1\nThe subnet mask is not valid.\nPlease enter a mask such as 255.255.255.0.\nM714e\nexit code 0\n");
+    EXPECT_EQ(labelled(english).status, 0) << labelled(english).out;
+    auto value = [](const char16_t* key, const char16_t* name) {
+        WCHAR data[260] = {};
+        DWORD bytes = sizeof data;
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, w(key), w(name), RRF_RT_REG_SZ, nullptr, data, &bytes) != ERROR_SUCCESS) return std::string("(none)");
+        return utf8(data);
+    };
+    const char16_t* saved = u"SOFTWARE\\Zanto\\Deployer3\\Subnets\\ZANTO_0";
+    EXPECT_EQ(value(saved, u"DefaultRoute"), "192.0.2.1");
+    EXPECT_EQ(value(saved, u"Netmask"), "255.255.255.0");
+    EXPECT_EQ(value(saved, u"Broadcast"), "192.0.2.255");
+    // The next run: the saved subnet fills the manual fields; the same search saves nothing more.
+    const std::string german = root() + "/extend-0407.png";
+    {
+        const Locale language("0407");
+        const Outcome second = run("", "window \"Druckerinstallation\"\nclick 1106\nclick 1111\nwindow \"Erweiterte Suche\"\nclick 1152\n"
+                                       "picture " + german + "\ntext 1013\ntext 1153\nclick 1185\nwindow \"Druckerinstallation\"\ntext 1074\n"
+                                       "click 2\nanswer 6\nwindow \"Druckerinstallation\"\nclick 1164\nwait-exit 60\n");
+        ASSERT_EQ(second.status, 0) << second.out << second.err;
+        EXPECT_EQ(second.out, german + "\n192.0.2.1\n255.255.255.0\nM714e\nexit code 0\n");
+    }
+    EXPECT_EQ(labelled(german).status, 0) << labelled(german).out;
+    EXPECT_NE(m714e::test::slurp(german.substr(0, german.size() - 4) + ".json").find("ZANTO_0 - 192.0.2.1 / 255.255.255.0"), std::string::npos);
+    EXPECT_EQ(value(u"SOFTWARE\\Zanto\\Deployer3\\Subnets\\ZANTO_1", u"DefaultRoute"), "(none)");
+    forget();
+}
+
+// A Mozilla profile's "cookies.txt" with both cookies of the device's web page: their lines are
+// blanked in place and the web-launched screen shows the device. A file with the device cookie
+// only, and one reached through a link out of the profiles, are left as they are.
+TEST_F(Finish, AMozillaCookieFileHandsTheDeviceOverAndLosesItsCookies) {
+    WCHAR local[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, local, 28, TRUE));
+    const fs::path mozilla = plat::hostPath(reinterpret_cast<const char16_t*>(local)) / "mozilla";
+    const fs::path profile = mozilla / "Firefox" / "Profiles" / "x1.default", outside = mozilla.parent_path() / "elsewhere";
+    const std::string device = "192.0.2.10\tFALSE\t/\tFALSE\t0\tprinter2install\tthisistheprinter\n",
+                      settings = "192.0.2.10\tFALSE\t/\tFALSE\t0\tprinterinstallinfo\tthisprinterhasthedata\n",
+                      other = "other.example\tFALSE\t/\tFALSE\t0\tsid\t42\n";
+    auto leave = [](const fs::path& folder, const std::string& text) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "cookies.txt", std::ios::binary | std::ios::trunc) << text;
+    };
+    const std::string leaveSelection = "window \"Printer Installation\"\nclick 2\nanswer 6\nwindow \"Printer Installation\"\nclick 1164\nwait-exit 60\n";
+    // Only the device cookie, and both behind a link: nothing is taken, the search runs.
+    leave(profile, "# Netscape HTTP Cookie File\n" + device + other);
+    leave(outside, device + settings);
+    fs::create_directory_symlink(outside, mozilla / "linked");
+    const Outcome untouched = run("", "window \"Printer Installation\"\ntext 1074\n" + leaveSelection);
+    ASSERT_EQ(untouched.status, 0) << untouched.out << untouched.err;
+    EXPECT_EQ(untouched.out, "M714e\nexit code 0\n") << "no hand-over: the normal search";
+    EXPECT_EQ(m714e::test::slurp(profile / "cookies.txt"), "# Netscape HTTP Cookie File\n" + device + other);
+    EXPECT_EQ(m714e::test::slurp(outside / "cookies.txt"), device + settings);
+    // Both cookies: handed over and blanked, the other lines kept.
+    leave(profile, "# Netscape HTTP Cookie File\n" + device + other + settings);
+    const Outcome handed = run("", "window \"Install the Printer of the Web Page\"\ntext 1182\nclick 1181\n" + leaveSelection);
+    ASSERT_EQ(handed.status, 0) << handed.out << handed.err;
+    EXPECT_NE(handed.out.find("Name: M714e\r\nModel: Corvane M714e\r\nAddress: 192.0.2.10"), std::string::npos) << handed.out;
+    EXPECT_EQ(m714e::test::slurp(profile / "cookies.txt"), "# Netscape HTTP Cookie File\n" + std::string(device.size() - 1, ' ') + "\n" +
+                                                               other + std::string(settings.size() - 1, ' ') + "\n");
+    EXPECT_EQ(m714e::test::slurp(outside / "cookies.txt"), device + settings);
+    fs::remove_all(mozilla);
+    fs::remove_all(outside);
+}
+
 // A device that names itself with quotes: its queue keeps the name, and the test page the finish
 // screen starts reaches exactly that queue (the name stays one argument of printui's line).
 TEST_F(Finish, AQueueNamedWithQuotesGetsItsTestPage) {
@@ -685,6 +794,45 @@ TEST_F(Finish, AShareIsIdentifiedByItsDriverAndItsTestPageGoesToTheShare) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_NE(jobs.out.find("\tTest Page\t1 pages\t"), std::string::npos) << jobs.out;
+}
+
+// A share that refuses access until it is connected: the selection asks for the network
+// connection, the server asks the user, and Yes connects and installs the share's printer; No
+// leaves it unidentified (the model choice, cancelled, returns to the selection).
+TEST_F(Finish, AShareRefusingAccessIsConnectedThroughTheNetworkConnection) {
+    ASSERT_EQ(printers("add").status, 0);
+    HANDLE queue = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(w(u"Corvane M714e")), &queue, &all));
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(queue, 2, info.data(), needed, &needed));
+    auto* two = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    std::u16string shareName = u"M714e";
+    two->pShareName = reinterpret_cast<LPWSTR>(shareName.data());
+    two->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+    ASSERT_TRUE(SetPrinterW(queue, 2, info.data(), 0));
+    ClosePrinter(queue);
+    WCHAR computer[64] = {};
+    DWORD chars = 64;
+    GetComputerNameW(computer, &chars);
+    const std::string path = "\\\\" + utf8(computer) + "\\M714e";
+    setenv("M714E_SHARE_REFUSES", path.c_str(), 1);
+    const fs::path connections = fs::path(root()) / "net-connections";
+    fs::remove(connections);
+    setAdmin("InstallScreenDefault", "3");
+    const std::string typed = "window \"Printer Installation\"\ntype 1108 " + path + "\nclick 1062\nwindow \"Connect to Network Share\"\ntext 65535\n";
+    const Outcome refused = run("", typed + "answer 7\nwindow \"Choose the Printer Model\"\nclick 2\nwindow \"Printer Installation\"\nclick 2\n"
+                                            "answer 6\nwindow \"Printer Installation\"\nclick 1164\nwait-exit 60\n");
+    ASSERT_EQ(refused.status, 0) << refused.out << refused.err;
+    EXPECT_EQ(refused.out, "Connect to " + path + " as the user of this session?\nexit code 0\n");
+    EXPECT_FALSE(fs::exists(connections));
+    const Outcome done = run("", typed + "answer 6\nwindow \"Printer Installation\"\ntext 1169\ncheck 1170 off\nclick 1164\nwait-exit 60\n");
+    unsetenv("M714E_SHARE_REFUSES");
+    ASSERT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_NE(done.out.find("Printer: \\\\" + utf8(computer) + "\\Corvane M714e\r\n"), std::string::npos) << done.out;
+    fs::remove(connections);
 }
 
 // A device's web page left its two cookies in the browser's store: the screen shows the device

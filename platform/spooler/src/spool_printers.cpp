@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/share_connections.h"
 #include "spool_handles.h"
 #include "win/plat_services.h"
 #include "spool_testing.h"
@@ -394,6 +395,11 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
     std::optional<std::u16string> stored = storedPrinterName(asked->rest, !asked->server.empty());
     if (!stored) {  // none, or a printer whose adding did not finish
         SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    // A share of this server that refuses access until a network connection to it is made.
+    if (!asked->server.empty() && plat::net::shareRefusesAccess(std::u16string(pPrinterName))) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     DWORD access = pDefault && pDefault->DesiredAccess ? pDefault->DesiredAccess : DWORD(PRINTER_ACCESS_USE);

@@ -1,0 +1,32 @@
+// The walk-up discovery: the install program listens on the walk-up channel (the maker's
+// network-service server, or else netservice loaded from the program folder), answers a device
+// of a supported model with the user's name, and once the device confirms identifies it over
+// SNMP and appends it to the found printers.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+#include "ChannelMessage.h"
+
+struct DeviceSearch;
+
+// The class and interface of the maker's network-service server.
+inline constexpr GUID CLSID_NetwardenService = {0xEEC4756E, 0x6889, 0x46E7, {0x99, 0x71, 0x9E, 0x60, 0x46, 0xF9, 0x8C, 0x60}};
+inline constexpr GUID IID_NetwardenService = {0x6B2DEC95, 0xFD2B, 0x4464, {0x97, 0x58, 0xC9, 0xF6, 0xDB, 0xA8, 0x07, 0x09}};
+
+// The answer to a model query into `buffer` (`units` characters, at least the header's room):
+// the channel header, `number`, "<type>1</type><user>" and the logon name of the user who runs
+// the program, "</user>". 1 when written; 0, the buffer unchanged, when the name cannot be had.
+int BuildWalkUpReply(WCHAR* buffer, size_t units, int number);
+
+// 1 when a device confirmed, was identified and appended to the found printers; else 0. Ends
+// when the search's stop event is set (seen within one two-second wait), at the device's
+// confirmation or at the deadline.
+int DiscoverThroughNetworkService(DeviceSearch* search);
+
+// Runs the discovery on the process-wide device search (set by the screen that starts it),
+// sets the done event and wakes the top-level windows; the exit code is the discovery's result.
+unsigned __stdcall WalkUpDiscoveryThread(void* doneEvent);
+void SetWalkUpDeviceSearch(DeviceSearch* search);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "DeviceProgramHost.h"
 #include "DeviceSearch.h"
 #include "InstallerContext.h"
 #include "MicrosoftXmlParser.h"
@@ -20,6 +21,7 @@
 #include "net/host_network.h"
 #include "net/simulated_agents.h"
 #include "test_agent.h"
+#include "test_python.h"
 #include "walkup_peer.h"
 #include "win/plat.h"
 
@@ -47,6 +49,12 @@ struct Document {
     std::unique_ptr<XmlDomElement> top;
     std::unique_ptr<XmlDomNode> root;
 };
+
+// One control line to the running simulated M714e and its answer.
+std::string DeviceCtl(const std::string& words) {
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "m714e-device";
+    return m714e::test::capture(program.string() + " ctl " + words).out;
+}
 
 std::string TheAnswer() {
     char name[260] = {};
@@ -192,6 +200,24 @@ TEST_F(WalkUp, AStopEndsItWithinAWaitAndTheLibrarysStop) {
     int without = -1;
     std::thread([&] { without = DiscoverThroughNetworkService(&again); }).join();
     EXPECT_EQ(without, 0);
+}
+
+// The shipped road: the simulated M714e asked at its panel (`m714e-device ctl walkup`) while the
+// discovery waits is answered, confirms and is found; the answer it recorded holds the header,
+// the number and the user's name, nothing else.
+TEST_F(WalkUp, TheSimulatedM714eAskedAtItsPanelIsFound) {
+    clock.reset();
+    netcomm::test::DeviceHost host;
+    ASSERT_TRUE(host.start(kDevice));
+    clock = std::make_unique<netcomm::test::RunningManualClock>();
+    Start(kShippedModel);
+    EXPECT_EQ(DeviceCtl("walkup"), "ok\n");
+    ASSERT_TRUE(Ends());
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(found.GetSize(), 1u);
+    EXPECT_EQ(utf8(found.GetItem(0)->IPAddress), kDevice);
+    EXPECT_EQ(utf8(found.GetItem(0)->Model), "Corvane M714e");
+    EXPECT_EQ(DeviceCtl("walkup answer"), "ok answer " + Hex(TheAnswer()) + "\n");
 }
 
 TEST(WalkUpReply, HoldsTheHeaderTheNumberAndTheUsersNameOnly) {

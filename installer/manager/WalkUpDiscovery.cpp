@@ -40,17 +40,6 @@ public:
     virtual HRESULT Send(LPCWSTR address, int addressLimit, LPCWSTR text, int textLimit) = 0;
 };
 
-// The maker's server: its service object and its channel, called by slot.
-struct INetwardenChannel : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE WaitForMessage(int seconds, int* count) = 0;
-    virtual HRESULT STDMETHODCALLTYPE TakeMessage(int* type, INSTMessageBlock** block) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SendText(LPCWSTR address, int addressLimit, LPCWSTR text, int textLimit) = 0;
-};
-struct INetwardenService : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Reserved() = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateChannel(int type, INetwardenChannel** channel) = 0;
-};
-
 class ComChannel : public ChannelCalls {
 public:
     explicit ComChannel(INetwardenChannel* channel) : m_channel(channel) {}

@@ -11,11 +11,16 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include <objbase.h>
 
 #include "DeviceProgramHost.h"
 #include "DeviceSearch.h"
 #include "InstallerContext.h"
 #include "MicrosoftXmlParser.h"
+#include "InstallChannel.h"
 #include "WalkUpDiscovery.h"
 #include "loopback_peer.h"
 #include "net/host_network.h"
@@ -218,6 +223,143 @@ TEST_F(WalkUp, TheSimulatedM714eAskedAtItsPanelIsFound) {
     EXPECT_EQ(utf8(found.GetItem(0)->IPAddress), kDevice);
     EXPECT_EQ(utf8(found.GetItem(0)->Model), "Corvane M714e");
     EXPECT_EQ(DeviceCtl("walkup answer"), "ok answer " + Hex(TheAnswer()) + "\n");
+}
+
+// A netservice that lacks one of its five exports is unloaded at once and nothing is found.
+TEST_F(WalkUp, ALibraryWithoutAllItsExportsFindsNothing) {
+    const fs::path folder = plat::hostPath(kProgramFolder);
+    fs::copy_file(fs::path(M714E_BUILD_DIR) / "bin" / "netservice_lacking.so", folder / "netservice.so",
+                  fs::copy_options::overwrite_existing);
+    model = std::make_unique<Document>(std::string("<InstallerModel>") + kShippedModel + "</InstallerModel>");
+    DeviceSearch lacking(&found, nullptr, model->root.get());
+    PrepareDeviceSearch(&lacking);
+    int got = -1;
+    std::thread([&] { got = DiscoverThroughNetworkService(&lacking); }).join();
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(found.GetSize(), 0u);
+}
+
+// The maker's server, when its class is there, carries the channel in place of netservice: a
+// stand-in class of this process plays it, with one device's query and confirmation.
+class StandInChannel : public IUnknown {
+public:
+    explicit StandInChannel(std::vector<std::string> messages) : m_messages(std::move(messages)) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
+    virtual HRESULT STDMETHODCALLTYPE WaitForMessage(int, int* count) {
+        *count = m_next < m_messages.size() ? 1 : 0;
+        return S_OK;
+    }
+    virtual HRESULT STDMETHODCALLTYPE TakeMessage(int* type, INSTMessageBlock** block) {
+        *block = nullptr;
+        if (m_next >= m_messages.size()) return S_OK;
+        const std::string& m = m_messages[m_next++];
+        auto* made = static_cast<INSTMessageBlock*>(CoTaskMemAlloc(sizeof(INSTMessageBlock)));
+        made->Text = static_cast<WCHAR*>(CoTaskMemAlloc((m.size() + 1) * sizeof(WCHAR)));
+        for (size_t i = 0; i <= m.size(); ++i) made->Text[i] = WCHAR(static_cast<unsigned char>(m.c_str()[i]));
+        made->Length = int32_t(m.size());
+        *type = 3;
+        *block = made;
+        return S_OK;
+    }
+    virtual HRESULT STDMETHODCALLTYPE SendText(LPCWSTR address, int, LPCWSTR text, int) {
+        sent.push_back({utf8(address), utf8(text)});
+        return S_OK;
+    }
+    std::vector<std::pair<std::string, std::string>> sent;
+    ULONG m_refs = 1;
+
+private:
+    std::vector<std::string> m_messages;
+    size_t m_next = 0;
+};
+
+class StandInService : public IUnknown {
+public:
+    explicit StandInService(StandInChannel* channel) : m_channel(channel) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
+    virtual HRESULT STDMETHODCALLTYPE Reserved() { return S_OK; }
+    virtual HRESULT STDMETHODCALLTYPE CreateChannel(int type, StandInChannel** channel) {
+        channels.push_back(type);
+        if (!m_channel) return E_FAIL;
+        m_channel->AddRef();
+        *channel = m_channel;
+        return S_OK;
+    }
+    std::vector<int> channels;
+    ULONG m_refs = 1;
+
+private:
+    StandInChannel* m_channel;
+};
+
+class StandInFactory : public IClassFactory {
+public:
+    explicit StandInFactory(StandInService* service) : m_service(service) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void** out) override {
+        m_service->AddRef();
+        *out = m_service;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    StandInService* m_service;
+};
+
+TEST_F(WalkUp, TheMakersServerCarriesTheChannelWhenItsClassIsThere) {
+    fs::remove(plat::hostPath(kProgramFolder) / "netservice.so");
+    const struct {
+        bool channelOpens;
+        int result;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        found.RemoveAll();
+        StandInChannel channel({Query(kDevice, "Corvane M714e"), Status(kDevice, 2)});
+        StandInService service(c.channelOpens ? &channel : nullptr);
+        StandInFactory factory(&service);
+        int got = -1;
+        std::thread([&] {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            DWORD cookie = 0;
+            EXPECT_EQ(CoRegisterClassObject(CLSID_NetwardenService, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                            &cookie),
+                      S_OK);
+            model = std::make_unique<Document>(std::string("<InstallerModel>") + kShippedModel + "</InstallerModel>");
+            DeviceSearch viaServer(&found, nullptr, model->root.get());
+            PrepareDeviceSearch(&viaServer);
+            got = DiscoverThroughNetworkService(&viaServer);
+            CoRevokeClassObject(cookie);
+            CoUninitialize();
+        }).join();
+        EXPECT_EQ(got, c.result) << c.channelOpens;
+        EXPECT_EQ(service.channels, std::vector<int>{3});
+        EXPECT_EQ(found.GetSize(), size_t(c.result));
+        if (c.channelOpens) {
+            ASSERT_EQ(channel.sent.size(), 1u);
+            EXPECT_EQ(channel.sent[0].first, kDevice);
+            EXPECT_EQ(channel.sent[0].second + '\0', TheAnswer());
+            EXPECT_EQ(channel.m_refs, 1u) << "the channel released";
+        }
+        EXPECT_EQ(service.m_refs, 1u) << "the service object released";
+    }
 }
 
 TEST(WalkUpReply, HoldsTheHeaderTheNumberAndTheUsersNameOnly) {

@@ -4,6 +4,9 @@
 // SNMP and appends it to the found printers.
 #pragma once
 
+// Winsock 2 before windows.h: the channel's users reach sockets too.
+#include <winsock2.h>
+
 #include <windows.h>
 
 #include <cstddef>

@@ -3,6 +3,9 @@
 // takes. Pure functions over bytes, shared by netservice and the install program.
 #pragma once
 
+// Winsock 2 before windows.h: the channel's users reach sockets too.
+#include <winsock2.h>
+
 #include "wtext.h"
 
 #include <cstddef>

@@ -4,6 +4,9 @@
 // operations, in their slot order.
 #pragma once
 
+// Winsock 2 before windows.h: the channel's users reach sockets too.
+#include <winsock2.h>
+
 #include <cstdint>
 #include <cstddef>
 

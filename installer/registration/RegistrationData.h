@@ -6,6 +6,8 @@
 
 inline constexpr size_t kRegistrationTextUnits = 32;
 
+// The device record keeps the model text in its ninth field (the PDL name, Manufacturer here) and
+// the address SNMP goes to in its first.
 struct RegistrationData {
     WCHAR SerialNumber[kRegistrationTextUnits] = {};
     CommunicationsLibrary::Printer Device;

@@ -5,6 +5,7 @@
 #include "WalkUpDiscovery.h"
 
 #include <objbase.h>
+#include <winuser.h>
 
 #include <memory>
 #include <string>

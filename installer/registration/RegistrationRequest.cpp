@@ -3,6 +3,7 @@
 #include "RegistrationRequest.h"
 
 #include <winreg.h>
+#include <winuser.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "ResourceLoader.h"
 #include "device_model.h"
+
+// Windows' headers give it; the platform's process header does not (it changes nothing there).
+#ifndef STARTF_RUNFULLSCREEN
+#define STARTF_RUNFULLSCREEN 0x00000020
+#endif
 
 namespace {
 
@@ -158,5 +165,56 @@ bool GetDefaultBrowserCommand(BrowserLaunch& launch) {
     const DWORD room = std::min<DWORD>(DWORD(text.size() + 1), DWORD(std::size(launch.BrowserPath)));
     const DWORD n = GetFullPathNameW(text.c_str(), room, launch.BrowserPath, nullptr);
     if (n == 0 || n >= room) launch.BrowserPath[0] = 0;
+    return true;
+}
+
+namespace {
+
+constexpr UINT kTextServerUnreachable = 40601, kTextRegistrationCaption = 40607;
+constexpr DWORD kForceConnection = 1;
+
+void WarnUnreachable() {
+    const CXString text = TextResourceLoader::LoadStringW(kTextServerUnreachable);
+    const CXString caption = TextResourceLoader::LoadStringW(kTextRegistrationCaption);
+    MessageBoxW(nullptr, static_cast<const WCHAR*>(text), static_cast<const WCHAR*>(caption), MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
+bool CheckRegistrationServer(const WString& baseAddress) {
+    HMODULE wininet = LoadLibraryW(WTEXT("wininet.dll"));
+    if (!wininet) {
+        WarnUnreachable();
+        return false;
+    }
+    using AttemptConnect = DWORD(WINAPI*)(DWORD);
+    using CheckConnection = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD);
+    const auto attempt = reinterpret_cast<AttemptConnect>(GetProcAddress(wininet, "InternetAttemptConnect"));
+    const auto check = reinterpret_cast<CheckConnection>(GetProcAddress(wininet, "InternetCheckConnectionW"));
+    // The attempt brings a dial-up connection up where the machine needs one; that the machine is
+    // online still says nothing of this server, so the forced check decides either way.
+    if (attempt) attempt(0);
+    const bool reachable = !check || check(baseAddress.c_str(), kForceConnection, 0) != FALSE;
+    FreeLibrary(wininet);
+    if (!reachable) WarnUnreachable();
+    return reachable;
+}
+
+bool CheckRegistrationServer() { return CheckRegistrationServer(RegistrationBaseAddress()); }
+
+bool RunBrowser(const BrowserLaunch& launch) {
+    if (!launch.BrowserPath[0]) return false;
+    std::vector<WCHAR> commandLine(launch.CommandLine.begin(), launch.CommandLine.end());
+    commandLine.push_back(0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_RUNFULLSCREEN;
+    startup.wShowWindow = SW_SHOWMAXIMIZED;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(launch.BrowserPath, commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &started))
+        return false;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
     return true;
 }

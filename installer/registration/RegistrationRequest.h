@@ -33,3 +33,13 @@ void ReduceToModelNumber(RegistrationData& data);
 // The program the registry names for web addresses (quotes removed, upper case, cut after
 // ".EXE"), as a full path; false when the registry names none.
 bool GetDefaultBrowserCommand(BrowserLaunch& launch);
+
+// Whether the registration server can be reached: WinINet's connection attempt, then its forced
+// check of the base address (a missing check function counts as reachable). A server that cannot be reached
+// is told to the user (texts 40601 and 40607) and answers false.
+bool CheckRegistrationServer(const WString& baseAddress);
+bool CheckRegistrationServer();
+
+// Starts the browser program with the built command line (maximised, in a process group of its
+// own); true when it started. Only the program the registry names is started.
+bool RunBrowser(const BrowserLaunch& launch);

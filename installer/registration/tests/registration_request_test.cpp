@@ -6,10 +6,15 @@
 #include <windows.h>
 #include <winreg.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "RegistrationRequest.h"
+#include "ResourceLoader.h"
+#include "net/simulated_agents.h"
 #include "test_python.h"
 #include "win/plat.h"
 
@@ -132,6 +137,54 @@ TEST(RegistrationBrowser, TheRegistryNamesTheBrowserProgram) {
     RegCloseKey(key);
     ASSERT_TRUE(GetDefaultBrowserCommand(launch));
     EXPECT_EQ(utf8(launch.BrowserPath), "C:\\PROGRAM FILES\\BROWSE\\BROWSE.EXE");
+}
+
+}  // namespace
+
+namespace {
+
+// A TCP listener on 127.0.0.1 registered as the registration server's web port.
+TEST(RegistrationServer, ReachableOnlyWhenItsServerTakesTheConnection) {
+    ASSERT_TRUE(TextResourceLoader::Initialize(CXString(WTEXT("uitext01.dll")), true));
+    EXPECT_FALSE(CheckRegistrationServer(kBase)) << "nothing serves the host";
+    const auto server = m714e::test::capture("/usr/bin/python3 installer/registration/tests/registration_server.py start " +
+                                             plat::hostRoot().string());
+    ASSERT_EQ(server.status, 0) << server.out;
+    const uint16_t port = uint16_t(std::stoi(server.out));
+    ASSERT_TRUE(plat::net::registerSimulatedName("register.example", "192.0.2.40"));
+    ASSERT_TRUE(plat::net::registerSimulatedService("192.0.2.40", 80, port));
+    EXPECT_TRUE(CheckRegistrationServer(kBase));
+    m714e::test::capture("/usr/bin/python3 installer/registration/tests/registration_server.py stop " + plat::hostRoot().string());
+    EXPECT_FALSE(CheckRegistrationServer(kBase)) << "the server has stopped";
+}
+
+}  // namespace
+
+namespace {
+
+// The browser the registry names is started with the command line: a recorder program plays it.
+TEST(RegistrationBrowser, TheBrowserStartsWithTheRequest) {
+    const auto folder = plat::hostPath(WTEXT("C:\\Browser"));
+    std::filesystem::create_directories(folder);
+    const auto recorded = plat::hostRoot() / "browser-command-line";
+    {
+        std::ofstream recorder(folder / "browse.exe");
+        recorder << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << recorded.string() << "'\n";
+    }
+    std::filesystem::permissions(folder / "browse.exe", std::filesystem::perms::owner_all);
+    BrowserLaunch launch;
+    CopyField(launch.BrowserPath, 512, WTEXT("C:\\Browser\\browse.exe"));
+    BuildRegistrationUrl(launch, RegistrationData{}, kBase);
+    ASSERT_TRUE(RunBrowser(launch));
+    std::string line;
+    for (int i = 0; i < 5000 && line.empty(); ++i) {
+        std::ifstream in(recorded);
+        std::getline(in, line);
+        if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(line, utf8(launch.CommandLine.substr(launch.CommandLine.find(WCHAR(' ')) + 1)));
+    BrowserLaunch none;
+    EXPECT_FALSE(RunBrowser(none)) << "no browser named";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A channel reads its queue only through the registry, so a queue that is gone (its channel
 // destroyed on another thread) is never touched; the semaphore wait runs outside the mutex so
 // that the server keeps delivering while a channel waits.
-#include "InstallChannel.h"
+#include "ChannelObjects.h"
 
 #include <objbase.h>
 
@@ -61,10 +61,10 @@ WCHAR* TaskText(const WString& text) {
 
 }  // namespace
 
-_INSTXMonitor::_INSTXMonitor(int type, WCHAR* key, CZantoQueue* queue)
+CInstallChannel::CInstallChannel(int type, WCHAR* key, CZantoQueue* queue)
     : m_type(type), m_key(key), m_pending(nullptr), m_pendingLength(0), m_queue(queue) {}
 
-_INSTXMonitor::~_INSTXMonitor() {
+CInstallChannel::~CInstallChannel() {
     if (m_key) {
         CQueueRegistry& registry = ChannelRegistry();
         CQueueRegistry::Lock hold(registry);
@@ -75,7 +75,7 @@ _INSTXMonitor::~_INSTXMonitor() {
     delete[] m_pending;
 }
 
-HRESULT _INSTXMonitor::SendText(LPCWSTR address, int addressLimit, LPCWSTR text, int textLimit) {
+HRESULT CInstallChannel::SendText(LPCWSTR address, int addressLimit, LPCWSTR text, int textLimit) {
     if (!address || !text) return E_FAIL;
     uint32_t to = 0;
     if (!ParseDotted(Narrow(address, addressLimit).c_str(), to)) return E_FAIL;
@@ -94,7 +94,7 @@ HRESULT _INSTXMonitor::SendText(LPCWSTR address, int addressLimit, LPCWSTR text,
     return 0;
 }
 
-HRESULT _INSTXMonitor::TakeMessage(int* type, INSTMessageBlock** block) {
+HRESULT CInstallChannel::TakeMessage(int* type, INSTMessageBlock** block) {
     if (!block) return 0;
     *block = nullptr;
     if (!m_pending) return 0;
@@ -115,7 +115,7 @@ HRESULT _INSTXMonitor::TakeMessage(int* type, INSTMessageBlock** block) {
     return 0;
 }
 
-HRESULT _INSTXMonitor::WaitForMessage(int seconds, int* count) {
+HRESULT CInstallChannel::WaitForMessage(int seconds, int* count) {
     if (count) *count = 0;
     if (!m_key || seconds < 0) return 0;
     const DWORD budget = DWORD(seconds) * kMsPerSecond;
@@ -130,8 +130,9 @@ HRESULT _INSTXMonitor::WaitForMessage(int seconds, int* count) {
         {
             CQueueRegistry::Lock hold(registry);
             if (!hold.Held()) return 0;
+            // The key finds this channel's own queue or none: a stranger's is never waited on.
             CZantoQueue* queue = registry.Find(m_key);
-            if (!queue) return 0;
+            if (!queue || queue != m_queue) return 0;
             semaphore = queue->Semaphore();
         }
         if (WaitForSingleObject(semaphore, DWORD(budget - std::min<ULONGLONG>(spent, budget))) != WAIT_OBJECT_0) return 0;
@@ -161,9 +162,9 @@ HRESULT _INSTXMonitor::WaitForMessage(int seconds, int* count) {
     }
 }
 
-_INSTOBPStream::~_INSTOBPStream() { m_channels.RemoveAll(); }
+CInstallObject::~CInstallObject() { m_channels.RemoveAll(); }
 
-HRESULT _INSTOBPStream::CreateChannel(int type, _INSTXMonitor** channel) {
+HRESULT CInstallObject::CreateChannel(int type, _INSTXMonitor** channel) {
     if (!channel) return E_NOINTERFACE;
     *channel = nullptr;
     WCHAR* key = MakeQueueKey();
@@ -178,10 +179,10 @@ HRESULT _INSTOBPStream::CreateChannel(int type, _INSTXMonitor** channel) {
             return E_NOINTERFACE;
         }
     }
-    auto* made = new _INSTXMonitor(type, key, queue);
+    auto* made = new CInstallChannel(type, key, queue);
     m_channels.InsertItem(uint64_t(reinterpret_cast<uintptr_t>(made)), made);
     *channel = made;
     return 0;
 }
 
-HRESULT _INSTOBPStream::Reserved() { return 0; }
+HRESULT CInstallObject::Reserved() { return 0; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChannelMessage.h"
+#include "ChannelObjects.h"
 #include "IPConfig.h"
 #include "PrinterLists.h"
 #include "WalkUpThreads.h"
@@ -18,8 +19,8 @@ namespace {
 // The most thread handles one wait takes.
 constexpr size_t kThreadsPerWait = 5;
 
-_INSTOBPStream* g_installObject = nullptr;
-_INSTXMonitor* g_monitor = nullptr;
+CInstallObject* g_installObject = nullptr;
+CInstallChannel* g_monitor = nullptr;
 
 // The first interface's address, single-byte; false when the PC has no IPv4 interface.
 bool FirstInterface(std::string& address) {
@@ -85,7 +86,7 @@ extern "C" __declspec(dllexport) void WINAPI RunMod(HANDLE stopEvent) {
 }
 
 extern "C" __declspec(dllexport) _INSTOBPStream* WINAPI InstallInterface() {
-    g_installObject = new _INSTOBPStream;
+    g_installObject = new CInstallObject;
     return g_installObject;
 }
 
@@ -95,7 +96,7 @@ extern "C" __declspec(dllexport) void WINAPI ReleaseInterface() {
 }
 
 extern "C" __declspec(dllexport) _INSTXMonitor* WINAPI GetMonInterface() {
-    g_monitor = new _INSTXMonitor(0, nullptr, nullptr);
+    g_monitor = new CInstallChannel(0, nullptr, nullptr);
     return g_monitor;
 }
 

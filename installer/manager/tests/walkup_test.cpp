@@ -241,7 +241,7 @@ TEST_F(WalkUp, ALibraryWithoutAllItsExportsFindsNothing) {
 
 // The maker's server, when its class is there, carries the channel in place of netservice: a
 // stand-in class of this process plays it, with one device's query and confirmation.
-class StandInChannel : public IUnknown {
+class StandInChannel : public INetwardenChannel {
 public:
     explicit StandInChannel(std::vector<std::string> messages) : m_messages(std::move(messages)) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
@@ -251,11 +251,11 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
-    virtual HRESULT STDMETHODCALLTYPE WaitForMessage(int, int* count) {
+    HRESULT STDMETHODCALLTYPE WaitForMessage(int, int* count) override {
         *count = m_next < m_messages.size() ? 1 : 0;
         return S_OK;
     }
-    virtual HRESULT STDMETHODCALLTYPE TakeMessage(int* type, INSTMessageBlock** block) {
+    HRESULT STDMETHODCALLTYPE TakeMessage(int* type, INSTMessageBlock** block) override {
         *block = nullptr;
         if (m_next >= m_messages.size()) return S_OK;
         const std::string& m = m_messages[m_next++];
@@ -267,7 +267,7 @@ public:
         *block = made;
         return S_OK;
     }
-    virtual HRESULT STDMETHODCALLTYPE SendText(LPCWSTR address, int, LPCWSTR text, int) {
+    HRESULT STDMETHODCALLTYPE SendText(LPCWSTR address, int, LPCWSTR text, int) override {
         sent.push_back({utf8(address), utf8(text)});
         return S_OK;
     }
@@ -279,7 +279,7 @@ private:
     size_t m_next = 0;
 };
 
-class StandInService : public IUnknown {
+class StandInService : public INetwardenService {
 public:
     explicit StandInService(StandInChannel* channel) : m_channel(channel) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
@@ -289,8 +289,8 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
-    virtual HRESULT STDMETHODCALLTYPE Reserved() { return S_OK; }
-    virtual HRESULT STDMETHODCALLTYPE CreateChannel(int type, StandInChannel** channel) {
+    HRESULT STDMETHODCALLTYPE Reserved() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CreateChannel(int type, INetwardenChannel** channel) override {
         channels.push_back(type);
         if (!m_channel) return E_FAIL;
         m_channel->AddRef();

@@ -7,7 +7,7 @@
 
 #include "ChannelMessage.h"
 #include "ChannelQueue.h"
-#include "InstallChannel.h"
+#include "ChannelObjects.h"
 #include "WalkUpThreads.h"
 #include "loopback_peer.h"
 #include "net/simulated_agents.h"
@@ -113,7 +113,7 @@ TEST(UDPClient, ThreeAnswersQueuedBeforeTheSenderRunsGoOutInOrder) {
     ASSERT_TRUE(plat::net::registerSimulatedService("192.0.2.10", WalkUpChannel::kPort, device.port()));
     NetService::CUDPClient sender;
     ASSERT_EQ(sender.Open("192.0.2.50"), 0);
-    _INSTXMonitor channel(3, nullptr, nullptr);
+    CInstallChannel channel(3, nullptr, nullptr);
     const std::vector<std::string> answers{"first", "second", "third"};
     for (const std::string& a : answers) {
         const WString wide(a.begin(), a.end());
@@ -138,7 +138,7 @@ TEST(UDPClient, TheAnswerIsCutToItsLimit) {
     NetService::CUDPClient sender;
     ASSERT_EQ(sender.Open(nullptr), 0);
     ASSERT_TRUE(sender.Start());
-    _INSTXMonitor channel(3, nullptr, nullptr);
+    CInstallChannel channel(3, nullptr, nullptr);
     EXPECT_EQ(channel.SendText(WTEXT("192.0.2.10"), 200, WTEXT("abcdefgh"), 5), 0);
     EXPECT_EQ(channel.SendText(WTEXT("192.0.2.10junk"), 11, WTEXT("x"), 5), 0);
     std::string got;

@@ -93,7 +93,7 @@ protected:
     }
 
     // The messages the channel takes until `expected` came or `emptyRounds` waits found none.
-    std::vector<std::string> Collect(_INSTXMonitor* channel, size_t expected, int emptyRounds = 200) {
+    std::vector<std::string> Collect(_INSTXMonitor* channel, int channelType, size_t expected, int emptyRounds = 200) {
         std::vector<std::string> got;
         for (int empty = 0; got.size() < expected && empty < emptyRounds;) {
             int count = -1;
@@ -106,7 +106,7 @@ protected:
             INSTMessageBlock* block = nullptr;
             EXPECT_EQ(channel->TakeMessage(&type, &block), 0);
             if (!block) continue;
-            EXPECT_EQ(type, channel->GetType());
+            EXPECT_EQ(type, channelType);
             got.push_back(Narrow(block->Text, block->Length));
             EXPECT_EQ(block->Text[block->Length], 0) << "the text ends in a zero";
             CoTaskMemFree(block->Text);
@@ -139,7 +139,7 @@ TEST_F(NetService, AChannelTakesDatagramsLongerThanTenBytesOfItsType) {
     const std::string cut = Datagram(kOtherChannel, std::string("abcd\0efgh", 9));
     const std::string marker = Datagram(kOtherChannel, "the last one");
     ASSERT_TRUE(PeerSend(device, {ten, eleven, Datagram(kInstallationChannel, "abcd"), cut, marker}));
-    EXPECT_EQ(Collect(channel, 3), (std::vector<std::string>{eleven, Datagram(kOtherChannel, "abcd"), marker}));
+    EXPECT_EQ(Collect(channel, kOtherChannel, 3), (std::vector<std::string>{eleven, Datagram(kOtherChannel, "abcd"), marker}));
 }
 
 // The installation channel takes a query only from the address it names, on one of the PC's
@@ -168,7 +168,7 @@ TEST_F(NetService, TheInstallationChannelTakesAQueryOnlyFromTheAddressItNames) {
     const std::string answer = std::string("zanto\x01\x03", 7) + "3<type>1</type><user>walker</user>";
     std::vector<std::string> answers;
     std::thread peer([&] { EXPECT_TRUE(PeerSend(device, {query}, 1, &answers)); });
-    const auto got = Collect(channel, 1);
+    const auto got = Collect(channel, kInstallationChannel, 1);
     ASSERT_EQ(got, std::vector<std::string>{query}) << "only the query of the device it names";
     uint32_t address = 0;
     int type = -1, status = -1;
@@ -188,8 +188,8 @@ TEST_F(NetService, TwoChannelsEachGetACopyOfEveryDatagram) {
     ASSERT_EQ(object->CreateChannel(kOtherChannel, &second), 0);
     const std::string one = Datagram(kOtherChannel, "first datagram"), two = Datagram(kOtherChannel, "second one");
     ASSERT_TRUE(PeerSend(ServeDevice(kDevice), {one, two}));
-    EXPECT_EQ(Collect(first, 2), (std::vector<std::string>{one, two}));
-    EXPECT_EQ(Collect(second, 2), (std::vector<std::string>{one, two}));
+    EXPECT_EQ(Collect(first, kOtherChannel, 2), (std::vector<std::string>{one, two}));
+    EXPECT_EQ(Collect(second, kOtherChannel, 2), (std::vector<std::string>{one, two}));
 }
 
 TEST_F(NetService, AWaitWithNothingSentEndsAfterItsSecondsWithCountZero) {
@@ -215,6 +215,7 @@ TEST_F(NetService, TakeAndReleaseWithoutTheirObjectsDoNothing) {
     int count = -1;
     EXPECT_EQ(monitor->WaitForMessage(2, &count), 0);
     EXPECT_EQ(count, 0);
+    ReleaseMonInterface();
     _INSTXMonitor* channel = OpenChannel(kInstallationChannel);
     int type = 42;
     INSTMessageBlock* block = reinterpret_cast<INSTMessageBlock*>(&type);
@@ -248,7 +249,7 @@ TEST_F(NetService, OneServerHearsTheDeviceWhetherThePcHasOneInterfaceOrTwo) {
         _INSTXMonitor* channel = OpenChannel(kInstallationChannel);
         const std::string query = Query(kDevice, "M714e"), status = Status(kDevice, 2);
         ASSERT_TRUE(PeerSend(ServeDevice(kDevice), {query, status}));
-        EXPECT_EQ(Collect(channel, 3, 20), (std::vector<std::string>{query, status})) << two;
+        EXPECT_EQ(Collect(channel, kInstallationChannel, 3, 20), (std::vector<std::string>{query, status})) << two;
         StopRunMod();
         CloseChannels();
         ResetEvent(stop);
@@ -263,7 +264,7 @@ TEST_F(NetService, AFloodIsReadToTheQueuesBoundAndNothingIsOverwritten) {
     ASSERT_TRUE(PeerFlood(ServeDevice(kDevice), 1000, prefix));
     // The server drains the socket within a few of its passes.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto got = Collect(channel, 1000, 5);
+    const auto got = Collect(channel, kInstallationChannel, 1000, 5);
     ASSERT_EQ(got.size(), 100u);
     for (size_t n = 0; n < got.size(); ++n) EXPECT_EQ(got[n], prefix + "<seq>" + std::to_string(n) + "</seq>");
 }

@@ -141,6 +141,11 @@ bool DiscoverThroughServer(DeviceSearch* search, WString& found) {
     return true;
 }
 
+// An export of the library by name, or null.
+template <class F> F Bound(HMODULE library, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
 struct RunModStart {
     PFN_RunMod runMod;
     HANDLE stop, ended;
@@ -158,11 +163,11 @@ void DiscoverThroughLibrary(DeviceSearch* search, WString& found) {
     const WString path = Installer().ProgramFolder + WTEXT("netservice.dll");
     HMODULE library = LoadLibraryW(path.c_str());
     if (!library) return;
-    auto runMod = reinterpret_cast<PFN_RunMod>(GetProcAddress(library, "RunMod"));
-    auto install = reinterpret_cast<PFN_InstallInterface>(GetProcAddress(library, "InstallInterface"));
-    auto release = reinterpret_cast<PFN_ReleaseInterface>(GetProcAddress(library, "ReleaseInterface"));
-    auto releaseMonitor = reinterpret_cast<PFN_ReleaseMonInterface>(GetProcAddress(library, "ReleaseMonInterface"));
-    auto getMonitor = reinterpret_cast<PFN_GetMonInterface>(GetProcAddress(library, "GetMonInterface"));
+    auto runMod = Bound<PFN_RunMod>(library, "RunMod");
+    auto install = Bound<PFN_InstallInterface>(library, "InstallInterface");
+    auto release = Bound<PFN_ReleaseInterface>(library, "ReleaseInterface");
+    auto releaseMonitor = Bound<PFN_ReleaseMonInterface>(library, "ReleaseMonInterface");
+    auto getMonitor = Bound<PFN_GetMonInterface>(library, "GetMonInterface");
     if (!runMod || !install || !release || !releaseMonitor || !getMonitor) {
         FreeLibrary(library);
         return;

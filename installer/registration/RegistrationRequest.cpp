@@ -189,8 +189,8 @@ bool CheckRegistrationServer(const WString& baseAddress) {
     }
     using AttemptConnect = DWORD(WINAPI*)(DWORD);
     using CheckConnection = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD);
-    const auto attempt = reinterpret_cast<AttemptConnect>(GetProcAddress(wininet, "InternetAttemptConnect"));
-    const auto check = reinterpret_cast<CheckConnection>(GetProcAddress(wininet, "InternetCheckConnectionW"));
+    const auto attempt = reinterpret_cast<AttemptConnect>(reinterpret_cast<void*>(GetProcAddress(wininet, "InternetAttemptConnect")));
+    const auto check = reinterpret_cast<CheckConnection>(reinterpret_cast<void*>(GetProcAddress(wininet, "InternetCheckConnectionW")));
     // The attempt brings a dial-up connection up where the machine needs one; that the machine is
     // online still says nothing of this server, so the forced check decides either way.
     if (attempt) attempt(0);

@@ -8,6 +8,7 @@
 
 #include "ActivityIndicator.h"
 #include "BidiSetting.h"
+#include "PageMakerPpd.h"
 #include "DriverListBuilder.h"
 #include "ErrorMap.h"
 #include "InstallerContext.h"
@@ -293,7 +294,7 @@ void InstallPrinterDriver(PrinterInstallEngine* e) {
                 CopyField(r->Name, kept);
                 return;
             }
-            // The PageMaker copy comes with its own work; until then this step is left out.
+            CopyPageMakerPpdFiles(e->CoreRoot, e->Options);
             if (e->FinishScreenSlot && *e->FinishScreenSlot)
                 (*e->FinishScreenSlot)->AddPrinterEntry(r->Name, r->ShareName, pdl.c_str(), int(r->Reserved1), 0);
             if (const std::unique_ptr<XmlDomNode> bidi = find(e->AdminRoot, WTEXT("BidiSetting")); bidi && bidi->GetLongValue() != 0) {

@@ -11,6 +11,7 @@
 #include "discovery_face.h"
 #include "plat_usbscan.h"
 #include "tag_face.h"
+#include "walkup_face.h"
 #include "net/host_network.h"
 #include "net/simulated_agents.h"
 #include "win/plat.h"
@@ -342,11 +343,26 @@ void takeBootpReply(Addressing& a, m714e::device::DiscoveryFace& face, m714e::de
 // sends answered so far), passcode (the last passcode word as it came on the wire), passcode
 // reset (no wrong try counted, the panel open again), status, beacon PC (the discovery face's
 // beacon to the PC interface of that address), bootp PC (an unconfigured device's BOOTP request
-// to that PC interface) or address (the one it has now); the answer line.
-std::string control(m714e::device::Engine& engine, m714e::device::DiscoveryFace& face, Addressing& addressing,
-                    const std::string& line) {
+// to that PC interface), address (the one it has now), walkup (the panel's walk-up request: the
+// model query to the PC's walk-up port, the answer confirmed when it comes) or walkup answer (the
+// last answer recorded, in hexadecimal); the answer line.
+std::string control(m714e::device::Engine& engine, m714e::device::DiscoveryFace& face, m714e::device::WalkUpFace& walkUp,
+                    Addressing& addressing, const std::string& line) {
     const auto space = line.find(' ');
     const std::string verb = line.substr(0, space), arg = space == std::string::npos ? "" : line.substr(space + 1);
+    if (verb == "walkup" && arg.empty())
+        return walkUp.query() ? "ok" : "refused: no installer holds the walk-up port (or the device has no address)";
+    if (verb == "walkup" && arg == "answer") {
+        const std::vector<uint8_t> answer = walkUp.recordedAnswer();
+        if (answer.empty()) return "refused: no answer recorded";
+        std::string hex;
+        char two[3];
+        for (uint8_t b : answer) {
+            std::snprintf(two, sizeof two, "%02x", b);
+            hex += two;
+        }
+        return "ok answer " + hex;
+    }
     if (verb == "bootp" && !arg.empty())
         return sendBootpRequest(addressing, arg) ? "ok" : "refused: no BOOTP request to " + arg + " (the device has an address or " + arg + " is no PC interface)";
     if (verb == "address" && arg.empty()) return "ok address " + addressing.identity.address;
@@ -400,7 +416,7 @@ int runControl(int argc, char** argv) {
     if (line.empty()) {
         std::fprintf(stderr, "usage: m714e-device ctl [--folder F] glass|feeder PAPER | press N"
                              " | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode [reset] | status"
-                             " | beacon PC | bootp PC | address\n");
+                             " | beacon PC | bootp PC | address | walkup [answer]\n");
         return 2;
     }
     sockaddr_un addr{};
@@ -511,7 +527,7 @@ constexpr char kUsage[] =
     " [--feeder FILE,...|chart:NAME[xN]|none]"
     " [--folder DIR] [--snmp-port N] [--address A|0.0.0.0 [--model M] [--mac TEXT]]\n"
     "       m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book |"
-    " passcode [reset] | status | beacon PC | bootp PC | address\n"
+    " passcode [reset] | status | beacon PC | bootp PC | address | walkup [answer]\n"
     "       m714e-device passcode panel|scanfax [--folder DIR] < PASSCODE\n"
     "       m714e-device chart A4|Letter|Legal DPI OUT.png\n"
     "       m714e-device --help\n"
@@ -519,7 +535,9 @@ constexpr char kUsage[] =
     "until it is stopped or the program that started it ends. Paper: the A4 chart on the glass and\n"
     "three in the feeder unless told otherwise (image files at 600 dpi, PNM or PNG). With --snmp-port\n"
     "its SNMP agent answers on 127.0.0.1 at that port for as long as the device runs; with --address\n"
-    "its discovery and tag-message faces answer under that address, and so does its agent.\n"
+    "its discovery and tag-message faces answer under that address, and so does its agent; ctl walkup\n"
+    "asks the installer waiting on the walk-up port to install it, as its panel would, and confirms\n"
+    "the answer, which ctl walkup answer shows.\n"
     "ctl reaches a running device; chart writes a chart as the device sees it. passcode stores the\n"
     "panel's or the scan and fax lock's passcode (0 to 65535, 0 for none) read from standard input in\n"
     "the folder of a stopped device. Wrong passcodes past a few make the device busy for a doubling\n"
@@ -626,6 +644,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "m714e-device: the discovery face did not start for %s\n", faceOptions.address.c_str());
         return 2;
     }
+    m714e::device::WalkUpFace walkUp;
+    if (!faceOptions.address.empty() && faceOptions.address != kNoAddress &&
+        !walkUp.start(faceOptions.address, faceOptions.model, folder)) {
+        std::fprintf(stderr, "m714e-device: the walk-up face did not start for %s\n", faceOptions.address.c_str());
+        return 2;
+    }
     Agent agent;
     if (!snmpPort.empty() && !agent.start(folder, snmpPort, faceOptions.address, faceOptions.mac)) {
         std::fprintf(stderr, "m714e-device: the SNMP agent did not start on port %s\n", snmpPort.c_str());
@@ -667,8 +691,9 @@ int main(int argc, char** argv) {
         std::vector<pollfd> fds{{listener, POLLIN, 0},          {controlListener, POLLIN, 0},
                                 {face.fd(), POLLIN, 0},         {interruptListener, POLLIN, 0},
                                 {tags.fd(), POLLIN, 0},         {usbBulkListener, POLLIN, 0},
-                                {usbInterruptListener, POLLIN, 0}, {addressing.bootpFd, POLLIN, 0}};
-        constexpr size_t kFirstClient = 8;
+                                {usbInterruptListener, POLLIN, 0}, {addressing.bootpFd, POLLIN, 0},
+                                {walkUp.fd(), POLLIN, 0}};
+        constexpr size_t kFirstClient = 9;
         for (auto& [fd, _] : clients) fds.push_back({fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
         if (fds[3].revents & POLLIN) {
@@ -699,7 +724,7 @@ int main(int argc, char** argv) {
                 char ch;
                 pollfd p{c, POLLIN, 0};
                 while (line.size() < 256 && ::poll(&p, 1, 1000) > 0 && ::read(c, &ch, 1) == 1 && ch != '\n') line += ch;
-                const std::string answer = control(engine, face, addressing, line) + "\n";
+                const std::string answer = control(engine, face, walkUp, addressing, line) + "\n";
                 (void)!::write(c, answer.data(), answer.size());
                 ::close(c);
             }
@@ -707,6 +732,7 @@ int main(int argc, char** argv) {
         if (fds[2].revents & POLLIN) face.serve();
         if (fds[4].revents & POLLIN) tags.serve();
         if (fds[7].revents & POLLIN) takeBootpReply(addressing, face, tags, agent, folder);
+        if (fds[8].revents & POLLIN) walkUp.serve();
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];

@@ -102,6 +102,15 @@ WINBASEAPI BOOL WINAPI InternetGetLastResponseInfoW(LPDWORD lpdwError, LPWSTR lp
 // Ends a request still under way (its transfer stops before the call returns).
 WINBASEAPI BOOL WINAPI InternetCloseHandle(HINTERNET hInternet);
 
+// This machine is always online: ERROR_SUCCESS.
+WINBASEAPI DWORD WINAPI InternetAttemptConnect(DWORD dwReserved);
+// Whether the server of an http or https address takes a TCP connection on its port (80 or 443
+// unless the address names one), where the host root serves it; no cache, so a check with or
+// without FLAG_ICC_FORCE_CONNECTION connects. FALSE with ERROR_INTERNET_INVALID_URL for an
+// address it cannot read, ERROR_INTERNET_CANNOT_CONNECT for a server nothing answers.
+#define FLAG_ICC_FORCE_CONNECTION 0x00000001
+WINBASEAPI BOOL WINAPI InternetCheckConnectionW(LPCWSTR lpszUrl, DWORD dwFlags, DWORD dwReserved);
+
 #ifdef __cplusplus
 }
 #endif

@@ -20,7 +20,11 @@
 // address, which datagrams and connections to the interface address reach, and whose sockets are
 // reported (as senders and by getsockname) under the interface address; a privileged port
 // (below 1024) or one taken on that loopback address is served on another of its ports and
-// still reached and reported under its own number. Time-outs (SO_RCVTIMEO, SO_SNDTIMEO, select)
+// still reached and reported under its own number. The walk-up port (UDP 1203) bound on any
+// address is served on a loopback port of 127.0.0.1 that the host root names, one socket per
+// host root (another bind finds it in use), and is reached by what is sent to loopback, to an
+// interface address without a socket of its own on that port, to 255.255.255.255 and to the
+// broadcast address of a configured interface's subnet. Time-outs (SO_RCVTIMEO, SO_SNDTIMEO, select)
 // run on the platform clock. A raw ICMP socket sends echo requests through a Linux ICMP datagram
 // socket to loopback (a registered address's loopback) and receives the answers with an IPv4
 // header in front, as Windows does.

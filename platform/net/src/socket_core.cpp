@@ -39,6 +39,11 @@ constexpr uint16_t kFirstUnprivilegedPort = 1024;
 // Windows' connect gives up after its SYN retransmissions: 3 + 6 + 12 seconds.
 constexpr int64_t kConnectTimeoutMs = 21000;
 constexpr int kIpv4HeaderBytes = 20;
+// The ports a program binds on any address that this machine serves on a loopback port of their
+// own (kept in the host root under the any address), so that programs of different host roots
+// side by side each hold theirs: the walk-up channel's.
+constexpr uint16_t kServedAnyPorts[] = {1203};
+constexpr char kAnyAddress[] = "0.0.0.0";
 enum : int {
     eAccess = 10013, eFault = 10014, eInval = 10022, eWouldBlock = 10035, eNotSock = 10038, eMsgSize = 10040,
     eProtoNoSupport = 10043, eAfNoSupport = 10047, eAddrInUse = 10048, eAddrNotAvail = 10049, eNetUnreach = 10051,
@@ -144,11 +149,41 @@ void reportInterface(Endpoint& e) {
 bool isLoopback(const Endpoint& e) { return e.address[0] == 127; }
 bool isBroadcast(const Endpoint& e) { return e.address[3] == 255; }
 
+bool servedOnAny(uint16_t port) {
+    return std::find(std::begin(kServedAnyPorts), std::end(kServedAnyPorts), port) != std::end(kServedAnyPorts);
+}
+
+// The loopback port a socket bound on any address to a served port listens on; 0 when none does.
+uint16_t anyPortServing(uint16_t port) {
+    if (!servedOnAny(port)) return 0;
+    const uint16_t actual = interfacePortServing(kAnyAddress, port);
+    return actual == port ? 0 : actual;
+}
+
+// Whether a datagram to `to` reaches a socket of this PC bound on any address: sent to loopback,
+// to one of the PC's interfaces, or to the limited broadcast or that of one of its subnets.
+bool reachesAnyAddress(const Endpoint& to) {
+    if (isLoopback(to) || !interfaceLoopback(dotted(to.address)).empty()) return true;
+    if (!isBroadcast(to)) return false;
+    const uint32_t target = uint32_t(to.address[0]) << 24 | uint32_t(to.address[1]) << 16 |
+                            uint32_t(to.address[2]) << 8 | to.address[3];
+    if (target == 0xFFFFFFFFu) return true;
+    for (const HostInterface& i : hostNetwork().interfaces) {
+        uint8_t a[4], m[4];
+        if (!parseDottedIPv4(i.address, a) || !parseDottedIPv4(i.mask, m)) continue;
+        const uint32_t address = uint32_t(a[0]) << 24 | uint32_t(a[1]) << 16 | uint32_t(a[2]) << 8 | a[3];
+        const uint32_t mask = uint32_t(m[0]) << 24 | uint32_t(m[1]) << 16 | uint32_t(m[2]) << 8 | m[3];
+        if ((address | ~mask) == target) return true;
+    }
+    return false;
+}
+
 // Where a datagram to `to` goes on this machine: loopback as it is, a registered device's
 // address to its agent, a broadcast to every registered agent, one of the PC's configured
 // interfaces to its own loopback address, anything else nowhere.
 std::vector<sockaddr_in> destinations(const Endpoint& to, bool icmp) {
-    if (isLoopback(to)) return {toLinux(to)};
+    const uint16_t anyServed = icmp ? 0 : anyPortServing(to.port);
+    if (isLoopback(to)) return {anyServed ? loopback(1, anyServed) : toLinux(to)};
     std::vector<sockaddr_in> out;
     if (icmp) {
         out.assign(simulatedAgentsFor(dotted(to.address)).size(), loopback(1, 0));
@@ -159,7 +194,11 @@ std::vector<sockaddr_in> destinations(const Endpoint& to, bool icmp) {
     sockaddr_in own;
     if (out.empty() && !isBroadcast(to) && interfaceServedAt(to, own)) {
         own.sin_port = icmp ? 0 : htons(interfacePortServing(dotted(to.address), to.port));
+        // Nothing bound to the interface's own port: a socket bound on any address takes it.
+        if (anyServed && interfacePortServing(dotted(to.address), to.port) == to.port) own = loopback(1, anyServed);
         out.push_back(own);
+    } else if (anyServed && isBroadcast(to) && reachesAnyAddress(to)) {
+        out.push_back(loopback(1, anyServed));
     }
     return out;
 }
@@ -280,10 +319,33 @@ int close(Handle h, int& err) {
     return 0;
 }
 
+namespace {
+
+// A served port on any address: the loopback port the host root names for it when that one is
+// free again (its holder closed it or was killed), else a new one; held, the port is in use.
+int bindServedAny(Socket& s, uint16_t port, int& err) {
+    const uint16_t recorded = anyPortServing(port);
+    sockaddr_in a = loopback(1, recorded);
+    if (::bind(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        err = fromErrno(errno);
+        return -1;
+    }
+    socklen_t n = sizeof a;
+    ::getsockname(s.fd, reinterpret_cast<sockaddr*>(&a), &n);
+    s.servedAddress = kAnyAddress;
+    s.servedPort = port;
+    s.actualPort = ntohs(a.sin_port);
+    if (s.actualPort != recorded) setInterfacePort(s.servedAddress, port, s.actualPort);
+    return 0;
+}
+
+}  // namespace
+
 int bind(Handle h, const Endpoint& at, int& err) {
     auto s = find(h, err);
     if (!s) return -1;
     const bool any = !at.address[0] && !at.address[1] && !at.address[2] && !at.address[3];
+    if (any && servedOnAny(at.port) && !s->rawIcmp) return bindServedAny(*s, at.port, err);
     sockaddr_in a = any ? loopback(1, at.port) : toLinux(at);
     if (!any && !isLoopback(at) && !interfaceServedAt(at, a)) {
         err = eAddrNotAvail;
@@ -594,6 +656,11 @@ int localName(Handle h, Endpoint& at, int& err) {
     }
     std::memcpy(at.address, &a.sin_addr.s_addr, 4);
     at.port = ntohs(a.sin_port);
+    if (s->servedAddress == kAnyAddress) {
+        std::memset(at.address, 0, 4);
+        at.port = s->servedPort;
+        return 0;
+    }
     reportInterface(at);
     return 0;
 }

@@ -14,7 +14,11 @@
 #include <curl/curl.h>
 #include <curl/urlapi.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -622,6 +626,48 @@ WINBASEAPI BOOL WINAPI InternetCloseHandle(HINTERNET hInternet) {
     HINTERNET handle = hInternet;
     notify(*object, hInternet, INTERNET_STATUS_HANDLE_CLOSING, &handle, sizeof handle);
     return TRUE;
+}
+
+WINBASEAPI DWORD WINAPI InternetAttemptConnect(DWORD) { return ERROR_SUCCESS; }
+
+WINBASEAPI BOOL WINAPI InternetCheckConnectionW(LPCWSTR lpszUrl, DWORD, DWORD) {
+    if (!lpszUrl) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    CURLU* url = curl_url();
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    const bool read = url && curl_url_set(url, CURLUPART_URL, narrow(lpszUrl).c_str(), 0) == CURLUE_OK &&
+                      curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                      curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+                      curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK &&
+                      (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0);
+    const std::string server = read ? host : "";
+    const long number = read ? std::strtol(port, nullptr, 10) : 0;
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(url);
+    if (!read || number <= 0 || number > 65535) {
+        SetLastError(ERROR_INTERNET_INVALID_URL);
+        return FALSE;
+    }
+    const int serving = servingPort(server, INTERNET_PORT(number));
+    bool connected = false;
+    if (serving > 0) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(uint16_t(serving));
+        // Loopback answers a connect at once, with the connection or a refusal.
+        connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        if (fd >= 0) ::close(fd);
+    }
+    SetLastError(connected ? ERROR_SUCCESS : DWORD(ERROR_INTERNET_CANNOT_CONNECT));
+    return connected ? TRUE : FALSE;
 }
 
 }  // extern "C"

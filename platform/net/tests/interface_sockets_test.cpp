@@ -241,3 +241,49 @@ TEST_F(InterfaceSockets, AnAddressThatIsNoInterfaceCannotBeBound) {
 }
 
 }  // namespace
+
+// The walk-up port bound on any address: one socket a host root holds it (another bind finds it
+// in use), it hears what is sent to an interface, to a subnet's broadcast or to loopback, and it
+// is reported under its own number; closed, the port is free again.
+TEST_F(InterfaceSockets, TheWalkUpPortOnAnyAddressIsHeldOnceAndHearsItsSubnets) {
+    PFN_setsockopt setsockoptOf = nullptr;
+    bind(setsockoptOf, "setsockopt");
+    constexpr uint16_t kWalkUp = 1203;
+    uint16_t port = kWalkUp;
+    const SOCKET server = bound("0.0.0.0", port);
+    ASSERT_NE(server, INVALID_SOCKET);
+    EXPECT_EQ(port, kWalkUp) << "reported under its own number";
+    uint16_t again = kWalkUp;
+    EXPECT_EQ(bound("0.0.0.0", again), INVALID_SOCKET);
+    EXPECT_EQ(WSAGetLastError(), WSAEADDRINUSE);
+
+    uint16_t senderPort = 0;
+    const SOCKET sender = bound(kSecond, senderPort);
+    ASSERT_NE(sender, INVALID_SOCKET);
+    const BOOL on = TRUE;
+    ASSERT_EQ(setsockoptOf(sender, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on), 0);
+    const struct {
+        const char* to;
+        const char* bytes;
+        bool heard;
+    } cases[] = {
+        {kFirst, "to an interface", true},
+        {"192.168.1.255", "to the first subnet", true},
+        {"10.0.255.255", "to the second subnet", true},
+        {"255.255.255.255", "to everyone", true},
+        {"127.0.0.1", "on loopback", true},
+        {"172.16.9.255", "to a subnet the PC is not on", false},
+    };
+    for (const auto& c : cases) {
+        send(sender, c.to, kWalkUp, c.bytes);
+        std::string from;
+        EXPECT_EQ(take(server, &from), c.heard ? c.bytes : "") << c.to;
+        if (c.heard) {
+            EXPECT_EQ(from, std::string(kSecond) + ":" + std::to_string(senderPort)) << c.to;
+        }
+    }
+    closesocket(server);
+    std::erase(open_, server);
+    uint16_t reopened = kWalkUp;
+    EXPECT_NE(bound("0.0.0.0", reopened), INVALID_SOCKET) << "free again once closed";
+}

@@ -36,6 +36,8 @@ struct InstallerContext {
     CPrinterList FoundPrinters;
     // The device being installed and the finish screen that records the outcome (not owned).
     CommunicationsLibrary::Printer* SelectedPrinter = nullptr;
+    // The device the scanner road installs; its record takes the installed device's name.
+    CommunicationsLibrary::Printer* SelectedScanner = nullptr;
     class CFinish* FinishScreen = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "CommRecords.h"
 #include "MISCRoutines.h"
@@ -39,6 +40,10 @@ struct InstallerContext {
     // The device the scanner road installs; its record takes the installed device's name.
     CommunicationsLibrary::Printer* SelectedScanner = nullptr;
     class CFinish* FinishScreen = nullptr;
+    // The scanner road's own finish record, and the programs (with their argument texts, a
+    // parallel list) its engine asks to start once the scanner installation has succeeded.
+    class CFinish* ScanFinishScreen = nullptr;
+    std::vector<WString> ProgramsToRun, ProgramArguments;
 };
 
 // The settings of the process; the start values are those before anything sets them.

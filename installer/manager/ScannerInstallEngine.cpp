@@ -153,6 +153,8 @@ bool fetch(ScannerInstallEngine* e, const WCHAR* group, WCHAR* folder) {
         const size_t slash = resolved.rfind(WTEXT('\\'));
         if (slash != WString::npos) resolved.resize(slash + 1);
     }
+    // File names are joined to the folder directly, so a folder ends in its separator.
+    if (!resolved.empty() && resolved.back() != WTEXT('\\')) resolved += WTEXT('\\');
     MiscText::Copy(folder, 260, resolved.c_str());
     return true;
 }
@@ -216,7 +218,7 @@ bool recordMachineDevice(ScannerInstallEngine* e, CommunicationsLibrary::Printer
         for (DWORD i = 0;; ++i) {
             DWORD chars = 260;
             if (RegEnumKeyExW(key, i, sub, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-            WCHAR id[64] = {};
+            WCHAR id[66] = {};
             DWORD bytes = sizeof id - sizeof(WCHAR);
             if (RegGetValueW(key, sub, WTEXT("DeviceID"), RRF_RT_REG_SZ, nullptr, id, &bytes) == ERROR_SUCCESS &&
                 sameText(id, t->IPAddress)) {
@@ -249,7 +251,7 @@ bool recordMachineDevice(ScannerInstallEngine* e, CommunicationsLibrary::Printer
                 for (DWORD i = 0; !clash; ++i) {
                     DWORD chars = 260;
                     if (RegEnumKeyExW(all, i, sub, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-                    WCHAR name[64] = {};
+                    WCHAR name[66] = {};
                     DWORD bytes = sizeof name - sizeof(WCHAR);
                     clash = RegGetValueW(all, sub, WTEXT("DeviceName"), RRF_RT_REG_SZ, nullptr, name, &bytes) == ERROR_SUCCESS &&
                             sameText(name, t->Name);

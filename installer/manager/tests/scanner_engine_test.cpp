@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "DeviceProgramHost.h"
 #include "InstallerContext.h"
+#include "SilentInstall.h"
 #include "ResourceLoader.h"
 #include "ScannerInstallEngine.h"
 #include "test_command.h"
@@ -456,6 +458,33 @@ TEST_F(ScannerEngine, TheUsbRoadStoresItsInfAndGivesTheDeviceItsDriver) {
     }
     EXPECT_EQ(withDriver, 1);
     SetupDiDestroyDeviceInfoList(set);
+}
+
+// The unattended road of the scanner phase: the device named on the command line is identified
+// over SNMP as a scanner model and its scan drivers installed, no screen shown on success.
+TEST_F(ScannerEngine, TheCommandLineTargetInstallsTheScanDriversWithoutAScreen) {
+    netcomm::test::DeviceHost device;
+    ASSERT_TRUE(device.start("192.0.2.10"));
+    list.RemoveAll();
+    record.SelectedScanner = nullptr;
+    Installer().ScannerPhase = 1;
+    Installer().ForceScannerDetection = 1;
+    Installer().InstallType = 2;
+    Installer().ScanDriverToUse = 1;
+    EXPECT_EQ(RunSilentInstall(record, WString(u"/INSTALLTYPE:SCANNER_ONLY /PRINTER:192.0.2.10")), 1);
+    EXPECT_EQ(Installer().ScannerInstallResult, 1) << utf8(finish.Message.c_str());
+    ASSERT_NE(record.SelectedScanner, nullptr);
+    EXPECT_EQ(record.SelectedScanner->Reserved4, 1u);
+    ASSERT_EQ(finish.Entries.size(), 1u);
+    EXPECT_EQ(utf8(finish.Entries[0].Kind.c_str()), "TWAIN");
+    EXPECT_EQ(text(HKEY_LOCAL_MACHINE, subkey(0), u"DeviceID"), u"192.0.2.10");
+    EXPECT_EQ(registrations(), 1);
+    // An address nothing answers at is no scanner: back to the wizard, nothing installed.
+    renew(finish);
+    record.ScanFinishScreen = &finish;
+    EXPECT_EQ(RunSilentInstall(record, WString(u"/INSTALLTYPE:SCANNER_ONLY /PRINTER:192.0.2.99")), 0);
+    EXPECT_EQ(utf8(Installer().CommandLine.c_str()), "/INSTALLTYPE:SCANNER_ONLY");
+    EXPECT_TRUE(finish.Entries.empty());
 }
 
 }  // namespace

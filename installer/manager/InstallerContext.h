@@ -43,6 +43,7 @@ struct InstallerContext {
     // The scanner road's own finish record, and the programs (with their argument texts, a
     // parallel list) its engine asks to start once the scanner installation has succeeded.
     class CFinish* ScanFinishScreen = nullptr;
+    class CFinish* ScanFinishOwner = nullptr;  // the one the scanner wizard made; the record deletes it
     std::vector<WString> ProgramsToRun, ProgramArguments;
 };
 

@@ -10,6 +10,9 @@ inline constexpr char kMakerMibRoot[] = "1.3.6.1.4.1.32473";
 inline constexpr char kSupportedModelOid[] = "1.3.6.1.4.1.32473.1.714";
 static_assert(sizeof kSupportedModelOid - 1 == 23, "the model identifier is 23 characters");
 inline constexpr char kSupportedModelName[] = "Corvane M714e";
+// The object a device answers only when it has a scanner unit (with the unit's name); the
+// installer asks it before it installs scan drivers for a network device.
+inline constexpr char kScannerPresenceOid[] = "1.3.6.1.4.1.32473.8.52.3.1.0";
 // The default of the community setting.
 inline constexpr char kDefaultCommunity[] = "public";
 

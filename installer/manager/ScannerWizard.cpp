@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "AdminMessage.h"
 #include "DeviceSearch.h"
 #include "FinishRecord.h"
 #include "FreeSpaceCheck.h"
@@ -165,6 +166,19 @@ void RunScannerWizard(InstallerContext& context) {
     s.WalkUpInstallType = walkUp ? int(walkUp->GetLongValue()) : 0;
     if (RunSilentInstall(context, s.CommandLine)) return;
     if (s.InstallType == 2) {
+        // The administrator's message, when the Admin document has both its texts.
+        const std::unique_ptr<XmlDomNode> caption = find(context.AdminRoot.get(), WTEXT("Admin_Defined_Dialog_Caption"));
+        const std::unique_ptr<XmlDomNode> message = find(context.AdminRoot.get(), WTEXT("Admin_Message"));
+        if (caption && message) {
+            int answer = 0;
+            ShowAdminMessageDialog(s.Instance, s.BannerSmall, textOf(context.AdminRoot.get(), WTEXT("Admin_Defined_Dialog_Caption"), 1023).c_str(),
+                                   textOf(context.AdminRoot.get(), WTEXT("Admin_Message"), 1023).c_str(),
+                                   loadText(kScanTextGoOn).c_str(), loadText(kScanTextLeave).c_str(), &answer);
+            if (answer == 2) {
+                ReleaseProcessResources();
+                ExitProcess(0);
+            }
+        }
         WString needed = textOf(context.AdminRoot.get(), WTEXT("FreeSpaceNeeded"), 259);
         if (needed.empty()) needed = WTEXT("0");
         if (!CheckWizardFreeSpace(needed.c_str())) return;

@@ -15,6 +15,8 @@ enum ScannerWizardText : UINT {
     kScanTextNotOnServer = 40429,
     kScanTextCancelled = 40847,
     kScanTextNoScanner = 40848,
+    kScanTextGoOn = 1260,
+    kScanTextLeave = 172,
 };
 
 // The word of the operating system in scanner configuration keys ("XP", "VISTA64", ...).

@@ -23,6 +23,8 @@
 #include "SilentInstall.h"
 #include "ResourceLoader.h"
 #include "ScannerInstallEngine.h"
+#include "ScannerWizard.h"
+#include "plat_ui.h"
 #include "test_command.h"
 #include "test_files.h"
 #include "win/plat.h"
@@ -127,6 +129,26 @@ std::u16string subkey(int n) {
     return kMachineKey + plat::fromUtf8(digits);
 }
 
+// How many USB functions have a driver, each checked to be the USB INF's.
+int usbFunctionsWithDriver() {
+    HDEVINFO set = SetupDiGetClassDevsW(nullptr, u"USB", nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    int withDriver = 0;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &data); ++i) {
+        HKEY key = SetupDiOpenDevRegKey(set, &data, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ);
+        if (reinterpret_cast<HANDLE>(key) == INVALID_HANDLE_VALUE) continue;
+        ++withDriver;
+        WCHAR section[64] = {};
+        DWORD bytes = sizeof section - 2;
+        EXPECT_EQ(RegGetValueW(key, nullptr, u"InfSection", RRF_RT_REG_SZ, nullptr, section, &bytes), ERROR_SUCCESS);
+        EXPECT_EQ(utf8(section), "Usb.Install");
+        RegCloseKey(key);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return withDriver;
+}
+
 class ScannerEngine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -201,6 +223,24 @@ protected:
         ScannerInstallEngine engine(&list, record.AdminRoot.get(), record.ModelRoot.get(), record.FilesRoot.get(),
                                     record.Options.get(), &record);
         RunScannerInstall(&engine, mode);
+    }
+    // The M714e on USB and the medium's USB group with the fixed INF naming its scanner function.
+    void usbMedium() {
+        ASSERT_TRUE(plat::usb::attachM714e());
+        // The medium's USB group with the fixed INF naming the scanner function.
+        const plat::usb::Device d = plat::usb::m714eDevice();
+        char id[64];
+        std::snprintf(id, sizeof id, "USB\\VID_%04X&PID_%04X&MI_01", d.vendor, d.product);
+        const std::u16string folder = Installer().RootFolder + u"\\Drivers\\ScanTest\\USB";
+        m714e::test::put(host(folder + u"\\q47qusbs.inf"),
+                         std::string("[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Image\r\n"
+                                     "ClassGUID={6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\r\nProvider=Corvane\r\n"
+                                     "[Manufacturer]\r\nCorvane=Models,NTamd64\r\n[Models.NTamd64]\r\n\"Corvane M714e USB\"=Usb.Install,") +
+                             id + "\r\n[Usb.Install]\r\n");
+        setElement("ZantoInstallerFiles.xml", "USBScanFiles",
+                   "<FileGroupPath_CD>Drivers\\ScanTest\\USB</FileGroupPath_CD><FileGroupPath_TP>\\ZantoDrivers\\USB</FileGroupPath_TP>"
+                   "<FileGroupIsFolder_CD>1</FileGroupIsFolder_CD>");
+        setElement("ZantoInstallerModel.xml", "GenericModelName", "Corvane M714e");
     }
     int registrations() {
         const DWORD n = number(HKEY_CURRENT_USER, u"Software\\Corvane\\ScanRegisterProbe", u"Count");
@@ -415,21 +455,7 @@ TEST_F(ScannerEngine, ABackgroundTaskThatNeverLetsGoIsGivenUpAfterThirtySeconds)
 }
 
 TEST_F(ScannerEngine, TheUsbRoadStoresItsInfAndGivesTheDeviceItsDriver) {
-    ASSERT_TRUE(plat::usb::attachM714e());
-    // The medium's USB group with the fixed INF naming the scanner function.
-    const plat::usb::Device d = plat::usb::m714eDevice();
-    char id[64];
-    std::snprintf(id, sizeof id, "USB\\VID_%04X&PID_%04X&MI_01", d.vendor, d.product);
-    const std::u16string folder = Installer().RootFolder + u"\\Drivers\\ScanTest\\USB";
-    m714e::test::put(host(folder + u"\\q47qusbs.inf"),
-                     std::string("[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Image\r\n"
-                                 "ClassGUID={6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\r\nProvider=Corvane\r\n"
-                                 "[Manufacturer]\r\nCorvane=Models,NTamd64\r\n[Models.NTamd64]\r\n\"Corvane M714e USB\"=Usb.Install,") +
-                         id + "\r\n[Usb.Install]\r\n");
-    setElement("ZantoInstallerFiles.xml", "USBScanFiles",
-               "<FileGroupPath_CD>Drivers\\ScanTest\\USB</FileGroupPath_CD><FileGroupPath_TP>\\ZantoDrivers\\USB</FileGroupPath_TP>"
-               "<FileGroupIsFolder_CD>1</FileGroupIsFolder_CD>");
-    setElement("ZantoInstallerModel.xml", "GenericModelName", "Corvane M714e");
+    usbMedium();
     load();
     record.ScanFinishScreen = &finish;
     const size_t before = list.GetSize();
@@ -442,22 +468,7 @@ TEST_F(ScannerEngine, TheUsbRoadStoresItsInfAndGivesTheDeviceItsDriver) {
     EXPECT_EQ(utf8(finish.Entries[0].Name.c_str()), "Corvane M714e");
     EXPECT_EQ(utf8(finish.Entries[0].Kind.c_str()), "TWAIN");
     // The scanner function's node has its driver, read back from its driver key.
-    HDEVINFO set = SetupDiGetClassDevsW(nullptr, u"USB", nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
-    SP_DEVINFO_DATA data{};
-    data.cbSize = sizeof data;
-    int withDriver = 0;
-    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &data); ++i) {
-        HKEY key = SetupDiOpenDevRegKey(set, &data, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ);
-        if (reinterpret_cast<HANDLE>(key) == INVALID_HANDLE_VALUE) continue;
-        ++withDriver;
-        WCHAR section[64] = {};
-        DWORD bytes = sizeof section - 2;
-        EXPECT_EQ(RegGetValueW(key, nullptr, u"InfSection", RRF_RT_REG_SZ, nullptr, section, &bytes), ERROR_SUCCESS);
-        EXPECT_EQ(utf8(section), "Usb.Install");
-        RegCloseKey(key);
-    }
-    EXPECT_EQ(withDriver, 1);
-    SetupDiDestroyDeviceInfoList(set);
+    EXPECT_EQ(usbFunctionsWithDriver(), 1);
 }
 
 // The unattended road of the scanner phase: the device named on the command line is identified
@@ -485,6 +496,37 @@ TEST_F(ScannerEngine, TheCommandLineTargetInstallsTheScanDriversWithoutAScreen) 
     EXPECT_EQ(RunSilentInstall(record, WString(u"/INSTALLTYPE:SCANNER_ONLY /PRINTER:192.0.2.99")), 0);
     EXPECT_EQ(utf8(Installer().CommandLine.c_str()), "/INSTALLTYPE:SCANNER_ONLY");
     EXPECT_TRUE(finish.Entries.empty());
+}
+
+// A USB device handed over by the device's web page goes to the USB road without any device
+// screen: the finish screen is the one window the wizard shows.
+TEST_F(ScannerEngine, AHandedOverUsbDeviceIsInstalledWithoutADeviceScreen) {
+    usbMedium();
+    setElement("ZantoInstallerModel.xml", "TempDeviceIDKey", "Software\\Zanto\\DeviceHandOver");
+    load();
+    record.ScanFinishScreen = &finish;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Zanto\\DeviceHandOver", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"DeviceID", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"USB"), 8);
+    RegCloseKey(key);
+    Installer().InstallType = 2;
+    Installer().CommandLine.clear();
+    std::vector<std::string> shown;
+    plat::ui::addModalSteps({[&](HWND dialog) {
+        WCHAR title[256] = {};
+        GetWindowTextW(dialog, title, 256);
+        shown.push_back(utf8(title));
+        EndDialog(dialog, 0);
+    }});
+    RunScannerWizard(record);
+    plat::ui::clearModalSteps();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Installer().ScannerInstallResult, 1) << utf8(finish.Message.c_str());
+    ASSERT_EQ(finish.Entries.size(), 1u);
+    EXPECT_EQ(usbFunctionsWithDriver(), 1);
+    EXPECT_FALSE(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Zanto\\DeviceHandOver", 0, KEY_READ, &key) == ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -127,9 +127,11 @@ int Windows2000NetworkSelection(int selection, int productType) {
     }
 }
 
-bool ScannerIsPresent(const CommunicationsLibrary::Printer& device) {
+bool ScannerIsPresent(const CommunicationsLibrary::Printer& device) { return ScannerAnswersAt(device.Port); }
+
+bool ScannerAnswersAt(const WCHAR* text) {
     char address[CommunicationsLibrary::kTextUnits * 3] = {};
-    WideCharToMultiByte(CP_UTF8, 0, device.Port, -1, address, int(sizeof address) - 1, nullptr, nullptr);
+    if (text) WideCharToMultiByte(CP_UTF8, 0, text, -1, address, int(sizeof address) - 1, nullptr, nullptr);
     if (!address[0]) return false;
     SimpleOID item;
     CopyFieldA(item.OID, kOidTextUnits, m714e::model::kScannerPresenceOid);

@@ -28,6 +28,8 @@ void SettleScanDriverSelection(const InstallerContext& record);
 // The selection for network scanning on Windows 2000: the WIA bit goes (4 and 6 -> 2, 5 and 7 -> 3),
 // and 2 becomes 3 when the product type is 0.
 int Windows2000NetworkSelection(int selection, int productType);
-// Whether the device at the record's port address answers the scanner-presence object.
+// Whether the device at the address answers the scanner-presence object with a value.
+bool ScannerAnswersAt(const WCHAR* address);
+// The same asked at the record's port address.
 bool ScannerIsPresent(const CommunicationsLibrary::Printer& device);
 void RunScannerWizard(InstallerContext& record);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DeviceProgramHost.h"
+#include "DeviceSearch.h"
 #include "InstallerContext.h"
 #include "MicrosoftXmlParser.h"
 #include "ScannerWizard.h"
@@ -117,6 +118,33 @@ TEST_F(ScannerWizardDecisions, TheSimulatedDeviceSaysItHasAScanner) {
     EXPECT_TRUE(ScannerIsPresent(present));
     EXPECT_FALSE(ScannerIsPresent(absent));
     EXPECT_FALSE(ScannerIsPresent(CommunicationsLibrary::Printer()));
+}
+
+// The scanner phase's network search offers a network device only when it answers the
+// scanner-presence object: a listed address nothing answers at is taken out, the M714e stays.
+TEST_F(ScannerWizardDecisions, TheScannerListHoldsOnlyDevicesThatSayTheyScan) {
+    netcomm::test::DeviceHost device;
+    ASSERT_TRUE(device.start("192.0.2.10"));
+    Installer().ScannerPhase = 1;
+    Installer().ProductType = 1;
+    Document model("<InstallerModel><ScannerToInstall><Scanner>Corvane M714e</Scanner>"
+                   "<SysObjectID>1.3.6.1.4.1.32473.1.714</SysObjectID></ScannerToInstall></InstallerModel>");
+    CPrinterList found;
+    CommunicationsLibrary::Printer silent;
+    CopyFieldA(silent.IPAddress, "192.0.2.99");
+    CopyFieldA(silent.ConnectionType, "IP");
+    found.AddItem(&silent);
+    DeviceSearch search(&found, nullptr, model.root.get());
+    PrepareDeviceSearch(&search);
+    (void)RunNetworkSearch(&search);
+    bool m714e = false;
+    for (size_t i = 0; i < found.GetSize(); ++i) {
+        const std::string address = plat::toUtf8(reinterpret_cast<const char16_t*>(found.GetItem(i)->IPAddress));
+        EXPECT_NE(address, "192.0.2.99");
+        m714e = m714e || address == "192.0.2.10";
+    }
+    EXPECT_TRUE(m714e);
+    found.RemoveAll();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ResourceLoader.h"
 #include "SNMPTransaction.h"
 #include "SubNetScan.h"
+#include "ScannerWizard.h"
 
 namespace {
 
@@ -108,7 +109,18 @@ int RunNetworkSearch(DeviceSearch* s) {
         count = s->NetworkSearch->QueryLocalSubnet(s->FoundPrinters);
         busy.StopActivity();
     }
-    return ApplyDuplicateRule(s->FoundPrinters, count);
+    count = ApplyDuplicateRule(s->FoundPrinters, count);
+    // In the scanner phase a network device is offered only when it says it has a scanner.
+    if (scanner && Installer().ProductType == 1 && s->FoundPrinters) {
+        for (size_t i = 0; i < s->FoundPrinters->GetSize();) {
+            const Printer* p = s->FoundPrinters->GetItem(i);
+            if (WStringView(p->ConnectionType) == WStringView(WTEXT("IP")) && !ScannerAnswersAt(p->IPAddress))
+                s->FoundPrinters->RemoveItem(i);
+            else
+                ++i;
+        }
+    }
+    return count;
 }
 
 int MergeNewPrinters(DeviceSearch* s) {

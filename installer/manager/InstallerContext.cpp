@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "FinishRecord.h"
 #include "InstallPathRule.h"
 #include "Requirements.h"
 #include "ResourceLoader.h"
@@ -160,6 +161,9 @@ void ResetInstallerSettings() {
 }
 
 InstallerContext::~InstallerContext() {
+    delete ScanFinishOwner;
+    ScanFinishOwner = nullptr;
+    ScanFinishScreen = nullptr;
     Options.reset();
     FilesRoot.reset();
     ModelRoot.reset();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "CommRecords.h"
 #include "MISCRoutines.h"
@@ -36,7 +37,14 @@ struct InstallerContext {
     CPrinterList FoundPrinters;
     // The device being installed and the finish screen that records the outcome (not owned).
     CommunicationsLibrary::Printer* SelectedPrinter = nullptr;
+    // The device the scanner road installs; its record takes the installed device's name.
+    CommunicationsLibrary::Printer* SelectedScanner = nullptr;
     class CFinish* FinishScreen = nullptr;
+    // The scanner road's own finish record, and the programs (with their argument texts, a
+    // parallel list) its engine asks to start once the scanner installation has succeeded.
+    class CFinish* ScanFinishScreen = nullptr;
+    class CFinish* ScanFinishOwner = nullptr;  // the one the scanner wizard made; the record deletes it
+    std::vector<WString> ProgramsToRun, ProgramArguments;
 };
 
 // The settings of the process; the start values are those before anything sets them.

@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "AdminMessage.h"
+#include "ScannerWizard.h"
 
 const WCHAR* const kInstallerMutexName = WTEXT("ZTOINSTALLER_MUTEX");
 
@@ -22,14 +23,11 @@ bool sameNoCase(WStringView a, const WCHAR* b) {
     return true;
 }
 
-// The scanner path's screens come with its wizard; nothing of it runs yet.
-void noWizard(InstallerContext&) {}
-
 void exitHandler() { ReleaseProcessResources(); }
 
 }  // namespace
 
-InstallerWizards BuiltWizards() { return {RunPrinterWizard, noWizard}; }
+InstallerWizards BuiltWizards() { return {RunPrinterWizard, RunScannerWizard}; }
 
 void SettleInstallType(const WCHAR* commandLine) {
     InstallerSettings& s = Installer();

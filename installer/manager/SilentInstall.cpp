@@ -13,6 +13,7 @@
 #include "MISCText.h"
 #include "PrinterInstallEngine.h"
 #include "ResourceLoader.h"
+#include "ScannerInstallEngine.h"
 
 namespace {
 
@@ -68,6 +69,14 @@ void installSelected(InstallerContext& record, size_t index, int mode) {
     PrinterInstallEngine engine(&record.FoundPrinters, record.AdminRoot.get(), record.ModelRoot.get(), record.FilesRoot.get(),
                                 record.CoreRoot.get(), record.Options.get(), &record.SelectedPrinter, &record.FinishScreen);
     PerformPrinterInstall(&engine, mode);
+}
+
+void installScanner(InstallerContext& record, size_t index) {
+    record.SelectedScanner = record.FoundPrinters.GetItem(index);
+    record.SelectedScanner->Reserved4 = 1;
+    ScannerInstallEngine engine(&record.FoundPrinters, record.AdminRoot.get(), record.ModelRoot.get(), record.FilesRoot.get(),
+                                record.Options.get(), &record);
+    RunScannerInstall(&engine, kScanInstallNetwork);
 }
 
 // One test page for every recorded queue, each started through printui without waiting.
@@ -174,8 +183,6 @@ int RunSilentInstall(InstallerContext& record, WString line) {
         const bool singleCheck = sameNoCase(SilentSwitchValue(line, singleName, false, found), WTEXT("TRUE"));
         const WString target = SilentSwitchValue(line, targetName, false, found);
         if (!found) return 0;
-        // The scanner's own engine comes with the scanner wizard; its unattended road with it.
-        if (scanner) return backToWizard();
         DeviceSearch search(&record.FoundPrinters, record.AdminRoot.get(), record.ModelRoot.get());
         PrepareDeviceSearch(&search);
         WCHAR resolved[260] = {};
@@ -185,8 +192,21 @@ int RunSilentInstall(InstallerContext& record, WString line) {
         }
         const int index = IdentifyPrinterAtAddress(&search, nullptr, target.c_str());
         if (index < 0) {
-            MessageBoxW(nullptr, loadText(kTextPrinterNotFound).c_str(), loadText(kTextNotFoundCaption).c_str(), MB_ICONERROR);
+            MessageBoxW(nullptr, loadText(scanner ? kTextScannerNotFound : kTextPrinterNotFound).c_str(),
+                        loadText(kTextNotFoundCaption).c_str(), MB_ICONERROR);
             return backToWizard();
+        }
+        if (scanner) {
+            if (!(singleCheck && alreadyInstalled(*record.FoundPrinters.GetItem(size_t(index))))) {
+                bool present = false;
+                const WString folder = SilentSwitchValue(line, pathName, true, present);
+                if (present) s.SourceFolder = folder.empty() ? s.ProgramFolder : folder;
+                installScanner(record, size_t(index));
+            }
+            s.ScannerInstallResult = record.ScanFinishScreen ? record.ScanFinishScreen->Succeeded : 0;
+            CFinish* shown = fakeSilent ? record.FinishScreen : record.ScanFinishScreen;
+            if ((s.ScannerInstallResult == 0 || fakeSilent) && shown) ShowFinishScreen(*shown);
+            return 1;
         }
         if (!(singleCheck && alreadyInstalled(*record.FoundPrinters.GetItem(size_t(index))))) {
             bool present = false;

@@ -265,6 +265,12 @@ std::vector<AgentObject> AgentState::objects() const {
     o.integer(kMaker + ".8.53.13.2.1.6.1.1.1", 1);
     o.integer(kMaker + ".8.53.13.2.1.6.1.1.2", 2);
     for (int i = 0; i < 2; ++i) o.integer(kFormatLock[i], formatLock[i]);
+    // A device with a scanner unit says so.
+    for (const auto& d : devices)
+        if (d.description == "Scanner") {
+            o.octets(std::string(".") + m714e::model::kScannerPresenceOid, d.description);
+            break;
+        }
     for (const auto& d : devices) {
         const std::string i = "." + std::to_string(d.index);
         o.integer(kHrDevice + ".1" + i, d.index);

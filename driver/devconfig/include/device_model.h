@@ -14,6 +14,9 @@ inline constexpr char kSupportedModelName[] = "Corvane M714e";
 // them; the supported model's own (in its hrDeviceDescr) is the first.
 inline constexpr const char* kFamilyModelNumbers[14] = {"7140", "7141", "7142", "7143", "7144", "7145", "7146",
                                                         "7147", "7148", "7149", "7150", "7151", "7152", "7153"};
+// The object a device answers only when it has a scanner unit (with the unit's name); the
+// installer asks it before it installs scan drivers for a network device.
+inline constexpr char kScannerPresenceOid[] = "1.3.6.1.4.1.32473.8.52.3.1.0";
 // The default of the community setting.
 inline constexpr char kDefaultCommunity[] = "public";
 

@@ -2,6 +2,8 @@
 // calling module first, because each deliverable loads its companions from its own folder.
 #include "module_search.h"
 
+#include <windows.h>
+
 #include <elf.h>
 
 #include <fstream>
@@ -137,7 +139,18 @@ std::optional<std::filesystem::path> findModuleFile(std::u16string_view name, co
         if (endsWithDll(name))
             if (auto file = findInFolder(folders[i], withSo(name))) return file;
     }
-    return systemModuleFile(foldName(name));
+    if (auto file = systemModuleFile(foldName(name))) return file;
+    // Then the current folder, as Windows searches it after its system folders (a program that
+    // makes a module's folder current and names it bare, as regsvr32's callers do).
+    WCHAR current[MAX_PATH] = {};
+    const DWORD n = GetCurrentDirectoryW(MAX_PATH, current);
+    if (n == 0 || n >= MAX_PATH) return std::nullopt;
+    const std::filesystem::path here = plat::hostPath(current);
+    if (here.empty()) return std::nullopt;
+    if (auto file = findInFolder(here, name)) return file;
+    if (endsWithDll(name))
+        if (auto file = findInFolder(here, withSo(name))) return file;
+    return std::nullopt;
 }
 
 bool isLoadableImage(const std::filesystem::path& file) {

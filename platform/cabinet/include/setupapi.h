@@ -61,6 +61,7 @@ WINBASEAPI BOOL WINAPI SetupIterateCabinetW(PCWSTR CabinetFile, DWORD Reserved, 
                                             PVOID Context);
 
 typedef PVOID HDEVINFO;
+typedef PVOID HSPFILEQ;
 
 typedef struct _SP_DEVINFO_DATA {
     DWORD cbSize;
@@ -109,9 +110,151 @@ WINBASEAPI BOOL WINAPI SetupDiGetDeviceInterfaceDetailW(HDEVINFO DeviceInfoSet, 
                                                         PSP_DEVINFO_DATA DeviceInfoData);
 WINBASEAPI BOOL WINAPI SetupDiDestroyDeviceInfoList(HDEVINFO DeviceInfoSet);
 
+// --- Device installation ---
+// Device nodes are kept where Plug and Play keeps them: the instance under Enum\<enumerator>,
+// present while its Control subkey is there, its driver's key under Control\Class\{class}\NNNN.
+// Writing them takes an elevated administrator, as on Windows.
+#define DICD_GENERATE_ID 0x00000001
+#define DICD_INHERIT_CLASSDRVS 0x00000002
+
+#define SPDRP_DEVICEDESC 0x00000000
+#define SPDRP_HARDWAREID 0x00000001
+#define SPDRP_COMPATIBLEIDS 0x00000002
+#define SPDRP_SERVICE 0x00000004
+#define SPDRP_CLASS 0x00000007
+#define SPDRP_CLASSGUID 0x00000008
+#define SPDRP_DRIVER 0x00000009
+#define SPDRP_MFG 0x0000000B
+#define SPDRP_FRIENDLYNAME 0x0000000C
+
+typedef UINT DI_FUNCTION;
+#define DIF_SELECTDEVICE 0x00000001
+#define DIF_INSTALLDEVICE 0x00000002
+#define DIF_REMOVE 0x00000005
+#define DIF_PROPERTYCHANGE 0x00000012
+#define DIF_INSTALLDEVICEFILES 0x00000015
+#define DIF_SELECTBESTCOMPATDRV 0x00000017
+#define DIF_REGISTERDEVICE 0x00000019
+#define DIF_NEWDEVICEWIZARD_FINISHINSTALL 0x0000001E
+
+#define DICS_ENABLE 0x00000001
+#define DICS_DISABLE 0x00000002
+#define DICS_PROPCHANGE 0x00000003
+#define DICS_START 0x00000004
+#define DICS_STOP 0x00000005
+#define DICS_FLAG_GLOBAL 0x00000001
+#define DICS_FLAG_CONFIGSPECIFIC 0x00000002
+#define DICS_FLAG_CONFIGGENERAL 0x00000004
+
+#define DIREG_DEV 0x00000001
+#define DIREG_DRV 0x00000002
+
+#define SPDIT_NODRIVER 0x00000000
+#define SPDIT_CLASSDRIVER 0x00000001
+#define SPDIT_COMPATDRIVER 0x00000002
+
+#define DI_NEEDRESTART 0x00000080
+#define DI_NEEDREBOOT 0x00000100
+
+#define ERROR_NO_ASSOCIATED_CLASS 0xE0000200L
+#define ERROR_DEVINST_ALREADY_EXISTS 0xE0000207L
+#define ERROR_NO_SUCH_DEVINST 0xE000020BL
+#define ERROR_KEY_DOES_NOT_EXIST 0xE0000204L
+#define ERROR_INVALID_DEVINST_NAME 0xE0000205L
+#define ERROR_INVALID_REG_PROPERTY 0xE0000209L
+#define ERROR_INVALID_MACHINENAME 0xE0000220L
+#define ERROR_INVALID_CLASS_INSTALLER 0xE000020DL
+#define ERROR_DI_DO_DEFAULT 0xE000020EL
+#define ERROR_NO_DRIVER_SELECTED 0xE0000203L
+#define ERROR_NO_COMPAT_DRIVERS 0xE0000228L
+#define ERROR_NO_DEVICE_SELECTED 0xE0000211L
+
+#define SP_MAX_MACHINENAME_LENGTH (MAX_PATH + 3)
+
+typedef struct _SP_CLASSINSTALL_HEADER {
+    DWORD cbSize;
+    DI_FUNCTION InstallFunction;
+} SP_CLASSINSTALL_HEADER, *PSP_CLASSINSTALL_HEADER;
+
+typedef struct _SP_PROPCHANGE_PARAMS {
+    SP_CLASSINSTALL_HEADER ClassInstallHeader;
+    DWORD StateChange;
+    DWORD Scope;
+    DWORD HwProfile;
+} SP_PROPCHANGE_PARAMS, *PSP_PROPCHANGE_PARAMS;
+
+typedef struct _SP_DEVINSTALL_PARAMS_W {
+    DWORD cbSize;
+    DWORD Flags;
+    DWORD FlagsEx;
+    HWND hwndParent;
+    PSP_FILE_CALLBACK_W InstallMsgHandler;
+    PVOID InstallMsgHandlerContext;
+    HSPFILEQ FileQueue;
+    ULONG_PTR ClassInstallReserved;
+    DWORD Reserved;
+    WCHAR DriverPath[MAX_PATH];
+} SP_DEVINSTALL_PARAMS_W, *PSP_DEVINSTALL_PARAMS_W;
+
+typedef struct _SP_DEVINFO_LIST_DETAIL_DATA_W {
+    DWORD cbSize;
+    GUID ClassGuid;
+    HANDLE RemoteMachineHandle;
+    WCHAR RemoteMachineName[SP_MAX_MACHINENAME_LENGTH];
+} SP_DEVINFO_LIST_DETAIL_DATA_W, *PSP_DEVINFO_LIST_DETAIL_DATA_W;
+
+// An empty list; its members may only be of ClassGuid's class when one is given.
+WINBASEAPI HDEVINFO WINAPI SetupDiCreateDeviceInfoList(const GUID* ClassGuid, HWND hwndParent);
+// As SetupDiGetClassDevsW, added to DeviceInfoSet when one is given; only the local machine.
+// No enumerator with DIGCF_ALLCLASSES lists every enumerator's devices; a class without
+// DIGCF_ALLCLASSES keeps the devices of that class.
+WINBASEAPI HDEVINFO WINAPI SetupDiGetClassDevsExW(const GUID* ClassGuid, PCWSTR Enumerator, HWND hwndParent, DWORD Flags,
+                                                  HDEVINFO DeviceInfoSet, PCWSTR MachineName, PVOID Reserved);
+WINBASEAPI BOOL WINAPI SetupDiGetDeviceInfoListDetailW(HDEVINFO DeviceInfoSet,
+                                                       PSP_DEVINFO_LIST_DETAIL_DATA_W DeviceInfoSetDetailData);
+// A new device node, not yet registered (it goes again with its list unless DIF_REGISTERDEVICE
+// registers it). DICD_GENERATE_ID makes "ROOT\<DeviceName>\NNNN" of the first free number;
+// else DeviceName is the whole instance identifier (ERROR_DEVINST_ALREADY_EXISTS when taken).
+WINBASEAPI BOOL WINAPI SetupDiCreateDeviceInfoW(HDEVINFO DeviceInfoSet, PCWSTR DeviceName, const GUID* ClassGuid,
+                                                PCWSTR DeviceDescription, HWND hwndParent, DWORD CreationFlags,
+                                                PSP_DEVINFO_DATA DeviceInfoData);
+// A property's data with its registry type; ERROR_INSUFFICIENT_BUFFER with the bytes it needs,
+// ERROR_INVALID_DATA when the device has none.
+WINBASEAPI BOOL WINAPI SetupDiGetDeviceRegistryPropertyW(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData,
+                                                         DWORD Property, PDWORD PropertyRegDataType,
+                                                         PBYTE PropertyBuffer, DWORD PropertyBufferSize,
+                                                         PDWORD RequiredSize);
+// Sets a property (a null buffer removes it); the id lists as REG_MULTI_SZ, the rest as REG_SZ.
+WINBASEAPI BOOL WINAPI SetupDiSetDeviceRegistryPropertyW(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData,
+                                                         DWORD Property, const BYTE* PropertyBuffer,
+                                                         DWORD PropertyBufferSize);
+// The drivers of the INF store (the INF of DriverPath alone when the device's install
+// parameters name one) whose models name one of the device's hardware or compatible ids.
+WINBASEAPI BOOL WINAPI SetupDiBuildDriverInfoList(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData, DWORD DriverType);
+// Selects the best of that list: a hardware id before a compatible id, earlier ids before later.
+WINBASEAPI BOOL WINAPI SetupDiSelectBestCompatDrv(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData);
+WINBASEAPI BOOL WINAPI SetupDiSetClassInstallParamsW(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData,
+                                                     PSP_CLASSINSTALL_HEADER ClassInstallParams, DWORD ClassInstallParamsSize);
+WINBASEAPI BOOL WINAPI SetupDiGetDeviceInstallParamsW(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData,
+                                                      PSP_DEVINSTALL_PARAMS_W DeviceInstallParams);
+WINBASEAPI BOOL WINAPI SetupDiSetDeviceInstallParamsW(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData,
+                                                      PSP_DEVINSTALL_PARAMS_W DeviceInstallParams);
+// Runs the class installer (the "Image" class has one of its own) and the default action:
+// DIF_REGISTERDEVICE makes the node present; DIF_INSTALLDEVICEFILES copies the selected driver's
+// files; DIF_INSTALLDEVICE installs it (driver key, its AddReg values, the device's Driver
+// property); DIF_REMOVE deletes node and driver key; DIF_PROPERTYCHANGE applies the class install
+// parameters' state change (a device that asks for a restart sets DI_NEEDRESTART in its install
+// parameters: the host setting M714E_DEVICE_RESTART); DIF_NEWDEVICEWIZARD_FINISHINSTALL has
+// nothing to add.
+WINBASEAPI BOOL WINAPI SetupDiCallClassInstaller(DI_FUNCTION InstallFunction, HDEVINFO DeviceInfoSet,
+                                                 PSP_DEVINFO_DATA DeviceInfoData);
+// The device's hardware key (DIREG_DEV: Enum\<id>\Device Parameters) or its driver's key (DIREG_DRV);
+// INVALID_HANDLE_VALUE when the device has no driver.
+WINBASEAPI HKEY WINAPI SetupDiOpenDevRegKey(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData, DWORD Scope,
+                                            DWORD HwProfile, DWORD KeyType, REGSAM samDesired);
+
 // --- INF files ---
 typedef PVOID HINF;
-typedef PVOID HSPFILEQ;
 
 typedef struct _INFCONTEXT {
     PVOID Inf;
@@ -134,8 +277,8 @@ typedef struct _INFCONTEXT {
 #define ERROR_WRONG_INF_STYLE 0xE0000100L
 #define ERROR_SECTION_NOT_FOUND 0xE0000101L
 #define ERROR_LINE_NOT_FOUND 0xE0000102L
-#define ERROR_CLASS_MISMATCH 0xE0000203L
-#define ERROR_INVALID_CLASS 0xE0000209L
+#define ERROR_CLASS_MISMATCH 0xE0000201L
+#define ERROR_INVALID_CLASS 0xE0000206L
 
 // The standard directory ids, and the printer ids an installer sets (66000 the driver folder,
 // 66002 the system folder for print monitors).

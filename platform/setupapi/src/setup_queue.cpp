@@ -623,8 +623,6 @@ extern "C" WINBASEAPI BOOL WINAPI SetupCopyOEMInfW(PCWSTR SourceInfFileName, PCW
                                                    DWORD OEMSourceMediaType, DWORD CopyStyle, PWSTR DestinationInfFileName,
                                                    DWORD DestinationInfFileNameSize, PDWORD RequiredSize,
                                                    PWSTR* DestinationInfFileNameComponent) {
-    (void)OEMSourceMediaLocation;
-    (void)OEMSourceMediaType;
     if (!SourceInfFileName) return fail(ERROR_INVALID_PARAMETER);
     // Only a sound INF is stored.
     UINT line = 0;
@@ -667,6 +665,20 @@ extern "C" WINBASEAPI BOOL WINAPI SetupCopyOEMInfW(PCWSTR SourceInfFileName, PCW
         while (taken.count(n)) ++n;
         name = u"oem" + plat::fromUtf8(std::to_string(n)) + u".inf";
         if (!plat::writeOwnerFileWhole(hostStore / plat::toUtf8(name), bytes)) return fail(ERROR_WRITE_FAULT);
+    }
+    // Where the INF's files are found later (a device's driver files copied from the store's
+    // copy): beside it as oem<n>.pnf, the folder it came from or the media location given.
+    if (OEMSourceMediaType == SPOST_PATH) {
+        std::u16string source = OEMSourceMediaLocation ? std::u16string(OEMSourceMediaLocation) : std::u16string();
+        if (source.empty()) {
+            WCHAR full[MAX_PATH] = {};
+            const DWORD n = GetFullPathNameW(SourceInfFileName, MAX_PATH, full, nullptr);
+            source = n > 0 && n < MAX_PATH ? std::u16string(full) : std::u16string(SourceInfFileName);
+            const size_t slash = source.find_last_of(u"\\/");
+            source = slash == std::u16string::npos ? std::u16string() : source.substr(0, slash);
+        }
+        const std::string pnf = plat::toUtf8(name.substr(0, name.size() - 4)) + ".pnf";
+        if (!plat::writeOwnerFileWhole(hostStore / pnf, plat::toUtf8(source))) return fail(ERROR_WRITE_FAULT);
     }
     const std::u16string path = store + u"\\" + name;
     const DWORD needed = DWORD(path.size() + 1);

@@ -13,8 +13,8 @@
 #include "InstallerContext.h"
 #include "ResourceLoader.h"
 #include "SNMPTransaction.h"
-#include "SubNetScan.h"
 #include "ScannerWizard.h"
+#include "SubNetScan.h"
 
 namespace {
 

@@ -76,9 +76,11 @@ INT_PTR CDialog::RunModalIndirect(LPCDLGTEMPLATEW dialogTemplate) {
         if (m_hWnd) (void)Detach();
         return -1;
     }
-    const INT_PTR result = plat::ui::runClassLibraryModalLoop(dialog, owner, m_bShowOnIdle, [](HWND d) {
-        (void)::SendMessageW(d, WM_KICKIDLE, MSGF_DIALOGBOX, 0);
-    });
+    // Each message passes the PreTranslateMessage of its window and its parents up to the dialog
+    // first, as the library's modal loop does on Windows.
+    const INT_PTR result = plat::ui::runClassLibraryModalLoop(
+        dialog, owner, m_bShowOnIdle, [](HWND d) { (void)::SendMessageW(d, WM_KICKIDLE, MSGF_DIALOGBOX, 0); },
+        [dialog](MSG& m) { return CWnd::WalkPreTranslateTree(dialog, &m) != FALSE; });
     if (m_hWnd) (void)Detach();
     return result;
 }

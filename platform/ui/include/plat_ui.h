@@ -11,6 +11,8 @@
 
 #include "win/types.h"
 
+struct tagMSG;
+
 namespace plat::ui {
 
 struct MessageBoxCall {
@@ -77,9 +79,12 @@ WINBASEAPI void clearModalSteps();
 // the loop of DialogBoxIndirectParamW (the owner disabled, scripted steps, timers), but the
 // dialog is shown when the queue first goes empty and only if showOnIdle, and idleNotice runs
 // each time the queue is empty, before a step runs or the loop waits. The dialog is destroyed;
-// the result is EndDialog's, -1 for a window that is no dialog.
+// the result is EndDialog's, -1 for a window that is no dialog. Each message taken from the queue
+// goes first to preTranslate (the library's PreTranslateMessage walk), when given: a message it
+// takes (true) goes no further.
 WINBASEAPI INT_PTR runClassLibraryModalLoop(HWND dialog, HWND owner, bool showOnIdle,
-                                            std::function<void(HWND)> idleNotice);
+                                            std::function<void(HWND)> idleNotice,
+                                            std::function<bool(tagMSG&)> preTranslate = {});
 
 // For one test case: the steps given, and none left over when it ends.
 class ScriptedModalSteps {

@@ -81,6 +81,7 @@ HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND pa
 struct ModalIdle {
     bool show = true;
     std::function<void(HWND)> notice;
+    std::function<bool(MSG&)> preTranslate;  // may be empty
 };
 INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first, const ModalIdle* idle = nullptr);
 

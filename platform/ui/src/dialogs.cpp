@@ -337,6 +337,7 @@ INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first, const
                 quitCode = int(m.wParam);
                 break;
             }
+            if (idle && idle->preTranslate && idle->preTranslate(m)) continue;
             if (!IsDialogMessageW(dlg, &m)) {
                 (void)TranslateMessage(&m);  // whether it made a character is no matter here
                 (void)DispatchMessageW(&m);  // the procedure's answer is for nobody
@@ -546,11 +547,12 @@ extern "C" HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplat
 }
 
 INT_PTR plat::ui::runClassLibraryModalLoop(HWND dialog, HWND owner, bool showOnIdle,
-                                           std::function<void(HWND)> idleNotice) {
+                                           std::function<void(HWND)> idleNotice,
+                                           std::function<bool(MSG&)> preTranslate) {
     DialogState* st = IsWindow(dialog) ? dialogStateOf(dialog) : nullptr;
     if (!st) return -1;
     st->modal = true;
-    const ModalIdle idle{showOnIdle, std::move(idleNotice)};
+    const ModalIdle idle{showOnIdle, std::move(idleNotice), std::move(preTranslate)};
     return runModalLoop(dialog, owner, std::nullopt, &idle);
 }
 

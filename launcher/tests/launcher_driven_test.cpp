@@ -181,36 +181,47 @@ int labelInkHeight(const std::string& manifest, RECT r) {
 // the icon back after the shell restarts, the close box hiding the window and the icon's
 // double-click showing it, Exit ending the launcher with 0 and taking its icon away.
 TEST(LauncherRoad, APersonStartsBothProgramsFromTheWindowAndTheIcon) {
-    install();
-    ASSERT_FALSE(scanProgramRegistered());
-    const std::string picture = root() + "/main.png";
-    const Outcome run = drive("window CORVANE_M714E_LAUNCHER\n"
-                              "picture " + picture + "\n"
-                              "click 1002\n"
-                              "tray \"Corvane M714e Launcher\" right-click\n"
-                              "popup\n"
-                              "pick 32777\n"
-                              "tray-restart\n"
-                              "tray \"Corvane M714e Launcher\" right-click\n"
-                              "pick dismiss\n"
-                              "window CORVANE_M714E_LAUNCHER\n"
-                              "close\n"
-                              "tray \"Corvane M714e Launcher\" double-click\n"
-                              "window CORVANE_M714E_LAUNCHER\n"
-                              "tray \"Corvane M714e Launcher\" right-click\n"
-                              "pick 32774\n"
-                              "wait-exit 15\n");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("&Launcher Settings... | &Start [&Contact Ledger | &Halcrest] | - | &About | E&xit"),
-              std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
-    EXPECT_TRUE(eventually([] { return FindWindowW(plat::fromUtf8(kAddressBookClass).c_str(), nullptr) != nullptr; }))
-        << "button 1002 started the address book program";
-    endAddressBook();
-    EXPECT_TRUE(eventually(scanProgramRegistered)) << "the scan-button program renewed its registration";
-    EXPECT_FALSE(launcherIconShown());
-    expectPicturePasses(root() + "/main.json", true);
+    for (const std::string language : {"eng", "ger"}) {
+        SCOPED_TRACE(language);
+        install(" --language " + language);
+        // The scan-button program's registration, which its start renews, is not there before.
+        HKEY still = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\StillImage\\Registered Applications",
+                          0, KEY_ALL_ACCESS, &still) == ERROR_SUCCESS) {
+            (void)RegDeleteValueW(still, u"Halcrest");
+            (void)RegCloseKey(still);
+        }
+        ASSERT_FALSE(scanProgramRegistered());
+        const std::string picture = root() + "/main_" + language + ".png";
+        const Outcome run = drive("window CORVANE_M714E_LAUNCHER\n"
+                                  "picture " + picture + "\n"
+                                  "click 1002\n"
+                                  "tray \"Corvane M714e Launcher\" right-click\n"
+                                  "popup\n"
+                                  "pick 32777\n"
+                                  "tray-restart\n"
+                                  "tray \"Corvane M714e Launcher\" right-click\n"
+                                  "pick dismiss\n"
+                                  "window CORVANE_M714E_LAUNCHER\n"
+                                  "close\n"
+                                  "tray \"Corvane M714e Launcher\" double-click\n"
+                                  "window CORVANE_M714E_LAUNCHER\n"
+                                  "tray \"Corvane M714e Launcher\" right-click\n"
+                                  "pick 32774\n"
+                                  "wait-exit 15\n");
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string menu = language == "eng"
+                                     ? "&Launcher Settings... | &Start [&Contact Ledger | &Halcrest] | - | &About | E&xit"
+                                     : "&Launcher-Einstellungen... | &Starten [&Contact Ledger | &Halcrest] | - | \xc3\x9c&ber | &Beenden";
+        EXPECT_NE(run.out.find(menu), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("exit code 0"), std::string::npos) << run.out;
+        EXPECT_TRUE(eventually([] { return FindWindowW(plat::fromUtf8(kAddressBookClass).c_str(), nullptr) != nullptr; }))
+            << "button 1002 started the address book program";
+        endAddressBook();
+        EXPECT_TRUE(eventually(scanProgramRegistered)) << "the scan-button program renewed its registration";
+        EXPECT_FALSE(launcherIconShown());
+        expectPicturePasses(root() + "/main_" + language + ".json", true);
+    }
 }
 
 // The window's size is the background's and its frame's; the labels are drawn white in their
@@ -251,6 +262,9 @@ TEST(LauncherRoad, TheWindowsInEnglishAndGerman) {
         const std::string size = "\"size\": [" + std::to_string(200 + 2 * GetSystemMetrics(SM_CXEDGE)) + ", " +
                                  std::to_string(102 + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYEDGE)) + "]";
         EXPECT_NE(json.find(size), std::string::npos) << json.substr(0, 200);
+        // Each picture button has its tooltip.
+        EXPECT_NE(json.find("\"tooltip\": \"Contact Ledger\""), std::string::npos) << json;
+        EXPECT_NE(json.find("\"tooltip\": \"Halcrest\""), std::string::npos) << json;
         heights[pass] = labelInkHeight(manifest, RECT{4, 64, 96, 97});
         EXPECT_GT(labelInkHeight(manifest, RECT{104, 64, 196, 97}), 0) << code << ": the second label is drawn";
     }

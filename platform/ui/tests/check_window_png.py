@@ -10,7 +10,8 @@ manifests may be given, each problem then named by its manifest. Prints "ok" or 
 one line each, and exits 1 on a failure.
 
 The manifest of a live window ("controls") holds each visible control's place, class, text and
-kind, the parts of its bars (menu bar items, toolbar buttons with their tooltips, status panes)
+kind (and its tooltip, when a tooltip control of the window has it as a tool), the parts of its
+bars (menu bar items, toolbar buttons with their tooltips, status panes)
 and, for a caption, a picture without it. With --labelled the window is also checked to be
 labelled: a button, check box, radio button, group box, menu bar item or status pane shows a text
 (a radio button of a grid of places may instead be named by its row's and its column's labels in

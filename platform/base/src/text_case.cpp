@@ -1,8 +1,11 @@
 // Case mapping and string comparison: the runtime's ordinal case-insensitive compares and
 // the word-sort order lstrcmp gives.
+#include <cerrno>
 #include <string>
 
+#include "mbstring.h"
 #include "text_internal.h"
+#include "win/plat.h"
 #include "win/text.h"
 
 namespace plat::text {
@@ -256,4 +259,44 @@ extern "C" int WINAPI lstrcmpA(LPCSTR a, LPCSTR b) {
 extern "C" int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b) {
     if (!a || !b) return compareNullable(a, b);
     return collate(plat::text::acpToWide(a), plat::text::acpToWide(b), true);
+}
+
+namespace {
+
+// The next character of a multi-byte string in the code page, as its code (a lead byte and its
+// trail byte together), lower-cased where the code page has the lower-case letter. A lead byte
+// at the end stands alone. Moves `at` past it.
+unsigned mbLowerAt(UINT codePage, const unsigned char*& at) {
+    char bytes[2] = {char(at[0]), 0};
+    int length = 1;
+    if (at[1] && IsDBCSLeadByteEx(codePage, at[0])) bytes[1] = char(at[1]), length = 2;
+    at += length;
+    const unsigned code = length == 2 ? (unsigned(BYTE(bytes[0])) << 8) | BYTE(bytes[1]) : BYTE(bytes[0]);
+    if (length == 1 && code < 0x80) return code >= 'A' && code <= 'Z' ? code + 0x20 : code;
+    WCHAR wide[2] = {};
+    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, length, wide, 2) != 1) return code;
+    WCHAR lower = plat::text::lower(wide[0]);
+    if (lower == wide[0]) return code;
+    char back[4] = {};
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(codePage, 0, &lower, 1, back, sizeof back, nullptr, &lost);
+    if (lost || n < 1 || n > 2) return code;
+    return n == 2 ? (unsigned(BYTE(back[0])) << 8) | BYTE(back[1]) : BYTE(back[0]);
+}
+
+}  // namespace
+
+extern "C" int __cdecl _mbsicmp(const unsigned char* a, const unsigned char* b) {
+    if (!a || !b) {
+        errno = EINVAL;
+        return 0x7fffffff;
+    }
+    const UINT codePage = plat::hostAnsiCodePage();
+    while (*a || *b) {
+        if (!*a) return -1;
+        if (!*b) return 1;
+        const unsigned ca = mbLowerAt(codePage, a), cb = mbLowerAt(codePage, b);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <windows.h>
+
+#include "mbstring.h"
 
 namespace {
 
@@ -304,3 +307,38 @@ TEST(CodePageTest, FirstUseFromManyThreadsBuildsOneTable) {
 }
 
 }  // namespace
+
+// The run time's multi-byte comparison ignoring case, in the ANSI page: Latin letters of 1252
+// with their lower case, a lead byte and its trail byte as one character in 932 (whose trail may
+// be a backslash or a letter's code), full-width letters folded, and the order of the codes.
+TEST(CodePageTest, MultiByteCompareIgnoresCaseInTheAnsiPage) {
+    const auto cmp = [](const char* a, const char* b) {
+        return _mbsicmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b));
+    };
+    const struct {
+        const char* page;
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"1252", "contactbookutil_COR", "CONTACTBOOKUTIL_cor", 0},
+        {"1252", "\xc4pfel", "\xe4PFEL", 0},    // Ä and ä
+        {"1252", "abc", "abd", -1},
+        {"1252", "abc", "ab", 1},
+        {"1252", "", "", 0},
+        {"1252", "_", "a", -1},                // compared lower-cased: '_' (0x5F) before 'a'
+        {"932", "\x82\x60", "\x82\x81", 0},    // full-width A and a
+        {"932", "\x83\x5c", "\x83\x7c", -1},   // a trail byte 0x5C is no backslash and no letter
+        {"932", "\x82\x41x", "\x82\x61X", -1},  // trail bytes 'A' and 'a' are not folded: other codes
+        {"932", "A\x82", "a\x82", 0},          // a lead byte at the end stands alone
+    };
+    for (const auto& c : cases) {
+        setenv("M714E_ACP", c.page, 1);
+        const int r = cmp(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.page << ": " << c.a << " / " << c.b;
+    }
+    unsetenv("M714E_ACP");
+    errno = 0;
+    EXPECT_EQ(_mbsicmp(nullptr, reinterpret_cast<const unsigned char*>("a")), 0x7fffffff);
+    EXPECT_EQ(errno, EINVAL);
+}

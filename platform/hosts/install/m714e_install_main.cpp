@@ -18,7 +18,7 @@ constexpr char kUsage[] =
     "usage: m714e-install <program> [--language CODE]\n"
     "                                 stage a program of the suite on the simulated machine and print its\n"
     "                                 machine path ($M714E_HOST_ROOT, else ~/.m714e/host); CODE is the\n"
-    "                                 language its installer records (contactbook: eng, ger ...)\n"
+    "                                 language its installer records (contactbook, launcher: eng, ger ...)\n"
     "       m714e-install list        the programs it stages and their machine folders\n";
 
 int usage(bool asked) {

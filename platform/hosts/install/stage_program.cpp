@@ -89,6 +89,42 @@ bool contactbookValues() {
     return ok && registerContactbookUtil();
 }
 
+// The launcher's machine values, as its installer writes them: the scan-button program staged in
+// its own folder and its path (SBMNAME) beside the address book program's (CBKNAME, which the
+// address book program's install writes), the language chosen for the install (CBKLANG, which
+// both programs read), and the logon entry under the system's Run key that starts the
+// launcher with "/s" (nothing here runs logon entries).
+bool launcherValues() {
+    const std::u16string scanFolder = u"C:\\Program Files\\Corvane\\M714e\\Halcrest";
+    std::error_code ec;
+    plat::createOwnerDirectories(plat::hostPath(scanFolder), ec);
+    if (ec) return SetLastError(ERROR_PATH_NOT_FOUND), false;
+    const std::u16string scanProgram = scanFolder + u"\\scandock";
+    if (!CopyFileW((programFolder() + u"scandock").c_str(), scanProgram.c_str(), FALSE)) return false;
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Corvane\\Contact Ledger", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) return SetLastError(DWORD(rc)), false;
+    bool ok = setText(key, u"CBKLANG", stageLanguage());
+    HKEY model = nullptr;
+    rc = RegCreateKeyExW(key, u"pelmor", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &model, nullptr);
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(DWORD(rc));
+        ok = false;
+    } else {
+        ok = setText(model, u"SBMNAME", scanProgram) && ok;
+        RegCloseKey(model);
+    }
+    RegCloseKey(key);
+    HKEY run = nullptr;
+    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
+                         KEY_ALL_ACCESS, nullptr, &run, nullptr);
+    if (rc != ERROR_SUCCESS) return SetLastError(DWORD(rc)), false;
+    ok = setText(run, u"Corvane M714e Launcher", u"\"C:\\Program Files\\Corvane\\M714e\\Launcher\\launcher\" /s") && ok;
+    RegCloseKey(run);
+    return ok;
+}
+
 }  // namespace
 
 void setStageLanguage(const std::u16string& code) { stageLanguage() = code; }
@@ -105,6 +141,8 @@ const std::vector<StageableProgram>& stageablePrograms() {
         // elevated server, registered.
         {u"contactbook", u"C:\\Program Files\\Corvane\\Contact Ledger",
          {u"contactbook", u"contactbookRes_ger.so", u"bookport.so", u"contactbookutil.so"}, contactbookValues},
+        // The launcher with its German library, and the scan-button program it starts.
+        {u"launcher", u"C:\\Program Files\\Corvane\\M714e\\Launcher", {u"launcher", u"LauncherRes_ger.so"}, launcherValues},
         // The machine's registration program, where installers find it.
         {u"regsvr32", u"C:\\Windows\\System32", {u"regsvr32"}, nullptr},
         // The machine's surrogate, which COM starts for a class whose AppID names it.

@@ -110,6 +110,49 @@ typedef struct _SHFILEINFOW {
 } SHFILEINFOW;
 static_assert(sizeof(SHFILEINFOW) == 696);
 
+// --- The notification area ---
+#define NIM_ADD 0x00000000
+#define NIM_MODIFY 0x00000001
+#define NIM_DELETE 0x00000002
+#define NIM_SETFOCUS 0x00000003
+#define NIM_SETVERSION 0x00000004
+#define NIF_MESSAGE 0x00000001
+#define NIF_ICON 0x00000002
+#define NIF_TIP 0x00000004
+#define NIF_STATE 0x00000008
+#define NIF_INFO 0x00000010
+#define NIF_GUID 0x00000020
+
+typedef struct _NOTIFYICONDATAW {
+    DWORD cbSize;
+    HWND hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    HICON hIcon;
+    WCHAR szTip[128];
+    DWORD dwState;
+    DWORD dwStateMask;
+    WCHAR szInfo[256];
+    union {
+        UINT uTimeout;
+        UINT uVersion;
+    };
+    WCHAR szInfoTitle[64];
+    DWORD dwInfoFlags;
+    GUID guidItem;
+    HICON hBalloonIcon;
+} NOTIFYICONDATAW, *PNOTIFYICONDATAW;
+
+#ifndef FIELD_OFFSET
+#define FIELD_OFFSET(type, field) ((LONG)offsetof(type, field))
+#endif
+// The record's sizes of the shell's versions before the last: the first one's tip has 64
+// characters, the later ones 128.
+#define NOTIFYICONDATAW_V1_SIZE FIELD_OFFSET(NOTIFYICONDATAW, szTip[64])
+#define NOTIFYICONDATAW_V2_SIZE FIELD_OFFSET(NOTIFYICONDATAW, guidItem)
+#define NOTIFYICONDATAW_V3_SIZE FIELD_OFFSET(NOTIFYICONDATAW, hBalloonIcon)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -142,6 +185,10 @@ WINBASEAPI UINT WINAPI DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, U
 WINBASEAPI BOOL WINAPI DragQueryPoint(HDROP hDrop, POINT* ppt);
 // Frees the drop's block.
 WINBASEAPI void WINAPI DragFinish(HDROP hDrop);
+// Adds, changes or deletes the window's icon of that id in the notification area; FALSE when
+// the record's size is none of the shell's, the window is no window, or (NIM_ADD) the icon is
+// there already or (NIM_MODIFY, NIM_DELETE) is not.
+WINBASEAPI BOOL WINAPI Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW lpData);
 
 #ifdef __cplusplus
 }
@@ -154,3 +201,6 @@ WINBASEAPI void WINAPI DragFinish(HDROP hDrop);
 #define SHFILEINFO SHFILEINFOW
 #define ShellExecuteEx ShellExecuteExW
 #define DragQueryFile DragQueryFileW
+#define NOTIFYICONDATA NOTIFYICONDATAW
+#define PNOTIFYICONDATA PNOTIFYICONDATAW
+#define Shell_NotifyIcon Shell_NotifyIconW

@@ -24,6 +24,11 @@
 //   expect-menu <command id> enabled|disabled|checked|absent
 //   picture <out.png>          the window and <out>.json, the picture check's manifest
 //   post|send <message> <wparam> [lparam]   wait-idle   close   wait-exit [seconds]
+//   tray <tip> click|double-click|right-click   the notification-area icon of that tip clicked:
+//                              its owner gets its callback message with the mouse messages in
+//                              lParam; printed: the cursor's place ("cursor at x y")
+//   tray-restart               the shell restarts: its icons are forgotten and "TaskbarCreated"
+//                              goes to every top-level window
 // A line starting with # is a comment; numbers are decimal or 0x hexadecimal.
 #pragma once
 

@@ -252,13 +252,17 @@ HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND pa
     if (shape.menu.isOrdinal || !shape.menu.text.empty())
         report(u"CreateDialogIndirectParamW: the template's menu is not loaded; the dialog has none");
     DWORD exStyle = shape.exStyle;
+    // A template that is neither a popup nor a child makes an overlapped window, which Windows
+    // always gives a caption.
+    DWORD style = shape.style;
+    if (!(style & (WS_POPUP | WS_CHILD))) style |= WS_CAPTION | WS_CLIPSIBLINGS;
     if (shape.style & DS_CONTROL) exStyle |= WS_EX_CONTROLPARENT;
     if (shape.style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
     if (shape.style & DS_CONTEXTHELP) exStyle |= WS_EX_CONTEXTHELP;
     // The template gives the client; a top-level dialog's window grows around it by its frame
     // and caption.
-    if (!(shape.style & WS_CHILD)) (void)AdjustWindowRectEx(&place, shape.style, FALSE, exStyle);  // cannot fail
-    HWND dlg = CreateWindowExW(exStyle, cls, shape.title.c_str(), shape.style & ~DWORD(WS_VISIBLE), place.left,
+    if (!(style & WS_CHILD)) (void)AdjustWindowRectEx(&place, style, FALSE, exStyle);  // cannot fail
+    HWND dlg = CreateWindowExW(exStyle, cls, shape.title.c_str(), style & ~DWORD(WS_VISIBLE), place.left,
                                place.top, place.right - place.left, place.bottom - place.top, parent, nullptr,
                                instance, nullptr);
     if (!dlg) {

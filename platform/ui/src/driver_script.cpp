@@ -14,7 +14,7 @@ namespace plat::ui::driver {
 namespace {
 
 // `control`: a control's id, or a path of ids (<id>/<id>...) to one inside another.
-enum class Arg { any, number, control, text, key, message, onOff, modifier, listKey, menuState, pick };
+enum class Arg { any, number, control, text, key, message, onOff, modifier, listKey, menuState, pick, trayClick };
 
 struct Verb {
     const char* name;
@@ -54,6 +54,8 @@ const std::vector<Verb>& verbs() {
         {"wait-idle", 0, 0, {}, false},
         {"close", 0, 0, {}, false},
         {"wait-exit", 0, 1, {Arg::number}, false},
+        {"tray", 2, 2, {Arg::text, Arg::trayClick}, false},
+        {"tray-restart", 0, 0, {}, false},
     };
     return v;
 }
@@ -153,6 +155,9 @@ bool fits(Arg kind, const std::string& a, std::string& why) {
     case Arg::pick:
         if (l == "dismiss" || stepNumber(a, n)) return true;
         return why = "\"" + a + "\" is neither a command id nor dismiss", false;
+    case Arg::trayClick:
+        if (l == "click" || l == "double-click" || l == "right-click") return true;
+        return why = "\"" + a + "\" is none of click, double-click, right-click", false;
     }
     return false;
 }

@@ -22,6 +22,7 @@
 #include "mouse.h"
 #include "plat_ui.h"
 #include "plat_ui_driver.h"
+#include "plat_tray.h"
 #include "plat_ui_testing.h"
 #include "ui_state.h"
 #include "win/plat.h"
@@ -549,6 +550,32 @@ StepOutcome runOn(HWND w, const Step& s, std::string& output, std::string& why) 
     return fail(why, "\"" + v + "\" is no step of a window");
 }
 
+// A click on a notification-area icon by its tip: the pointer put on the icon, then the owner's
+// callback message for each mouse message of the click (posted, as the shell sends them without
+// waiting), the icon's id in wParam and the mouse message in lParam. An icon appears a moment
+// after its program starts, so the step waits for it.
+StepOutcome trayStep(const Step& s, std::string& output, std::string& why) {
+    const std::vector<tray::Icon> all = tray::icons();
+    const std::u16string tip = wide(s.args[0]);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const tray::Icon& icon = all[i];
+        if (icon.tip != tip) continue;
+        if (!icon.callbackMessage) return fail(why, "the icon \"" + s.args[0] + "\" asks for no messages");
+        const POINT at = tray::iconPoint(i);
+        putMouseOnScreen(at);
+        std::vector<UINT> messages;
+        if (s.args[1] == "click") messages = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+        else if (s.args[1] == "double-click") messages = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+        else messages = {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU};
+        for (UINT m : messages)
+            if (!PostMessageW(icon.owner, icon.callbackMessage, WPARAM(icon.id), LPARAM(m)))
+                return fail(why, "the icon's window is gone");
+        output = "cursor at " + std::to_string(at.x) + " " + std::to_string(at.y);
+        return StepOutcome::done;
+    }
+    return StepOutcome::notYet;
+}
+
 }  // namespace
 
 // A popup menu's items as a person reads them: "-" a separator, "(grey)" and "(default)"
@@ -619,6 +646,11 @@ StepOutcome runStep(const std::string& text, std::string& output, std::string& w
         output = popupItems(open.menu);
         return StepOutcome::done;
     }
+    if (s.verb == "tray-restart") {
+        tray::restartShell();
+        return StepOutcome::done;
+    }
+    if (s.verb == "tray") return trayStep(s, output, why);
     if (s.verb == "pick") {
         // Where the open menu is, as a person sees it: the point it was opened at, the
         // rectangle it keeps clear of, and its place on the screen.

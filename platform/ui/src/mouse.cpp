@@ -103,6 +103,12 @@ HWND mouseMovedTo(HWND h, POINT client, UINT message, LPARAM& at) {
     return target;
 }
 
+void putMouseOnScreen(POINT screen) {
+    Mouse& m = mouse();
+    std::lock_guard<std::mutex> hold(m.lock);
+    m.at = screen;
+}
+
 void forgetMouseWindow(HWND h) {
     Mouse& m = mouse();
     std::lock_guard<std::mutex> hold(m.lock);

@@ -12,6 +12,9 @@ namespace plat::ui::detail {
 // gets WM_SETCURSOR unless a window has the capture. Answers the window the mouse message goes to
 // (the capture's, else h) with the point in its client in `at`; null when that window is gone.
 HWND mouseMovedTo(HWND h, POINT client, UINT message, LPARAM& at);
+// The cursor put at a point of the screen, over no window of this process (the notification
+// area's icons, which the shell draws).
+void putMouseOnScreen(POINT screen);
 // The resource id a cursor was loaded by (a system cursor's IDC_ value, a module cursor's
 // integer name), 0 for another one or none.
 WORD cursorResourceId(HCURSOR cursor);

@@ -196,6 +196,30 @@ void parts(HWND c, const std::u16string& cls, POINT base, std::string& items) {
     }
 }
 
+// The text a tooltip control of the window gives the control as a tool of its parent (a tool
+// named by its window, TTF_IDISHWND): what a person reads resting the pointer on it. Empty when
+// no tooltip of the window's has it.
+std::u16string toolTipOf(HWND window, HWND c) {
+    HWND parent = GetParent(c);
+    if (!parent) return {};
+    std::vector<HWND> tips;
+    for (HWND h : detail::localTopLevels())
+        if (sameNoCase(classOf(h), TOOLTIPS_CLASSW) && GetWindow(h, GW_OWNER) == window) tips.push_back(h);
+    for (HWND h : detail::childrenOf(window))
+        if (sameNoCase(classOf(h), TOOLTIPS_CLASSW)) tips.push_back(h);
+    for (HWND tip : tips) {
+        WCHAR text[1024] = {};
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = parent;
+        ti.uId = reinterpret_cast<UINT_PTR>(c);
+        ti.lpszText = text;
+        (void)SendMessageW(tip, TTM_GETTEXTW, WPARAM(1024), reinterpret_cast<LPARAM>(&ti));  // the text is in `text`
+        if (text[0]) return text;
+    }
+    return {};
+}
+
 // A list's or combo box's entries, which a person reads by opening or scrolling it: an "items"
 // member, empty for any other control and for owner-drawn entries that keep no text.
 std::string choicesOf(HWND c, const std::u16string& cls) {
@@ -257,6 +281,7 @@ bool writePictureManifest(HWND window, const std::string& image, const std::stri
                            "\", \"pane\": " + (paneOf(c) ? "true" : "false");
         if (secret) item += ", \"password\": true, \"chars\": " + std::to_string(textOf(c).size());
         item += choicesOf(c, cls);
+        if (const std::u16string tip = toolTipOf(window, c); !tip.empty()) item += ", \"tooltip\": " + jsonText(tip);
         if (l.hasText && !text.empty()) {
             const std::u16string kept = textOf(c);
             const std::string without = image + ".without_" + std::to_string(n++) + ".png";

@@ -10,7 +10,8 @@ manifests may be given, each problem then named by its manifest. Prints "ok" or 
 one line each, and exits 1 on a failure.
 
 The manifest of a live window ("controls") holds each visible control's place, class, text and
-kind, the parts of its bars (menu bar items, toolbar buttons with their tooltips, status panes)
+kind (and its tooltip, when a tooltip control of the window has it as a tool), the parts of its
+bars (menu bar items, toolbar buttons with their tooltips, status panes)
 and, for a caption, a picture without it. With --labelled the window is also checked to be
 labelled: a button, check box, radio button, group box, menu bar item or status pane shows a text
 (a radio button of a grid of places may instead be named by its row's and its column's labels in
@@ -18,7 +19,11 @@ the group box that holds it), a toolbar button has a tooltip, an edit, combo box
 date field has a label, unless it is a pane of a frame, and no pixel is magenta, the ground of a
 picture drawn as a stub.
 
-Usage: check_window_png.py [--labelled] MANIFEST...
+With --painted the window paints its own client (a picture with texts drawn on it, as a
+program's picture window does): what lies outside its controls is its own drawing, not stray ink,
+and the caller checks those texts itself.
+
+Usage: check_window_png.py [--labelled] [--painted] MANIFEST...
 """
 import json
 import sys
@@ -129,7 +134,7 @@ def check_labelled(m, problems, name, px, size):
             problems.append(f"{name(c)}: {article(kind)} {kind} with no label")
 
 
-def check_controls(m, problems, labelled_rule):
+def check_controls(m, problems, labelled_rule, painted=False):
     # The manifest of a live window: each control's place, class and text, a picture without each
     # text, and the text's extent in the control's font.
     size = m["size"]
@@ -143,7 +148,7 @@ def check_controls(m, problems, labelled_rule):
     stray = [(x, y) for y in range(max(0, ct), min(size[1], cb)) for x in range(max(0, cl), min(size[0], cr))
              if px[x, y] != face and not any(c["rect"][0] <= x < c["rect"][2] and c["rect"][1] <= y < c["rect"][3]
                                              for c in controls)]
-    if stray:
+    if stray and not painted:
         problems.append(f"{len(stray)} pixels of ink outside the controls, the first at {stray[0]}")
     for c in controls:
         if "without" not in c:
@@ -185,13 +190,13 @@ def check_controls(m, problems, labelled_rule):
                 problems.append("the caption shows no title")
 
 
-def check(path, labelled_rule=False):
+def check(path, labelled_rule=False, painted=False):
     """The problems of one manifest."""
     with open(path, encoding="utf-8") as f:
         m = json.load(f)
     problems = []
     if "controls" in m:
-        check_controls(m, problems, labelled_rule)
+        check_controls(m, problems, labelled_rule, painted)
         return problems
     size = m["size"]
     whole = load(m["image"], size, problems)
@@ -224,10 +229,11 @@ def main():
     # Several manifests are checked in one run, each problem then named by its manifest.
     paths = sys.argv[1:]
     labelled_rule = "--labelled" in paths
-    paths = [p for p in paths if p != "--labelled"]
+    painted = "--painted" in paths
+    paths = [p for p in paths if p not in ("--labelled", "--painted")]
     problems = []
     for path in paths:
-        problems += [p if len(paths) == 1 else f"{path}: {p}" for p in check(path, labelled_rule)]
+        problems += [p if len(paths) == 1 else f"{path}: {p}" for p in check(path, labelled_rule, painted)]
     for p in problems:
         print(p)
     if not problems:

@@ -1,0 +1,1 @@
+// The launcher's German resource library: nothing but launcher_ger.rc.

@@ -1,4 +1,6 @@
 // The administrator message dialog and the printer wizard's steps built so far.
+#include <winsock2.h>
+
 #include "AdminMessage.h"
 
 #include "FinishRecord.h"

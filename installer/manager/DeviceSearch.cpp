@@ -1,4 +1,6 @@
 // The device search of a wizard pass.
+#include <winsock2.h>
+
 #include "DeviceSearch.h"
 
 

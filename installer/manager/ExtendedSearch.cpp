@@ -1,4 +1,6 @@
 // The extended search screen and the saved subnets.
+#include <winsock2.h>
+
 #include "ExtendedSearch.h"
 
 #include <winuser.h>

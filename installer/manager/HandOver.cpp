@@ -1,4 +1,6 @@
 // The device hand-over.
+#include <winsock2.h>
+
 #include "HandOver.h"
 
 #include <cstring>

@@ -1,4 +1,6 @@
 // The printer selection screen.
+#include <winsock2.h>
+
 #include "PrinterSelection.h"
 
 #include <commctrl.h>

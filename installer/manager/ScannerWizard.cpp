@@ -1,4 +1,6 @@
 // The scanner wizard.
+#include <winsock2.h>
+
 #include "ScannerWizard.h"
 
 #include <cstdio>

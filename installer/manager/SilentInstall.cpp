@@ -1,4 +1,6 @@
 // The unattended install.
+#include <winsock2.h>
+
 #include "SilentInstall.h"
 
 #include <winspool.h>

@@ -1,4 +1,6 @@
 // The web-launched screen.
+#include <winsock2.h>
+
 #include "WebLaunched.h"
 
 #include <winuser.h>

@@ -706,7 +706,7 @@ protected:
                                   "close\n"
                                   "wait-exit 10\n");
         ASSERT_EQ(run.status, 0) << run.err << run.out;
-        EXPECT_EQ(run.out, counts(language, 1, 0) + "\n" + counts(language, 2, 1) + "\nexit code 0\n");
+        EXPECT_EQ(withoutSaveAnswer(run.out), counts(language, 1, 0) + "\n" + counts(language, 2, 1) + "\nexit code 0\n");
         CAdrInputOutput io;
         CAdrData model;
         ASSERT_EQ(io.ReadDevice(&model), ADR_IO_OK);
